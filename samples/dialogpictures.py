@@ -188,16 +188,115 @@ def logo():
     sheet(c, 22, 6, 54, 50)
     sheet(c, 14, 12, 46, 56)
     printed(c, 14, 12, 46, 56, ACCENTS[1])
-    scale, x = 6, 70
-    top = (height - 7 * scale) // 2
+    maker_letters(c, 70, 6, 0)
+    return c.bitmap()
+
+
+def maker_letters(c, x, scale, gap):
+    """The maker's letters "KVPF" in white from x, each of their pixels
+    scale x scale, centred in the height, `gap` more pixels between two."""
+    top = (c.height - 7 * scale) // 2
     for letter in "KVPF":
         for row, bits in enumerate(LOGO_LETTERS[letter]):
             for column, bit in enumerate(bits):
                 if bit == "1":
                     c.rect(x + column * scale, top + row * scale, x + (column + 1) * scale, top + (row + 1) * scale,
                            PAPER)
-        x += 6 * scale
+        x += 6 * scale + gap
+
+
+BANNER_ID = 5801
+BANNER_SIZE = (96, 24)
+BANNER_FIELD = (20, 40, 120)
+
+
+def banner():
+    """The Paper Output tab's banner of the maker: a dark blue field with
+    cut corners, a printed sheet at its left and "KVPF" in white letters
+    beside it."""
+    width, height = BANNER_SIZE
+    c = Canvas(width, height, BANNER_FIELD)
+    for x0, y0 in ((0, 0), (width - 3, 0), (0, height - 3), (width - 3, height - 3)):
+        c.rect(x0, y0, x0 + 3, y0 + 3, MAGENTA)
+    sheet(c, 8, 3, 22, 20)
+    printed(c, 8, 3, 22, 20, ACCENTS[1])
+    maker_letters(c, 30, 2, 2)
     return c.bitmap()
+
+
+# The pictures of settings (32 x 32): 5101 the paper size, 5201-5206 the
+# paper sources (automatic, trays 1 to 4, bypass), 5301 2-sided printing,
+# 5501 pages per sheet, 5601 the colour mode, 5701 the job type.
+FEATURE_PICTURES = (5101, 5201, 5202, 5203, 5204, 5205, 5206, 5301, 5501, 5601, 5701)
+
+
+def tray(c, y0, colour=SHADE):
+    """A paper tray's drawer seen from the front, a sheet on it."""
+    c.rect(5, y0 - 2, 27, y0, PAPER)
+    c.frame(5, y0 - 3, 27, y0, EDGE)
+    c.rect(3, y0, 29, y0 + 7, colour)
+    c.frame(3, y0, 29, y0 + 7, INK)
+    c.rect(13, y0 + 3, 19, y0 + 4, INK)
+
+
+def feature_picture(picture_id):
+    c = Canvas(32, 32)
+    if picture_id == 5101:  # a sheet with its width and length marked
+        sheet(c, 8, 4, 26, 28)
+        c.line(5, 4, 5, 27, ACCENTS[0])
+        c.line(8, 30, 25, 30, ACCENTS[0])
+        for y in (4, 27):
+            c.rect(4, y, 7, y + 1, ACCENTS[0])
+        for x in (8, 25):
+            c.rect(x, 29, x + 1, 32, ACCENTS[0])
+    elif 5201 <= picture_id <= 5205:  # the trays, the one used coloured
+        used = picture_id - 5202
+        for k in range(4):
+            tray(c, 4 + k * 7, ACCENTS[0] if k == used or used < 0 else SHADE)
+    elif picture_id == 5206:  # the bypass tray: a sheet on a slanted shelf
+        c.rect(4, 8, 26, 26, SHADE)
+        c.frame(4, 8, 26, 26, INK)
+        for k in range(3):
+            c.line(26, 22 + k, 31, 17 + k, ACCENTS[0])
+        c.line(24, 20, 31, 13, EDGE)
+    elif picture_id == 5301:  # a sheet with its back behind it
+        sheet(c, 12, 2, 28, 24)
+        printed(c, 12, 2, 28, 24, ACCENTS[1], turned=True)
+        sheet(c, 4, 8, 20, 30)
+        printed(c, 4, 8, 20, 30, ACCENTS[0])
+    elif picture_id == 5501:  # a sheet with four pages on it
+        sheet(c, 6, 2, 26, 30)
+        for i, (x, y) in enumerate(((7, 3), (16, 3), (7, 16), (16, 16))):
+            printed(c, x, y, x + 9, y + 13, ACCENTS[i % len(ACCENTS)])
+    elif picture_id == 5601:  # the three inks over each other
+        for (cx, cy), colour in zip(((12, 12), (20, 12), (16, 19)), ((0, 160, 220), (220, 0, 130), (240, 210, 0))):
+            c.disc(cx, cy, 7, colour)
+    else:  # a printer with a printed sheet coming out
+        c.rect(3, 12, 29, 26, SHADE)
+        c.frame(3, 12, 29, 26, INK)
+        c.rect(8, 19, 24, 21, INK)
+        sheet(c, 9, 2, 23, 19)
+        printed(c, 9, 2, 23, 19, ACCENTS[0])
+    return c
+
+
+NO_CHANGE_PICTURE = 54227
+
+
+def no_change_picture():
+    """The exception pages keep the job's printing: a printed sheet and the
+    outline of its back, dashed, as the job has it."""
+    c = Canvas(*DUPLEX_BOX)
+    w, h = 30, 40
+    for x in range(24, 24 + w, 4):
+        c.rect(x, 2, x + 2, 3, EDGE)
+        c.rect(x, 2 + h - 1, x + 2, 2 + h, EDGE)
+    for y in range(2, 2 + h, 4):
+        c.rect(24, y, 25, y + 2, EDGE)
+        c.rect(24 + w - 1, y, 24 + w, y + 2, EDGE)
+    sheet(c, 4, 8, 4 + w, 8 + h)
+    printed(c, 4, 8, 4 + w, 8 + h, ACCENTS[0])
+    return c
 
 
 def sample_palette():
@@ -316,64 +415,184 @@ def sheet_set(c, x0, y0, w, h, loose, accent):
 
 
 def staple(c, x0, y0, x1, y1):
-    """A staple's crown from (x0, y0) to (x1, y1), three pixels thick with
-    a light edge, its legs' ends darker."""
-    for dx, dy, colour in ((0, 0, STEEL), (1, 0, STEEL), (0, 1, STEEL), (1, 1, INK), (-1, 0, SHADE)):
-        c.line(x0 + dx, y0 + dy, x1 + dx, y1 + dy, colour)
-    c.rect(x0, y0, x0 + 2, y0 + 2, HOLE)
-    c.rect(x1, y1, x1 + 2, y1 + 2, HOLE)
+    """A staple's crown from (x0, y0) to (x1, y1), three pixels thick
+    across it (a light edge, the steel, a dark edge), its legs' ends
+    darker."""
+    px, py = (0, 1) if abs(x1 - x0) > abs(y1 - y0) else (1, 0)
+    for k, colour in ((-1, SHADE), (0, STEEL), (1, INK)):
+        c.line(x0 + k * px, y0 + k * py, x1 + k * px, y1 + k * py, colour)
+    for x, y in ((x0, y0), (x1, y1)):
+        c.put(x, y, HOLE)
+        c.put(x + px, y + py, HOLE)
 
 
-def stapled_sheets(c, x0, y0, w, h, staples, lying, accent):
-    """A set of sheets with 0, 1 or 2 staples: one across the top left
-    corner; two along the left edge of an upright set, along the top edge
-    of a lying one."""
-    sheet_set(c, x0, y0, w, h, staples == 0, accent)
-    if staples == 1:
-        staple(c, x0 + 2, y0 + 10, x0 + 10, y0 + 2)
-    elif staples == 2:
+def stapled_sheets(c, x0, y0, w, h, place, accent):
+    """A set of sheets stapled at `place`: one staple across a corner
+    ("TL", "TR", "BL", "BR"), two along an edge ("L", "T", "R", "B"), or
+    loose sheets (None)."""
+    sheet_set(c, x0, y0, w, h, place is None, accent)
+    x1, y1 = x0 + w - 1, y0 + h - 1
+    corners = {"TL": (x0 + 2, y0 + 10, x0 + 10, y0 + 2), "TR": (x1 - 10, y0 + 2, x1 - 2, y0 + 10),
+               "BL": (x0 + 2, y1 - 10, x0 + 10, y1 - 2), "BR": (x1 - 10, y1 - 2, x1 - 2, y1 - 10)}
+    if place in corners:
+        staple(c, *corners[place])
+    elif place is not None:
         for i in (1, 3):
-            if lying:
-                x = x0 + w * i // 4
-                staple(c, x - 6, y0 + 3, x + 6, y0 + 3)
+            x, y = x0 + w * i // 4, y0 + h * i // 4
+            if place in ("T", "B"):
+                edge = y0 + 3 if place == "T" else y1 - 4
+                staple(c, x - 6, edge, x + 6, edge)
             else:
-                y = y0 + h * i // 4
-                staple(c, x0 + 3, y - 6, x0 + 3, y + 6)
+                edge = x0 + 3 if place == "L" else x1 - 4
+                staple(c, edge, y - 6, edge, y + 6)
 
 
-def staple_picture(staples):
-    """The set of sheets upright and lying side by side, filling the box."""
+def staple_picture(upright_place, lying_place):
+    """The set of sheets upright and lying side by side, filling the box,
+    each stapled where the job staples a sheet of that orientation."""
     c = Canvas(*STAPLE_BOX)
     upright, lying, gap = (44, 58), (74, 46), 28
-    spread = 14 if staples == 0 else 6
+    spread = 14 if upright_place is None else 6
     left = (STAPLE_BOX[0] - upright[0] - lying[0] - gap - 2 * spread) // 2
-    stapled_sheets(c, left, 3, upright[0], upright[1], staples, False, ACCENTS[0])
+    stapled_sheets(c, left, 3, upright[0], upright[1], upright_place, ACCENTS[0])
     x = left + upright[0] + spread + gap
-    stapled_sheets(c, x, (STAPLE_BOX[1] - lying[1] - spread // 2) // 2, lying[0], lying[1], staples, True, ACCENTS[0])
+    stapled_sheets(c, x, (STAPLE_BOX[1] - lying[1] - spread // 2) // 2, lying[0], lying[1], lying_place, ACCENTS[0])
     return c
 
 
-def punched_sheet(c, x0, y0, w, h, holes, lying):
-    """A printed sheet with its holes along the binding edge: the left edge
-    upright, the top edge lying."""
+def punched_sheet(c, x0, y0, w, h, holes, edge):
+    """A printed sheet with its holes along the binding edge `edge` ("L",
+    "T", "R" or "B"), the print beside them."""
     sheet(c, x0, y0, x0 + w, y0 + h)
-    if lying:
-        printed(c, x0, y0 + 6, x0 + w, y0 + h, ACCENTS[0])
-    else:
-        printed(c, x0 + 6, y0, x0 + w, y0 + h, ACCENTS[0])
+    margin = {"L": (6, 0, 0, 0), "T": (0, 6, 0, 0), "R": (0, 0, 6, 0), "B": (0, 0, 0, 6)}[edge]
+    printed(c, x0 + margin[0], y0 + margin[1], x0 + w - margin[2], y0 + h - margin[3], ACCENTS[0])
     for i in range(holes):
-        if lying:
-            c.disc(x0 + w // 5 + i * (w * 3 // 5) // (holes - 1), y0 + 5, 2, HOLE)
+        if edge in ("T", "B"):
+            c.disc(x0 + w // 5 + i * (w * 3 // 5) // (holes - 1), y0 + 5 if edge == "T" else y0 + h - 6, 2, HOLE)
         else:
-            c.disc(x0 + 5, y0 + h // 5 + i * (h * 3 // 5) // (holes - 1), 2, HOLE)
+            c.disc(x0 + 5 if edge == "L" else x0 + w - 6, y0 + h // 5 + i * (h * 3 // 5) // (holes - 1), 2, HOLE)
 
 
-def punch_picture(holes):
+def punch_picture(holes, upright_edge="L", lying_edge="T"):
+    """A sheet upright and one lying, each with its holes along the edge
+    the job punches on a sheet of that orientation (none when `holes` is
+    0)."""
     c = Canvas(*PUNCH_BOX)
     upright, lying, gap = (34, 47), (52, 36), 12
     left = (PUNCH_BOX[0] - upright[0] - lying[0] - gap - 4) // 2
-    punched_sheet(c, left, 2, upright[0], upright[1], holes, False)
-    punched_sheet(c, left + upright[0] + 2 + gap, (PUNCH_BOX[1] - lying[1] - 2) // 2, lying[0], lying[1], holes, True)
+    punched_sheet(c, left, 2, upright[0], upright[1], holes, upright_edge)
+    punched_sheet(c, left + upright[0] + 2 + gap, (PUNCH_BOX[1] - lying[1] - 2) // 2, lying[0], lying[1], holes,
+                  lying_edge)
+    return c
+
+
+# The Finishing tab's staple picture by the staple position, and its punch
+# picture by the binding edge: (upright, lying) places of the position's
+# option ("P_x_L_y": x on an upright sheet, y on a lying one).
+ONE_STAPLE_POSITIONS = {5411: ("TL", "TL"), 5412: ("TL", "TR"), 5413: ("BL", "TL"), 5414: ("TR", "BR"),
+                        5415: ("BR", "BL")}
+TWO_STAPLE_POSITIONS = {5421: ("L", "T"), 5422: ("T", "R"), 5423: ("B", "L"), 5424: ("R", "B")}
+# Punch pictures: 5431-5434 two holes, 5441-5444 three, 5451-5454 four, by
+# the binding edge in the order of the two-staple positions.
+PUNCH_POSITIONS = {first + k: (holes, edges)
+                   for first, holes in ((5431, 2), (5441, 3), (5451, 4))
+                   for k, edges in enumerate(TWO_STAPLE_POSITIONS.values())}
+# The Finishing tab's fold pictures, by the fold type: 5461 half fold,
+# 5462 half fold outside, 5463 half fold of several sheets, 5464 the same
+# stapled, 5465-5466 letter fold in three (inside, outside), 5467-5468
+# Z-fold in three (inside, outside), 5469 a big sheet Z-folded to half its
+# length.
+FOLD_BOX = (105, 49)
+FOLD_PICTURES = {5461: ("half", False), 5462: ("half", True), 5463: ("sheets", False), 5464: ("stapled", False),
+                 5465: ("letter", False), 5466: ("letter", True), 5467: ("z", False), 5468: ("z", True),
+                 5469: ("zhalf", False)}
+
+
+# The print-position pictures: 22401 an upright sheet, 22402 a lying one.
+POSITION_BOX = (82, 65)
+POSITION_PICTURES = {22401: False, 22402: True}
+
+
+def position_picture(lying):
+    """A sheet with the place of its print dashed and the print moved
+    right and down from it, an arrow along each shift."""
+    c = Canvas(*POSITION_BOX)
+    w, h = (70, 50) if lying else (44, 60)
+    x0, y0 = (POSITION_BOX[0] - w - 2) // 2, (POSITION_BOX[1] - h - 2) // 2
+    sheet(c, x0, y0, x0 + w, y0 + h)
+    inset, shift = 6, 5
+    px0, py0, px1, py1 = x0 + inset, y0 + inset, x0 + w - inset - shift, y0 + h - inset - shift
+    for x in range(px0, px1, 4):
+        c.rect(x, py0, x + 2, py0 + 1, EDGE)
+        c.rect(x, py1 - 1, x + 2, py1, EDGE)
+    for y in range(py0, py1, 4):
+        c.rect(px0, y, px0 + 1, y + 2, EDGE)
+        c.rect(px1 - 1, y, px1, y + 2, EDGE)
+    printed(c, px0 + shift, py0 + shift, px1 + shift, py1 + shift, ACCENTS[0])
+    arrow = ACCENTS[1]
+    cx, cy = (px0 + px1) // 2, (py0 + py1) // 2
+    c.rect(cx - 6, cy, cx + shift + 3, cy + 1, arrow)
+    for k in range(3):
+        c.rect(cx + shift + 3 - k, cy - k, cx + shift + 4 - k, cy + k + 1, arrow)
+    c.rect(cx, cy - 6, cx + 1, cy + shift + 3, arrow)
+    for k in range(3):
+        c.rect(cx - k, cy + shift + 3 - k, cx + k + 1, cy + shift + 4 - k, arrow)
+    return c
+
+
+def fold_picture(kind, outside):
+    """The open sheet on the left with its fold lines dashed, and on the
+    right the folded sheet seen edge on, its printed side a coloured line
+    (inside or outside of the fold)."""
+    c = Canvas(*FOLD_BOX)
+    x0, y0, w, h = 3, 8, 44, 32
+    sheet(c, x0, y0, x0 + w, y0 + h)
+    printed(c, x0, y0, x0 + w, y0 + h, ACCENTS[0])
+    folds = {"half": (2,), "sheets": (2,), "stapled": (2,), "letter": (3,), "z": (3,), "zhalf": (4,)}[kind][0]
+    lines = [1, 2] if kind == "zhalf" else range(1, folds)
+    for i in lines:
+        x = x0 + w * i // folds
+        c.line(x, y0 + 1, x, y0 + h - 2, INK, dash=2)
+    if kind == "stapled":
+        for y in (y0 + h // 4, y0 + h * 3 // 4):
+            staple(c, x0 + w // 2, y - 4, x0 + w // 2, y + 4)
+    ink = ACCENTS[1]
+    px = 56
+
+    def panel(ax, ay, bx, by, printed_below):
+        for k in range(2):
+            c.line(ax, ay + k, bx, by + k, INK)
+        side = 2 if printed_below else -1
+        c.line(ax, ay + side, bx, by + side, ink)
+
+    if kind in ("half", "sheets", "stapled"):
+        count = 1 if kind == "half" else 3
+        for k in range(count):
+            top, bottom, right = 12 + 3 * k, 36 - 3 * k, 98 - 3 * k
+            panel(px, top, right, top, not outside)
+            c.line(right, top, right, bottom, INK)
+            c.line(right + 1, top, right + 1, bottom, INK)
+            panel(px, bottom, right, bottom, outside)
+        if kind == "stapled":
+            c.rect(95, 20, 100, 28, STEEL)
+    elif kind == "letter":
+        panel(px, 36, 98, 36, outside)
+        c.line(98, 36, 98, 12, INK)
+        c.line(99, 36, 99, 12, INK)
+        panel(px, 12, 98, 12, not outside)
+        c.line(px, 12, px, 24, INK)
+        c.line(px + 1, 12, px + 1, 24, INK)
+        panel(px, 24, 88, 24, outside)
+    elif kind == "z":
+        panel(px, 10, 98, 10, not outside)
+        c.line(98, 10, px, 24, INK)
+        c.line(98, 11, px, 25, INK)
+        panel(px, 24, 98, 38, outside)
+    else:  # a long sheet whose far half is folded back and forth onto the near one
+        panel(px - 4, 14, 100, 14, True)
+        c.line(100, 14, 78, 24, INK)
+        c.line(100, 15, 78, 25, INK)
+        panel(78, 24, 100, 34, False)
     return c
 
 
@@ -467,9 +686,22 @@ def pictures():
     for icon_id in (USER_FAVORITE_ICON, TWO_SIDED_ICON, STAPLED_ICON):
         yield icon_id, favorite_icon(icon_id), "ICON"
     for picture_id, staples in STAPLE_PICTURES.items():
-        yield picture_id, staple_picture(staples).bitmap()
+        places = {0: (None, None), 1: ("TL", "TL"), 2: ("L", "T")}[staples]
+        yield picture_id, staple_picture(*places).bitmap()
+    for picture_id, places in list(ONE_STAPLE_POSITIONS.items()) + list(TWO_STAPLE_POSITIONS.items()):
+        yield picture_id, staple_picture(*places).bitmap()
     for picture_id, holes in PUNCH_PICTURES.items():
         yield picture_id, punch_picture(holes).bitmap()
+    for picture_id, (holes, edges) in PUNCH_POSITIONS.items():
+        yield picture_id, punch_picture(holes, *edges).bitmap()
+    yield BANNER_ID, banner()
+    for picture_id in FEATURE_PICTURES:
+        yield picture_id, feature_picture(picture_id).bitmap()
+    yield NO_CHANGE_PICTURE, no_change_picture().bitmap()
+    for picture_id, lying in POSITION_PICTURES.items():
+        yield picture_id, position_picture(lying).bitmap()
+    for picture_id, (kind, outside) in FOLD_PICTURES.items():
+        yield picture_id, fold_picture(kind, outside).bitmap()
     for picture_id in (ADD_COVERS, ADD_INSERTS, ADD_EXCEPTIONS):
         yield picture_id, add_picture(picture_id).bitmap()
     for picture_id, sides in DUPLEX_PICTURES.items():

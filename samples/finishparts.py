@@ -4,8 +4,11 @@ picture, of the PLW mixed-size preview and of the N-up, booklet and poster
 layout pictures, and the resource script that names them.
 
 Each part draws what it stands for (24 bits): the base sheet, the print of
-a page with its heading and lines, the reverse side, staples, punch holes,
-a booklet, poster tiles, crop marks, the duplex and Z-fold marks. Magenta
+a page with its heading and lines, the reverse side, staples and punch holes
+along the sheet's edge or in its corner where their place in the picture
+puts them, a booklet, poster tiles, crop marks, the duplex and Z-fold marks,
+and the icons of the orientation, collation, overlays, covers and inserts,
+mixed sizes and folds. Magenta
 is transparent: a part is laid over the sheet and shows only its own
 drawing. The layout pictures draw a sheet with its pages numbered in their
 order, framed when the outlines are on, in colour or grey, turned when the
@@ -24,16 +27,16 @@ MAGENTA = (255, 0, 255)
 
 # (first id, last id, width, height): the part families and their sizes.
 FAMILIES = [
-    (23301, 23301, 70, 90),    # sheet, portrait
-    (23302, 23302, 90, 70),    # sheet, landscape
+    (23301, 23301, 78, 102),   # sheet, portrait
+    (23302, 23302, 102, 78),   # sheet, landscape
     (23303, 23426, 48, 60),    # page images A-E
     (23427, 23470, 40, 30),    # colour overlays
     (23471, 23502, 48, 60),    # second 32-up part
     (23503, 23678, 30, 40),    # reverse sides
     (23679, 23795, 24, 24),    # colours of the reverse side
     (23796, 23803, 12, 12),    # duplex marks
-    (23804, 23821, 10, 6),     # staples
-    (23822, 23833, 6, 14),     # punch holes
+    (23804, 23821, 0, 0),      # staples (sizes in STAPLE_PARTS)
+    (23822, 23833, 0, 0),      # punch holes (sizes in PUNCH_PARTS)
     (23834, 23989, 40, 50),    # booklet parts
     (23990, 24021, 60, 70),    # posters
     (24022, 24025, 60, 20),    # poster strips
@@ -59,6 +62,42 @@ FAMILIES = [
     (40300, 40723, 96, 72),    # layout pictures: N-up
 ]
 PATTERN_ID = 24257
+
+# The finishing picture lays its parts at fixed places: the portrait sheet's
+# paper covers x 95-170, y 15-114 of the picture, the landscape sheet's
+# x 87-186, y 27-102. Each staple and punch part is sized so that what it
+# draws lies along the edge (or in the corner) its place is at.
+SHEETS = {23301: (76, 100), 23302: (100, 76)}
+# Staple parts: id -> (width, height, what): "edge N" N staples along the
+# part's long side, "corner /" or "corner \\" one staple across a corner,
+# "fold" two staples along a fold line through the part's middle.
+STAPLE_PARTS = {
+    23804: (5, 60, "edge 2"),     # left edge, portrait
+    23805: (5, 44, "edge 2"),     # left edge, landscape
+    23806: (9, 9, "corner /"),    # top left corner
+    23807: (44, 5, "edge 2"),     # top edge, portrait
+    23808: (60, 5, "edge 2"),     # top edge, landscape
+    23809: (9, 9, "corner \\"),   # top right corner
+    23810: (5, 60, "edge 2"),     # right edge, portrait
+    23811: (5, 44, "edge 2"),     # right edge, landscape
+    23812: (9, 9, "corner /"),    # bottom right corner
+    23813: (44, 5, "edge 2"),     # bottom edge, portrait
+    23814: (60, 5, "edge 2"),     # bottom edge, landscape
+    23815: (9, 9, "corner \\"),   # bottom left corner
+    23816: (46, 6, "fold"),       # the fold of a portrait sheet
+    23817: (8, 46, "fold"),       # the fold of a landscape sheet
+    23818: (5, 60, "edge 4"),     # four along the left edge, portrait
+    23819: (60, 5, "edge 4"),     # four along the top edge, landscape
+    23820: (5, 60, "edge 4"),     # four along the right edge, portrait
+    23821: (60, 5, "edge 4"),     # four along the bottom edge, landscape
+}
+# Punch parts: id -> (width, height, holes), the holes spread along the
+# part's long side (two, four or three: the order of the punch codes).
+PUNCH_PARTS = {
+    23822: (5, 30, 2), 23823: (5, 22, 2), 23824: (5, 80, 4), 23825: (5, 56, 4),
+    23826: (5, 80, 3), 23827: (5, 56, 3), 23828: (22, 5, 2), 23829: (30, 5, 2),
+    23830: (56, 5, 4), 23831: (80, 5, 4), 23832: (56, 5, 3), 23833: (80, 5, 3),
+}
 
 
 PAPER = (255, 255, 255)
@@ -230,7 +269,10 @@ def draw_part(part_id, first, width, height):
     n = part_id - first
     c = Canvas(width, height)
     accent = ACCENTS[n % len(ACCENTS)]
-    if first in (23301, 23302, 24034, 24120, 26112):  # sheets
+    if first in (23301, 23302):  # the sheet the finishing picture lays its parts on
+        paper = SHEETS[part_id]
+        sheet(c, 0, 0, paper[0], paper[1])
+    elif first in (24034, 24120, 26112):  # sheets
         sheet(c, 1, 1, width - 3, height - 3)
     elif first in (23303, 23471, 26181, 24040, 24140, 24124):  # the print of a page
         printed(c, 2, 2, width - 2, height - 2, accent, turned=(n // 5) % 2 == 1)
@@ -253,13 +295,15 @@ def draw_part(part_id, first, width, height):
         c.frame(1, 1, width - 4, height - 4, INK)
         c.rect(4, 4, width - 1, height - 1, PAPER)
         c.frame(4, 4, width - 1, height - 1, INK)
-    elif first == 23804:  # a staple: its crown and two legs
-        c.rect(1, height // 2 - 1, width - 1, height // 2 + 1, STEEL)
-        c.rect(1, height // 2 - 1, 2, height - 1, STEEL)
-        c.rect(width - 2, height // 2 - 1, width - 1, height - 1, STEEL)
+    elif first == 23804:  # staples where the part's place puts them
+        staple_part(c, STAPLE_PARTS[part_id][2])
     elif first == 23822:  # punch holes along the edge
-        for cy in (height // 4, height - 1 - height // 4):
-            c.disc(width // 2, cy, min(width // 2, 3) - 1, HOLE)
+        holes = PUNCH_PARTS[part_id][2]
+        lying = width > height
+        along, across = (width, height // 2) if lying else (height, width // 2)
+        for i in range(holes):
+            at = 4 + i * (along - 9) // (holes - 1)
+            c.disc(at if lying else across, across if lying else at, 2, HOLE)
     elif first == 23834:  # a booklet: a folded stack with its spine
         for i in range(3, 0, -1):
             c.rect(2 + i, 2 + i, width - 2 + i - 3, height - 2 + i - 3, SHADE)
@@ -283,11 +327,219 @@ def draw_part(part_id, first, width, height):
             c.zigzag(width - 7, 2, width - 2, height - 3, INK, teeth=4)
         else:
             c.zigzag(2, 2, width - 3, height - 3, INK, teeth=2)
-    elif first == 24157:  # icons: a page with an arrow showing which way is up
-        page_icon(c, n % 4, landscape=(n // 4) % 2 == 1, accent=accent)
+    elif first == 24157:  # icons: each what its setting does
+        icon(c, part_id)
     else:
         c.rect(0, 0, width, height, body_colour(part_id))
     return c
+
+
+def crown(c, x0, y0, x1, y1):
+    """A staple seen from above: its crown from (x0, y0) to (x1, y1), two
+    pixels thick (the second line beside the first, across it), the end of
+    each line where a leg goes in darker."""
+    dx, dy = (1, 0) if y0 != y1 else (0, 1)
+    for ax, ay, bx, by in ((x0, y0, x1, y1), (x0 + dx, y0 + dy, x1 + dx, y1 + dy)):
+        c.line(ax, ay, bx, by, STEEL)
+        c.put(ax, ay, HOLE)
+        c.put(bx, by, HOLE)
+
+
+def staple_part(c, what):
+    """Staples along the part's long side ("edge N"), across a corner
+    ("corner /" from bottom left to top right, "corner \\" from top left to
+    bottom right), or two along a dashed fold line ("fold")."""
+    w, h = c.width, c.height
+    kind, _, arg = what.partition(" ")
+    if kind == "corner":
+        if arg == "/":
+            crown(c, 1, h - 3, w - 3, 1)
+        else:
+            crown(c, 1, 1, w - 3, h - 3)
+        return
+    lying = w > h
+    along = w if lying else h
+    if kind == "fold":
+        middle = (h if lying else w) // 2
+        if lying:
+            c.line(0, middle, w - 1, middle, INK, dash=2)
+        else:
+            c.line(middle, 0, middle, h - 1, INK, dash=2)
+        count, middle = 2, middle - 1
+    else:
+        count, middle = int(arg), 1
+    length = 10
+    for i in range(count):
+        start = 1 + i * (along - 2 - length) // (count - 1)
+        if lying:
+            crown(c, start, middle, start + length - 1, middle)
+        else:
+            crown(c, middle, start, middle, start + length - 1)
+
+
+COVER_PAPER = (150, 190, 235)
+INSERT_PAPER = (245, 220, 120)
+TAB_PAPER = (180, 225, 160)
+BANNER = (60, 60, 70)
+
+
+def icon(c, icon_id):
+    """The icons of the finishing picture: 24157-24164 the page's
+    orientation and turn (an arrow pointing up the page), 24165-24166 the
+    copies uncollated and collated, 24167-24173 the form overlay, watermark
+    and header/footer, 24174-24244 the covers, inserts, separators and
+    banner sheet, 24245-24246 mixed paper sizes, 24247-24255 the folds."""
+    n = icon_id - 24157
+    if icon_id <= 24164:
+        page_icon(c, n % 4, landscape=(n // 4) % 2 == 1, accent=ACCENTS[n % len(ACCENTS)])
+    elif icon_id <= 24166:
+        copies_icon(c, icon_id == 24166)
+    elif icon_id <= 24173:
+        overlay_icon(c, icon_id - 24166)
+    elif icon_id <= 24244:
+        covers_icon(c, *covers_code(icon_id))
+    elif icon_id <= 24246:
+        mixed_icon(c, icon_id == 24246)
+    else:
+        fold_icon(c, icon_id - 24247)
+
+
+def small_sheet(c, x0, y0, x1, y1, paper=PAPER, number=None):
+    """A small sheet with a grey edge, its page number on it."""
+    c.rect(x0, y0, x1, y1, paper)
+    c.frame(x0, y0, x1, y1, INK)
+    if number is not None:
+        c.digit((x0 + x1 - 3) // 2, y0 + 2, number, INK)
+
+
+def copies_icon(c, collated):
+    """Two copies of three pages: collated, two sets each 1, 2, 3; else
+    three piles each of two copies of one page."""
+    piles = [(1, 2, 3), (1, 2, 3)] if collated else [(1, 1), (2, 2), (3, 3)]
+    width = 11 if collated else 9
+    gap = (32 - len(piles) * width) // (len(piles) + 1)
+    for p, pile in enumerate(piles):
+        x0 = gap + p * (width + gap)
+        for k, number in enumerate(pile):  # each sheet leaves the number above it in view
+            y0 = 2 + k * 8
+            small_sheet(c, x0, y0, x0 + width, y0 + 12, number=number)
+
+
+def overlay_icon(c, index):
+    """A page with what is printed over it: a form's frame (1), a
+    watermark across it (2), a header and a footer (4)."""
+    x0, y0, x1, y1 = 7, 2, 25, 30
+    small_sheet(c, x0, y0, x1, y1)
+    if index & 1:
+        c.frame(x0 + 2, y0 + 6, x1 - 2, y1 - 6, ACCENTS[2])
+        c.rect(x0 + 2, y0 + 12, x1 - 2, y0 + 13, ACCENTS[2])
+    if index & 2:
+        for k in range(2):
+            c.line(x0 + 3, y1 - 7 + k, x1 - 4, y0 + 8 + k, ACCENTS[1])
+    if index & 4:
+        c.rect(x0 + 3, y0 + 2, x1 - 3, y0 + 4, ACCENTS[0])
+        c.rect(x0 + 3, y1 - 4, x1 - 3, y1 - 2, ACCENTS[0])
+
+
+def covers_code(icon_id):
+    """(insert kind, separators, back cover, front cover kind, banner) of a
+    covers icon: the insert 0 none, 1 blank, 2 printed; the front cover 0
+    none, 1 printed, 2 blank."""
+    if icon_id <= 24190:
+        k = icon_id - 24173
+        return k // 6, 0, 0, (k % 6) // 2, k % 2
+    k = icon_id - 24191
+    insert, rest = divmod(k, 18)
+    sheets, rest = divmod(rest, 6)
+    sheets += 1
+    return insert, sheets // 2, sheets % 2, rest // 2, rest % 2
+
+
+def covers_icon(c, insert, separators, back, front, banner):
+    """The job's sheets fanned out from front (left) to back: the banner
+    sheet, the front cover (coloured, printed or blank), the pages with an
+    insert (yellow) and a separator (green, with its tab) between them, and
+    the back cover."""
+    sheets = []
+    if banner:
+        sheets.append(("banner", PAPER))
+    if front:
+        sheets.append(("printed" if front == 1 else "blank", COVER_PAPER))
+    sheets.append(("printed", PAPER))
+    if insert:
+        sheets.append(("printed" if insert == 2 else "blank", INSERT_PAPER))
+    if separators:
+        sheets.append(("tab", TAB_PAPER))
+    sheets.append(("printed", PAPER))
+    if back:
+        sheets.append(("blank", COVER_PAPER))
+    w, h = 14, 20
+    step = (32 - w - 2) // max(len(sheets) - 1, 1)
+    for i in range(len(sheets) - 1, -1, -1):
+        kind, paper = sheets[i]
+        x0, y0 = 1 + i * step, 2 + i * 8 // len(sheets)
+        if kind == "tab":
+            c.rect(x0 + w - 4, y0 + 3, x0 + w + 1, y0 + 8, paper)
+            c.frame(x0 + w - 4, y0 + 3, x0 + w + 1, y0 + 8, INK)
+        small_sheet(c, x0, y0, x0 + w, y0 + h, paper)
+        if kind == "printed":
+            for y in range(y0 + 3, y0 + h - 2, 3):
+                c.rect(x0 + 3, y, x0 + w - 3, y + 1, ACCENTS[0] if y == y0 + 3 else TEXT)
+        elif kind == "banner":
+            c.rect(x0 + 2, y0 + 2, x0 + w - 2, y0 + 7, BANNER)
+
+
+def mixed_icon(c, lying):
+    """A big sheet with a small one on it, their edges lined up: both
+    upright, or both lying."""
+    if lying:
+        small_sheet(c, 1, 6, 31, 27)
+        small_sheet(c, 1, 6, 17, 21, COVER_PAPER)
+    else:
+        small_sheet(c, 5, 1, 27, 31)
+        small_sheet(c, 5, 1, 20, 17, COVER_PAPER)
+
+
+def fold_icon(c, index):
+    """A folded sheet seen edge on, its printed side drawn thick in colour:
+    0-1 a big sheet Z-folded to half its length (bound on the left, not),
+    2-3 a Z-fold in three, 4-5 a letter fold in three, 6-7 a fold in half
+    (each printed inside, outside), 8 several sheets folded in half."""
+    ink = ACCENTS[0]
+    outside = index % 2 == 1 and index < 8
+
+    def panel(x0, y0, x1, y1, printed_below):
+        c.line(x0, y0, x1, y1, INK)
+        c.line(x0, y0 + (1 if printed_below else -1), x1, y1 + (1 if printed_below else -1), ink)
+
+    if index < 2:  # half-sheet Z-fold: a long panel, the end folded back and forth
+        left = index == 0
+        c.rect(2 if left else 20, 9, 12 if left else 30, 24, SHADE)  # the binding
+        panel(2, 8, 29, 8, True)
+        panel(29, 8, 16, 15, False) if left else panel(2, 8, 16, 15, False)
+        panel(16, 15, 29, 22, True) if left else panel(16, 15, 2, 22, True)
+    elif index < 4:  # Z: three panels zigzag
+        panel(4, 6, 27, 6, not outside)
+        c.line(27, 6, 4, 16, INK)
+        c.line(27, 7, 4, 17, ink)
+        panel(4, 16, 27, 26, outside)
+    elif index < 6:  # letter fold: the ends folded in over each other
+        panel(4, 24, 27, 24, outside)
+        c.line(27, 24, 27, 8, INK)
+        panel(27, 8, 4, 8, not outside)
+        c.line(4, 8, 4, 16, INK)
+        panel(4, 16, 22, 16, outside)
+    elif index < 8:  # in half
+        panel(4, 8, 27, 8, not outside)
+        c.line(27, 8, 27, 24, INK)
+        c.line(28, 9, 28, 23, INK)
+        panel(4, 24, 27, 24, outside)
+    else:  # several sheets in half, nested
+        for k in range(3):
+            c.line(4, 7 + 3 * k, 27 - 3 * k, 7 + 3 * k, INK)
+            c.line(27 - 3 * k, 7 + 3 * k, 27 - 3 * k, 25 - 3 * k, INK)
+            c.line(4, 25 - 3 * k, 27 - 3 * k, 25 - 3 * k, INK)
+        c.line(4, 16, 15, 16, ink)
 
 
 def page_icon(c, turn, landscape, accent):
@@ -557,6 +809,10 @@ def parts():
     layouts = {first: draw for first, _, draw in LAYOUTS}
     for first, last, width, height in FAMILIES:
         for part_id in range(first, last + 1):
+            if first == 23804:
+                width, height = STAPLE_PARTS[part_id][:2]
+            elif first == 23822:
+                width, height = PUNCH_PARTS[part_id][:2]
             if first == 40028 and part_id >= 40284:
                 yield part_id, draw_fold(part_id == 40285).bitmap8()
             elif first in layouts:

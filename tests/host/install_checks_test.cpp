@@ -117,7 +117,7 @@ TEST_F(InstallChecksTest, OnlyRegularFilesAreInstalled)
         const char* expected;
     } cases[] = {
         {"FIFO", "kv5500.cfg", "\"kv5500.cfg\" named in driver.ini is a FIFO"},
-        {"link to a device", "res_5101.bmp", "\"res_5101.bmp\" named in driver.ini is a device"},
+        {"link to a device", "kvbidi.exe", "\"kvbidi.exe\" named in driver.ini is a device"},
         {"link to a FIFO", "kv5500.dxdm", "\"kv5500.dxdm\" named in driver.ini is a FIFO"},
     };
     for (const auto& c : cases) {

@@ -526,7 +526,9 @@ struct CheckCase {
 std::string WholeFeatureCodes(const std::string& billingId)
 {
     return "whole-feature codes:\n  BypassPaperType 9 HIDE\n"
-           "  BookletFinishing 9 HIDE\n  PosterMode 9 HIDE\n  RetrieveDocName 8 DIMOUT\n  OpenJobTypeSettings 8 DIMOUT\n"
+           // A booklet's subsets act only in a booklet.
+           "  BookletFinishing 9 HIDE\n  Divide 8 DIMOUT\n  SheetsPerSubsets 8 DIMOUT\n  CenterMarginInfo 9 HIDE\n"
+           "  PosterMode 9 HIDE\n  RetrieveDocName 8 DIMOUT\n  OpenJobTypeSettings 8 DIMOUT\n"
            "  MarginShiftSide1 8 DIMOUT\n  MarginShiftSide2 8 DIMOUT\n  OpenMarginShift 8 DIMOUT\n  ImageOrder 8 DIMOUT\n"
            "  BookletOutputPaperSize 8 DIMOUT\n  OutputPaperSize 8 DIMOUT\n  CenterMarginWidth 8 DIMOUT\n"
            "  MixPageOrientation 8 DIMOUT\n  OpenHeaderFooter 8 DIMOUT\n"
@@ -536,8 +538,12 @@ std::string WholeFeatureCodes(const std::string& billingId)
            "  HFPageNumberPosition 8 DIMOUT\n  HFDatePosition 8 DIMOUT\n  HFTimePosition 8 DIMOUT\n"
            "  CheckBufferSize 8 DIMOUT\n  KVJobNotice 8 DIMOUT\n  KVJobRoute 8 DIMOUT\n"
            "  PrintOnFrontCover 8 DIMOUT\n  PosterCropMarks 8 DIMOUT\n  BookletFitToNewPage 8 DIMOUT\n"
-           "  SheetsPerSubsets 8 DIMOUT\n  Divide 8 DIMOUT\n  DevmodeEmulation 9 HIDE\n" +
+           // The shifts without an adjusted print position.
+           "  LeftRightShift 8 DIMOUT\n  UpDownShift 8 DIMOUT\n  DevmodeEmulation 9 HIDE\n" +
            billingId +
+           // The covers' paper and printing without a cover.
+           "  CoverPaperSummary 8 DIMOUT\n  CoverSelectPaper 8 DIMOUT\n  CoverPrintingOptions 8 DIMOUT\n"
+           "  BackCoverPaperSummary 8 DIMOUT\n  BackCoverSelectPaper 8 DIMOUT\n  BackCoverPrintingOptions 8 DIMOUT\n"
            "  ImageType 8 DIMOUT\n"
            // The paper source's method, a Unidrv core's matter, and the
            // image adjustment outside the expert's graphics.

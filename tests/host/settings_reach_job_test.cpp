@@ -732,11 +732,13 @@ TEST_F(SettingsReachJobTest, ASettingTheJobWouldNotCarryNowIsDimmedAndItsTipSays
              "tip CMB_T006_ImageOrder: Page Order is not available with Pages per Sheet: 1.\n",
              "tip SLD_T005_AppZoomValue: Zoom is not available with Pages per Sheet: 2.\n",
              "tip SPN_D025_CenterMarginWidth: Center Margin Width is not available with Center Margin: Off.\n",
-             // A PostScript job carries no subsets: their choice is dimmed with
-             // the sheets per subset, for the same reason.
-             "tip RB_D016_AutoSubsets: Subsets is not available with Page Description Language: PostScript 3.\n",
-             "tip EDT_D016_SheetsPerSubsets: Sheets per Subset is not available with Page Description Language: "
-             "PostScript 3.\n",
+             // Subsets divide a booklet only, and a PostScript job carries
+             // none: their choice is dimmed with the sheets per subset, which
+             // count only for custom subsets.
+             "tip RB_D016_AutoSubsets: Subsets is not available with Page Layout: Normal, Page Description "
+             "Language: PostScript 3.\n",
+             "tip EDT_D016_SheetsPerSubsets: Sheets per Subset is not available with Page Layout: Normal, Divide: "
+             "Do Not Divide, Page Description Language: PostScript 3.\n",
              "tip CMB_D010_MixPageOrientation: Orientation of the Other Size is not available with Mixed Paper "
              "Sizes: Off.\n",
          })

@@ -194,12 +194,17 @@ TEST_F(SheetCommandTest, WalkListsEachStateAndPutsEveryControlBack)
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const char* state : {"\nwalk \"Poster/Booklet\" 6612 \"Booklet\"\n",
                               "\nwalk \"Poster/Booklet\" 6613 \"Poster\" 6614 \"4 x 4 Sheets\"\n",
-                              "\nwalk \"Poster/Booklet\" 6618 \"Divide into Subsets\"\n",
-                              "\nwalk \"Poster/Booklet\" 6620 \"greatest 99\"\n", "\nwalk \"Poster/Booklet\" 6620 \"least 1\"\n",
+                              "\nwalk \"Poster/Booklet\" 6612 \"Booklet\" 6618 \"Divide into Subsets\"\n",
+                              "\nwalk \"Poster/Booklet\" 6612 \"Booklet\" 6618 \"Divide into Subsets\" 6620 \"greatest 99\"\n",
+                              "\nwalk \"Poster/Booklet\" 6612 \"Booklet\" 6618 \"Divide into Subsets\" 6620 \"least 1\"\n",
                               "\nwalk \"Finishing\" 1160 \"greatest 100\"\n", "\nwalk \"Finishing\" 1160 \"least 0\"\n"})
         EXPECT_NE(r.out.find(state), std::string::npos) << state << r.out;
-    // The poster size is no state of the booklet: it is walked only within "Poster".
-    EXPECT_EQ(r.out.find("\nwalk \"Poster/Booklet\" 6614 "), std::string::npos) << r.out;
+    // The poster size is no state of the booklet: it is walked only within
+    // "Poster"; the subsets only within "Booklet", and the sheets per subset
+    // only within custom subsets.
+    for (const char* control : {"6614", "6618", "6620"})
+        EXPECT_EQ(r.out.find(std::string("\nwalk \"Poster/Booklet\" ") + control + " "), std::string::npos)
+            << control << r.out;
     for (const auto& [feature, value] : std::vector<std::pair<const char*, const char*>>{
              {"PageLayout", "None"},
              {"PosterMode", "2x2"},

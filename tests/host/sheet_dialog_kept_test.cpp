@@ -102,9 +102,10 @@ const DialogChange kDialogChanges[] = {
     {"ImageAdjustment", 6, "BTN_T009_ImageAdjustment", "Image Adjustment", "spin SPN_D049_Lightness 1", "",
      "SPN_D049_Lightness", "\"1\"", "LightnessAll", "1"},
     // The sheets per subset reach the job-control header of a PCL or PLW job
-    // only: a PostScript printer dims them.
-    {"Booklet", 4, "BTN_T006_BookletCreation", "Booklet", "type EDT_D016_SheetsPerSubsets 12", "",
-     "EDT_D016_SheetsPerSubsets", "\"12\"", "SheetsPerSubsets", "12", "PCL"},
+    // only: a PostScript printer dims them; they count for a booklet divided
+    // into custom subsets only.
+    {"Booklet", 4, "BTN_T006_BookletCreation", "Booklet", "click RB_D016_CustomSubsets\ntype EDT_D016_SheetsPerSubsets 12",
+     "", "EDT_D016_SheetsPerSubsets", "\"12\"", "SheetsPerSubsets", "12", "PCL", "PageLayout=Booklet"},
     // One tenth of an inch, kept in tenths of a millimetre; the width is
     // dimmed without a centre margin.
     {"BookletFinishing", 4, "BTN_T006_BookletFinishing", "Booklet Finishing", "spin SPN_D025_CenterMarginWidth 1", "",

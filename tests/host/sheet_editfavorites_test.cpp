@@ -7,6 +7,7 @@
 // the unit the user chose.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "run_process.h"
@@ -165,11 +166,12 @@ TEST_F(SheetEditFavoritesTest, TheTreeShowsALengthOfATabsDialogInMillimetresWith
 {
     Output({"setting", "measure", "0"});
     const FavoriteTrees trees = CompareTrees("LeftRightShift", "Quality", "page 5 \"Quality\"");
+    // The units show once in the tree, where it first meets them (the
+    // trimmer's dialog), not again under the print position.
     EXPECT_TRUE(Has(trees.changed, "    node \"Quality\" [expanded]\n"
                                    "      node \"Print Position\" [expanded]\n"
                                    "        node \"Adjust Print Position : Do Not Adjust\"\n"
                                    "        node \"*Left/Right Shift : -2.5\"\n"
-                                   "        node \"Units : mm\"\n"
                                    "        node \"Up/Down Shift : 0.0\"\n"
                                    "      node \"Color Profiles\"\n"))
         << trees.changed;
@@ -177,10 +179,10 @@ TEST_F(SheetEditFavoritesTest, TheTreeShowsALengthOfATabsDialogInMillimetresWith
                                  "      node \"Print Position\"\n"
                                  "        node \"Adjust Print Position : Do Not Adjust\"\n"
                                  "        node \"Left/Right Shift : 0.0\"\n"
-                                 "        node \"Units : mm\"\n"
                                  "        node \"Up/Down Shift : 0.0\"\n"
                                  "      node \"Color Profiles\"\n"))
         << trees.plain;
+    EXPECT_TRUE(Has(trees.plain, "        node \"Units : mm\"\n")) << trees.plain;
     // Without the document-monitor client, and on this system, the tree has
     // neither the monitor's line nor the buffer-size line.
     EXPECT_FALSE(Has(trees.changed, "Document Monitor :")) << trees.changed;
@@ -188,22 +190,50 @@ TEST_F(SheetEditFavoritesTest, TheTreeShowsALengthOfATabsDialogInMillimetresWith
 }
 
 // Every branch has a name (a menu a button opens is named as its button),
-// and a setting that a group of radio buttons shows is one line, not the
-// group's line again under itself.
-TEST_F(SheetEditFavoritesTest, TheTreeNamesEveryBranchAndShowsAGroupedSettingOnce)
+// and a setting shows once in the whole tree, where the tree first meets
+// it: not the group's line again under itself, not again in each dialog
+// that lays it out (the units, the paper size, the page layout), and not
+// without a value.
+TEST_F(SheetEditFavoritesTest, TheTreeNamesEveryBranchAndShowsEachSettingOnceWithItsValue)
 {
+    const struct {
+        const char* name;
+        const char* favorite;  // empty: the one the dialog opens on
+    } cases[] = {{"the default", ""}, {"Stapled", "Stapled"}, {"Two-Sided", "Two-Sided"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string select = *c.favorite != 0 ? std::string("select 1481 ") + c.favorite + "\n" : "";
+        const std::string out = SheetOutput(std::string(kOpenEdit) + select + "list\ncancel\ncancel\n");
+        // The tree's nodes as the last listing shows them: the lines below
+        // the tree's own.
+        const std::size_t heading = out.rfind("1489 SysTreeView32");
+        ASSERT_NE(heading, std::string::npos) << out;
+        std::string tree;
+        for (std::size_t at = out.find('\n', heading); at != std::string::npos && out.compare(at, 5, "\n    ") == 0;
+             at = out.find('\n', at + 1))
+            tree += out.substr(at + 1, out.find('\n', at + 1) - at);
+        EXPECT_FALSE(Has(tree, "node \"\"")) << tree;
+        EXPECT_FALSE(Has(tree, " : \"")) << "a setting without its value\n" << tree;
+        std::map<std::string, int> lines;
+        for (std::size_t at = tree.find("node \""); at != std::string::npos; at = tree.find("node \"", at + 1)) {
+            const std::size_t begin = at + 6;
+            const std::string label = tree.substr(begin, tree.find('"', begin) - begin);
+            const std::size_t separator = label.find(" : ");
+            if (separator != std::string::npos) ++lines[label.substr(label[0] == '*' ? 1 : 0, separator)];
+        }
+        EXPECT_GT(lines.size(), 50u) << tree;
+        for (const auto& [setting, count] : lines) EXPECT_EQ(count, 1) << setting << "\n" << tree;
+    }
     const std::string out = SheetOutput(std::string(kOpenEdit) + "list\ncancel\ncancel\n");
-    EXPECT_FALSE(Has(out, "node \"\"")) << out;
     EXPECT_TRUE(Has(out, "      node \"2-Sided Printing : 2-Sided, Flip on Long Edge\"\n"
                          "      node \"Fit to the output paper : Off\"\n"
                          "      node \"Job Type : Normal Print\"\n"
                          "      node \"Trays\"\n"
-                         "        node \"Paper Source : Auto Select\"\n"))
+                         "        node \"Paper Size : Letter\"\n"))
         << out;
-    EXPECT_TRUE(Has(out, "      node \"Select Paper\"\n        node \"Paper Size : Letter\"\n")) << out;
     EXPECT_TRUE(Has(out, "      node \"Select Finishing\"\n        node \"Staple : Off\"\n")) << out;
     EXPECT_TRUE(Has(out, "      node \"Page Layout : Normal\"\n      node \"Poster/Booklet\"\n"
-                         "        node \"Page Layout : Normal\"\n        node \"Poster Size : 2 x 2 Sheets\"\n"))
+                         "        node \"Poster Size : 2 x 2 Sheets\"\n"))
         << out;
 }
 
@@ -216,7 +246,7 @@ TEST_F(SheetEditFavoritesTest, TheMonitorAndBufferSizeLinesFollowTheClientAndThe
     Output({"setting", "os_version", "5.1.2600"});
     Output({"favorites", kSamplePrinter, "save", "Plain", "--comment", "c", "--devmode", io_ + "/plain.dm"});
     const std::string out = SheetOutput(std::string(kOpenEdit) + "list\ncancel\ncancel\n");
-    EXPECT_TRUE(Has(out, "              node \"Overlay Form Name : \"\n"
+    EXPECT_TRUE(Has(out, "              node \"Form Folder : C:\\Users\\Public\\Documents\\KVPF Printer Data\\Custom Forms\"\n"
                          "          node \"Document Monitor : Off\"\n"
                          "          node \"Check Buffer Size : Off\"\n"
                          "        node \"Printer Options\"\n"))

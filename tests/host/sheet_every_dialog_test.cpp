@@ -218,7 +218,10 @@ std::vector<std::string> WithTheRepeatedPicturesJob(std::vector<std::string> los
     return lost;
 }
 
-const std::vector<std::string> kWatermarkEditedLost = WithTheRepeatedPicturesJob({});
+// Edit starts from a watermark chosen: the job drawn with the name it had
+// draws the same watermark, which the devmode's watermark settings describe,
+// so the name alone is not found to change the job.
+const std::vector<std::string> kWatermarkEditedLost = WithTheRepeatedPicturesJob({"job wmName"});
 
 const std::vector<std::string> kWatermarkNewLost = WithTheRepeatedPicturesJob(
     {
@@ -348,11 +351,12 @@ const SheetDialog kSheetDialogs[] = {
      true},
     // A PostScript job carries no subsets: the subsets and the sheets per subset are dimmed there.
     {"document", 4, "BTN_T006_PosterBooklet", "Poster/Booklet", "PosterBooklet", {}, {}},
-    // The watermark store keeps the watermark edited, not the devmode; with None chosen the dialog edits a new one,
-    // which starts afresh.
+    // The watermark store keeps the watermark edited, not the devmode. Edit changes the watermark chosen (it is
+    // dimmed with None): the run starts from one.
     {"document", 4, "BTN_T006_Watermark > &Edit...", "Edit Watermark", "WatermarkEdit",
      kWatermarkDimmedByThePicture,
-     kWatermarkEditedLost},
+     kWatermarkEditedLost,
+     {{"set-value", "wmName", "CONFIDENTIAL"}}},
     // The watermark store keeps the new watermark, not the devmode; New starts afresh.
     {"document", 4, "BTN_T006_Watermark > &New...", "Edit Watermark", "WatermarkNew",
      kWatermarkDimmedByThePicture,
@@ -382,14 +386,10 @@ const SheetDialog kSheetDialogs[] = {
       "dialog Toner Density: SPN_D023_MiddleDensity reopened", "dialog Toner Density: SPN_D023_MiddleDensity values"}},
     {"document", 7, "BTN_T015_EMailConfirmation", "E-mail Job Confirmation", "EMailConfirmation", {}, {}},
     // The cover being added goes to the special-pages list; the dialog starts afresh, and with a cover in the list it
-    // opens no more.
+    // opens no more. It opens with no cover chosen: each cover's paper and printing are dimmed until it is.
     {"document", 9, "BTN_T010_AddCovers", "Add Covers", "AddCovers",
      {},
-     {"dialog Add Covers: CMB_D035_BackCoverPrintingOptions reopened",
-      "dialog Add Covers: CMB_D035_BackCoverPrintingOptions values",
-      "dialog Add Covers: CMB_D035_CoverOptions reopened", "dialog Add Covers: CMB_D035_CoverOptions values",
-      "dialog Add Covers: CMB_D035_CoverPrintingOptions reopened",
-      "dialog Add Covers: CMB_D035_CoverPrintingOptions values"}},
+     {"dialog Add Covers: CMB_D035_CoverOptions reopened", "dialog Add Covers: CMB_D035_CoverOptions values"}},
     // The exception being added goes to the special-pages list; the dialog starts afresh.
     {"document", 9, "BTN_T010_AddExceptions", "Add Exceptions", "AddExceptions",
      {},
@@ -412,11 +412,12 @@ const SheetDialog kSheetDialogs[] = {
     {"document", 9, "BTN_T010_SeparatorsCovers", "Separator Pages", "SeparatorsCovers",
      {},
      {"dialog Separator Pages: EDT_D008_SeparatorLocations values"}},
-    // The watermark store keeps the watermark edited, not the devmode; with None chosen the dialog edits a new one,
-    // which starts afresh.
+    // The watermark store keeps the watermark edited, not the devmode. Edit changes the watermark chosen (it is
+    // dimmed with None): the run starts from one.
     {"document", 10, "BTN_T014_EditWatermark", "Edit Watermark", "EditWatermark",
      kWatermarkDimmedByThePicture,
-     kWatermarkEditedLost},
+     kWatermarkEditedLost,
+     {{"set-value", "wmName", "CONFIDENTIAL"}}},
     // The watermark store keeps the new watermark, not the devmode; New starts afresh.
     {"document", 10, "BTN_T014_NewWatermark", "Edit Watermark", "NewWatermark",
      kWatermarkDimmedByThePicture,
@@ -551,7 +552,8 @@ protected:
         return parts;
     }
 
-    // The menu items ending in "..." of the menu a part shows first.
+    // The menu items ending in "..." of the menu a part shows first; a
+    // grayed one opens nothing.
     static std::vector<std::string> DialogItems(const std::string& part)
     {
         std::vector<std::string> items;
@@ -560,8 +562,8 @@ protected:
         for (std::string entry; std::getline(entries, entry, '|');) {
             entry = entry.substr(entry.find_first_not_of(' '));
             entry = entry.substr(0, entry.find_last_not_of(' ') + 1);
-            for (const char* mark : {" [checked]", " [grayed]"})
-                if (const std::size_t m = entry.find(mark); m != std::string::npos) entry.erase(m);
+            if (entry.find(" [grayed]") != std::string::npos) continue;
+            if (const std::size_t m = entry.find(" [checked]"); m != std::string::npos) entry.erase(m);
             if (entry.size() > 3 && entry.compare(entry.size() - 3, 3, "...") == 0) items.push_back(entry);
         }
         return items;
@@ -601,10 +603,10 @@ TEST_P(SheetDialogTableTest, TheEveryDialogTableNamesEveryDialogThePagesOpen)
     const std::string thisSheet = GetParam();
     std::set<std::string> opened, named, searched;
     // Each sheet from the default settings; the document sheet once more on
-    // a PCL printer with two copies and a binding margin, where the
-    // header/footer is offered, a sample print (which wants more than one
-    // copy) and a fax (which wants the printer's fax module) can be chosen
-    // and the binding margin's widths can be set.
+    // a PCL printer with two copies, a binding margin and a watermark, where
+    // the header/footer is offered, a sample print (which wants more than
+    // one copy) and a fax (which wants the printer's fax module) can be
+    // chosen, the binding margin's widths can be set and the watermark edited.
     struct Start {
         const char* sheet;
         std::vector<std::vector<std::string>> commands;
@@ -612,8 +614,12 @@ TEST_P(SheetDialogTableTest, TheEveryDialogTableNamesEveryDialogThePagesOpen)
     const std::vector<Start> starts = {
         {"document", {}},
         {"device", {}},
-        {"document", {{"set", "Copies", "2"}, {"set", "PDLKind", "PCL"}, {"set", "MarginShiftPosition", "Portrait_Left"},
-                      {"set", "FaxModule", "True"}}},
+        {"document",
+         {{"set", "Copies", "2"},
+          {"set", "PDLKind", "PCL"},
+          {"set", "MarginShiftPosition", "Portrait_Left"},
+          {"set", "FaxModule", "True"},
+          {"set-value", "wmName", "CONFIDENTIAL"}}},
     };
     for (std::size_t run = 0; run < starts.size(); ++run) {
         const char* sheet = starts[run].sheet;

@@ -305,6 +305,26 @@ const std::vector<LayoutCase>& LayoutCases()
         // PutSheetInState) and a finishing summary of more lines than its box
         // shows (the special pages' list filled is above).
         {"FinishingWithFolder", "document", "Finishing", "Finisher=DFinisherFold", "page Finishing\ncancel\n", {}},
+        // The fold picture beside the fold list, and the finishing picture
+        // with staples, holes and the fold icon, lying.
+        {"FinishingFolded",
+         "document",
+         "Finishing",
+         "Finisher=DFinisherFold",
+         "page Finishing\nanswer ok\nselect 1118 ZTriFoldSingleInside\nlist\nanswer ok\nselect 1118 BiFoldAndStapleMultiple\nlist\ncancel\n",
+         {}},
+        {"TrayOutputStapledAndPunched",
+         "document",
+         "Tray Output",
+         "StapleInMenu=Staple2 2Staple=P_R_L_B PunchHoleInMenu=2Hole Orientation=Landscape",
+         "page Tray Output\ncancel\n",
+         {}},
+        // The booklet's controls dimmed under a poster; the print-position
+        // picture lying.
+        {"PosterBookletPoster", "document", "Poster/Booklet", "PDLKind=PCL PageLayout=Poster",
+         "page Layout\nclick 6627\ncancel\ncancel\n", {}},
+        {"PrintPositionLandscape", "document", "Print Position", "Orientation=Landscape",
+         "page Quality\nclick 3105\ncancel\ncancel\n", {}},
         {"PaperOutputLongFavorite",
          "document",
          "Paper Output",

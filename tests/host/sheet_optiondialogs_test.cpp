@@ -6,6 +6,7 @@
 // keeps both in the devmode) and the folding dialog with the trimmed width.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "run_process.h"
@@ -138,3 +139,93 @@ TEST_F(SheetOptionDialogsTest, TheFoldingDialogWithTrimmerShowsTheTrimTheTypedWi
 }
 
 }  // namespace
+
+namespace {
+
+// The state word ("enabled", "disabled", "hidden", maybe with ",checked")
+// of the control's line in the last listing that shows it; empty when none.
+std::string LastStateOf(const std::string& out, int id)
+{
+    const std::string key = "\n  " + std::to_string(id) + " ";
+    const std::size_t at = out.rfind(key);
+    if (at == std::string::npos) return {};
+    const std::size_t kind = out.find(' ', at + key.size());
+    return out.substr(kind + 1, out.find(' ', kind + 1) - kind - 1);
+}
+
+}  // namespace
+
+// A control is enabled only where its state acts: the booklet's subsets
+// with a poster, the other cover's paper and printing, the shifts while the
+// print position is not adjusted, Edit without a watermark; each comes back
+// once its state acts again. The print-position picture opens on the job's
+// orientation.
+TEST_F(SheetOptionDialogsTest, AControlIsEnabledOnlyWhereItsStateActs)
+{
+    const struct {
+        const char* name;
+        const char* setup;   // FEATURE=OPTION set in the job's devmode first, blank-separated
+        const char* script;  // ends with the window to look at listed
+        int id;
+        const char* state;
+    } cases[] = {
+        {"subsets of a poster", "PDLKind=PCL PageLayout=Poster", "page Layout\nclick 6627\nlist\n", 6616, "disabled,checked"},
+        {"sheets per subset of a poster", "PDLKind=PCL PageLayout=Poster", "page Layout\nclick 6627\nlist\n", 6619,
+         "disabled"},
+        {"subsets note of a poster", "PDLKind=PCL PageLayout=Poster", "page Layout\nclick 6627\nlist\n", 6622, "hidden"},
+        {"subsets of a booklet", "PDLKind=PCL PageLayout=Booklet", "page Layout\nclick 6627\nlist\n", 6617, "enabled"},
+        {"sheets per subset divided automatically", "PDLKind=PCL PageLayout=Booklet Divide=AutoSubsets",
+         "page Layout\nclick 6627\nlist\n", 6619, "disabled"},
+        {"sheets per subset of custom subsets", "PDLKind=PCL PageLayout=Booklet Divide=CustomSubsets",
+         "page Layout\nclick 6627\nlist\n", 6619, "enabled"},
+        {"back cover printing with the front cover", "",
+         "page Special Pages\nclick 4408\nselect CMB_D035_CoverOptions #1\nlist\n", 3507, "disabled"},
+        {"back cover paper with the front cover", "",
+         "page Special Pages\nclick 4408\nselect CMB_D035_CoverOptions #1\nlist\n", 3506, "disabled"},
+        {"front cover printing with the front cover", "",
+         "page Special Pages\nclick 4408\nselect CMB_D035_CoverOptions #1\nlist\n", 3504, "enabled"},
+        {"front cover paper with the back cover", "",
+         "page Special Pages\nclick 4408\nselect CMB_D035_CoverOptions #2\nlist\n", 3503, "disabled"},
+        {"back cover printing with the back cover", "",
+         "page Special Pages\nclick 4408\nselect CMB_D035_CoverOptions #2\nlist\n", 3507, "enabled"},
+        {"shift not adjusted", "", "page Quality\nclick BTN_T005_PrintPosition\nlist\n", 2242, "disabled"},
+        {"shift adjusted", "",
+         "page Quality\nclick BTN_T005_PrintPosition\nselect CMB_D024_PrintPosition Adjust\nlist\n", 2246, "enabled"},
+        {"edit without a watermark", "", "page Watermark\nlist\n", 1313, "disabled"},
+        {"edit of a watermark", "", "page Watermark\nselect LST_T014_Watermark CONFIDENTIAL\nlist\n", 1313, "enabled"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string devmode = io_ + "/" + std::to_string(&c - cases) + ".dm";
+        std::istringstream setup(c.setup);
+        for (std::string word; setup >> word;) {
+            const std::size_t equals = word.find('=');
+            Output({"set", kSamplePrinter, word.substr(0, equals), word.substr(equals + 1), "--devmode", devmode});
+        }
+        const ProcessResult r = Sheet(std::string(c.script) + "cancel\ncancel\ncancel\n", devmode);
+        EXPECT_EQ(LastStateOf(r.out, c.id), c.state) << r.out << r.err;
+    }
+}
+
+TEST_F(SheetOptionDialogsTest, ThePrintPositionPictureOpensOnTheJobsOrientation)
+{
+    for (const char* orientation : {"Landscape", "Portrait"}) {
+        SCOPED_TRACE(orientation);
+        const std::string devmode = io_ + "/" + orientation + ".dm";
+        Output({"set", kSamplePrinter, "Orientation", orientation, "--devmode", devmode});
+        // The view chosen last time is not kept: the next opening follows
+        // the job again.
+        const ProcessResult r = Sheet("page Quality\nclick BTN_T005_PrintPosition\n"
+                                      "select CMB_D024_PrintPositionBitmap #1\nok\n"
+                                      "click BTN_T005_PrintPosition\nlist\ncancel\ncancel\n",
+                                      devmode);
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        const std::size_t last = r.out.rfind("dialog \"Print Position\"\n");
+        ASSERT_NE(last, std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(std::string("2241 ComboBox enabled \"") + orientation + "\" CMB_D024_PrintPositionBitmap",
+                             last),
+                  std::string::npos)
+            << r.out;
+        EXPECT_NE(r.out.find("2254 Static enabled", last), std::string::npos) << r.out;
+    }
+}

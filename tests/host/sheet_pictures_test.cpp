@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "machine/machine.h"
@@ -42,6 +43,37 @@ protected:
                 box.bottom = std::max<LONG>(box.bottom, y);
             }
         return box;
+    }
+    // The document sheet opened on a new devmode with the settings
+    // (FEATURE=OPTION, blank-separated) and on the page: its listing and
+    // its picture. A setting is made with `set` (whose proposal of an output
+    // tray the sample cannot keep leaves the setting made).
+    void ShowPage(const std::string& settings, const std::string& title, std::string& out,
+                  hosttest::DialogPicture& picture)
+    {
+        const std::string devmode = io_ + "/shown.dm";
+        std::remove(devmode.c_str());
+        std::istringstream words(settings);
+        for (std::string word; words >> word;) {
+            const std::size_t equals = word.find('=');
+            Run({"set", kSamplePrinter, word.substr(0, equals), word.substr(equals + 1), "--devmode", devmode});
+        }
+        const std::string pictures = io_ + "/png";
+        std::filesystem::remove_all(pictures);
+        WriteHostFile(io_ + "/shown.txt", "page " + title + "\ncancel\n");
+        const ProcessResult r = Run({"sheet", kSamplePrinter, "document", "--devmode", devmode, "--script",
+                                     io_ + "/shown.txt", "--png", pictures, "--geometry"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        out = r.out;
+        const std::string heading = "\"" + title + "\" @0,0,";
+        const std::size_t page = r.out.find(heading);
+        Box area;
+        ASSERT_TRUE(page != std::string::npos &&
+                    std::sscanf(r.out.c_str() + page + heading.size(), "%d,%d", &area.w, &area.h) == 2)
+            << r.out;
+        std::string file = "02-" + title + ".png";
+        std::replace(file.begin(), file.end(), ' ', '_');
+        ASSERT_TRUE(picture.Read(pictures + "/" + file, area)) << file;
     }
     ProcessResult Sheet(const char* kind, const std::string& script)
     {
@@ -114,6 +146,189 @@ TEST_F(SheetPicturesTest, StaplePictureIsScaledAndItsMagentaShowsThePage)
     EXPECT_EQ(picture.At(staple->x + left + 78, staple->y + top + 28), picture.At(2, 2));
 }
 
+namespace {
+
+// A mark of the finishing picture (a staple or a hole): where it lies.
+struct Mark {
+    int x = 0, y = 0;  // its centre
+};
+
+// The marks of one colour in the box: each group of touching pixels.
+std::vector<Mark> MarksOf(const hosttest::DialogPicture& picture, const Box& box, std::uint32_t colour)
+{
+    std::vector<char> seen(static_cast<std::size_t>(box.w) * box.h, 0);
+    std::vector<Mark> marks;
+    for (int y = 0; y < box.h; ++y)
+        for (int x = 0; x < box.w; ++x) {
+            if (seen[y * box.w + x] || picture.At(box.x + x, box.y + y) != colour) continue;
+            long sx = 0, sy = 0, n = 0;
+            std::vector<std::pair<int, int>> todo{{x, y}};
+            seen[y * box.w + x] = 1;
+            while (!todo.empty()) {
+                const auto [px, py] = todo.back();
+                todo.pop_back();
+                sx += px, sy += py, ++n;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int qx = px + dx, qy = py + dy;
+                        if (qx < 0 || qy < 0 || qx >= box.w || qy >= box.h || seen[qy * box.w + qx] ||
+                            picture.At(box.x + qx, box.y + qy) != colour)
+                            continue;
+                        seen[qy * box.w + qx] = 1;
+                        todo.push_back({qx, qy});
+                    }
+            }
+            marks.push_back({box.x + static_cast<int>(sx / n), box.y + static_cast<int>(sy / n)});
+        }
+    return marks;
+}
+
+// The edges of the sheet a mark lies along ("L", "T", "R", "B", two for a
+// corner): within `near` pixels of the white paper's bounds in the box.
+std::string EdgesOf(const Mark& mark, const RECT& sheet, int near)
+{
+    const int kNear = near;
+    std::string edges;
+    if (mark.y - sheet.top <= kNear) edges += "T";
+    if (sheet.bottom - mark.y <= kNear) edges += "B";
+    if (mark.x - sheet.left <= kNear) edges += "L";
+    if (sheet.right - mark.x <= kNear) edges += "R";
+    return edges;
+}
+
+RECT WhiteBounds(const hosttest::DialogPicture& picture, const Box& box)
+{
+    RECT bounds{box.x + box.w, box.y + box.h, -1, -1};
+    for (int y = box.y; y < box.y + box.h; ++y)
+        for (int x = box.x; x < box.x + box.w; ++x) {
+            if (picture.At(x, y) != 0xFFFFFFu) continue;
+            bounds.left = std::min<LONG>(bounds.left, x);
+            bounds.top = std::min<LONG>(bounds.top, y);
+            bounds.right = std::max<LONG>(bounds.right, x);
+            bounds.bottom = std::max<LONG>(bounds.bottom, y);
+        }
+    return bounds;
+}
+
+}  // namespace
+
+// The finishing picture of the Tray Output tab (the Basic tab draws the
+// same) shows the staples and holes the job makes: as many as chosen, on
+// the sheet, along the edge (or in the corner) the position puts them on a
+// sheet upright and lying.
+TEST_F(SheetPicturesTest, TheFinishingPictureShowsTheStaplesAndHolesWhereTheJobPutsThem)
+{
+    constexpr std::uint32_t kStaple = RGB(90, 90, 100), kHole = RGB(50, 50, 50);
+    const struct {
+        const char* settings;  // besides Duplex=None
+        bool holes;            // count the holes, else the staples
+        const char* edges;     // each mark's edges, in the order found
+    } cases[] = {
+        {"StapleInMenu=Staple2 2Staple=P_L_L_T Orientation=Portrait", false, "L L"},
+        {"StapleInMenu=Staple2 2Staple=P_L_L_T Orientation=Landscape", false, "T T"},
+        {"StapleInMenu=Staple2 2Staple=P_R_L_B Orientation=Portrait", false, "R R"},
+        {"StapleInMenu=Staple2 2Staple=P_R_L_B Orientation=Landscape", false, "B B"},
+        {"StapleInMenu=Staple2 2Staple=P_T_L_R Orientation=Portrait", false, "T T"},
+        {"StapleInMenu=Staple2 2Staple=P_B_L_L Orientation=Landscape", false, "L L"},
+        {"StapleInMenu=Staple1 1Staple=P_TL_L_TR Orientation=Portrait", false, "TL"},
+        {"StapleInMenu=Staple1 1Staple=P_TL_L_TR Orientation=Landscape", false, "TR"},
+        {"StapleInMenu=Staple1 1Staple=P_BL_L_TL Orientation=Portrait", false, "BL"},
+        {"StapleInMenu=Staple1 1Staple=P_TR_L_BR Orientation=Landscape", false, "BR"},
+        {"PunchHoleInMenu=2Hole 2Staple=P_L_L_T Orientation=Portrait", true, "L L"},
+        {"PunchHoleInMenu=2Hole 2Staple=P_L_L_T Orientation=Landscape", true, "T T"},
+        {"PunchHoleInMenu=4Hole 2Staple=P_R_L_B Orientation=Portrait", true, "R R R R"},
+        {"PunchHoleInMenu=2Hole 2Staple=P_R_L_B Orientation=Landscape", true, "B B"},
+        {"PunchHoleInMenu=2Hole 2Staple=P_B_L_L Orientation=Portrait", true, "B B"},
+        {"PunchHoleInMenu=4Hole 2Staple=P_T_L_R Orientation=Portrait", true, "T T T T"},
+        {"PunchHoleInMenu=4Hole 2Staple=P_T_L_R Orientation=Landscape", true, "R R R R"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        std::string out;
+        hosttest::DialogPicture picture;
+        ShowPage(std::string("Duplex=None ") + c.settings, "Tray Output", out, picture);
+        if (HasFatalFailure()) return;
+        const std::optional<Box> control = GeometryOf(out.substr(out.find("\"Tray Output\" @0,0,")), 5016);
+        ASSERT_TRUE(control) << out;
+        // The sheet's part of the picture: right of the icons' columns.
+        const Box sheetPart{control->x + 80, control->y, control->w - 80, control->h};
+        const RECT sheet = WhiteBounds(picture, sheetPart);
+        ASSERT_GE(sheet.right, sheet.left) << "no sheet";
+        std::string edges;
+        for (const Mark& mark : MarksOf(picture, sheetPart, c.holes ? kHole : kStaple)) {
+            EXPECT_TRUE(mark.x > sheet.left && mark.x < sheet.right && mark.y > sheet.top && mark.y < sheet.bottom)
+                << "a mark off the sheet at " << mark.x << "," << mark.y;
+            edges += (edges.empty() ? "" : " ") + EdgesOf(mark, sheet, 12);
+        }
+        EXPECT_EQ(edges, c.edges);
+    }
+}
+
+// The Finishing tab's staple and punch pictures show a set upright and one
+// lying, each stapled or punched along the edge the position gives a sheet
+// of that orientation; the picture beside the fold list shows the fold
+// chosen (none without one), and the finishing picture's fold icon is the
+// fold's own.
+TEST_F(SheetPicturesTest, TheFinishingTabsPicturesFollowThePositionAndTheFold)
+{
+    constexpr std::uint32_t kStaple = RGB(90, 90, 100), kHole = RGB(50, 50, 50);
+    struct Shown {
+        std::string out;
+        hosttest::DialogPicture page;
+    };
+    const auto show = [&](const std::string& settings, Shown& shown) {
+        ShowPage(settings, "Finishing", shown.out, shown.page);
+    };
+    // The edges of the marks in the upright (left) and lying (right) half.
+    // The staples' sets are stacks of sheets, the punched sheets single:
+    // a hole lies 4 pixels in, a staple up to 11 from the stack's edge.
+    const auto edges = [](const hosttest::DialogPicture& page, const Box& box, std::uint32_t colour) {
+        std::string found;
+        const int near = colour == RGB(50, 50, 50) ? 4 : 11;
+        for (const Box half : {Box{box.x, box.y, box.w / 2, box.h}, Box{box.x + box.w / 2, box.y, box.w / 2, box.h}}) {
+            const RECT sheet = WhiteBounds(page, half);
+            for (const Mark& mark : MarksOf(page, half, colour)) found += EdgesOf(mark, sheet, near) + " ";
+            found += "| ";
+        }
+        return found;
+    };
+    const struct {
+        const char* settings;
+        int id;
+        std::uint32_t colour;
+        const char* edges;
+    } cases[] = {
+        {"StapleInMenu=Staple2 2Staple=P_L_L_T", 5401, kStaple, "L L | T T | "},
+        {"StapleInMenu=Staple2 2Staple=P_R_L_B", 5401, kStaple, "R R | B B | "},
+        {"StapleInMenu=Staple1 1Staple=P_BL_L_TL", 5401, kStaple, "BL | TL | "},
+        {"PunchHoleInMenu=2Hole 2Staple=P_T_L_R", 5402, kHole, "T T | R R | "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        Shown shown;
+        show(c.settings, shown);
+        if (HasFatalFailure()) return;
+        const std::optional<Box> box = GeometryOf(shown.out, c.id);
+        ASSERT_TRUE(box) << shown.out;
+        EXPECT_EQ(edges(shown.page, *box, c.colour), c.edges);
+    }
+    // Folds: the picture beside the list and the icon, one of each fold.
+    Shown off, zFold, letterFold;
+    show("Finisher=DFinisherFold", off);
+    show("Finisher=DFinisherFold FoldingType=ZTriFoldSingleInside", zFold);
+    show("Finisher=DFinisherFold FoldingType=CTriFoldSingleInside", letterFold);
+    if (HasFatalFailure()) return;
+    EXPECT_NE(off.out.find("5403 Static hidden"), std::string::npos) << off.out;
+    const std::optional<Box> fold = GeometryOf(zFold.out, 5403);
+    ASSERT_TRUE(fold && zFold.out.find("5403 Static enabled") != std::string::npos) << zFold.out;
+    int differ = 0;
+    for (int y = fold->y; y < fold->y + fold->h; ++y)
+        for (int x = fold->x; x < fold->x + fold->w; ++x) differ += zFold.page.At(x, y) != letterFold.page.At(x, y);
+    EXPECT_GT(differ, 50) << "the Z-fold and the letter fold look alike";
+    EXPECT_NE(zFold.out.find(" 24249@36,32"), std::string::npos) << zFold.out;
+    EXPECT_NE(letterFold.out.find(" 24251@36,32"), std::string::npos) << letterFold.out;
+}
+
 TEST_F(SheetPicturesTest, TheMakersBannerIsDrawnWholeAtItsOwnSize)
 {
     const std::string pictures = io_ + "/png";
@@ -132,6 +347,17 @@ TEST_F(SheetPicturesTest, TheMakersBannerIsDrawnWholeAtItsOwnSize)
     ASSERT_GE(field.right, 0) << "no banner on the page";
     EXPECT_EQ(field.right - field.left + 1, 96);
     EXPECT_EQ(field.bottom - field.top + 1, 24);
+    // A banner, not a bar: the maker's letters in white on the field, no
+    // striped band.
+    int letters = 0, band = 0;
+    for (int y = field.top; y <= field.bottom; ++y)
+        for (int x = field.left; x <= field.right; ++x) {
+            const COLORREF pixel = image.pixels[static_cast<std::size_t>(y) * image.width + x] & 0xFFFFFFu;
+            letters += pixel == RGB(255, 255, 255) && x > field.left + 24 ? 1 : 0;
+            band += pixel == RGB(200, 210, 240) ? 1 : 0;
+        }
+    EXPECT_GT(letters, 100);
+    EXPECT_EQ(band, 0);
 }
 
 TEST_F(SheetPicturesTest, SpecialPagesTabShowsItsAddPicturesWhereTheGeometryPutsThem)

@@ -143,7 +143,11 @@ int CComboBox::EndUpdate()
 void CComboBox::SetItemHeights()
 {
     if ((GetWindowLongPtrW(ctrlWindow_, GWL_STYLE) & CBS_OWNERDRAWFIXED) != 0) {
-        const int height = GetListItemHeight();
+        // Never lower than the selection field the window made: the text's
+        // height less two would leave the owner-drawn box lower than the
+        // lists beside it. The rows take the field's height, as they do.
+        const auto field = static_cast<int>(SendMessageW(ctrlWindow_, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+        const int height = std::max(GetListItemHeight(), field);
         SendMessageW(ctrlWindow_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), height);
         SendMessageW(ctrlWindow_, CB_SETITEMHEIGHT, 0, height);
     }

@@ -286,6 +286,7 @@ constexpr SpecificRow kPrintPosition[] = {
     {"RBN_D024_Units", Num<CRadioButtons_PrintPositionUnits>, kKind3},
     {"BTN_C006_Defaults", Page<CButton_PrintPosition_Default>},
     {"BTN_D024_Defaults", Page<CButton_PrintPosition_Default>},
+    {"BMP_D024_PrintPositionPicture", Num<CBitmapCtrl_PrintPosition>},
     {"BTN_T005_Defaults", Page<CButton_PrintPosition_Default>},
 };
 
@@ -778,6 +779,14 @@ constexpr SpecificRow kEnterUrl[] = {
     {"BTN_D075_OK", Page<CButton_URLOk>},
 };
 
+// 54. Finishing tab: the staple and punch pictures by the staple position,
+// the picture of the fold.
+constexpr SpecificRow kFinishingTabPictures[] = {
+    {"CBM_T004_Finishing", Num<CClickBitmap_FinishingStaple>},
+    {"BMP_T004_Punch", Num<CBitmapCtrl_FinishingPunch>},
+    {"BMP_T004_Fold", Num<CBitmapCtrl_FinishingFold>},
+};
+
 constexpr SpecificStep kSteps[] = {
     {kAccounting},
     {kJobStorage},
@@ -832,6 +841,7 @@ constexpr SpecificStep kSteps[] = {
     {kMargins},
     {kConfigurationTab},
     {kEnterUrl},
+    {kFinishingTabPictures},
 };
 
 template <class T>

@@ -59,9 +59,13 @@ public:
     // The name of the default preset ("FavoriteDefaultList"'s default).
     std::u16string DefaultPresetName();
     IDataMgr* DataMgr() const { return editDataMgr_; }
+    // The settings the favorite tree being built shows a line for: each
+    // shows once, where the tree first meets it.
+    std::set<std::string>& TreeShownFeatures() { return treeShownFeatures_; }
 
 private:
     IDataMgr* editDataMgr_;
+    std::set<std::string> treeShownFeatures_;
     std::set<const CFavoriteEntry*> storedEntries_;
     std::vector<std::u16string> deleted_;
 };

@@ -191,7 +191,15 @@ bool CNodeItem_Favorite::InsertIntoTree(HTREEITEM parent)
 void CNodeItem_Favorite::MakeChildren(const std::vector<FavoriteNodeRecord>& records, const FavoriteNodeExtra* extra)
 {
     CFavNodeCreator creator(owner_, dataMgr_, cache_);
+    // A setting laid out on several pages and dialogs (the units, the paper
+    // size) shows once in the whole tree, not once in each; the lines a
+    // branch makes of one setting (colour, font, special pages) are its own.
+    CFavoriteEditCache* cache = Cache();
+    std::set<std::string>* shown = extra == nullptr && cache != nullptr ? &cache->TreeShownFeatures() : nullptr;
     for (const FavoriteNodeRecord& record : records) {
+        const bool setting = !record.feature.empty() && record.target.empty() &&
+                             (record.type == kLayoutNode || !IsContainerKind(record.type));
+        if (shown != nullptr && setting && shown->count(record.feature) != 0) continue;
         try {
             std::unique_ptr<CNodeItem_Favorite> node = creator.CreateNode(dialog_, record, treeWindow_, extra);
             if (node == nullptr) continue;
@@ -200,11 +208,36 @@ void CNodeItem_Favorite::MakeChildren(const std::vector<FavoriteNodeRecord>& rec
             const CNodeItem_Favorite& made = *node;
             if (typeid(made) == typeid(CNodeItem_Favorite) && IsOnPath(node->GetName())) continue;
             node->SetParentNode(this);
-            if (node->Initialize(nullptr)) children_.push_back(std::move(node));
+            // The setting is taken before the lines below it are made, since
+            // a dialog it opens shows it again (the margins' switch). A
+            // setting without a value goes with the lines below it (the
+            // first page only of no watermark): what they took is shown
+            // where the tree meets it next.
+            std::set<std::string> before;
+            if (shown != nullptr && setting) {
+                before = *shown;
+                shown->insert(record.feature);
+            }
+            if (!node->Initialize(nullptr) || (setting && ShowsNoValue(*node))) {
+                if (shown != nullptr && setting) *shown = std::move(before);
+                continue;
+            }
+            children_.push_back(std::move(node));
         } catch (const std::invalid_argument&) {
             // A name the layout does not know: the node is left out.
         }
     }
+}
+
+bool CNodeItem_Favorite::ShowsNoValue(CNodeItem_Favorite& node)
+{
+    // "name : " with nothing after it and no change mark: the favorite
+    // holds no value to show (an empty text, no watermark).
+    std::u16string label;
+    node.GetLabel(label);
+    const std::u16string separator = u" : ";
+    return label.empty() || (label.front() != u'*' && label.size() >= separator.size() &&
+                             label.compare(label.size() - separator.size(), separator.size(), separator) == 0);
 }
 
 bool CNodeItem_Favorite::IsOnPath(const std::string& name) const
@@ -363,6 +396,7 @@ CTreeView_Favorite::~CTreeView_Favorite() = default;
 void CTreeView_Favorite::CreateChildNodes()
 {
     if (dataMgr_ == nullptr) return;
+    if (CFavoriteEditCache* cache = EditCacheOf(cache_)) cache->TreeShownFeatures().clear();
     std::list<std::string> tabs;
     dataMgr_->EnumTabs("DOCPROP", tabs);
     CFavNodeCreator creator(owner_, dataMgr_, cache_);

@@ -87,6 +87,8 @@ protected:
     // "*" for a changed value (the expand mark set with it).
     std::u16string Mark(bool changed);
     void MakeChildren(const std::vector<FavoriteNodeRecord>& records, const FavoriteNodeExtra* extra);
+    // The node's line names its setting and shows no value.
+    static bool ShowsNoValue(CNodeItem_Favorite& node);
 
     CFavoriteDataCache* cache_;
     bool expandMark_ = false;

@@ -53,6 +53,20 @@ constexpr PictureRow kPunchEdgesP2[] = {
     {"P_L_L_T", 55193}, {"P_T_L_R", 55194}, {"P_B_L_L", 55195}, {"P_R_L_B", 55196},
 };
 
+// The Finishing tab's pictures (see finisherpic.h).
+constexpr PictureRow kTabOneStaple[] = {
+    {"P_TL_L_TL", 5411}, {"P_TL_L_TR", 5412}, {"P_BL_L_TL", 5413}, {"P_TR_L_BR", 5414}, {"P_BR_L_BL", 5415},
+};
+constexpr PictureRow kTabTwoStaples[] = {{"P_L_L_T", 5421}, {"P_T_L_R", 5422}, {"P_B_L_L", 5423}, {"P_R_L_B", 5424}};
+// The first picture of each hole count; the binding edge adds its place in
+// kTabTwoStaples.
+constexpr PictureRow kTabHoles[] = {{"2Hole", 5431}, {"3Hole", 5441}, {"4Hole", 5451}};
+constexpr PictureRow kTabFolds[] = {
+    {"BiFoldSingleInside", 5461},   {"BiFoldSingleOutside", 5462},   {"BiFoldMutiple", 5463},
+    {"BiFoldAndStapleMultiple", 5464}, {"CTriFoldSingleInside", 5465}, {"CTriFoldSingleOutside", 5466},
+    {"ZTriFoldSingleInside", 5467}, {"ZTriFoldSingleOutside", 5468},
+};
+
 // A picture by binding side: `left` for "LeftBind", `right` for
 // "RightBind", 0 for any other side.
 unsigned BySide(const std::string& side, unsigned left, unsigned right)
@@ -129,6 +143,28 @@ unsigned FinisherPictureB(IDataMgr* dataMgr)
         return PictureOf(edge, kPunchEdgesP1);
     if (holes == "2_4_Holes") return PictureOf(edge, kPunchEdgesP2);
     return 0;
+}
+
+unsigned FinishingTabStaplePicture(IDataMgr* dataMgr)
+{
+    const std::string staple = FinisherSetting(dataMgr, "StapleInMenu");
+    if (staple == "Staple1") return PictureOf(FinisherSetting(dataMgr, "1Staple"), kTabOneStaple);
+    if (staple == "Staple2") return PictureOf(FinisherSetting(dataMgr, "2Staple"), kTabTwoStaples);
+    return 0;
+}
+
+unsigned FinishingTabPunchPicture(IDataMgr* dataMgr)
+{
+    const unsigned first = PictureOf(FinisherSetting(dataMgr, "PunchHoleInMenu"), kTabHoles);
+    const unsigned edge = PictureOf(FinisherSetting(dataMgr, "2Staple"), kTabTwoStaples);
+    return first != 0 && edge != 0 ? first + (edge - kTabTwoStaples[0].id) : 0;
+}
+
+unsigned FinishingTabFoldPicture(IDataMgr* dataMgr)
+{
+    const std::string fold = FinisherSetting(dataMgr, "FoldingType", "Off");
+    if (fold != "Off") return PictureOf(fold, kTabFolds);
+    return FinisherSetting(dataMgr, "ZFoldHalfSheet") == "On" ? 5469 : 0;
 }
 
 void HideWithoutPicture(HWND window, unsigned id)

@@ -23,6 +23,48 @@ void NamePicture(HWND window, unsigned id);
 // state shows it again once it has one.
 void HideWithoutPicture(HWND window, unsigned id);
 
+// The Finishing tab's pictures: the staples where the staple position puts
+// them (1Staple for one staple, 2Staple for two), the holes along the edge
+// "2Staple" binds, and the fold chosen (a Z-fold of half the sheet when no
+// other fold is). 0 when the settings ask for none of these: the staple and
+// punch pictures then show their feature's own option picture, the fold
+// picture none.
+unsigned FinishingTabStaplePicture(IDataMgr* dataMgr);
+unsigned FinishingTabPunchPicture(IDataMgr* dataMgr);
+unsigned FinishingTabFoldPicture(IDataMgr* dataMgr);
+
+// A picture that follows settings besides its own feature redraws when the
+// picture they choose changes: a change of the staple position leaves its
+// feature as it was. Without a picture of its own it shows its feature's
+// option picture, or (HideWithout) nothing.
+template <typename Base, unsigned (*Picture)(IDataMgr*), bool HideWithout>
+class CPositionPicture : public Base {
+public:
+    using Base::Base;
+    int GetPictureID() override
+    {
+        const unsigned id = Picture(this->dataMgr_);
+        shown_ = id != 0 || HideWithout ? static_cast<int>(id) : Base::GetPictureID();
+        return shown_;
+    }
+    bool NeedsRedraw(bool stateChanged, bool valueChanged) override
+    {
+        const int before = shown_;
+        return Base::NeedsRedraw(stateChanged, valueChanged) || GetPictureID() != before;
+    }
+    void Update() override
+    {
+        Base::Update();
+        if (HideWithout) HideWithoutPicture(this->ctrlWindow_, Picture(this->dataMgr_));
+    }
+
+private:
+    int shown_ = -1;
+};
+using CClickBitmap_FinishingStaple = CPositionPicture<CSelectOptionBitmap, FinishingTabStaplePicture, false>;
+using CBitmapCtrl_FinishingPunch = CPositionPicture<CBitmapCtrl, FinishingTabPunchPicture, false>;
+using CBitmapCtrl_FinishingFold = CPositionPicture<CBitmapCtrl, FinishingTabFoldPicture, true>;
+
 class CBitmapCtrl_FinisherSummaryA : public CBitmapCtrl {
 public:
     using CBitmapCtrl::CBitmapCtrl;

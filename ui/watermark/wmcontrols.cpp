@@ -77,6 +77,15 @@ DWORD DeleteWatermarkState(IDataMgr* dataMgr, CWaterMarkList* list, DWORD state)
     return state;
 }
 
+DWORD EditWatermarkState(IDataMgr* dataMgr, DWORD state)
+{
+    std::string name;
+    if (state != kCtrlStateDisabled && state != kCtrlStateHidden &&
+        (dataMgr == nullptr || dataMgr->GetOptionA("wmName", name) != S_OK || name.empty()))
+        return kCtrlStateDisabled;
+    return state;
+}
+
 bool OwnerMayChange(CSystemUIInfo* owner) { return owner != nullptr && owner->GetPermission() != 0; }
 
 }  // namespace
@@ -272,6 +281,8 @@ bool CMenuAction_EditWM::OnSelect(UINT id)
     return CMenuAction::OnSelect(id);
 }
 
+UINT CMenuAction_EditWM::GetMenuState() { return StateToMenuState(EditWatermarkState(dataMgr_, EntryState())); }
+
 CMenuAction_DelWM::CMenuAction_DelWM(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name,
                                      WORD firstId)
     : CMenuAction(owner, dataMgr, dialog, name, firstId), list_(CWaterMarkList::GetInstance(dataMgr))
@@ -304,6 +315,18 @@ LRESULT CButton_NewWM::OnCommand(CMsgInfo& msg)
     if (!HasRoomForNewWatermark(dataMgr_, list_, dialog_)) return 1;
     dataMgr_->SetOptionA("IsNewWatermark", "True");
     return CButton::OnCommand(msg);
+}
+
+int CButton_EditWM::Refresh()
+{
+    const int result = CButton::Refresh();
+    Update();
+    return result;
+}
+
+void CButton_EditWM::SetCtrlState(DWORD state, HWND window)
+{
+    CButton::SetCtrlState(EditWatermarkState(dataMgr_, state), window);
 }
 
 LRESULT CButton_EditWM::OnCommand(CMsgInfo& msg)

@@ -84,11 +84,14 @@ private:
     CWaterMarkList* list_;
 };
 
+// Edit changes the watermark chosen: with none chosen ("wmName" empty) it
+// is dimmed, as a menu item and as a button (New makes a watermark).
 class CMenuAction_EditWM : public CMenuAction {
 public:
     using CMenuAction::CMenuAction;
 
     bool OnSelect(UINT id) override;
+    UINT GetMenuState() override;
 };
 
 class CMenuAction_DelWM : public CMenuAction {
@@ -121,6 +124,9 @@ class CButton_EditWM : public CButton {
 public:
     using CButton::CButton;
 
+    // Its state follows "wmName", which is not its own feature.
+    int Refresh() override;
+    void SetCtrlState(DWORD state, HWND window) override;
     LRESULT OnCommand(CMsgInfo& msg) override;
 };
 

@@ -97,7 +97,7 @@ TEST_F(DlgSpecificTest, EveryIdOfEveryStepMakesTheControlOfItsRowOnce)
             ++made;
         }
     }
-    EXPECT_EQ(seen.size(), 353u);
+    EXPECT_EQ(seen.size(), 357u);
     EXPECT_EQ(made + later, seen.size());
     EXPECT_EQ(CCtrlBase::LiveControls(), 0);
 }

@@ -128,3 +128,37 @@ TEST_F(FinisherPictureTest, TheControlsShowThePictureOfTheCurrentSettings)
 }
 
 }  // namespace
+
+namespace {
+
+// The Finishing tab's pictures: the staple picture by the position of the
+// staples chosen, the punch picture by the holes and the binding edge, the
+// fold picture by the fold (the Z-fold of half the sheet without one); 0
+// where the settings ask for none of these.
+TEST_F(FinisherPictureTest, TheFinishingTabsPicturesFollowThePositionAndTheFold)
+{
+    const struct {
+        Settings settings;
+        unsigned staple, punch, fold;
+    } cases[] = {
+        {{}, 0, 0, 0},
+        {{{"StapleInMenu", "Staple1"}, {"1Staple", "P_TR_L_BR"}}, 5414, 0, 0},
+        {{{"StapleInMenu", "Staple2"}, {"2Staple", "P_R_L_B"}, {"1Staple", "P_BL_L_TL"}}, 5424, 0, 0},
+        {{{"StapleInMenu", "Staple4"}}, 0, 0, 0},
+        {{{"PunchHoleInMenu", "2Hole"}}, 0, 5431, 0},
+        {{{"PunchHoleInMenu", "4Hole"}, {"2Staple", "P_B_L_L"}}, 0, 5453, 0},
+        {{{"PunchHoleInMenu", "3Hole"}, {"2Staple", "P_T_L_R"}}, 0, 5442, 0},
+        {{{"PunchHoleInMenu", "4Hole"}, {"2Staple", "Unlisted"}}, 0, 0, 0},
+        {{{"FoldingType", "CTriFoldSingleOutside"}, {"ZFoldHalfSheet", "On"}}, 0, 0, 5466},
+        {{{"ZFoldHalfSheet", "On"}}, 0, 0, 5469},
+        {{{"FoldingType", "-"}}, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        Apply(c.settings);
+        EXPECT_EQ(Kvpf::FinishingTabStaplePicture(&dataMgr_), c.staple) << Describe(c.settings);
+        EXPECT_EQ(Kvpf::FinishingTabPunchPicture(&dataMgr_), c.punch) << Describe(c.settings);
+        EXPECT_EQ(Kvpf::FinishingTabFoldPicture(&dataMgr_), c.fold) << Describe(c.settings);
+    }
+}
+
+}  // namespace

@@ -117,6 +117,14 @@ bool CStaticText_PrintPositionUnits::Initialize(CToolTip* toolTip)
     return true;
 }
 
+bool CBitmapCtrl_PrintPosition::Initialize(CToolTip* toolTip)
+{
+    std::string orientation;
+    if (!HasDspInfo() && dataMgr_ != nullptr && dataMgr_->GetOptionA("Orientation", orientation) == S_OK)
+        dataMgr_->SetOptionA("PrintPositionBitmap", orientation == "Landscape" ? "Landscape" : "Portrait");
+    return CBitmapCtrl::Initialize(toolTip);
+}
+
 void CButton_PrintPosition_Default::ExecuteDefaultCommand()
 {
     CUICmd_Default_PrintPosition command(dataMgr_, owner_ != nullptr ? owner_->GetMode() : 1, pageName_);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "controls/bitmapctrl.h"
 #include "controls/button.h"
 #include "controls/radiobutton.h"
 #include "controls/dlgclasses/ownedparts.h"
@@ -69,6 +70,14 @@ public:
 class CStaticText_PrintPositionUnits : public CStaticText_Units, public COwnedCstHandler {
 public:
     using CStaticText_Units::CStaticText_Units;
+    bool Initialize(CToolTip* toolTip) override;
+};
+
+// The dialog's sheet picture ("PrintPositionBitmap", a choice of view): it
+// opens on the job's orientation, whatever the view chosen last time.
+class CBitmapCtrl_PrintPosition : public CBitmapCtrl {
+public:
+    using CBitmapCtrl::CBitmapCtrl;
     bool Initialize(CToolTip* toolTip) override;
 };
 
