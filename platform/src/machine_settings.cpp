@@ -105,8 +105,14 @@ std::string Quoted(const std::string& value)
         ++end;
         while (end < value.size() && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80) ++end;
     }
-    if (end == value.size()) return "\"" + value + "\"";
-    return "\"" + value.substr(0, end) + "...\" (" + std::to_string(value.size()) + " bytes)";
+    // Appended piece by piece: g++'s optimiser warns of an overlap that
+    // cannot happen in the chain of temporary strings a "+" makes here.
+    std::string quoted = "\"";
+    quoted.append(value, 0, end);
+    if (end == value.size()) return quoted += '"';
+    quoted += "...\" (";
+    quoted += std::to_string(value.size());
+    return quoted += " bytes)";
 }
 
 // Why the text is no user name; empty when it is one. A user name names the
