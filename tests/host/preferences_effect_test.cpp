@@ -145,6 +145,8 @@ const PreferencesEffectCase kPreferencesEffects[] = {
      TurnedHalfWay(),
      {},
      {"Orientation=Landscape"}},
+    // Turned about the middle of the paper printed on, not of another.
+    {"TurnedHalfWayOnA5", {"PaperSize=A5", "ImageRotation=All"}, TurnedHalfWay(), {}, {"PaperSize=A5"}},
     // The turn of landscape pages only turns a landscape page.
     {"LandscapeTurnedHalfWay",
      {"Orientation=Landscape", "ImageRotation=Landscape"},
