@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <utility>
 
 #include "host/coredriver/coredriverui.h"
@@ -205,14 +206,24 @@ bool CoreDevice::Open(HANDLE printer, const std::u16string& printerName, const D
         return false;
     }
 
-    // The imageable area in micrometres, as the core reports the margins.
-    const auto micrometres = [](int pixels, int dpi) { return static_cast<LONG>(static_cast<long long>(pixels) * 25400 / dpi); };
-    RECTL area{micrometres(surface_.offsetX, surface_.dpiX), micrometres(surface_.offsetY, surface_.dpiY),
-               micrometres(surface_.offsetX + surface_.printableWidth, surface_.dpiX),
-               micrometres(surface_.offsetY + surface_.printableHeight, surface_.dpiY)};
-    BOOL done = FALSE;
-    Check("GetPDEVAdjustment", plugin_->GetPDEVAdjustment(devobj_.get(), PDEV_ADJUST_PAPER_MARGIN_TYPE, &area, sizeof area, &done));
+    ReportPrintableArea(*devobj_);
     return true;
+}
+
+void CoreDevice::ReportPrintableArea(DEVOBJ& devobj)
+{
+    // Micrometres from the paper's upper left corner (portrait): left, top,
+    // right, bottom, the margins of the paper the page setup places the
+    // page on.
+    const JobPaper paper = CurrentPaper();
+    const double width = paper.width > 0 ? paper.width : kUnknownPaperWidth;
+    const double length = paper.length > 0 ? paper.length : kUnknownPaperLength;
+    const auto micrometres = [](double points) { return static_cast<LONG>(std::lround(points * 25400.0 / 72.0)); };
+    RECTL area{micrometres(paper.marginLeft), micrometres(paper.marginTop), micrometres(width - paper.marginRight),
+               micrometres(length - paper.marginBottom)};
+    BOOL done = FALSE;
+    Check("GetPDEVAdjustment",
+          plugin_->GetPDEVAdjustment(&devobj, PDEV_ADJUST_PAPER_MARGIN_TYPE, &area, sizeof area, &done));
 }
 
 bool CoreDevice::EnableDevice(DEVOBJ& devobj)
@@ -252,6 +263,8 @@ bool CoreDevice::Reset(const DEVMODEW* devmode)
         if (GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
+    // The new device's paper may be another one.
+    ReportPrintableArea(*fresh);
     if (!Check("ResetPDEV", plugin_->ResetPDEV(devobj_.get(), fresh.get()))) {
         Check("DisablePDEV", plugin_->DisablePDEV(fresh.get()));
         devmode_ = std::move(oldDevmode);

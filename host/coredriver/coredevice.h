@@ -71,6 +71,11 @@ private:
     bool MakeJobDevmode(const DEVMODEW* from);
     // EnablePDEV over a device object for the job devmode.
     bool EnableDevice(DEVOBJ& devobj);
+    // Tells the plug-in the enabled device's printable area: that of the
+    // paper the job devmode prints on, as the page setup places the page.
+    void ReportPrintableArea(DEVOBJ& devobj);
+    // The paper the job devmode prints on.
+    JobPaper CurrentPaper() const;
     void Command(DWORD index);
     void WriteHeader(const std::u16string& documentName);
     void WriteTrailer();

@@ -115,6 +115,10 @@ JobPaper PaperOf(IPrintCoreHelperPS* core, const DEVMODEW* devmode, DWORD size, 
         if (area.size() >= 4 && area[0] >= 0 && area[0] < dimension[0] && area[1] > 0 && area[1] <= dimension[1]) {
             paper.marginLeft = MicrometresToPoints(area[0]);
             paper.marginTop = MicrometresToPoints(dimension[1] - area[1]);
+            // A right or lower edge outside the paper leaves no margin there.
+            if (area[2] > area[0] && area[2] <= dimension[0])
+                paper.marginRight = MicrometresToPoints(dimension[0] - area[2]);
+            if (area[3] >= 0 && area[3] < area[1]) paper.marginBottom = MicrometresToPoints(area[3]);
         }
     }
     return paper;

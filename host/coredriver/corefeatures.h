@@ -29,12 +29,18 @@ struct JobPaper {
     double width = 0;
     double length = 0;
     bool custom = false;
-    // The printable area's corner, in points from the paper's upper left
-    // corner (portrait): the data file's "*ImageableArea" of the page size;
-    // 0 for a size it gives none.
+    // The printable area's margins, in points from the paper's edges
+    // (portrait): the data file's "*ImageableArea" of the page size; 0 for a
+    // size it gives none.
     double marginLeft = 0;
     double marginTop = 0;
+    double marginRight = 0;
+    double marginBottom = 0;
 };
+
+// The sheet the page setup takes for a paper of no known size (A4), points.
+constexpr double kUnknownPaperWidth = 595.26;
+constexpr double kUnknownPaperLength = 841.86;
 
 // The marked features of the job's devmode (the core's "%" features and
 // those without code left out), sorted by their order; a feature without

@@ -122,13 +122,20 @@ void CoreDevice::WriteHeader(const std::u16string& documentName)
     Write("%%EndComments\r\n");
 }
 
-void CoreDevice::ReadJobSettings()
+JobPaper CoreDevice::CurrentPaper() const
 {
     const auto* devmode = reinterpret_cast<const DEVMODEW*>(devmode_.data());
     const auto size = static_cast<DWORD>(devmode_.size());
     double formWidth = 0, formLength = 0;
     FormOutsideDataFile(printer_, helper_.get(), devmode, size, formWidth, formLength);
-    const JobPaper paper = PaperOf(helper_.get(), devmode, size, formWidth, formLength);
+    return PaperOf(helper_.get(), devmode, size, formWidth, formLength);
+}
+
+void CoreDevice::ReadJobSettings()
+{
+    const auto* devmode = reinterpret_cast<const DEVMODEW*>(devmode_.data());
+    const auto size = static_cast<DWORD>(devmode_.size());
+    const JobPaper paper = CurrentPaper();
     features_ = MarkedFeatures(helper_.get(), devmode, size, paper);
     LPCSTR perSheet = nullptr;
     int pagesPerSheet = 1;
@@ -144,7 +151,8 @@ void CoreDevice::ReadJobSettings()
     if (booklet_) TurnDuplexEdge(helper_.get(), features_);
     const bool landscape = (devmode->dmFields & DM_ORIENTATION) != 0 && devmode->dmOrientation == DMORIENT_LANDSCAPE;
     const int scale = (devmode->dmFields & DM_SCALE) != 0 && devmode->dmScale > 0 ? devmode->dmScale : 100;
-    const double width = paper.width > 0 ? paper.width : 595.26, length = paper.length > 0 ? paper.length : 841.86;
+    const double width = paper.width > 0 ? paper.width : kUnknownPaperWidth;
+    const double length = paper.length > 0 ? paper.length : kUnknownPaperLength;
     layout_.emplace(width, length, landscape, pagesPerSheet, scale);
     const int dpi = devmode->dmPrintQuality > 0 ? devmode->dmPrintQuality : kDefaultResolution;
     layout_->SetDevice(dpi, paper.marginLeft, paper.marginTop);

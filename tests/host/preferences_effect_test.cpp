@@ -28,6 +28,9 @@ struct PreferencesEffectCase {
     // drvhost commands run first on each road (the printer's name follows
     // the first word).
     std::vector<std::vector<std::string>> start = {};
+    // For an effect against the job without the setting (a turn): that
+    // job's print --set values.
+    std::vector<std::string> unset = {};
 };
 
 // Rows whose job is not yet what was set, by row and road ("by set", "by
@@ -68,6 +71,8 @@ TEST_P(PreferencesEffectTest, TheJobOfThePreferencesDoesWhatWasSetBySetAndByPrin
     const PreferencesEffectCase& c = GetParam();
     hosttest::JobDrawings drawings(io_ + "/drawn");
     const hosttest::DrawnJob none;
+    const bool againstUnset = c.effect.kind == hosttest::ExpectedEffect::TurnedHalfWay;
+    std::string unsetJob;
     const auto start = [&] {
         for (const std::vector<std::string>& command : c.start) {
             std::vector<std::string> args = {command.front(), kSamplePrinter};
@@ -77,7 +82,8 @@ TEST_P(PreferencesEffectTest, TheJobOfThePreferencesDoesWhatWasSetBySetAndByPrin
         }
     };
     const auto expectEffect = [&](const std::string& job, const std::string& road) {
-        const std::string unmet = hosttest::UnmetEffect(c.effect, job, drawings.Of(job), none);
+        const std::string unmet =
+            hosttest::UnmetEffect(c.effect, job, drawings.Of(job), againstUnset ? drawings.Of(unsetJob) : none);
         const char* fault = hosttest::ReasonFor(kPreferencesEffectFaults, std::string(c.name) + " " + road);
         if (fault == nullptr)
             EXPECT_EQ(unmet, "") << road;
@@ -89,6 +95,7 @@ TEST_P(PreferencesEffectTest, TheJobOfThePreferencesDoesWhatWasSetBySetAndByPrin
 
     start();
     if (HasFatalFailure()) return;
+    if (againstUnset) unsetJob = PrintLetter(c.unset);
     for (const std::string& set : c.sets) {
         const std::size_t equals = set.find('=');
         const ProcessResult r = Run({"set", kSamplePrinter, set.substr(0, equals), set.substr(equals + 1)});
@@ -108,6 +115,7 @@ using hosttest::NoColourInk;
 using hosttest::PaperOf;
 using hosttest::Request;
 using hosttest::SheetsDrawn;
+using hosttest::TurnedHalfWay;
 
 const PreferencesEffectCase kPreferencesEffects[] = {
     {"LetterByDefault", {}, PaperOf(612, 792)},
@@ -128,6 +136,23 @@ const PreferencesEffectCase kPreferencesEffects[] = {
      {"PaperSize=A4", "PaperSize=KVL_1", "PaperSize=A4"},
      PaperOf(595, 842),
      {{"forms", "add", "MyForm", "100", "150", "local"}}},
+    // Every sheet turned half way round on its paper, against the letter
+    // without the turn: a page of either orientation (the landscape page's
+    // ink is not symmetric on the sheet, so a page left as it was fails).
+    {"TurnedHalfWay", {"ImageRotation=All"}, TurnedHalfWay()},
+    {"TurnedHalfWayInLandscape",
+     {"Orientation=Landscape", "ImageRotation=All"},
+     TurnedHalfWay(),
+     {},
+     {"Orientation=Landscape"}},
+    // Turned about the middle of the paper printed on, not of another.
+    {"TurnedHalfWayOnA5", {"PaperSize=A5", "ImageRotation=All"}, TurnedHalfWay(), {}, {"PaperSize=A5"}},
+    // The turn of landscape pages only turns a landscape page.
+    {"LandscapeTurnedHalfWay",
+     {"Orientation=Landscape", "ImageRotation=Landscape"},
+     TurnedHalfWay(),
+     {},
+     {"Orientation=Landscape"}},
     // The stapler is the device's: the job asks for it.
     {"OneStaple", {"StapleInMenu=Staple1"}, Request("%%BeginFeature: *StapleLocation Single\r\n")},
     // The job types that hold the job on the device ask for the hold; a

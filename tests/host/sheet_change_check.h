@@ -220,8 +220,10 @@ inline constexpr SettingWithReason kSettingsChangingNoJob[] = {
      "rendering writes names its fonts, and a PostScript printer dims the button"},
 };
 
-template <std::size_t N>
-const char* ReasonFor(const SettingWithReason (&list)[N], const std::string& feature)
+// The reason of a list (an array or a vector, which may be empty) for the
+// feature; null when the list has none.
+template <typename List>
+const char* ReasonFor(const List& list, const std::string& feature)
 {
     for (const SettingWithReason& row : list)
         if (feature == row.feature) return row.reason;

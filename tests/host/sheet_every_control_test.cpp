@@ -325,11 +325,7 @@ const ItemEffect kTreeItemEffects[] = {
 
 // Items whose job is not yet what was set, each with the fault. A row here
 // whose job does what was set fails, so that the row is taken off.
-const hosttest::SettingWithReason kTreeItemEffectFaults[] = {
-    {"Rotate by 180 Degrees",
-     "the turn's origin is written as 0 0: the device's record copies the imageable area when the device is "
-     "enabled, before the core reports it, so the page is turned off the sheet and every sheet is drawn blank"},
-};
+const std::vector<hosttest::SettingWithReason> kTreeItemEffectFaults = {};
 
 // Compares the job of an item's change with the effect the table gives the
 // item (none: nothing more than a job that differs). An effect not met is

@@ -335,10 +335,16 @@ HRESULT PluginRenderingSystem::WritePrinter(PDEVOBJ devobj, PVOID buffer, DWORD 
     return S_OK;
 }
 
-HRESULT PluginRenderingSystem::GetPDEVAdjustment(PDEVOBJ, DWORD type, PVOID buffer, DWORD size, BOOL*)
+HRESULT PluginRenderingSystem::GetPDEVAdjustment(PDEVOBJ devobj, DWORD type, PVOID buffer, DWORD size, BOOL*)
 {
-    if (type == PDEV_ADJUST_PAPER_MARGIN_TYPE && buffer != nullptr && size >= sizeof paperMargin_)
-        std::memcpy(&paperMargin_, buffer, sizeof paperMargin_);
+    if (type != PDEV_ADJUST_PAPER_MARGIN_TYPE || buffer == nullptr || size < sizeof paperMargin_) return S_OK;
+    std::memcpy(&paperMargin_, buffer, sizeof paperMargin_);
+    // The core reports a device's area after it enabled the device, whose
+    // record took its copy then: the record is given the area reported for
+    // it, which its page setups read (a 180 degree turn takes its origin
+    // from it).
+    COemPDEVPS* record = PdevOf(devobj);
+    if (record != nullptr) record->paperMargin_ = paperMargin_;
     return S_OK;
 }
 

@@ -99,6 +99,36 @@ TEST(RenderSystemInfo, PaperMarginKeepsItsValueForOtherAdjustments)
     EXPECT_EQ(plugin->DisablePDEV(&devobj), S_OK);
 }
 
+// The core reports a device's printable area after it enabled the device:
+// the device's record holds the area reported for it, not the one of an
+// earlier device (none, for the first one), and a report for no device
+// leaves the record as it is.
+TEST(RenderSystemInfo, PaperMarginReportedAfterTheDeviceIsEnabledReachesItsRecord)
+{
+    PluginHolder plugin;
+    DEVOBJ devobj{};
+    DRVENABLEDATA core = rendertest::CoreEntryPoints();
+    PDEVOEM pdev = nullptr;
+    ASSERT_EQ(plugin->EnablePDEV(&devobj, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, &core, &pdev), S_OK);
+    devobj.pdevOEM = pdev;
+    EXPECT_EQ(Kvpf::PdevOf(&devobj)->paperMargin_.right, 0);
+
+    RECTL letter{4233, 4233, 211667, 275167};
+    EXPECT_EQ(plugin->GetPDEVAdjustment(&devobj, PDEV_ADJUST_PAPER_MARGIN_TYPE, &letter, sizeof letter, nullptr), S_OK);
+    RECTL other{1, 2, 3, 4};
+    EXPECT_EQ(plugin->GetPDEVAdjustment(nullptr, PDEV_ADJUST_PAPER_MARGIN_TYPE, &other, sizeof other, nullptr), S_OK);
+    EXPECT_EQ(plugin->GetPDEVAdjustment(&devobj, PDEV_HOSTFONT_ENABLED_TYPE, &other, sizeof other, nullptr), S_OK);
+    RECTL tooShort{9, 9, 9, 9};
+    EXPECT_EQ(plugin->GetPDEVAdjustment(&devobj, PDEV_ADJUST_PAPER_MARGIN_TYPE, &tooShort, 8, nullptr), S_OK);
+    const RECTL kept = Kvpf::PdevOf(&devobj)->paperMargin_;
+    EXPECT_EQ(kept.left, 4233);
+    EXPECT_EQ(kept.top, 4233);
+    EXPECT_EQ(kept.right, 211667);
+    EXPECT_EQ(kept.bottom, 275167);
+    rendertest::PrivateHeapScope heap;
+    EXPECT_EQ(plugin->DisablePDEV(&devobj), S_OK);
+}
+
 TEST(RenderSystemInfo, DeviceWithoutTheCoreEscapeIsStillEnabled)
 {
     PluginHolder plugin;
