@@ -36,11 +36,7 @@ struct PreferencesEffectCase {
 // Rows whose job is not yet what was set, by row and road ("by set", "by
 // print --set"), each with the fault. A row here whose job does what was
 // set fails, so that the row is taken off.
-const hosttest::SettingWithReason kPreferencesEffectFaults[] = {
-    {"LocalFormThenA4 by set",
-     "the paper set again after a local form is taken as no change: the job keeps the form's size (print --set "
-     "prints the paper)"},
-};
+const std::vector<hosttest::SettingWithReason> kPreferencesEffectFaults = {};
 
 class PreferencesEffectTest : public hosttest::SamplePrinterHostTest,
                               public ::testing::WithParamInterface<PreferencesEffectCase> {
