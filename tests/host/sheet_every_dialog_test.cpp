@@ -218,10 +218,9 @@ std::vector<std::string> WithTheRepeatedPicturesJob(std::vector<std::string> los
     return lost;
 }
 
-// Edit starts from a watermark chosen: the job drawn with the name it had
-// draws the same watermark, which the devmode's watermark settings describe,
-// so the name alone is not found to change the job.
-const std::vector<std::string> kWatermarkEditedLost = WithTheRepeatedPicturesJob({"job wmName"});
+// Edit starts from a watermark chosen; the name the run gives it brings
+// that stored watermark's own settings to the job, so it changes the job.
+const std::vector<std::string> kWatermarkEditedLost = WithTheRepeatedPicturesJob({});
 
 const std::vector<std::string> kWatermarkNewLost = WithTheRepeatedPicturesJob(
     {
