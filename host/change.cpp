@@ -93,6 +93,8 @@ int RunChange(const Arguments& args, std::ostream& out)
     const std::unique_ptr<Kvpf::SettingsSnapshot> before = session.Manager().CreateSettingsSnapshot();
     Kvpf::CCstMessageCreator creator(session.Data(), session.StringLibraries(), nullptr);
     const bool committed = session.Data().ChangeOptionWithConstraints(feature, option, handler, &creator);
+    // A watermark's name chooses the stored watermark, as the list does.
+    if (committed && feature == "wmName") SelectWatermarkByName(session, option);
     const std::unique_ptr<Kvpf::SettingsSnapshot> after = session.Manager().CreateSettingsSnapshot();
 
     const std::vector<machine::MessageBoxRecord> boxes = machine::MessageBoxLog();

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "checkstringcode.h"
 #include "host/commands.h"
 #include "host/host_error.h"
 #include "host/settings_session.h"
@@ -14,17 +13,6 @@
 #include "support/convert.h"
 
 namespace host {
-namespace {
-
-std::string CodePointText(char16_t c)
-{
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string text = "U+";
-    for (int shift = 12; shift >= 0; shift -= 4) text += kDigits[(c >> shift) & 0xF];
-    return text;
-}
-
-}  // namespace
 
 int RunCheckText(const Arguments& args, std::ostream& out)
 {
@@ -51,24 +39,12 @@ int RunCheckText(const Arguments& args, std::ostream& out)
                             ")");
     }
 
-    const auto check = optionForm
-                           ? std::make_unique<Kvpf::CCheckStringCode>(&session.Manager(), feature, args[2])
-                           : std::make_unique<Kvpf::CCheckStringCode>(&session.Manager(), feature);
-    const std::u16string wide = Kvpf::Utf8ToWide(text);
-    if (check->CheckWideString(wide.c_str(), false)) {
+    const std::string why = RefusedTextReason(session.Manager(), feature, text, optionForm ? &args[2] : nullptr);
+    if (why.empty()) {
         out << "\"" << text << "\" passes\n";
         return kExitOk;
     }
-    // The first character that fails on its own, or the text as a whole.
-    for (std::size_t i = 0; i < wide.size(); ++i) {
-        const std::u16string one(1, wide[i]);
-        if (!check->CheckWideString(one.c_str(), false)) {
-            out << "\"" << text << "\" is refused: character " << i + 1 << " '" << Kvpf::WideToUtf8(one) << "' ("
-                << CodePointText(wide[i]) << ") is not allowed for " << feature << "\n";
-            return kExitFailed;
-        }
-    }
-    out << "\"" << text << "\" is refused for " << feature << "\n";
+    out << "\"" << text << "\" is refused" << (why.starts_with("character") ? ": " + why : " for " + feature) << "\n";
     return kExitFailed;
 }
 

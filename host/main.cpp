@@ -94,11 +94,12 @@ const std::vector<Command> kCommands = {
     {"set", host::RunSet, "PRINTER_NAME FEATURE OPTION", 3, 3,
      {kWorkDevmode,
       host::NumberOption("--kind", "K", &Arguments::kind, 0, 8,
-                         "save the settings with kind K (0 to 8; default 0 for a printer property, else 1)")},
+                         "save the settings with kind K (0 to 8; default 0 for a printer property, 2 for a per-user "
+                         "document setting, else 1)")},
      "set a feature under the constraints and print what the change makes",
      "set a feature under the constraints: print every setting the change makes, or the refusal with its code, "
      "message id and text and causes (exit 1; also when a setting is not taken); then save the settings of kind K "
-     "(0-8; default 0 for a printer property, else 1) and the devmode FILE, else the user's default devmode of "
+     "(0-8; default 0 for a printer property, 2 for a per-user document setting, else 1) and the devmode FILE, else the user's default devmode of "
      "the printer",
      true, true},
     {"prepare", host::RunPrepare, "PRINTER_NAME", 1, 1,

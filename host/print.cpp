@@ -168,6 +168,7 @@ std::unique_ptr<SettingsSession> ApplicationSession(const Arguments& args, bool 
     for (const auto& [feature, option] : args.sets) {
         if (!(unidrvCore && feature == "PDLKind")) RequireJobSetting(*session, feature);
         SetUnderConstraints(*session, printer, feature, option);
+        if (feature == "wmName") SelectWatermarkByName(*session, option);
         session->SetPublicField(feature, option);
     }
     // Said once all are set: a later value may dim an earlier one.

@@ -20,6 +20,8 @@
 #include "host/settings_session.h"
 #include "machine/printcore.h"
 #include "support/convert.h"
+#include "layout/layouthandler.h"
+#include "watermark/wmlist.h"
 
 namespace host {
 namespace {
@@ -121,6 +123,37 @@ int SetCoreMemory(SettingsSession& session, const std::string& value, std::ostre
 
 }  // namespace
 
+// The name of a watermark chooses it as the Watermark tab's list does: the
+// stored watermark's text, font, colour, angle and the rest are copied into
+// the settings with the name, so that the job prints that watermark and not
+// the values the last one left. A name no store holds is refused, naming
+// the watermarks there are; an empty name chooses none.
+void SelectWatermarkByName(SettingsSession& session, const std::string& name)
+{
+    Kvpf::CDataMgr& data = session.Data();
+    Kvpf::CWaterMarkList* list = Kvpf::CWaterMarkList::GetInstance(&data);
+    const std::u16string wide = Kvpf::Utf8ToWide(name);
+    if (list == nullptr) throw HostError("the watermark stores cannot be read; wmName=" + name + " is not set");
+    if (!name.empty() && !list->Exists(wide)) {
+        std::vector<std::u16string> names;
+        list->GetAllNames(names);
+        std::string stored;
+        for (const std::u16string& one : names) stored += (stored.empty() ? "\"" : ", \"") + Kvpf::WideToUtf8(one) + "\"";
+        throw HostError("no watermark is stored under the name \"" + name + "\" (the watermarks: " +
+                        (stored.empty() ? std::string("none") : stored) +
+                        "); a watermark is made on the Watermark tab of the printing preferences");
+    }
+    // Choosing returns every setting of the edit dialog's layout to its
+    // default first: the layout is read for that while the choice runs.
+    Kvpf::CLayoutHandler layout;
+    layout.Initialize(session.Manager().GetDeviceDescription(), &session.Manager());
+    data.SetLayoutHandler(&layout);
+    const HRESULT chosen = list->Select(&data, wide);
+    data.SetLayoutHandler(nullptr);
+    if (FAILED(chosen))
+        throw HostError("the watermark \"" + name + "\" could not be read from its store");
+}
+
 int RunSet(const Arguments& args, std::ostream& out)
 {
     const std::string& feature = args[1];
@@ -132,6 +165,7 @@ int RunSet(const Arguments& args, std::ostream& out)
     // The report is given once the settings were read back as kept.
     std::ostringstream report;
     const Kvpf::CstEntryList applied = SetUnderConstraints(session, args[0], feature, option);
+    if (feature == "wmName") SelectWatermarkByName(session, option);
     for (const Kvpf::CstEntry& item : applied) report << "set " << item.feature << "=" << item.option << "\n";
     // A paper size lands in the public devmode's paper fields, which follow
     // the core's page size.
@@ -159,6 +193,8 @@ int RunSet(const Arguments& args, std::ostream& out)
 
 void SaveChangedSettings(SettingsSession& session, const Arguments& args, const std::string& feature)
 {
+    // The settings kind of the user's printing preferences.
+    constexpr DWORD kPrintingPreferencesKind = 2;
     Kvpf::CDeviceModelMgr& manager = session.Manager();
     // Without --kind: a printer property, or a feature the description keeps
     // in the printer's data, goes to the printer's settings, any other
@@ -166,8 +202,18 @@ void SaveChangedSettings(SettingsSession& session, const Arguments& args, const 
     std::vector<std::string> storage;
     const bool printerData = SUCCEEDED(manager.GetFeatureAttributeList(feature, "*OEMDataType:", storage)) &&
                              !storage.empty() && storage.front() == "PRINTERDATA";
-    const DWORD kind = args.kind ? static_cast<DWORD>(*args.kind)
-                                 : (manager.IsPrinterPropertyA(feature) || printerData ? 0 : 1);
+    // A per-user document setting (the e-mail address, the secure print's
+    // user id) goes to the user's own store, as the printing preferences'
+    // OK keeps it: that store is what every later command and job reads
+    // first, so a value kept elsewhere would be hidden by the one there.
+    std::vector<std::string> type;
+    const bool perUserDocument = !storage.empty() && storage.front() == "EXTERNAL" &&
+                                 SUCCEEDED(manager.GetFeatureAttributeList(feature, "*Featuretype:", type)) &&
+                                 !type.empty() && type.front() == "DOC_PROPERTY";
+    const DWORD kind = args.kind                                                     ? static_cast<DWORD>(*args.kind)
+                       : manager.IsPrinterPropertyA(feature) || printerData          ? 0
+                       : perUserDocument                                             ? kPrintingPreferencesKind
+                                                                                     : 1;
     if (FAILED(manager.SaveSettings(session.Printer(), kind)))
         throw HostError("the settings of kind " + std::to_string(kind) + " could not all be saved");
     session.Keep();

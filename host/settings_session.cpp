@@ -4,8 +4,10 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <vector>
 
+#include "checkstringcode.h"
 #include "csthandler_outputbin.h"
 #include "cstmessage.h"
 #include "feature.h"
@@ -230,6 +232,26 @@ static std::string JoinedOptions(const std::vector<std::string>& options)
     return text;
 }
 
+std::string RefusedTextReason(Kvpf::IDeviceModelMgr& manager, const std::string& feature, const std::string& text,
+                              const std::string* option)
+{
+    const auto check = option != nullptr ? std::make_unique<Kvpf::CCheckStringCode>(&manager, feature, *option)
+                                         : std::make_unique<Kvpf::CCheckStringCode>(&manager, feature);
+    const std::u16string wide = Kvpf::Utf8ToWide(text);
+    if (check->CheckWideString(wide.c_str(), false)) return {};
+    // The first character that fails on its own, or the text as a whole.
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        const std::u16string one(1, wide[i]);
+        if (check->CheckWideString(one.c_str(), false)) continue;
+        static const char kDigits[] = "0123456789ABCDEF";
+        std::string code = "U+";
+        for (int shift = 12; shift >= 0; shift -= 4) code += kDigits[(wide[i] >> shift) & 0xF];
+        return "character " + std::to_string(i + 1) + " '" + Kvpf::WideToUtf8(one) + "' (" + code +
+               ") is not allowed for " + feature;
+    }
+    return "the text is not allowed for " + feature;
+}
+
 void RequireSettableOption(SettingsSession& session, const std::string& printer, const std::string& feature,
                            const std::string& option)
 {
@@ -274,6 +296,11 @@ void RequireSettableOption(SettingsSession& session, const std::string& printer,
         if (std::find(options.begin(), options.end(), option) == options.end())
             throw HostError(feature + " has no option \"" + option + "\" now (options: " + JoinedOptions(options) + ")");
     }
+    // A text keeps to the characters the description allows, as its edit
+    // box keeps the person to them.
+    if (manager.GetInputTypeA(feature) == Kvpf::kInputText)
+        if (const std::string why = RefusedTextReason(manager, feature, option); !why.empty())
+            throw HostError("\"" + option + "\" is no value of " + feature + ": " + why);
 }
 
 // A spooler form the paper feature offers (a common or local form) is

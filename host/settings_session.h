@@ -126,15 +126,30 @@ std::string ConstraintMessageText(SettingsSession& session, std::int32_t action,
 Kvpf::CstEntryList SetUnderConstraints(SettingsSession& session, const std::string& printer,
                                        const std::string& feature, const std::string& option);
 
+// Chooses the watermark of that name (stored by the user or predefined) as
+// the Watermark tab's list does: its stored values come with the name. An
+// empty name chooses none; a name no store holds raises HostError naming
+// the stored ones. (In the host program, which has the watermark stores.)
+void SelectWatermarkByName(SettingsSession& session, const std::string& name);
+
 // Writes on the error stream, after "drvhost COMMAND: ", that the feature
 // is dimmed (or hidden) by the settings it depends on when it is: its value
 // is kept, but a job uses it only once they change.
 void WarnIfDimmed(SettingsSession& session, const std::string& printer, const std::string& feature,
                   const std::string& command);
 
+// Why a text breaks the character codes the description allows for the
+// feature (or, with an option, for that option), as the edit boxes and the
+// job header check what is typed: "character N 'C' (U+XXXX) is not allowed
+// for FEATURE", or for the text as a whole; empty when the text keeps to
+// them (and for a feature without code lists).
+std::string RefusedTextReason(Kvpf::IDeviceModelMgr& manager, const std::string& feature, const std::string& text,
+                              const std::string* option = nullptr);
+
 // Raises HostError unless the printer has the feature, it is not a value a
 // dialog keeps for itself, the driver's customization does not lock it at
-// another option, and a list feature offers the option now.
+// another option, a list feature offers the option now and a text keeps to
+// the feature's character codes.
 void RequireSettableOption(SettingsSession& session, const std::string& printer, const std::string& feature,
                            const std::string& option);
 

@@ -7,7 +7,9 @@
 // writes the sheet's devmode to the file, or without one (the printing
 // preferences) keeps it as the user's default devmode; the printer
 // properties' own settings go into the printer's data through the plug-in.
-// Cancel leaves every store as it was.
+// Cancel leaves the devmode and the printer's data as they were; what a
+// dialog of the sheet stores at its own button (the watermark the edit
+// dialog's OK saves, a favorite the favorites' Save writes) stays stored.
 //
 // The script that acts on the sheet is run by the sheet's session
 // (sheet_session.h).

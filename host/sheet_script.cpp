@@ -697,14 +697,22 @@ std::vector<ScriptLine> ReadScript(const std::string& path)
     return lines;
 }
 
-// Raises HostError naming the line of a refused step. Answers no message
-// box took (the box they were meant for did not come, or a later answer
-// replaced them) are said in a line of the listing, `unused answers: answer
-// WORD (line N), ...`: the run did not do all its writer meant.
+// Raises HostError naming the line of a refused step, and a bad script
+// (exit 2) naming the first line left when the sheet closed before it ran:
+// a step after the sheet's `ok` or `cancel` would otherwise pass unrun.
+// Answers no message box took (the box they were meant for did not come,
+// or a later answer replaced them) are said in a line of the listing,
+// `unused answers: answer WORD (line N), ...`: the run did not do all its
+// writer meant.
 void RequireScriptDone(const SheetSession& session, std::ostream& out)
 {
     if (session.failedLine != 0)
         throw HostError("script line " + std::to_string(session.failedLine) + ": " + session.failure);
+    if (const ScriptLine* left = session.LineLeft())
+        throw HostError("script line " + std::to_string(left->number) + ": " +
+                            ShownText(left->verb + (left->rest.empty() ? "" : " " + left->rest)) +
+                            " is left after the sheet closed; no window ran it",
+                        kExitUsage);
     const std::string unused = session.UnusedAnswers();
     if (!unused.empty()) out << "unused answers: " << unused << "\n";
 }

@@ -383,7 +383,24 @@ void SheetSession::Answer(HWND box)
     answers_.pop_front();
     out_ << "message \"" << title << "\": " << text << " -> " << word << "\n";
     HWND button = machine::ui::Item(box, id);
-    if (button != nullptr) machine::ui::Click(button);
+    if (button != nullptr) {
+        machine::ui::Click(button);
+        return;
+    }
+    // A box without a Cancel button still closes as its Cancel (the Escape
+    // key, the close box); any other answer the box has no button for is no
+    // answer the person could give: the step is refused, naming the buttons
+    // there are, and the box ends as its Cancel.
+    if (id == IDCANCEL) {
+        machine::ui::Cancel(box);
+        return;
+    }
+    std::string buttons;
+    for (const auto& [shown, buttonId] :
+         {std::pair{"ok", IDOK}, {"cancel", IDCANCEL}, {"yes", IDYES}, {"no", IDNO}})
+        if (machine::ui::Item(box, buttonId) != nullptr) buttons += (buttons.empty() ? "" : ", ") + std::string(shown);
+    Fail(number, "the message box \"" + title + "\" has no " + word + " button (its buttons: " + buttons + ")");
+    machine::ui::Cancel(box);
 }
 
 // The help the steps asked the viewer for: the file's name and topic.

@@ -52,6 +52,10 @@ public:
     // ", "; empty when every answer was used.
     std::string UnusedAnswers() const;
 
+    // The first script line no window took (the sheet closed before it);
+    // null when every line ran.
+    const ScriptLine* LineLeft() const { return next_ < script_.size() ? &script_[next_] : nullptr; }
+
     // The script's words with their arguments as the usage shows them,
     // `page TITLE|#N, click ID, ...`, in the order of the table that runs
     // them.

@@ -279,6 +279,11 @@ int RunSetValue(const Arguments& args, std::ostream& out)
         if (length > limit)
             throw HostError(feature + " keeps at most " + std::to_string(limit) + unit + "; the value has " +
                             std::to_string(length));
+        // Nor does a text the description's character rules refuse pass
+        // here, where no edit box stands between the value and the store.
+        SettingsSession settings(args[0], args.devmodeFile);
+        if (const std::string why = RefusedTextReason(settings.Manager(), feature, value); !why.empty())
+            throw HostError("\"" + value + "\" is no value of " + feature + ": " + why);
     }
 
     // The store takes any number its bytes hold; the plug-in model is

@@ -53,7 +53,12 @@ int RunWatermark(const Arguments& args, std::ostream& out)
     if (form != "png" && form != "ps") throw UsageError("the picture is png or ps, not \"" + form + "\"");
     SettingsSession session(args[0], args.devmodeFile);
     Kvpf::IDeviceModelMgr& data = session.Manager();
-    CommitSettings(data, args.sets);
+    // In their order: a watermark's name chooses the stored watermark, whose
+    // values the later sets change.
+    for (const auto& set : args.sets) {
+        CommitSettings(data, {set});
+        if (set.first == "wmName") SelectWatermarkByName(session, set.second);
+    }
     Kvpf::WatermarkRecord record{};
     if (!Kvpf::CWatermarkInfo(&data).GetRecord(record)) throw HostError("the watermark settings could not be read");
     // The picture file is the user's to name: a FIFO, a device or a folder

@@ -61,7 +61,15 @@ HRESULT CCstDMM::GetOptionW(const std::string& feature, std::u16string& value)
         value = Utf8ToWide(found->second);
         return S_OK;
     }
-    return manager_ ? manager_->GetOptionW(feature, value) : E_FAIL;
+    if (!manager_) return E_FAIL;
+    if (SUCCEEDED(manager_->GetOptionW(feature, value))) return S_OK;
+    // The manager's wide read fails on an empty text; a length condition
+    // ("$<1": no address given) is about that empty text, so it reads as
+    // one here. A setting that cannot be read at all still fails.
+    std::string text;
+    if (FAILED(manager_->GetOptionA(feature, text)) || !text.empty()) return E_FAIL;
+    value.clear();
+    return S_OK;
 }
 
 HRESULT CCstDMM::GetOption(const std::string& feature, std::string& value)

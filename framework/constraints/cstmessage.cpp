@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <list>
 #include <new>
+#include <vector>
 
 #include "cstmessages.h"
 #include "idatamgr.h"
@@ -209,6 +210,9 @@ void CCstMessage::GetFeatureText(const std::string& feature, std::u16string& tex
     text = StripMnemonics(name);
 }
 
+// The string that stands for an empty text a setting needs: "enter a value".
+constexpr DWORD kEnterAValueText = 4040;
+
 bool CCstMessage::BuildFeatureText(const std::string& feature, const std::string& option,
                                    std::vector<std::u16string>& texts)
 {
@@ -235,6 +239,16 @@ bool CCstMessage::BuildFeatureText(const std::string& feature, const std::string
                                     : OptionDisplayName(dataMgr, feature, option);
     } else if (feature == "HFFont") {
         optionText = Utf8ToWide(option);
+    } else if (std::vector<std::string> input;
+               SUCCEEDED(dataMgr.GetFeatureAttributeList(feature, "*InputType:", input)) && !input.empty() &&
+               input.front() == "Text") {
+        // A text setting's value is its text, not an option with a name; an
+        // empty one asks for the text, as the empty user id's message does
+        // (no form name, no address given).
+        if (!option.empty())
+            optionText = Utf8ToWide(option);
+        else if (!dataMgr.LoadString(GetStringDllName(), kEnterAValueText, optionText))
+            optionText.clear();
     } else {
         optionText = OptionDisplayName(dataMgr, feature, option);
     }

@@ -169,9 +169,12 @@ protected:
 const std::vector<std::string> kTextWatermark = {
     "wmName=DRAFT", "wmType=Text",   "wmText=DRAFT",        "wmColor=255",           "wmDensity=100",
     "wmAngle=0",    "wmBorder=Off", "wmPosition=Center", "wmRepeatOnWholePage=Off"};
-const std::vector<std::string> kBitmapWatermark = {"wmName=Picture", "wmType=Bitmap",     "wmBitmap=C:\\wm.bmp",
-                                                   "wmScale=100",    "wmDensity=100",     "wmPosition=Center",
-                                                   "wmRepeatOnWholePage=Off"};
+// A name chooses the stored watermark with its values (a name no store
+// holds is refused): the picture is DRAFT made over into one, as the edit
+// dialog makes a bitmap watermark (no angle, border or colour).
+const std::vector<std::string> kBitmapWatermark = {
+    "wmName=DRAFT",      "wmType=Bitmap", "wmBitmap=C:\\wm.bmp", "wmScale=100", "wmDensity=100",
+    "wmPosition=Center", "wmAngle=0",     "wmBorder=Off",        "wmColor=0",   "wmRepeatOnWholePage=Off"};
 
 struct WatermarkLayout {
     const char* name;
@@ -384,7 +387,8 @@ TEST_F(WatermarkPrintTest, AnUnreadablePictureIsLeftOutAndPrintSaysWhy)
     for (const auto& picture : pictures) {
         testsupport::WriteHostFile(Root() + "/drive_c/bad.bmp", picture.bytes);
         for (const bool pcl : {false, true}) {
-            std::vector<std::string> sets = {"wmName=Picture", "wmType=Bitmap", "wmBitmap=C:\\bad.bmp",
+            std::vector<std::string> sets = {"wmName=DRAFT",  "wmType=Bitmap", "wmBitmap=C:\\bad.bmp",
+                                             "wmAngle=0",     "wmBorder=Off",  "wmRepeatOnWholePage=Off",
                                              "WatermarkOptions=Foreground"};
             const std::vector<std::string> options =
                 pcl ? std::vector<std::string>{"--core", "unidrv", "--set", "PDLKind=PCL", "--overlay", "0=1,0,0"}
@@ -433,7 +437,8 @@ TEST_F(WatermarkPrintTest, ARepeatedPictureCostsThePagesNoMoreThanASingleOne)
         std::size_t jobBytes[2] = {};
         for (const bool repeated : {false, true}) {
             const ProcessResult printed =
-                Print({"wmName=Picture", "wmType=Bitmap", "wmBitmap=C:\\tile.bmp", "WatermarkOptions=Foreground",
+                Print({"wmName=DRAFT", "wmType=Bitmap", "wmBitmap=C:\\tile.bmp", "wmAngle=0", "wmBorder=Off",
+                       "WatermarkOptions=Foreground",
                        std::string("wmScale=") + picture.scale,
                        std::string("wmRepeatOnWholePage=") + (repeated ? "On" : "Off")},
                       3);

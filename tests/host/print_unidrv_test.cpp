@@ -183,8 +183,10 @@ TEST_F(PrintUnidrvTest, ABitmapWatermarkAndAHeaderFooterAreDrawnOnEveryPage)
     testsupport::WriteHostFile(Root() + "/drive_c/wm.bmp", watermarktest::BuildBmp({16, 16, 24}, [](int x, int y) {
                                    return (x / 4 + y / 4) % 2 == 0 ? 0x000000u : 0xFFFFFFu;
                                }));
-    const ProcessResult r = Print({"wmName=DRAFT", "wmType=Bitmap", "wmBitmap=C:\\wm.bmp", kUnidrvHeaderFooter[0],
-                                   kUnidrvHeaderFooter[1]},
+    // DRAFT is chosen by its name with its own values (repeated over the
+    // whole page): the one picture a page is asked for after it.
+    const ProcessResult r = Print({"wmName=DRAFT", "wmType=Bitmap", "wmBitmap=C:\\wm.bmp", "wmRepeatOnWholePage=Off",
+                                   kUnidrvHeaderFooter[0], kUnidrvHeaderFooter[1]},
                                   {"--overlay", "0=1,0,1"});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     const std::string drawn = r.out.substr(r.out.find("Drawn on the application's context:"));

@@ -338,6 +338,51 @@ TEST_F(SettingsCommandsTest, ASettingKeptInThePrintersDataIsStoredThereWhateverI
     }
 }
 
+// The e-mail notification and its address are kept per user, where the
+// printing preferences keep them: `set` changes what the sheet's e-mail
+// dialog kept, and the notification needs an address on every road.
+TEST_F(SettingsCommandsTest, TheEMailNotificationIsKeptPerUserAndNeedsItsAddress)
+{
+    WriteHostFile(io_ + "/mail.txt",
+                  "page Notification\nclick BTN_T015_EMailConfirmation\ntype EDT_D027_EMailAddress me@example.com\n"
+                  "ok\nok\n");
+    const ProcessResult sheet = Run({"sheet", kSamplePrinter, "document", "--script", io_ + "/mail.txt"});
+    ASSERT_EQ(sheet.exitCode, 0) << sheet.out << sheet.err;
+    EXPECT_NE(FeatureLine(kSamplePrinter, "MailNotify").find(": On  ["), std::string::npos);
+    struct Step {
+        const char* feature;
+        const char* option;
+        int exitCode;
+        const char* said;  // in the error output
+        const char* kept;  // MailNotify's value after the step
+    };
+    const Step steps[] = {
+        {"MailNotify", "Off", 0, "", "Off"},
+        {"MailNotify", "On", 0, "", "On"},
+        {"EMailAddress", "", 0, "", "On"},
+        {"MailNotify", "Off", 0, "", "Off"},
+        {"MailNotify", "On", 1, "the constraints refuse MailNotify=On: code 5", "Off"},
+        {"EMailAddress", "you@example.com", 0, "", "Off"},
+        {"MailNotify", "On", 0, "", "On"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.feature) + "=" + step.option);
+        const ProcessResult set = Run({"set", kSamplePrinter, step.feature, step.option});
+        EXPECT_EQ(set.exitCode, step.exitCode) << set.err;
+        EXPECT_NE(set.err.find(step.said), std::string::npos) << set.err;
+        EXPECT_NE(FeatureLine(kSamplePrinter, "MailNotify").find(std::string(": ") + step.kept + "  ["),
+                  std::string::npos);
+    }
+    // check judges the notification by the address as set does.
+    EXPECT_NE(Output({"check", kSamplePrinter, "MailNotify", "On"}).find("code: 0 NORMAL"), std::string::npos);
+    Output({"set", kSamplePrinter, "MailNotify", "Off"});
+    Output({"set", kSamplePrinter, "EMailAddress", ""});
+    const std::string refused = Output({"check", kSamplePrinter, "MailNotify", "On"});
+    EXPECT_NE(refused.find("code: 5 NOTALLOW"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("causes: EMailAddress="), std::string::npos) << refused;
+    EXPECT_NE(refused.find("resolution: refused"), std::string::npos) << refused;
+}
+
 TEST_F(SettingsCommandsTest, TheProfilesDefaultsAreTheDefaultsANewUserGets)
 {
     const std::string described = Output({"describe", kSamplePrinter});
@@ -536,6 +581,20 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"whole_feature_codes_without_accounting",
                   {"check", "--set", "AccountingSystem=None"},
                   WholeFeatureCodes("  BillingID 9 HIDE\n")},
+        // A text a setting needs is judged by its length: no address, no
+        // mail; no form name, no overlay.
+        CheckCase{"mail_notification_without_an_address",
+                  {"check", "MailNotify", "On"},
+                  "code: 5 NOTALLOW\nmessage: none\ncauses: EMailAddress=\nsolutions: none\nresolution: refused\n"},
+        CheckCase{"mail_notification_with_an_address",
+                  {"check", "MailNotify", "On", "--set", "EMailAddress=me@example.com"},
+                  "code: 0 NORMAL\nmessage: none\ncauses: none\nsolutions: none\nresolution: MailNotify=On\n"},
+        CheckCase{"form_overlay_without_a_name",
+                  {"check", "FormOverlay", "On"},
+                  "code: 5 NOTALLOW\nmessage: none\ncauses: FormOverlayName=\nsolutions: none\nresolution: refused\n"},
+        CheckCase{"form_overlay_with_a_name",
+                  {"check", "FormOverlay", "On", "--set", "FormOverlayName=Logo"},
+                  "code: 0 NORMAL\nmessage: none\ncauses: none\nsolutions: none\nresolution: FormOverlay=On\n"},
         CheckCase{"macro_without_a_matching_case",
                   {"macro", "@CM_InputBin_CanFeed_PaperSize", "PaperSize", "--set", "InputBin=Tray3"},
                   "@CM_InputBin_CanFeed_PaperSize for PaperSize: A4 Letter B5 A5\n"},
@@ -581,7 +640,18 @@ INSTANTIATE_TEST_SUITE_P(
         FailedCall{"check_with_a_bad_set", {"check", kSamplePrinter, "--set", "Duplex"}, 2, "is no FEATURE=OPTION"},
         FailedCall{"macro_without_at", {"macro", kSamplePrinter, "CM_PaperSize_Big", "PaperSize"}, 2, "leading @"},
         FailedCall{"favorite_of_an_unknown_action", {"favorite", kSamplePrinter, "rename", "x"}, 2, "usage: drvhost favorite"},
-        FailedCall{"options_with_an_unknown_option", {"options", kSamplePrinter, "--colour"}, 2, "unknown option"}),
+        FailedCall{"options_with_an_unknown_option", {"options", kSamplePrinter, "--colour"}, 2, "unknown option"},
+        // A text keeps to the characters its feature allows on every road.
+        FailedCall{"set_value_of_an_inhibited_character", {"set-value", kSamplePrinter, "FormOverlayName", "Lo(go)\\"},
+                   1, "\"Lo(go)\\\" is no value of FormOverlayName: character 7 '\\' (U+005C) is not allowed"},
+        FailedCall{"set_of_an_inhibited_character", {"set", kSamplePrinter, "FormOverlayName", "Lo|go"}, 1,
+                   "character 3 '|' (U+007C) is not allowed for FormOverlayName"},
+        FailedCall{"change_of_an_inhibited_character", {"change", kSamplePrinter, "FormOverlayName", "a/b"}, 1,
+                   "character 2 '/' (U+002F) is not allowed for FormOverlayName"},
+        FailedCall{"print_set_of_an_inhibited_character",
+                   {"print", kSamplePrinter, "--set", "FormOverlayName=Lo*go",
+                    std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps", "out.prn"},
+                   1, "character 3 '*' (U+002A) is not allowed for FormOverlayName"}),
     testsupport::CaseName());
 
 }  // namespace

@@ -284,6 +284,35 @@ TEST_F(SheetCommandTest, RefusedStepsNameTheirLineAndBadCommandLinesAreUsageErro
     EXPECT_EQ(Run({"sheet", "No Such Printer", "document"}).exitCode, 1);
 }
 
+// A line left when the sheet has closed is a script fault (exit 2) that
+// names it: no scripted check passes without running its steps, and the
+// sheet's OK keeps nothing then.
+TEST_F(SheetCommandTest, ALineLeftAfterTheSheetClosedIsAnErrorNamingIt)
+{
+    struct Case {
+        const char* script;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"page Watermark\nselect LST_T014_Watermark DRAFT\nok\nclick NO_SUCH_CONTROL\n",
+         "script line 4: \"click NO_SUCH_CONTROL\" is left"},
+        {"cancel\n\n# after the end\npage Layout\nok\n", "script line 4: \"page Layout\" is left"},
+        // A dialog's ok closes the dialog only: the sheet's own ok follows.
+        {"page Watermark\nclick BTN_T014_NewWatermark\nok\nok\nlist\n", "script line 5: \"list\" is left"},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult r = Run({"sheet", kSamplePrinter, "document", "--script", Script("left.txt", c.script)});
+        EXPECT_EQ(r.exitCode, 2) << c.script << r.out;
+        EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+        EXPECT_EQ(r.out.find("result "), std::string::npos) << r.out;
+    }
+    // A refused script keeps no devmode: the watermark chosen before OK
+    // is not the user's.
+    const std::string kept = Output({"options", kSamplePrinter, "wmName"});
+    EXPECT_NE(kept.find("Settings: the defaults"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("): \"\""), std::string::npos) << kept;
+}
+
 // A script saved with a byte-order mark and Windows line ends runs as any
 // other; an unknown word is named by its start and length, however long,
 // and is never cut inside a character.

@@ -245,8 +245,9 @@ TEST_F(SheetSaveSettingsTest, TheFavoriteSaveDialogRefusesPresetNamesAndANewName
         if (c.fillTheList)
             for (int i = 1; i <= 10; ++i)
                 Output({"favorites", kSamplePrinter, "save", "F" + std::to_string(i), "--comment", "c"});
+        // The refused OK ends the dialog as Cancel; the sheet's cancel follows.
         const std::string out = SheetOutput(std::string(kOpenFavoriteSave) + "type CMB_D058_SaveSettingName " +
-                                            c.name + "\nanswer ok\nok\ncancel\ncancel\n");
+                                            c.name + "\nanswer ok\nok\ncancel\n");
         EXPECT_TRUE(Has(out, c.message)) << c.name << "\n" << out;
         EXPECT_FALSE(Has(List(), std::string("\"") + c.name + "\" user")) << c.name;
     }

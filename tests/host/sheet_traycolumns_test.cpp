@@ -187,7 +187,9 @@ TEST_F(SheetTrayColumnsTest, TheBypassItemNamesThePaperTheBypassWillTake)
         std::remove(devmode_.c_str());
         ASSERT_EQ(Run({"set", kSamplePrinter, "OHPPaperTray", "Bypass", "--devmode", devmode_}).exitCode, 0);
         ASSERT_EQ(Run({"set", kSamplePrinter, "InputBin", c.inputBin, "--devmode", devmode_}).exitCode, 0);
-        const ProcessResult r = OpenDialog(std::string(c.open) + "cancel\ncancel\ncancel\n");
+        // `leave` ends a dialog and does nothing on the sheet: the nested
+        // dialog and the single one both end, then the sheet.
+        const ProcessResult r = OpenDialog(std::string(c.open) + "leave\nleave\ncancel\n");
         ASSERT_EQ(r.exitCode, 0) << c.shown << "\n" << r.err << r.out;
         const std::optional<Box> client = GeometryOf(r.out.substr(r.out.rfind("\ndialog \"")), c.id);
         ASSERT_TRUE(client) << r.out;

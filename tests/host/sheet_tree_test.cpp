@@ -57,6 +57,56 @@ TEST_F(SheetTreeTest, ItemStepsEditTheItemAndOkKeepsTheChange)
     EXPECT_TRUE(Has(again.out, "  item 2 \"Offset: Each Set\"")) << again.out;
 }
 
+// A dimmed item's tip names what would make it act on this printer: the
+// setting that dims it, and when that setting's way out is dimmed as well,
+// why that is; a printer setting the printer's own sheet dims too is named
+// by what dims it, not as a printer setting.
+TEST_F(SheetTreeTest, ADimmedItemsTipNamesWhatWouldMakeItAct)
+{
+    const struct {
+        const char* item;
+        const char* tip;
+    } cases[] = {
+        {"Crop Marks",
+         "tip 12291: Crop Marks is not available with Page Layout: Normal. Poster is not available with Page "
+         "Description Language: PostScript 3."},
+        {"Paper Source Selection",
+         "tip 12291: Paper Source Selection is not available with Page Description Language: PostScript 3."},
+    };
+    std::string script = "page Advanced\n";
+    for (const auto& c : cases) script += std::string("item ") + c.item + "\ntip 12291\n";
+    const ProcessResult r = TreeSheet("document", script + "cancel\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    for (const auto& c : cases) EXPECT_TRUE(Has(r.out, c.tip)) << c.item << "\n" << r.out;
+}
+
+// Form Overlay prints the form the printer keeps under its name: without a
+// name it is refused with the reason, while the "Form Overlay..." button
+// that names the form stays; once named, On is taken and the job asks for
+// that form.
+TEST_F(SheetTreeTest, FormOverlayOnNeedsTheFormNameTheButtonGives)
+{
+    const ProcessResult r =
+        TreeSheet("document",
+                  "page Advanced\nitem Form Overlay\nanswer ok\nselect 12291 On\nlist\npush Form Overlay\n"
+                  "type EDT_D053_FormOverlayName Logo\nok\nselect 12291 On\nlist\nok\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_TRUE(Has(r.out, "message \"Setting Not Available\": Form Overlay cannot be set to On together with the "
+                           "following settings:\nOverlay Form Name: enter a value\n -> ok"))
+        << r.out;
+    const std::size_t refused = r.out.find(" -> ok\n");
+    ASSERT_NE(refused, std::string::npos);
+    EXPECT_NE(r.out.find("  12296 Button enabled \"Form Overlay...\"", refused), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  item 2 \"Form Overlay: Off\"", refused), std::string::npos) << r.out;
+    EXPECT_TRUE(Has(r.out, "  item 2 \"Form Overlay: On\" [changed]")) << r.out;
+
+    const std::string letter = std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps";
+    const ProcessResult printed =
+        Run({"print", kSamplePrinter, "--devmode", io_ + "/tree.dm", letter, io_ + "/overlay.prn"});
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    EXPECT_NE(ReadHostFile(io_ + "/overlay.prn").find("<</KVFormOverlay (Logo)>> setpagedevice"), std::string::npos);
+}
+
 TEST_F(SheetTreeTest, OffsetDialogsOpenFromTheListAndTheExtendedButton)
 {
     const ProcessResult r = TreeSheet("document",

@@ -96,9 +96,11 @@ TEST_F(SheetTreePermissionTest, WithoutPermissionOnlyHelpAndDialogItemsStayUsabl
 TEST_F(SheetTreePermissionTest, TheDefaultsButtonPutsEveryItemBackAndOkKeepsTheDefaults)
 {
     // Items of the layout's nodes and items under "Printer Features", the
-    // features no layout entry places.
+    // features no layout entry places. The overlay is turned on once its
+    // form is named.
     const std::string changes =
-        "page Advanced\nitem Offset\nselect 12291 Each Set\nitem Form Overlay\nselect 12291 On\n"
+        "page Advanced\nitem Offset\nselect 12291 Each Set\nitem Form Overlay\npush Form Overlay\n"
+        "type EDT_D053_FormOverlayName Logo\nok\nselect 12291 On\n"
         "item Rotate by 180 Degrees\nselect 12291 All\nitem Thin Line Correction\nselect 12291 On\n";
     const struct {
         const char* feature;

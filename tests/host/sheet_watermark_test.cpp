@@ -5,7 +5,9 @@
 // refuses past the number of user watermarks.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "run_process.h"
 #include "sample_host_fixture.h"
@@ -117,6 +119,69 @@ TEST_F(SheetWatermarkTest, AWatermarkChosenWithEmphasisPrintOnAsksWhichOneStays)
     const std::size_t emphasis = values.find("UniversalEmphasisPrint:");
     ASSERT_NE(emphasis, std::string::npos) << values;
     EXPECT_NE(values.find("value \"None\"", emphasis), std::string::npos) << values;
+}
+
+// A watermark chosen by its name prints that watermark, as choosing it on
+// the Watermark tab does, whatever watermark was made or chosen last: the
+// job of each road is the job of the tab's choice. A name no store holds is
+// refused and changes nothing.
+TEST_F(SheetWatermarkTest, AWatermarkChosenByNamePrintsThatWatermarkOnEveryRoad)
+{
+    namespace fs = std::filesystem;
+    const auto make = [&](const char* name, const char* text) {
+        const ProcessResult r = Sheet(std::string("page Watermark\nclick BTN_T014_NewWatermark\ntype EDT_D026_wmName ") +
+                                      name + "\ntype EDT_D026_wmText " + text + "\ntype EDT_D026_wmAngle 10\nok\nok\n");
+        ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    };
+    // "Stamp" is made first; "Later", made after it, is the current one.
+    make("Stamp", "FIRST");
+    make("Later", "SECOND");
+    const std::string letter = std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps";
+    const auto print = [&](const std::string& devmode, const std::vector<std::string>& sets) {
+        std::vector<std::string> args = {"print", kSamplePrinter, "--devmode", devmode};
+        for (const std::string& set : sets) args.insert(args.end(), {"--set", set});
+        args.insert(args.end(), {letter, File("road.prn")});
+        const ProcessResult printed = Run(args);
+        EXPECT_EQ(printed.exitCode, 0) << printed.err;
+        return ReadHostFile(File("road.prn"));
+    };
+    const auto copy = [&](const char* name) {
+        fs::copy_file(File("job.dm"), File(name), fs::copy_options::overwrite_existing);
+        return File(name);
+    };
+    const std::string none = print(File("job.dm"), {"wmName="});
+    for (const std::string name : {"CONFIDENTIAL", "Stamp"}) {
+        SCOPED_TRACE(name);
+        const std::string tab = copy("tab.dm");
+        WriteHostFile(File("choose.txt"), "page Watermark\nselect LST_T014_Watermark " + name + "\nok\n");
+        ASSERT_EQ(Run({"sheet", kSamplePrinter, "document", "--devmode", tab, "--script", File("choose.txt")}).exitCode,
+                  0);
+        const std::string chosen = print(tab, {});
+        EXPECT_NE(chosen, none);
+        EXPECT_NE(chosen, print(File("job.dm"), {})) << "not the last made";
+
+        EXPECT_EQ(print(File("job.dm"), {"wmName=" + name}), chosen) << "print --set";
+        const std::string set = copy("set.dm");
+        Output({"set", kSamplePrinter, "wmName", name, "--devmode", set});
+        EXPECT_EQ(print(set, {}), chosen) << "set";
+        Output({"favorite", kSamplePrinter, "save", "Fav" + name, "--devmode", tab});
+        const std::string loaded = copy("loaded.dm");
+        Output({"favorite", kSamplePrinter, "load", "Fav" + name, "--devmode", loaded});
+        EXPECT_EQ(print(loaded, {}), chosen) << "favorite load";
+    }
+
+    const std::string before = Values();
+    const ProcessResult printed =
+        Run({"print", kSamplePrinter, "--devmode", File("job.dm"), "--set", "wmName=Nope", letter, File("nope.prn")});
+    EXPECT_EQ(printed.exitCode, 1);
+    EXPECT_FALSE(fs::exists(File("nope.prn")));
+    const ProcessResult set = Run({"set", kSamplePrinter, "wmName", "Nope", "--devmode", File("job.dm")});
+    EXPECT_EQ(set.exitCode, 1);
+    for (const ProcessResult* r : {&printed, &set})
+        EXPECT_TRUE(Has(r->err, "no watermark is stored under the name \"Nope\" (the watermarks: \"CONFIDENTIAL\", "
+                                "\"DRAFT\", \"COPY\", \"URGENT\", \"Stamp\", \"Later\")"))
+            << r->err;
+    EXPECT_EQ(Values(), before);
 }
 
 TEST_F(SheetWatermarkTest, NewOpensTheEditDialogWhileThereIsRoom)

@@ -32,9 +32,9 @@ protected:
         return Run(args);
     }
     // The value column of one plug-in setting in `drvhost values`.
-    std::string Value(const std::string& feature)
+    std::string Value(const std::string& feature, const char* devmode = "job.dm")
     {
-        const std::string values = Output({"values", kSamplePrinter, "--devmode", File("job.dm")});
+        const std::string values = Output({"values", kSamplePrinter, "--devmode", File(devmode)});
         const std::size_t line = values.find("  " + feature + ": ");
         if (line == std::string::npos) return "<missing>";
         const std::size_t value = values.find("value \"", line);
@@ -146,6 +146,59 @@ TEST_F(SheetWatermarkEditTest, RefusedEntriesKeepTheDialogOpenAndCancelChangesNo
     }
     const ProcessResult menu = Sheet("page Layout\nclick BTN_T006_Watermark\ncancel\n");
     EXPECT_TRUE(Has(menu.out, "menu: None [checked] | CONFIDENTIAL | DRAFT | COPY | URGENT | --- | &New...")) << menu.out;
+}
+
+// The dialog's OK stores the watermark in the user's list (the sheet's
+// Cancel then leaves the devmode as it was, not the list); a name that is
+// already stored asks before replacing: OK replaces that watermark and
+// closes, Cancel keeps the dialog and the stored one, and an answer the
+// box has no button for is refused.
+TEST_F(SheetWatermarkEditTest, TheDialogsOkStoresTheWatermarkAndReplacesAStoredOneOnlyWhenAsked)
+{
+    ASSERT_EQ(Sheet("ok\n").exitCode, 0);
+    const ProcessResult cancelled =
+        Sheet("page Watermark\nclick BTN_T014_NewWatermark\ntype EDT_D026_wmName CancelMark\nok\ncancel\n");
+    ASSERT_EQ(cancelled.exitCode, 0) << cancelled.err << cancelled.out;
+    EXPECT_TRUE(Has(cancelled.out, "\nresult cancel\n")) << cancelled.out;
+    EXPECT_EQ(Value("wmName"), "");
+    const ProcessResult kept = Sheet("page Layout\nclick BTN_T006_Watermark\ncancel\n");
+    EXPECT_TRUE(Has(kept.out, "| URGENT | CancelMark | --- | &New...")) << kept.out;
+
+    const auto make = [&](const char* text, const char* answer) {
+        return Sheet(std::string("page Watermark\nclick BTN_T014_NewWatermark\ntype EDT_D026_wmName Stamp\n"
+                                 "type EDT_D026_wmText ") +
+                     text + "\n" + answer + "submit\nlist\nleave\nok\n");
+    };
+    ASSERT_EQ(make("FIRST", "").exitCode, 0);
+    EXPECT_EQ(Value("wmText"), "FIRST");
+    const struct {
+        const char* answer;
+        int exitCode;
+        const char* listed;  // after the message
+        const char* stored;  // the text of "Stamp" afterwards
+    } cases[] = {
+        {"answer cancel\n", 0, "stayed \"Edit Watermark\"", "FIRST"},
+        {"answer yes\n", 1, "stayed \"Edit Watermark\"", "FIRST"},
+        {"answer ok\n", 0, "closed \"Edit Watermark\" IDOK", "SECOND"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const ProcessResult r = make("SECOND", c.answer);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err << r.out;
+        EXPECT_TRUE(Has(r.out, "message \"Confirm Replace\": Watermark \"Stamp\" already exists. Do you want to "
+                               "replace it?\n")) << r.out;
+        EXPECT_TRUE(Has(r.out, c.listed)) << r.out;
+        if (c.exitCode != 0)
+            EXPECT_TRUE(Has(r.err, "script line 5: the message box \"Confirm Replace\" has no yes button (its "
+                                   "buttons: ok, cancel)"))
+                << r.err;
+        // The stored "Stamp" is what choosing it by name takes.
+        Output({"set", kSamplePrinter, "wmName", "Stamp", "--devmode", File("chosen.dm")});
+        EXPECT_EQ(Value("wmText", "chosen.dm"), c.stored);
+    }
+    const ProcessResult listed = Sheet("page Layout\nclick BTN_T006_Watermark\ncancel\n");
+    EXPECT_TRUE(Has(listed.out, "| URGENT | CancelMark | Stamp [checked] | --- |")) << listed.out;
+    EXPECT_EQ(Value("wmText"), "SECOND");
 }
 
 TEST_F(SheetWatermarkEditTest, AnotherAnchorStartsFromZeroOffsets)

@@ -45,4 +45,29 @@ TEST_F(WatermarkCommandTest, DrawsTheSettingsAsAPictureOrAPageAndRefusesWhatItCa
     EXPECT_EQ(Run({"watermark", kSamplePrinter, "jpeg", png}).exitCode, 2);
 }
 
+// A watermark named on the command line is drawn as the Watermark tab's
+// choice of it is, and `change` takes it the same way; a name no store
+// holds is refused.
+TEST_F(WatermarkCommandTest, ANamedWatermarkIsTheStoredOneOnTheCommandLineToo)
+{
+    const std::string chosen = io_ + "/chosen.dm";
+    WriteHostFile(io_ + "/choose.txt", "page Watermark\nselect LST_T014_Watermark DRAFT\nok\n");
+    Output({"sheet", kSamplePrinter, "document", "--devmode", chosen, "--script", io_ + "/choose.txt"});
+    Output({"watermark", kSamplePrinter, "ps", io_ + "/tab.ps", "--devmode", chosen});
+    Output({"watermark", kSamplePrinter, "ps", io_ + "/named.ps", "--set", "wmName=DRAFT"});
+    Output({"watermark", kSamplePrinter, "ps", io_ + "/default.ps"});
+    const std::string tab = ReadHostFile(io_ + "/tab.ps");
+    EXPECT_EQ(ReadHostFile(io_ + "/named.ps"), tab);
+    EXPECT_NE(ReadHostFile(io_ + "/default.ps"), tab);
+
+    const std::string changed = io_ + "/changed.dm";
+    Output({"change", kSamplePrinter, "wmName", "DRAFT", "--devmode", changed});
+    Output({"watermark", kSamplePrinter, "ps", io_ + "/changed.ps", "--devmode", changed});
+    EXPECT_EQ(ReadHostFile(io_ + "/changed.ps"), tab);
+
+    const auto refused = Run({"watermark", kSamplePrinter, "ps", io_ + "/nope.ps", "--set", "wmName=Nope"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("no watermark is stored under the name \"Nope\""), std::string::npos) << refused.err;
+}
+
 }  // namespace

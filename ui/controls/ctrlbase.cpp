@@ -15,6 +15,7 @@
 #include "base/helpviewer.h"
 #include "base/systemuiinfo.h"
 #include "cstmessage.h"
+#include "cstdmm.h"
 #include "icsthandler.h"
 #include "idatamgr.h"
 #include "routines/queryroutines.h"
@@ -417,6 +418,42 @@ std::u16string CCtrlBase::DimmedReason(const std::u16string& name, const std::st
                                : std::u16string();
 }
 
+namespace {
+
+// When no option of the cause's feature that would lift the dimming can be
+// chosen now (each is refused or dimmed itself), why each cannot: the tip
+// then names what would make the control act and why that is not to be
+// had on this printer. Empty when one of them can be chosen.
+std::u16string BlockedLiftReason(IDataMgr& dataMgr, ICstHandler& handler, const std::string& feature,
+                                 const CstEntry& cause, HWND window)
+{
+    CCstDMM* model = handler.GetDataModel();
+    std::vector<std::string> options;
+    if (model == nullptr || FAILED(model->EnumOptions(cause.feature, options, 0))) return {};
+    std::u16string reasons;
+    for (const std::string& option : options) {
+        if (option == cause.option) continue;
+        // What if the cause's feature had this option: is the feature still dimmed?
+        model->SetOption(cause.feature, option);
+        CWhyCstInfo still;
+        const bool dimmed = handler.ExplainFeatureConstraint(feature, still);
+        model->ResetOption(cause.feature);
+        if (dimmed) continue;
+        CWhyCstInfo refusal;
+        handler.CheckSelectionFlagged(cause.feature, option, refusal);
+        if (handler.IsSelectableAction(refusal.GetAction())) return {};
+        std::u16string optionName;
+        if (!dataMgr.GetOptionDisplayNameW(cause.feature, option, optionName)) optionName = Utf8ToWide(option);
+        const std::u16string why =
+            ConstraintDimmedReason(dataMgr, cause.feature, StripMnemonics(optionName), window, option);
+        if (why.empty()) return {};
+        reasons += u" " + why;
+    }
+    return reasons;
+}
+
+}  // namespace
+
 std::u16string ConstraintDimmedReason(IDataMgr& dataMgr, const std::string& feature, const std::u16string& name,
                                       HWND window, const std::string& option)
 {
@@ -447,7 +484,10 @@ std::u16string ConstraintDimmedReason(IDataMgr& dataMgr, const std::string& feat
     // A button's name ends in the dots that say it opens a dialog.
     std::u16string shortName = name;
     while (!shortName.empty() && (shortName.back() == u'.' || shortName.back() == u'\u2026')) shortName.pop_back();
-    return FormatInserts(format, {shortName, settings});
+    std::u16string reason = FormatInserts(format, {shortName, settings});
+    if (option.empty())
+        for (const CstEntry& cause : why.GetCauses()) reason += BlockedLiftReason(dataMgr, *handler, feature, cause, window);
+    return reason;
 }
 
 // --- Help and context menu

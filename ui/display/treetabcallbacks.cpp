@@ -12,6 +12,7 @@
 #include "base/systemuiinfo.h"
 #include "idatamgr.h"
 #include "display/treetab.h"
+#include "routines/queryroutines.h"
 #include "support/convert.h"
 #include "win/commctrl.h"
 #include "win/htmlhelp.h"
@@ -198,12 +199,17 @@ LONG CDspTreeTab::OnItemFocus(CPSUICBPARAM& param)
     }
     // A read-only item says why: the store that does not keep it, or the
     // settings that dim it.
+    // A printer setting that the settings dim on the printer's own sheet as
+    // well is named by what dims it: that, not the sheet, is what keeps it
+    // from acting.
     std::u16string why;
     if (item != nullptr && record != nullptr && (item->Flags & OPTIF_DISABLED) != 0) {
         why = NotKeptReason(record->feature);
-        if (why.empty())
-            why = ConstraintDimmedReason(*dataMgr_, record->feature,
-                                         record->displayName.substr(0, record->displayName.find(u'\n')), param.hDlg);
+        if (why.empty() || IsPrinterDataFeature(*dataMgr_, record->feature)) {
+            const std::u16string dimmedBy = ConstraintDimmedReason(
+                *dataMgr_, record->feature, record->displayName.substr(0, record->displayName.find(u'\n')), param.hDlg);
+            if (!dimmedBy.empty()) why = dimmedBy;
+        }
     }
     ShowEditorTip(param.hDlg, why);
     return CPSUICB_ACTION_NONE;

@@ -102,7 +102,8 @@ LONG CPropSheet::OnSetResult(PPROPSHEETUI_INFO info, PSETRESULT_INFO setResult)
 {
     if (setResult == nullptr) return 0;
     info->Result = static_cast<ULONG_PTR>(setResult->Result);
-    // Only an OK stores: a cancelled sheet leaves every store as it was.
+    // Only an OK stores the sheet's settings: a cancelled sheet leaves them
+    // as they were.
     if (setResult->Result != CPSUI_OK) return 0;
     HANDLE printer = uiInfo_.GetParameters() != nullptr ? uiInfo_.GetParameters()->hPrinter : data_->GetPrinterHandle();
     const std::int32_t context = uiInfo_.GetInvocationContext(uiInfo_.GetWindow());
