@@ -58,10 +58,12 @@ std::vector<FeatureCode> MarkedFeatures(IPrintCoreHelperPS* core, const DEVMODEW
 // none) when the devmode names a form the data file lacks.
 JobPaper PaperOf(IPrintCoreHelperPS* core, const DEVMODEW* devmode, DWORD size, double formWidth, double formLength);
 
-// A booklet's sheet lies across its pages: the pages' bound edge, which the
-// two-sided printing names, is the paper's other edge. Its "*Duplex" code
-// becomes the other edge's (DuplexNoTumble and DuplexTumble exchanged), so
-// the back of each folded sheet reads upright and in order.
+// The two-sided printing names the edge the pages are bound on, as they are
+// read. Where the pages lie across the paper (their long edge along the
+// paper's short edge: a booklet's sheet, two or six pages a sheet) that is
+// the paper's other edge: the "*Duplex" code becomes the other edge's
+// (DuplexNoTumble and DuplexTumble exchanged), so that the back of each
+// sheet, turned over that edge (a booklet's over its fold), reads upright.
 void TurnDuplexEdge(IPrintCoreHelperPS* core, std::vector<FeatureCode>& features);
 
 // The feature's code in its frame: featurebegin{ %%BeginFeature ... }featurecleanup.
@@ -81,6 +83,9 @@ public:
     // The sheet's cells across and down, as the sheet is read.
     int Columns() const { return columns_; }
     int Rows() const { return rows_; }
+    // The pages lie across the paper: their long edge runs along its short
+    // edge (two and six pages a sheet, whichever way the pages are turned).
+    bool PagesAcrossPaper() const { return perSheet_ == 2 || perSheet_ == 6; }
     // A frame around the page, drawn in the page's default user space.
     std::string Border() const;
 

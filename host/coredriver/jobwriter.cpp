@@ -148,12 +148,13 @@ void CoreDevice::ReadJobSettings()
         if (booklet_) pagesPerSheet = 2;
         else if (Kvpf::ParseWholeNumber(perSheet, named) && named > 0) pagesPerSheet = named;
     }
-    if (booklet_) TurnDuplexEdge(helper_.get(), features_);
     const bool landscape = (devmode->dmFields & DM_ORIENTATION) != 0 && devmode->dmOrientation == DMORIENT_LANDSCAPE;
     const int scale = (devmode->dmFields & DM_SCALE) != 0 && devmode->dmScale > 0 ? devmode->dmScale : 100;
     const double width = paper.width > 0 ? paper.width : kUnknownPaperWidth;
     const double length = paper.length > 0 ? paper.length : kUnknownPaperLength;
     layout_.emplace(width, length, landscape, pagesPerSheet, scale);
+    // A booklet's sheet holds its pages as two a sheet do.
+    if (layout_->PagesAcrossPaper()) TurnDuplexEdge(helper_.get(), features_);
     const int dpi = devmode->dmPrintQuality > 0 ? devmode->dmPrintQuality : kDefaultResolution;
     layout_->SetDevice(dpi, paper.marginLeft, paper.marginTop);
     LPCSTR order = nullptr, onSheet = nullptr;

@@ -175,9 +175,12 @@ TEST_F(PrintRoadTest, TheInjectedPostScriptStandsWhereTheJobNeedsIt)
     EXPECT_NE(prolog.find("userdict /OEMPluginDict 100 dict dup begin put\r\n"), std::string::npos);
     EXPECT_NE(prolog.find("%%BeginResource: file OEMFitToPage 2.2 0\r\n"), std::string::npos);
 
-    // The setup selects duplex printing and shifts the image.
+    // The setup selects duplex printing and shifts the image. Two pages a
+    // sheet lie across the paper: the pages' long edge is the paper's short
+    // edge, which the sheet turns over.
     const std::string setup = Between(postScript, "%%BeginSetup", "%%EndSetup");
-    EXPECT_NE(setup.find("%%BeginFeature: *Duplex DuplexNoTumble\r\n"), std::string::npos) << setup;
+    EXPECT_NE(setup.find("%%BeginFeature: *Duplex DuplexTumble\r\n"), std::string::npos) << setup;
+    EXPECT_EQ(setup.find("DuplexNoTumble"), std::string::npos) << setup;
     EXPECT_NE(setup.find("3 1.500 4 2.000/Custom/ProcSet findresource/setimageshift get exec"), std::string::npos);
     EXPECT_NE(setup.find("%%BeginNonPPDFeature: OEMPluginImageShift"), std::string::npos);
 

@@ -510,8 +510,12 @@ TEST_F(PrintSettingsTest, EveryWatermarkOfABlackAndWhiteJobIsGrey)
                   watermarktest::BuildBmp({72, 72, 24, 40, 2835}, [](int, int) { return 0xFF0000u; }));
     const std::vector<std::string> red = {"--set", "ColorMode=Mono", "--set", "wmColor=255", "--set", "wmDensity=100"};
     const std::vector<std::string> text = {"--set", "wmName=DRAFT", "--set", "wmType=Text", "--set", "wmText=DRAFT"};
-    const std::vector<std::string> picture = {"--set", "wmName=DRAFT", "--set", "wmType=Bitmap",
-                                              "--set", "wmBitmap=C:\\wm.bmp", "--set", "wmScale=100"};
+    // A name chooses the stored watermark with its values: the picture is
+    // DRAFT made over into one, as the edit dialog makes a bitmap watermark.
+    const std::vector<std::string> picture = {"--set", "wmName=DRAFT",        "--set", "wmType=Bitmap",
+                                              "--set", "wmBitmap=C:\\wm.bmp", "--set", "wmScale=100",
+                                              "--set", "wmAngle=0",           "--set", "wmBorder=Off",
+                                              "--set", "wmRepeatOnWholePage=Off"};
     const struct {
         const char* name;
         const std::vector<std::string>& kind;
@@ -668,4 +672,106 @@ TEST_F(PrintSettingsTest, AFoldedBookletReadsInOrderAndUpright)
         EXPECT_EQ(find(8).half, 1 - first.half);
         EXPECT_EQ(find(3).half, first.half + 2);
     }
+}
+
+// The way a page's top points on a rendered side of a sheet: a unit step
+// across (x) or down (y) the rendered side.
+struct Up {
+    int x = 0, y = 0;
+    bool operator==(const Up& other) const { return x == other.x && y == other.y; }
+};
+
+// The grey bar each page of an N-up test document draws along the middle of
+// its top: for each cell of a rendered side (the paper's grid, as rendered),
+// the way the top of the page in it points, taken from where the bar lies
+// from the cell's centre. The page frames the sheet draws are black, so only
+// the bars are grey.
+std::vector<Up> TopsOfSide(const machine::PngImage& side, int columns, int rows)
+{
+    std::vector<Up> tops;
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column) {
+            const int left = column * side.width / columns, right = (column + 1) * side.width / columns;
+            const int top = row * side.height / rows, bottom = (row + 1) * side.height / rows;
+            double sumX = 0, sumY = 0;
+            int count = 0;
+            for (int y = top; y < bottom; ++y)
+                for (int x = left; x < right; ++x) {
+                    const std::uint32_t pixel = side.pixels[static_cast<std::size_t>(y) * side.width + x];
+                    const int r = pixel & 0xFF, g = (pixel >> 8) & 0xFF, b = (pixel >> 16) & 0xFF;
+                    if (std::min({r, g, b}) > 80 && std::max({r, g, b}) < 180) {
+                        sumX += x;
+                        sumY += y;
+                        ++count;
+                    }
+                }
+            if (count == 0) {
+                ADD_FAILURE() << "no page in cell " << column << "," << row;
+                tops.push_back({});
+                continue;
+            }
+            const double offsetX = sumX / count - (left + right) / 2.0, offsetY = sumY / count - (top + bottom) / 2.0;
+            if (std::abs(offsetX) > std::abs(offsetY))
+                tops.push_back({offsetX < 0 ? -1 : 1, 0});
+            else
+                tops.push_back({0, offsetY < 0 ? -1 : 1});
+        }
+    return tops;
+}
+
+// Two-sided N-up sheets in both orientations, each back turned over as the
+// job's Tumble turns it and looked at through the paper from the front: the
+// two-sided printing names the edge the pages are bound on as they are read
+// (the long edge of a portrait page is its side, of a landscape page its
+// top), also where two or six pages a sheet lay the pages across the paper.
+// Turned over an edge that runs along the pages' tops (their side bound), the
+// back's tops point the front's way; over one across them, the other way.
+TEST_F(PrintSettingsTest, TwoSidedNUpSheetsTurnOverTheEdgeTheirPagesAreBoundOn)
+{
+    struct Row {
+        int perSheet;
+        int columns, rows;  // the cells of the paper, as rendered (portrait)
+    };
+    const Row layouts[] = {{1, 1, 1}, {2, 1, 2}, {4, 2, 2}, {6, 2, 3}};
+    for (const Row& layout : layouts)
+        for (const bool landscape : {false, true})
+            for (const bool longEdge : {true, false}) {
+                SCOPED_TRACE(std::to_string(layout.perSheet) + " a sheet, " +
+                             (landscape ? "landscape, " : "portrait, ") + (longEdge ? "long edge" : "short edge"));
+                // One sheet's pages, each with a grey bar along the middle of its top.
+                const int width = landscape ? 792 : 612, height = landscape ? 612 : 792;
+                const int pages = 2 * layout.perSheet;
+                std::string document = "%!PS-Adobe-3.0\n%%Pages: " + std::to_string(pages) + "\n%%EndComments\n";
+                for (int page = 1; page <= pages; ++page)
+                    document += "%%Page: " + std::to_string(page) + " " + std::to_string(page) + "\n0.5 setgray " +
+                                std::to_string(width / 2 - 150) + " " + std::to_string(height - 80) +
+                                " 300 40 rectfill\nshowpage\n";
+                document += "%%EOF\n";
+                const std::string file = Root() + "/nup.ps";
+                WriteHostFile(file, document);
+                const std::string job = PrintLetter(
+                    {"--set", "%PagePerSheet=" + std::to_string(layout.perSheet), "--set",
+                     std::string("Orientation=") + (landscape ? "Landscape" : "Portrait"), "--set",
+                     std::string("Duplex=") + (longEdge ? "DuplexLongEdge" : "DuplexShortEdge")},
+                    file);
+                const Rendering r = Render(job);
+                ASSERT_EQ(r.failure, "");
+                ASSERT_EQ(r.sheets.size(), 2u);  // one sheet, both sides
+                const std::size_t tumbles = job.rfind("<</Duplex true /Tumble ");
+                ASSERT_NE(tumbles, std::string::npos);
+                const bool tumble = job.compare(tumbles + 23, 4, "true") == 0;
+                const std::vector<Up> front = TopsOfSide(r.sheets[0], layout.columns, layout.rows);
+                std::vector<Up> back = TopsOfSide(r.sheets[1], layout.columns, layout.rows);
+                // Seen from the front: turned over the paper's short edge the
+                // back's down is the front's up, over its long edge its left
+                // the front's right.
+                for (Up& up : back) (tumble ? up.y : up.x) *= -1;
+                const Up first = front.front();
+                const bool sideBound = longEdge != landscape;
+                const Up behind = sideBound ? first : Up{-first.x, -first.y};
+                for (std::size_t i = 0; i < front.size(); ++i) {
+                    EXPECT_EQ(front[i], first) << "front cell " << i;
+                    EXPECT_EQ(back[i], behind) << "back cell " << i << " (tumble " << tumble << ")";
+                }
+            }
 }

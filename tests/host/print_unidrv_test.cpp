@@ -172,31 +172,101 @@ TEST_F(PrintUnidrvTest, TheJobShowsTheEscapesAndTheJobDataRecordsTheRendererRece
     }
 }
 
+// What one bracket of a watermark (0x5003 {1} ... {0}) holds in a listing of
+// drawn calls: the pictures and the offsets (0x5004) before them.
+struct DrawnWatermark {
+    std::size_t pictures = 0, offsets = 0;
+};
+
+// The watermark brackets of each page of a listing, in order: a line that
+// begins with `pageStart` starts a page.
+std::vector<DrawnWatermark> WatermarksOfPages(const std::string& text, const std::string& pageStart)
+{
+    std::vector<DrawnWatermark> pages;
+    std::istringstream lines(text);
+    std::string line;
+    bool inside = false;
+    while (std::getline(lines, line)) {
+        if (line.rfind(pageStart, 0) == 0) pages.emplace_back();
+        if (pages.empty()) continue;
+        if (line.find("0x5003 {1}") != std::string::npos) inside = true;
+        if (line.find("0x5003 {0}") != std::string::npos) inside = false;
+        if (!inside) continue;
+        if (line.find("picture (StretchDIBits)") != std::string::npos) ++pages.back().pictures;
+        if (line.find("0x5004 ") != std::string::npos) ++pages.back().offsets;
+    }
+    return pages;
+}
+
 // A bitmap watermark and a header/footer on the Unidrv road: the picture is
 // drawn inside the watermark's bracket and the header/footer text inside its
 // own on every page, and the job data carries the header/footer record. The
 // picture's size comes from the application's resolution, so the public
 // settings must reach the Unidrv core's devmode (without them it had no
-// size and nothing was drawn, the page still reported as done).
+// size and nothing was drawn, the page still reported as done). DRAFT is
+// chosen by its name with its own values and made over into a picture:
+// once a page, or repeated over the whole page (DRAFT's own), each copy after
+// the offset that places it. A picture so small that the page would hold more
+// copies than are drawn is spaced out, still over the whole page (it drew
+// nothing at all).
 TEST_F(PrintUnidrvTest, ABitmapWatermarkAndAHeaderFooterAreDrawnOnEveryPage)
 {
-    testsupport::WriteHostFile(Root() + "/drive_c/wm.bmp", watermarktest::BuildBmp({16, 16, 24}, [](int x, int y) {
-                                   return (x / 4 + y / 4) % 2 == 0 ? 0x000000u : 0xFFFFFFu;
-                               }));
-    // DRAFT is chosen by its name with its own values (repeated over the
-    // whole page): the one picture a page is asked for after it.
-    const ProcessResult r = Print({"wmName=DRAFT", "wmType=Bitmap", "wmBitmap=C:\\wm.bmp", "wmRepeatOnWholePage=Off",
-                                   kUnidrvHeaderFooter[0], kUnidrvHeaderFooter[1]},
-                                  {"--overlay", "0=1,0,1"});
-    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-    const std::string drawn = r.out.substr(r.out.find("Drawn on the application's context:"));
-    const std::string watermark = "  0x5003 {1}\n  picture (StretchDIBits)\n  0x5003 {0}\n";
-    EXPECT_EQ(UnidrvOccurrences(drawn, "  StartPage\n"), 3u) << drawn;
-    EXPECT_EQ(UnidrvOccurrences(drawn, watermark), 3u) << drawn;
-    EXPECT_EQ(UnidrvOccurrences(drawn, "  0x5008 {1}\n  text \""), 3u) << drawn;
-    EXPECT_EQ(UnidrvOccurrences(drawn, "  0x5008 {0}\n"), 3u) << drawn;
-    EXPECT_EQ(drawn.find("text \"DRAFT\" in "), std::string::npos) << drawn;
-    EXPECT_NE(Job().find("  record 0x2004 768 bytes\r\n"), std::string::npos) << Job();
+    const auto checker = [](int x, int y) { return (x / 4 + y / 4) % 2 == 0 ? 0x000000u : 0xFFFFFFu; };
+    // 16 pixels of 2.6 mm: a tile of about 1000 device pixels at 600 dpi.
+    testsupport::WriteHostFile(Root() + "/drive_c/large.bmp", watermarktest::BuildBmp({16, 16, 24, 40, 378}, checker));
+    // 16 pixels of 0.26 mm: at half its size, about 50 device pixels.
+    testsupport::WriteHostFile(Root() + "/drive_c/small.bmp", watermarktest::BuildBmp({16, 16, 24, 40, 3780}, checker));
+    const struct {
+        const char* name;
+        std::vector<std::string> picture;
+        bool repeated;
+    } rows[] = {
+        {"once a page", {"wmBitmap=C:\\large.bmp", "wmScale=100", "wmRepeatOnWholePage=Off"}, false},
+        {"over the whole page", {"wmBitmap=C:\\large.bmp", "wmScale=100"}, true},
+        {"a small picture over the whole page", {"wmBitmap=C:\\small.bmp", "wmScale=50"}, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> sets = {"wmName=DRAFT", "wmType=Bitmap"};
+        sets.insert(sets.end(), row.picture.begin(), row.picture.end());
+        sets.insert(sets.end(), {kUnidrvHeaderFooter[0], kUnidrvHeaderFooter[1]});
+        const ProcessResult r = Print(sets, {"--overlay", "0=1,0,1"});
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find("ENDPAGE 1 x3;"), std::string::npos) << r.out;
+        // The renderer's own record of each page: every page started, its
+        // watermark placed as often as the others'.
+        const std::string job = Job();
+        for (int page = 1; page <= 3; ++page) {
+            EXPECT_NE(job.find("\r\npage " + std::to_string(page) + "\r\n"), std::string::npos) << page;
+            EXPECT_NE(job.find("end of page " + std::to_string(page) + "\r\n"), std::string::npos) << page;
+        }
+        const std::vector<DrawnWatermark> placed = WatermarksOfPages(job, "page ");
+        ASSERT_EQ(placed.size(), 3u) << job;
+        for (const DrawnWatermark& page : placed) EXPECT_EQ(page.offsets, placed.front().offsets);
+        if (row.repeated) {
+            EXPECT_GT(placed.front().offsets, 4u);
+            EXPECT_LE(placed.front().offsets, 4096u);
+        } else {
+            EXPECT_EQ(placed.front().offsets, 0u);
+        }
+        // What was drawn on the application's context: the listing keeps
+        // the latest calls, so the document's last page is whole in it.
+        const std::string drawn = r.out.substr(r.out.find("Drawn on the application's context:"));
+        const std::vector<DrawnWatermark> pages = WatermarksOfPages(drawn, "  StartPage");
+        ASSERT_FALSE(pages.empty()) << drawn;
+        const DrawnWatermark& last = pages.back();
+        EXPECT_EQ(last.pictures, row.repeated ? placed.back().offsets : 1u);
+        EXPECT_EQ(last.offsets, placed.back().offsets);
+        if (placed.front().offsets * 2 * 3 < 10000) {
+            // Small enough to be listed whole: every page started and drawn.
+            EXPECT_EQ(pages.size(), 3u) << drawn;
+            for (const DrawnWatermark& page : pages) EXPECT_EQ(page.pictures, last.pictures);
+            EXPECT_EQ(UnidrvOccurrences(drawn, "  0x5008 {1}\n  text \""), 3u) << drawn;
+            EXPECT_EQ(UnidrvOccurrences(drawn, "  0x5008 {0}\n"), 3u) << drawn;
+        }
+        EXPECT_EQ(drawn.find("text \"DRAFT\" in "), std::string::npos) << drawn;
+        EXPECT_NE(job.find("  record 0x2004 768 bytes\r\n"), std::string::npos) << job;
+    }
 }
 
 // A reset after the document started sends the renderer the header/footer

@@ -37,6 +37,15 @@ bool DXDInvocation::ReadPlainOption(const std::string& feature, std::string& opt
     return accessor_ != nullptr && accessor_->CDeviceModelMgr::GetOptionA(feature, option) == S_OK;
 }
 
+bool DXDInvocation::PagesAcrossPaper()
+{
+    std::string booklet;
+    if (ReadPlainOption("BookletLayout", booklet) && booklet == "On") return true;
+    std::int32_t perSheet = 0;
+    return accessor_ != nullptr && accessor_->GetOptionInt("%PagePerSheet", perSheet) == S_OK &&
+           (perSheet == 2 || perSheet == 6);
+}
+
 bool DXDInvocation::GetInvocation(const std::string& feature, const std::string& option, std::string& text)
 {
     if (accessor_ == nullptr) return false;
@@ -104,10 +113,11 @@ bool DXDInvocation::CollectInvocation(const std::string& feature, std::vector<In
     InvocationRecord record;
     record.feature = feature;
     bool found = ReadPlainOption(feature, record.option);
-    // A booklet's sheet lies across its pages: the pages' bound edge, which
-    // the two-sided printing names, is the paper's other edge, so that the
-    // back of each folded sheet reads upright and in order.
-    if (found && feature == "dxdDuplex" && ReadPlainOption("BookletLayout", value) && value == "On")
+    // The two-sided printing names the edge the pages are bound on, as they
+    // are read; where the pages lie across the paper that is the paper's
+    // other edge, so that the back of each sheet (a booklet's folded) reads
+    // upright and in order.
+    if (found && feature == "dxdDuplex" && PagesAcrossPaper())
         record.option = record.option == "DuplexNoTumble" ? "DuplexTumble"
                         : record.option == "DuplexTumble" ? "DuplexNoTumble"
                                                           : record.option;

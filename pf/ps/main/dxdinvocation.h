@@ -52,6 +52,9 @@ private:
     // The option as the base manager reads it, without the accessor's
     // page-region fallback.
     bool ReadPlainOption(const std::string& feature, std::string& option);
+    // The pages lie across the paper, their long edge along its short edge:
+    // a booklet's sheet, two or six pages a sheet.
+    bool PagesAcrossPaper();
 
     DEVMODEW devmodeCopy_{};
 };

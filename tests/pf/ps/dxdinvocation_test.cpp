@@ -141,6 +141,32 @@ INSTANTIATE_TEST_SUITE_P(OrderDependencies, DxdMalformedOrderTest,
                                            MalformedCase{"order not a number", "late AnySetup *Duplex"}),
                          testsupport::CaseName());
 
+// The two-sided printing names the edge the pages are bound on; where the
+// pages lie across the paper (a booklet, two or six pages a sheet) the
+// paper turns over its other edge.
+TEST_F(DxdInvocationTest, PagesAcrossThePaperTurnItOverItsOtherEdge)
+{
+    const std::string shortEdge = SetupBlock("*Duplex DuplexTumble", "<</Duplex true /Tumble true>> setpagedevice");
+    const struct {
+        const char* pagesPerSheet;
+        const char* booklet;
+        const char* duplex;
+        std::string written;
+    } rows[] = {
+        {"1", "Off", "DuplexNoTumble", kDuplexLongEdge}, {"4", "Off", "DuplexNoTumble", kDuplexLongEdge},
+        {"2", "Off", "DuplexNoTumble", shortEdge},       {"6", "Off", "DuplexNoTumble", shortEdge},
+        {"2", "Off", "DuplexTumble", kDuplexLongEdge},   {"1", "On", "DuplexNoTumble", shortEdge},
+        {"2", "Off", "None", SetupBlock("*Duplex None", "<</Duplex false>> setpagedevice")},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.pagesPerSheet) + " a sheet, booklet " + row.booklet + ", " + row.duplex);
+        Set("%PagePerSheet", row.pagesPerSheet);
+        Set("BookletLayout", row.booklet);
+        Set("dxdDuplex", row.duplex);
+        EXPECT_EQ(At(PSINJECT_ENDSETUP), row.written);
+    }
+}
+
 struct PageChangeCase {
     const char* name;
     const char* pagesPerSheet;

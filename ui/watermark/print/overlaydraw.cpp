@@ -169,13 +169,24 @@ bool DrawBitmapOnPrinterDC(const GdiOverlayContext& context, HDC dc, const Overl
         const DWORD rop = transparent ? SRCAND : SRCCOPY;
         const std::int32_t rows = height < 0 ? -height : height;
         if (position == 0) {
-            const auto columnCount = static_cast<std::int64_t>(std::ceil(static_cast<double>(areaW) / dw));
-            const auto rowCount = static_cast<std::int64_t>(std::ceil(static_cast<double>(areaH) / dh));
-            // A picture shrunk to a few pixels would ask for millions of tiles.
-            if (columnCount * rowCount > kMaxTextCopies) done = false;
-            for (std::int32_t c = 0; done && c < columnCount; ++c)
-                for (std::int32_t r = 0; done && r < rowCount; ++r) {
-                    if (SendOffset(dc, c * dw, r * dh) <= 0) {
+            // A picture shrunk to a few pixels would ask for millions of
+            // copies: its steps widen, keeping their ratio, until the page
+            // holds at most kMaxTextCopies of them, so it is still drawn
+            // over the whole page (as the PostScript road spaces its tiles).
+            std::int64_t stepX = dw, stepY = dh;
+            const auto count = [&](std::int64_t sx, std::int64_t sy) {
+                return static_cast<std::int64_t>(std::ceil(static_cast<double>(areaW) / static_cast<double>(sx))) *
+                       static_cast<std::int64_t>(std::ceil(static_cast<double>(areaH) / static_cast<double>(sy)));
+            };
+            while (count(stepX, stepY) > kMaxTextCopies) {
+                stepX += (stepX + 3) / 4;
+                stepY += (stepY + 3) / 4;
+            }
+            const auto columnCount = static_cast<std::int64_t>(std::ceil(static_cast<double>(areaW) / stepX));
+            const auto rowCount = static_cast<std::int64_t>(std::ceil(static_cast<double>(areaH) / stepY));
+            for (std::int64_t c = 0; done && c < columnCount; ++c)
+                for (std::int64_t r = 0; done && r < rowCount; ++r) {
+                    if (SendOffset(dc, static_cast<std::int32_t>(c * stepX), static_cast<std::int32_t>(r * stepY)) <= 0) {
                         done = false;
                         break;
                     }

@@ -201,6 +201,33 @@ TEST_F(OverlayDraw, ARepeatedPictureIsTiledAtItsOwnResolution)
                                              false, 100));
 }
 
+// A picture so small that the page would take more copies than are drawn
+// is still drawn over the whole page: its steps widen, its copies keep its
+// size (it drew nothing).
+TEST_F(OverlayDraw, ATinyRepeatedPictureIsSpacedOverTheWholePage)
+{
+    // One pixel at 2835 per metre at 600 dpi: 8 device pixels, 620 x 877 copies.
+    WriteHostFile(Host(u"C:\\dot.bmp"), watermarktest::BuildBmp({1, 1, 24, 40, 2835}, [](int, int) { return 0u; }));
+    const Kvpf::GdiOverlayContext watermark{nullptr, nullptr, 0};
+    ASSERT_TRUE(Kvpf::DrawBitmapOnPrinterDC(watermark, dc_, layout_, 600, 0, u"C:\\dot.bmp", false, 100, false,
+                                            false, 100));
+    const auto pictures = Calls("StretchDIBits");
+    ASSERT_FALSE(offsets_->seen.empty());
+    EXPECT_LE(offsets_->seen.size(), static_cast<std::size_t>(Kvpf::kMaxTextCopies));
+    EXPECT_EQ(pictures.size(), offsets_->seen.size());
+    for (const machine::DcCall& call : pictures) EXPECT_EQ(call.rect.right - call.rect.left, 8);
+    // The copies reach the far corner of the 4961 x 7016 area, one step apart.
+    // The second copy lies one step below the first (the copies of a column
+    // come in turn), the steps as wide as they are high.
+    const int step = offsets_->seen[1].second;
+    ASSERT_GT(step, 8);
+    const std::pair<int, int> last = offsets_->seen.back();
+    EXPECT_GT(last.first, 4961 - 2 * step);
+    EXPECT_LT(last.first, 4961);
+    EXPECT_GT(last.second, 7016 - 2 * step);
+    EXPECT_LT(last.second, 7016);
+}
+
 TEST_F(OverlayDraw, TheWatermarkSettingsBecomeTheDrawing)
 {
     watermarktest::WatermarkModel model;
