@@ -300,6 +300,14 @@ TEST_F(SheetPicturesTest, TheFinishingPictureShowsTheStaplesAndHolesWhereTheJobP
         for (const POINT corner : {POINT{sheet.left, sheet.top}, POINT{sheet.right, sheet.top},
                                    POINT{sheet.left, sheet.bottom}, POINT{sheet.right, sheet.bottom}})
             EXPECT_EQ(picture.At(corner.x, corner.y), 0xFFFFFFu) << "a corner covered at " << corner.x << "," << corner.y;
+        // Its edge unbroken: nothing lies over it.
+        constexpr std::uint32_t kSheetEdge = RGB(96, 96, 96);
+        int edgeCovered = 0;
+        for (LONG x = sheet.left - 1; x <= sheet.right + 1; ++x)
+            edgeCovered += (picture.At(x, sheet.top - 1) != kSheetEdge) + (picture.At(x, sheet.bottom + 1) != kSheetEdge);
+        for (LONG y = sheet.top; y <= sheet.bottom; ++y)
+            edgeCovered += (picture.At(sheet.left - 1, y) != kSheetEdge) + (picture.At(sheet.right + 1, y) != kSheetEdge);
+        EXPECT_EQ(edgeCovered, 0) << "the sheet's edge covered";
         // The print of the page (its heading bar and lines): on the sheet,
         // in the sheet's shape.
         RECT print = BoundsOf(picture, sheetPart, kPrintedLine);

@@ -75,10 +75,11 @@ constexpr PartRow kBackColourRowsC128[] = {
     {26270, 106, 26}, {26271, 165, 28}, {26272, 165, 43}, {0, 0, 0}, {26273, 165, 28}, {26274, 99, 28},
     {26275, 99, 38}, {26276, 106, 28}, {0, 0, 0}
 };
-// Duplex mark (class 2).
+// Duplex mark (class 2): beside the reverse side's corner, off the sheet
+// and its shadow.
 constexpr PartRow kDuplexMarkRows[] = {
-    {23796, 156, 7}, {23797, 95, 7}, {23798, 79, 88}, {23799, 79, 27}, {23800, 87, 104}, {23801, 87, 15},
-    {23802, 176, 19}, {23803, 87, 19}
+    {23796, 173, 3}, {23797, 83, 3}, {23798, 75, 105}, {23799, 75, 15}, {23800, 83, 117}, {23801, 83, 3},
+    {23802, 189, 15}, {23803, 75, 15}
 };
 // Staples (class 3).
 constexpr PartRow kStapleRows[] = {

@@ -73,7 +73,7 @@ TEST_F(FinishingPartsTest, SettingsGiveTheirExactPartLists)
           {23301, 95, 15, 1},
           {23303, 104, 24, 2},
           {23427, 104, 24, 1},
-          {23796, 156, 7, 2},
+          {23796, 173, 3, 2},
           {23806, 97, 17, 3},
           portraitIcon,
           uncollatedIcon}},
