@@ -29,9 +29,9 @@ MAGENTA = (255, 0, 255)
 FAMILIES = [
     (23301, 23301, 78, 102),   # sheet, portrait
     (23302, 23302, 102, 78),   # sheet, landscape
-    (23303, 23426, 48, 60),    # page images A-E
+    (23303, 23426, 48, 60),    # page images A-E (60 x 48 lying: PAGE_TABLES)
     (23427, 23470, 40, 30),    # colour overlays
-    (23471, 23502, 48, 60),    # second 32-up part
+    (23471, 23502, 48, 60),    # second 32-up part (the same)
     (23503, 23678, 30, 40),    # reverse sides
     (23679, 23795, 24, 24),    # colours of the reverse side
     (23796, 23803, 12, 12),    # duplex marks
@@ -52,7 +52,7 @@ FAMILIES = [
     (26112, 26113, 44, 56),    # mixed-size preview, Z-folded: sheets
     (26114, 26177, 24, 20),    # mixed-size preview, Z-folded: pages
     (26178, 26180, 44, 56),    # mixed-size preview, Z-folded: sheets and fold mark
-    (26181, 26212, 48, 60),    # page images of 9-up
+    (26181, 26212, 48, 60),    # page images of 9-up (the same)
     (26213, 26220, 40, 30),    # colour overlays of 9-up
     (26221, 26252, 30, 40),    # reverse sides of 9-up
     (26253, 26276, 24, 24),    # colours of the reverse side of 9-up
@@ -68,6 +68,34 @@ PATTERN_ID = 24257
 # x 87-186, y 27-102. Each staple and punch part is sized so that what it
 # draws lies along the edge (or in the corner) its place is at.
 SHEETS = {23301: (76, 100), 23302: (100, 76)}
+# The page prints (48 x 60) lie on the sheet the picture chooses by the
+# page orientation and the N-up count: those on the landscape sheet are
+# drawn lying (60 x 48, at x 96-155, y 36-83 of the picture). Each table of
+# prints: (first id, rows, rows per block of one page orientation, and
+# whether the landscape sheet goes with the first block (2-, 8- and 32-up
+# turn the sheet) or the second). Their last index digit is the turn by
+# 180 degrees.
+PAGE_TABLES = [
+    (23303, 4, 2, False),      # one page
+    (23307, 16, 8, True),      # 2-up
+    (23323, 32, 16, False),    # 4-up
+    (23355, 32, 16, True),     # 8-up
+    (23387, 32, 16, False),    # 16-up
+    (23419, 8, 4, True),       # 32-up
+    (23471, 32, 16, True),     # 32-up, its second part
+    (26181, 32, 16, False),    # 9-up
+]
+
+
+def sheet_print(part_id):
+    """(lying, turned) of a page print, None for another part."""
+    for first, rows, block, turns in PAGE_TABLES:
+        if first <= part_id < first + rows:
+            n = part_id - first
+            return (n // block == 0) == turns, n % 2 == 1
+    return None
+
+
 # Staple parts: id -> (width, height, what): "edge N" N staples along the
 # part's long side, "corner /" or "corner \\" one staple across a corner,
 # "fold" two staples along a fold line through the part's middle.
@@ -274,11 +302,14 @@ def draw_part(part_id, first, width, height):
         sheet(c, 0, 0, paper[0], paper[1])
     elif first in (24034, 24120, 26112):  # sheets
         sheet(c, 1, 1, width - 3, height - 3)
-    elif first in (23303, 23471, 26181, 24040, 24140, 24124):  # the print of a page
-        printed(c, 2, 2, width - 2, height - 2, accent, turned=(n // 5) % 2 == 1)
+    elif first in (23303, 23471, 26181):  # the print of a page on the finishing picture's sheet
+        turned = sheet_print(part_id)[1]
+        printed(c, 2, 2, width - 2, height - 2, accent, turned=turned)
         if first == 23471:
             for x in range(4, width - 4, 6):  # a second 32-up part: a grid of small pages
                 c.line(x, 3, x, height - 4, EDGE, dash=2)
+    elif first in (24040, 24140, 24124):  # the print of a page
+        printed(c, 2, 2, width - 2, height - 2, accent, turned=(n // 5) % 2 == 1)
     elif first in (23427, 26213):  # colour overlays: cyan, magenta ink and yellow
         for i, colour in enumerate(((0, 160, 220), (220, 0, 130), (240, 210, 0))):
             c.rect(4 + i * (width - 8) // 3, 4, 4 + (i + 1) * (width - 8) // 3 - 1, height - 4, colour)
@@ -813,6 +844,8 @@ def parts():
                 width, height = STAPLE_PARTS[part_id][:2]
             elif first == 23822:
                 width, height = PUNCH_PARTS[part_id][:2]
+            elif sheet_print(part_id) is not None:
+                width, height = (60, 48) if sheet_print(part_id)[0] else (48, 60)
             if first == 40028 and part_id >= 40284:
                 yield part_id, draw_fold(part_id == 40285).bitmap8()
             elif first in layouts:

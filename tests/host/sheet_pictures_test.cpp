@@ -148,9 +148,12 @@ TEST_F(SheetPicturesTest, StaplePictureIsScaledAndItsMagentaShowsThePage)
 
 namespace {
 
-// A mark of the finishing picture (a staple or a hole): where it lies.
+// A mark of the finishing picture (a staple or a hole, or the paper of a
+// sheet): where it lies.
 struct Mark {
     int x = 0, y = 0;  // its centre
+    RECT bounds{};     // its pixels' bounds, edges included
+    long pixels = 0;
 };
 
 // The marks of one colour in the box: each group of touching pixels.
@@ -162,12 +165,15 @@ std::vector<Mark> MarksOf(const hosttest::DialogPicture& picture, const Box& box
         for (int x = 0; x < box.w; ++x) {
             if (seen[y * box.w + x] || picture.At(box.x + x, box.y + y) != colour) continue;
             long sx = 0, sy = 0, n = 0;
+            RECT bounds{x, y, x, y};
             std::vector<std::pair<int, int>> todo{{x, y}};
             seen[y * box.w + x] = 1;
             while (!todo.empty()) {
                 const auto [px, py] = todo.back();
                 todo.pop_back();
                 sx += px, sy += py, ++n;
+                bounds = {std::min<LONG>(bounds.left, px), std::min<LONG>(bounds.top, py),
+                          std::max<LONG>(bounds.right, px), std::max<LONG>(bounds.bottom, py)};
                 for (int dy = -1; dy <= 1; ++dy)
                     for (int dx = -1; dx <= 1; ++dx) {
                         const int qx = px + dx, qy = py + dy;
@@ -178,7 +184,9 @@ std::vector<Mark> MarksOf(const hosttest::DialogPicture& picture, const Box& box
                         todo.push_back({qx, qy});
                     }
             }
-            marks.push_back({box.x + static_cast<int>(sx / n), box.y + static_cast<int>(sy / n)});
+            marks.push_back({box.x + static_cast<int>(sx / n), box.y + static_cast<int>(sy / n),
+                             RECT{box.x + bounds.left, box.y + bounds.top, box.x + bounds.right, box.y + bounds.bottom},
+                             n});
         }
     return marks;
 }
@@ -196,12 +204,14 @@ std::string EdgesOf(const Mark& mark, const RECT& sheet, int near)
     return edges;
 }
 
-RECT WhiteBounds(const hosttest::DialogPicture& picture, const Box& box)
+// The bounds of the pixels of the colour (white by default) in the box;
+// right -1 when there is none.
+RECT BoundsOf(const hosttest::DialogPicture& picture, const Box& box, std::uint32_t colour = 0xFFFFFFu)
 {
     RECT bounds{box.x + box.w, box.y + box.h, -1, -1};
     for (int y = box.y; y < box.y + box.h; ++y)
         for (int x = box.x; x < box.x + box.w; ++x) {
-            if (picture.At(x, y) != 0xFFFFFFu) continue;
+            if (picture.At(x, y) != colour) continue;
             bounds.left = std::min<LONG>(bounds.left, x);
             bounds.top = std::min<LONG>(bounds.top, y);
             bounds.right = std::max<LONG>(bounds.right, x);
@@ -212,35 +222,65 @@ RECT WhiteBounds(const hosttest::DialogPicture& picture, const Box& box)
 
 }  // namespace
 
+// The white paper of the sheet: the largest patch of white (the duplex
+// mark's small sheets are patches of their own).
+RECT SheetOf(const hosttest::DialogPicture& picture, const Box& box)
+{
+    Mark sheet;
+    for (const Mark& patch : MarksOf(picture, box, 0xFFFFFFu))
+        if (patch.pixels > sheet.pixels) sheet = patch;
+    return sheet.pixels > 0 ? sheet.bounds : RECT{0, 0, -1, -1};
+}
+
 // The finishing picture of the Tray Output tab (the Basic tab draws the
-// same) shows the staples and holes the job makes: as many as chosen, on
-// the sheet, along the edge (or in the corner) the position puts them on a
-// sheet upright and lying.
+// same) shows the sheet and the print of its page in the shape the job lays
+// them, one- and two-sided, the reverse side under the sheet (none of the
+// sheet's corners covered), and the staples and holes the job makes: as
+// many as chosen, on the sheet, along the edge (or in the corner) the
+// position puts them on a sheet upright and lying.
 TEST_F(SheetPicturesTest, TheFinishingPictureShowsTheStaplesAndHolesWhereTheJobPutsThem)
 {
     constexpr std::uint32_t kStaple = RGB(90, 90, 100), kHole = RGB(50, 50, 50);
+    constexpr std::uint32_t kPrintedLine = RGB(160, 160, 160), kReverseSide = RGB(235, 235, 228);
+    constexpr std::uint32_t kHeadings[] = {RGB(52, 101, 164), RGB(204, 82, 52), RGB(78, 154, 6), RGB(196, 160, 0),
+                                           RGB(117, 80, 123)};
     const struct {
-        const char* settings;  // besides Duplex=None
+        const char* settings;  // after Duplex=None
         bool holes;            // count the holes, else the staples
         const char* edges;     // each mark's edges, in the order found
+        bool lying = false;    // the sheet and its print are landscape
     } cases[] = {
         {"StapleInMenu=Staple2 2Staple=P_L_L_T Orientation=Portrait", false, "L L"},
-        {"StapleInMenu=Staple2 2Staple=P_L_L_T Orientation=Landscape", false, "T T"},
+        {"StapleInMenu=Staple2 2Staple=P_L_L_T Orientation=Landscape", false, "T T", true},
         {"StapleInMenu=Staple2 2Staple=P_R_L_B Orientation=Portrait", false, "R R"},
-        {"StapleInMenu=Staple2 2Staple=P_R_L_B Orientation=Landscape", false, "B B"},
+        {"StapleInMenu=Staple2 2Staple=P_R_L_B Orientation=Landscape", false, "B B", true},
         {"StapleInMenu=Staple2 2Staple=P_T_L_R Orientation=Portrait", false, "T T"},
-        {"StapleInMenu=Staple2 2Staple=P_B_L_L Orientation=Landscape", false, "L L"},
+        {"StapleInMenu=Staple2 2Staple=P_B_L_L Orientation=Landscape", false, "L L", true},
         {"StapleInMenu=Staple1 1Staple=P_TL_L_TR Orientation=Portrait", false, "TL"},
-        {"StapleInMenu=Staple1 1Staple=P_TL_L_TR Orientation=Landscape", false, "TR"},
+        {"StapleInMenu=Staple1 1Staple=P_TL_L_TR Orientation=Landscape", false, "TR", true},
         {"StapleInMenu=Staple1 1Staple=P_BL_L_TL Orientation=Portrait", false, "BL"},
-        {"StapleInMenu=Staple1 1Staple=P_TR_L_BR Orientation=Landscape", false, "BR"},
+        {"StapleInMenu=Staple1 1Staple=P_TR_L_BR Orientation=Landscape", false, "BR", true},
         {"PunchHoleInMenu=2Hole 2Staple=P_L_L_T Orientation=Portrait", true, "L L"},
-        {"PunchHoleInMenu=2Hole 2Staple=P_L_L_T Orientation=Landscape", true, "T T"},
+        {"PunchHoleInMenu=2Hole 2Staple=P_L_L_T Orientation=Landscape", true, "T T", true},
         {"PunchHoleInMenu=4Hole 2Staple=P_R_L_B Orientation=Portrait", true, "R R R R"},
-        {"PunchHoleInMenu=2Hole 2Staple=P_R_L_B Orientation=Landscape", true, "B B"},
+        {"PunchHoleInMenu=2Hole 2Staple=P_R_L_B Orientation=Landscape", true, "B B", true},
         {"PunchHoleInMenu=2Hole 2Staple=P_B_L_L Orientation=Portrait", true, "B B"},
         {"PunchHoleInMenu=4Hole 2Staple=P_T_L_R Orientation=Portrait", true, "T T T T"},
-        {"PunchHoleInMenu=4Hole 2Staple=P_T_L_R Orientation=Landscape", true, "R R R R"},
+        {"PunchHoleInMenu=4Hole 2Staple=P_T_L_R Orientation=Landscape", true, "R R R R", true},
+        // Two-sided: the reverse side lies under the sheet at each corner
+        // the sheet turns over by.
+        {"Duplex=DuplexLongEdge StapleInMenu=Staple2 2Staple=P_L_L_T Orientation=Portrait", false, "L L"},
+        {"Duplex=DuplexLongEdge StapleInMenu=Staple2 2Staple=P_R_L_B Orientation=Portrait", false, "R R"},
+        {"Duplex=DuplexLongEdge StapleInMenu=Staple2 2Staple=P_L_L_T Orientation=Landscape", false, "T T", true},
+        {"Duplex=DuplexLongEdge StapleInMenu=Staple2 2Staple=P_R_L_B Orientation=Landscape", false, "B B", true},
+        {"Duplex=DuplexShortEdge PunchHoleInMenu=2Hole 2Staple=P_T_L_R Orientation=Portrait", true, "T T"},
+        {"Duplex=DuplexShortEdge PunchHoleInMenu=2Hole 2Staple=P_B_L_L Orientation=Portrait", true, "B B"},
+        {"Duplex=DuplexShortEdge StapleInMenu=Staple1 1Staple=P_TR_L_BR Orientation=Landscape", false, "BR", true},
+        {"Duplex=DuplexShortEdge StapleInMenu=Staple1 1Staple=P_TL_L_TR Orientation=Landscape", false, "TR", true},
+        // 2-up lays two landscape pages on a portrait sheet, and the
+        // reverse.
+        {"MultipleUp=2Up StapleInMenu=Staple2 2Staple=P_L_L_T Orientation=Landscape", false, "L L"},
+        {"MultipleUp=2Up StapleInMenu=Staple2 2Staple=P_L_L_T Orientation=Portrait", false, "T T", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.settings);
@@ -252,8 +292,44 @@ TEST_F(SheetPicturesTest, TheFinishingPictureShowsTheStaplesAndHolesWhereTheJobP
         ASSERT_TRUE(control) << out;
         // The sheet's part of the picture: right of the icons' columns.
         const Box sheetPart{control->x + 80, control->y, control->w - 80, control->h};
-        const RECT sheet = WhiteBounds(picture, sheetPart);
+        const RECT sheet = SheetOf(picture, sheetPart);
         ASSERT_GE(sheet.right, sheet.left) << "no sheet";
+        // The sheet's shape, whole: each of its corners is paper.
+        EXPECT_EQ(sheet.right - sheet.left > sheet.bottom - sheet.top, c.lying)
+            << "sheet " << sheet.left << "," << sheet.top << " to " << sheet.right << "," << sheet.bottom;
+        for (const POINT corner : {POINT{sheet.left, sheet.top}, POINT{sheet.right, sheet.top},
+                                   POINT{sheet.left, sheet.bottom}, POINT{sheet.right, sheet.bottom}})
+            EXPECT_EQ(picture.At(corner.x, corner.y), 0xFFFFFFu) << "a corner covered at " << corner.x << "," << corner.y;
+        // Its edge unbroken: nothing lies over it.
+        constexpr std::uint32_t kSheetEdge = RGB(96, 96, 96);
+        int edgeCovered = 0;
+        for (LONG x = sheet.left - 1; x <= sheet.right + 1; ++x)
+            edgeCovered += (picture.At(x, sheet.top - 1) != kSheetEdge) + (picture.At(x, sheet.bottom + 1) != kSheetEdge);
+        for (LONG y = sheet.top; y <= sheet.bottom; ++y)
+            edgeCovered += (picture.At(sheet.left - 1, y) != kSheetEdge) + (picture.At(sheet.right + 1, y) != kSheetEdge);
+        EXPECT_EQ(edgeCovered, 0) << "the sheet's edge covered";
+        // The print of the page (its heading bar and lines): on the sheet,
+        // in the sheet's shape.
+        RECT print = BoundsOf(picture, sheetPart, kPrintedLine);
+        for (const std::uint32_t heading : kHeadings) {
+            const RECT bar = BoundsOf(picture, sheetPart, heading);
+            if (bar.right < bar.left) continue;
+            print = {std::min(print.left, bar.left), std::min(print.top, bar.top), std::max(print.right, bar.right),
+                     std::max(print.bottom, bar.bottom)};
+        }
+        ASSERT_GE(print.right, print.left) << "no print";
+        EXPECT_TRUE(print.left > sheet.left && print.right < sheet.right && print.top > sheet.top &&
+                    print.bottom < sheet.bottom)
+            << "the print off the sheet";
+        EXPECT_EQ(print.right - print.left > print.bottom - print.top, c.lying)
+            << "print " << print.left << "," << print.top << " to " << print.right << "," << print.bottom;
+        // Two-sided: the reverse side shows, off the sheet.
+        const RECT reverse = BoundsOf(picture, sheetPart, kReverseSide);
+        const bool twoSided = std::string(c.settings).find("Duplex=Duplex") != std::string::npos;
+        EXPECT_EQ(reverse.right >= reverse.left, twoSided);
+        const Box onSheet{sheet.left, sheet.top, sheet.right - sheet.left + 1, sheet.bottom - sheet.top + 1};
+        EXPECT_EQ(picture.Count(onSheet, [&](std::uint32_t pixel) { return pixel == kReverseSide; }), 0)
+            << "the reverse side over the sheet";
         std::string edges;
         for (const Mark& mark : MarksOf(picture, sheetPart, c.holes ? kHole : kStaple)) {
             EXPECT_TRUE(mark.x > sheet.left && mark.x < sheet.right && mark.y > sheet.top && mark.y < sheet.bottom)
@@ -286,7 +362,7 @@ TEST_F(SheetPicturesTest, TheFinishingTabsPicturesFollowThePositionAndTheFold)
         std::string found;
         const int near = colour == RGB(50, 50, 50) ? 4 : 11;
         for (const Box half : {Box{box.x, box.y, box.w / 2, box.h}, Box{box.x + box.w / 2, box.y, box.w / 2, box.h}}) {
-            const RECT sheet = WhiteBounds(page, half);
+            const RECT sheet = BoundsOf(page, half);
             for (const Mark& mark : MarksOf(page, half, colour)) found += EdgesOf(mark, sheet, near) + " ";
             found += "| ";
         }

@@ -75,10 +75,11 @@ constexpr PartRow kBackColourRowsC128[] = {
     {26270, 106, 26}, {26271, 165, 28}, {26272, 165, 43}, {0, 0, 0}, {26273, 165, 28}, {26274, 99, 28},
     {26275, 99, 38}, {26276, 106, 28}, {0, 0, 0}
 };
-// Duplex mark (class 2).
+// Duplex mark (class 2): beside the reverse side's corner, off the sheet
+// and its shadow.
 constexpr PartRow kDuplexMarkRows[] = {
-    {23796, 156, 7}, {23797, 95, 7}, {23798, 79, 88}, {23799, 79, 27}, {23800, 87, 104}, {23801, 87, 15},
-    {23802, 176, 19}, {23803, 87, 19}
+    {23796, 173, 3}, {23797, 83, 3}, {23798, 75, 105}, {23799, 75, 15}, {23800, 83, 117}, {23801, 83, 3},
+    {23802, 189, 15}, {23803, 75, 15}
 };
 // Staples (class 3).
 constexpr PartRow kStapleRows[] = {
@@ -110,8 +111,20 @@ constexpr PartRow kPageLandscape{0, 96, 36};
 constexpr IdBlock kBackBlocksA[] = {{0, 8, 23503}, {8, 16, 23591}};
 constexpr IdBlock kBackBlocksB[] = {{0, 80, 23511}, {80, 160, 23599}};
 constexpr IdBlock kBackBlocksC[] = {{48, 64, 26221}, {128, 144, 26237}};
-// Reverse-side positions: [edge][landscape sheet][far side].
+// Reverse-side positions: [edge][landscape sheet][far side]. The reverse
+// side (30 x 40) lies under the sheet, out by 7 pixels at the corner the
+// sheet is turned over by (away from the edge it turns on): the top right
+// (x 149, y 7) or top left (x 87, y 7) of the portrait sheet (x 95-170,
+// y 15-114), its bottom left (x 87, y 83); the bottom left (x 79, y 71),
+// top left (x 79, y 19) or top right (x 165, y 19) of the landscape sheet
+// (x 87-186, y 27-102).
 constexpr PartRow kBackPositions[2][2][2] = {
+    {{{0, 149, 7}, {0, 87, 7}}, {{0, 79, 71}, {0, 79, 19}}},
+    {{{0, 87, 83}, {0, 87, 7}}, {{0, 165, 19}, {0, 79, 19}}},
+};
+// Where the reverse side's colour rows put it before it lay under the
+// sheet; its colour moves with it.
+constexpr PartRow kBackColourOrigins[2][2][2] = {
     {{{0, 140, 7}, {0, 107, 7}}, {{0, 79, 72}, {0, 79, 39}}},
     {{{0, 87, 88}, {0, 87, 23}}, {{0, 160, 19}, {0, 95, 19}}},
 };
@@ -142,12 +155,13 @@ struct BackIndex {
 
 int CFinishingBitmap::BuildLayers()
 {
+    // The reverse side first: the sheet lies over it.
+    AddBackSidePart();
+    AddBackSideColourPart();
     AddSheetPart();
     AddPagesPart();
     AddColourPart();
     AddPages32Part();
-    AddBackSidePart();
-    AddBackSideColourPart();
     AddDuplexMarkPart();
     AddStaplePart();
     return AddPunchPart();
@@ -293,7 +307,11 @@ int CFinishingBitmap::AddBackSideColourPart()
         part = RowOf(kBackColourRowsC48, back.row - 48);
     else if (back.row >= 128 && back.row < 144)
         part = RowOf(kBackColourRowsC128, back.row - 128);
-    if (part != nullptr) AddPart(part->id, part->x, part->y, 1);
+    if (part == nullptr) return 1;
+    const bool landscape = IsLandscapeSheet(s);
+    const PartRow& at = kBackPositions[back.edge][landscape ? 1 : 0][back.far];
+    const PartRow& origin = kBackColourOrigins[back.edge][landscape ? 1 : 0][back.far];
+    AddPart(part->id, part->x + at.x - origin.x, part->y + at.y - origin.y, 1);
     return 1;
 }
 
