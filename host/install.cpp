@@ -199,16 +199,24 @@ static void SendPrinterInitialization(HANDLE printer, const std::string& printer
     }
 }
 
+void CheckInstallWords(const Arguments& args)
+{
+    CheckPrinterName(args[1]);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(args[0], ec))
+        throw HostError("cannot read the driver folder " + args[0] + ": it is not a readable folder");
+    // A few bounded lines, read again by the install itself.
+    ReadDriverManifest(args[0]);
+}
+
 int RunInstall(const Arguments& args, std::ostream& out)
 {
     const std::string& folder = args[0];
     const std::string& printerName = args[1];
-    CheckPrinterName(printerName);
+    CheckInstallWords(args);
     testpoints::ArmFaults();
 
     std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec))
-        throw HostError("cannot read the driver folder " + folder + ": it is not a readable folder");
     DriverManifest manifest = ReadDriverManifest(folder);
 
     // Open every file first, so that an unreadable or oversized one stops

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "creators/install.h"
@@ -65,7 +67,7 @@ const std::vector<Command> kCommands = {
      "copy the driver folder (see its driver.ini) into the machine's driver folder, add the driver and a "
      "printer that uses it, and send the spooler's printer-initialisation event to the driver's user-interface "
      "plug-in (which stores the printer's first settings and capability answers)",
-     true},
+     true, false, host::CheckInstallWords},
     {"list", host::RunList, "", 0, 0, {},
      "list the printers with their driver and port",
      "list the printers with their driver and port", true, true},
@@ -452,7 +454,7 @@ const std::vector<Command> kCommands = {
      "its dialog and conflict check, unregistered registers no installed driver; it answers by the machine "
      "settings glb_ids, glb_dialog, glb_enabled, glb_conflict, glb_settings, glb_outputs and glb_handle and logs "
      "its calls to C:\\ProgramData\\KvpfOutside\\glb.log)",
-     true},
+     true, false, host::CheckOutsideInstallWords},
     {"help", RunHelp, "", 0, 0, {},
      "print the overview of the commands and machine settings (also --help or -h)",
      "print the overview of the commands and machine settings (also drvhost --help or -h)", false},
@@ -489,19 +491,28 @@ int RunHelp(const Arguments&, std::ostream& out)
 
 // Refuses what the command's words say that can be judged before the
 // machine is made, so that a refused command makes nothing: the printer
-// named (where the synopsis names one among its first words) and the
-// command's own checks.
+// named (where the synopsis names one among its first words), the
+// command's own checks, and then a printer the command works on when there
+// is no machine yet to hold one.
 void CheckWordsFirst(const Command& c, const Arguments& args)
 {
     std::istringstream synopsis(c.words);
     std::string word;
+    bool worksOnPrinter = false;
     for (std::size_t at = 0; synopsis >> word && word[0] != '[' && at < args.size(); ++at) {
         if (word == "PRINTER_NAME" || word == "PRINTER") {
             host::CheckPrinterName(args[at]);
+            worksOnPrinter = at == 0;
             break;
         }
     }
     if (c.checkWords != nullptr) c.checkWords(args);
+    // The command's first word names the printer it works on: a machine
+    // root not made yet holds no printer, and making it only to say so
+    // would leave a machine behind.
+    std::error_code ec;
+    if (worksOnPrinter && c.usesMachine && !std::filesystem::exists(machine::Root(), ec) && !ec)
+        host::ThrowNoSuchPrinter(args[0]);
 }
 
 // A bad command line, in the one wording every command's shares.
