@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cwchar>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 
 #include <fcntl.h>
@@ -20,6 +21,7 @@
 #include "host/driver_manifest.h"
 #include "host/host_error.h"
 #include "host/install_lock.h"
+#include "host/machine_check.h"
 #include "host/printer_handle.h"
 #include "host/spooler_queries.h"
 #include "host/staged_description.h"
@@ -252,6 +254,10 @@ int RunInstall(const Arguments& args, std::ostream& out)
         else
             addFile(f, false, shared);
     }
+
+    // Only now, with every file read, is the machine made when it is not
+    // yet: the description is loaded in its temporary folder, with its log.
+    PrepareMachine(false, std::cerr);
 
     // A description that does not load replaces nothing.
     CheckStagedDescription(folder, files);

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "creators/install.h"
-#include "support/startupsettings.h"
 #include "host/command_line.h"
 #include "host/commands.h"
 #include "host/coredriver/coredriver.h"
@@ -22,7 +21,6 @@
 #include "host/sheet_script.h"
 #include "host/utf8_text.h"
 #include "machine/machine.h"
-#include "win/modules.h"
 
 namespace {
 
@@ -67,7 +65,9 @@ const std::vector<Command> kCommands = {
      "copy the driver folder (see its driver.ini) into the machine's driver folder, add the driver and a "
      "printer that uses it, and send the spooler's printer-initialisation event to the driver's user-interface "
      "plug-in (which stores the printer's first settings and capability answers)",
-     true, false, host::CheckInstallWords},
+     // Makes the machine itself once the driver folder's files are read,
+     // so that a folder missing one of them makes nothing.
+     false, false, host::CheckInstallWords},
     {"list", host::RunList, "", 0, 0, {},
      "list the printers with their driver and port",
      "list the printers with their driver and port", true, true},
@@ -561,13 +561,7 @@ int main(int argc, char** argv)
     } driversTakenBack;
     try {
         CheckWordsFirst(c, line.arguments);
-        if (c.usesMachine) {
-            machine::CreateStandardFolders();
-            // As a plug-in does at process attach: the levelled log follows
-            // "DebugLevel" of the machine and is named after this program.
-            Kvps::InitializeStartupSettings(GetModuleHandleW(nullptr));
-            if (c.readsPrinters) host::WarnIfDatabaseLostItsDrivers(std::cerr);
-        }
+        if (c.usesMachine) host::PrepareMachine(c.readsPrinters, std::cerr);
         return c.run(line.arguments, std::cout);
     } catch (const host::UsageError& e) {
         return BadArguments(c, e.what());

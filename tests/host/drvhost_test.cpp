@@ -401,6 +401,10 @@ TEST_F(DrvhostTest, ABadCommandLineIsRefusedBeforeAnythingIsMade)
         std::string message;
         int exitCode = 2;
     };
+    // A driver folder whose manifest names a file it lacks.
+    const std::string halfFolder = Root() + "/half-folder";
+    fs::create_directories(halfFolder);
+    Append(halfFolder + "/driver.ini", "[Driver]\nName=Half\nDataFile=missing.ppd\n[Printer]\nPort=LPT1:\n");
     const Case cases[] = {
         {{"sheet", "P", "document", "--png", "--geometry"},
          "--png needs a value, not the option \"--geometry\" (a value that begins with \"--\" is written --png=VALUE)"},
@@ -456,6 +460,7 @@ TEST_F(DrvhostTest, ABadCommandLineIsRefusedBeforeAnythingIsMade)
         // An install from no driver folder changes no machine.
         {{"install", io_ + "/no-such-folder", "P"}, "it is not a readable folder", 1},
         {{"install", io_, "P"}, "cannot read the install manifest " + io_ + "/driver.ini", 1},
+        {{"install", halfFolder, "P"}, "\"missing.ppd\" named in driver.ini is missing from " + halfFolder, 1},
     };
     const std::string freshRoot = Root() + "/not-yet-made";
     for (const Case& c : cases) {
