@@ -98,6 +98,8 @@ int RunMacro(const Arguments& args, std::ostream& out);
 int RunValues(const Arguments& args, std::ostream& out);
 int RunSetValue(const Arguments& args, std::ostream& out);
 int RunText(const Arguments& args, std::ostream& out);
+// Refuses (UsageError), without touching the machine, an ID no dialog has.
+void CheckDialogWords(const Arguments& args);
 int RunDialog(const Arguments& args, std::ostream& out);
 int RunChange(const Arguments& args, std::ostream& out);
 int RunOutputBin(const Arguments& args, std::ostream& out);

@@ -232,7 +232,8 @@ const std::vector<Command> kCommands = {
     {"dialog", host::RunDialog, "RCFILE ID [OUT.png]", 2, 3, {},
      "lay out a dialog template of a resource script; list or draw it",
      "compile the resource script, lay its dialog template ID out as the dialog manager does and list each control "
-     "(id, class, rectangle in pixels, text); with OUT.png also draw it as a wireframe picture", true},
+     "(id, class, rectangle in pixels, text); with OUT.png also draw it as a wireframe picture", true, false,
+     host::CheckDialogWords},
     {"change", host::RunChange, "PRINTER_NAME FEATURE OPTION", 3, 3,
      {host::SetOption(),
       host::RepeatedOption("--answer", "ok|cancel|yes|no[,tick]", &Arguments::answers,

@@ -445,6 +445,7 @@ TEST_F(DrvhostTest, ABadCommandLineIsRefusedBeforeAnythingIsMade)
         {{"ddm", "P", "get", "0"}, "\"0\" is no item ID"},
         {{"jobheader", "P", "12x"}, "the job id is a positive number, not \"12x\""},
         {{"sheet", "P", "neither"}, "the sheet is document or device, not \"neither\""},
+        {{"dialog", "x.rc", "0"}, "ID must be a whole number from 1 to 65535, not \"0\""},
         {{"outside-install", "nosuch"}, "unknown component \"nosuch\" (known: fax,"},
         {{"outside-install", "fax", "odd"}, "unknown variant \"odd\" of fax (full or bare)"},
         {{"outside-install", "docmon", "odd"}, "unknown variant \"odd\" of docmon (full, old or broken)"},
