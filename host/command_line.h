@@ -65,8 +65,9 @@ struct CommandDeclaration {
     bool usesMachine;  // needs the machine root and its standard folders
     // Reads the printers: warn first when the database has lost them.
     bool readsPrinters = false;
-    // Refuses (UsageError) the words that can be judged without the
-    // machine, before it is made; null when the declaration's checks and
+    // Refuses (UsageError, or HostError for a named folder that is not
+    // there) the words that can be judged without the machine, before it
+    // is made; null when the declaration's checks and
     // the printer name's are all there is to judge first.
     void (*checkWords)(const Arguments&) = nullptr;
 };

@@ -75,6 +75,10 @@ struct Arguments : std::vector<std::string> {
     bool remove = false;  // --remove
 };
 
+// Refuses, without touching the machine, a printer name the spooler could
+// not hold (UsageError) and a driver folder that is not a readable folder
+// or holds no manifest that reads (HostError).
+void CheckInstallWords(const Arguments& args);
 int RunInstall(const Arguments& args, std::ostream& out);
 int RunList(const Arguments& args, std::ostream& out);
 int RunRemove(const Arguments& args, std::ostream& out);
@@ -94,6 +98,8 @@ int RunMacro(const Arguments& args, std::ostream& out);
 int RunValues(const Arguments& args, std::ostream& out);
 int RunSetValue(const Arguments& args, std::ostream& out);
 int RunText(const Arguments& args, std::ostream& out);
+// Refuses (UsageError), without touching the machine, an ID no dialog has.
+void CheckDialogWords(const Arguments& args);
 int RunDialog(const Arguments& args, std::ostream& out);
 int RunChange(const Arguments& args, std::ostream& out);
 int RunOutputBin(const Arguments& args, std::ostream& out);
@@ -123,6 +129,9 @@ int RunDevcaps(const Arguments& args, std::ostream& out);
 int RunDevinfo(const Arguments& args, std::ostream& out);
 int RunDdm(const Arguments& args, std::ostream& out);
 int RunWatermark(const Arguments& args, std::ostream& out);
+// Refuses (UsageError), without touching the machine, a component or a
+// variant outside-install does not know.
+void CheckOutsideInstallWords(const Arguments& args);
 int RunOutsideInstall(const Arguments& args, std::ostream& out);
 
 // A machine setting that `setting` shows and changes (see win/machine.h).

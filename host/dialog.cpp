@@ -274,10 +274,24 @@ std::string RectText(const RECT& r)
 
 }  // namespace
 
+namespace {
+
+int DialogId(const Arguments& args)
+{
+    return WholeNumber(args[1], "ID", 1, 0xFFFF);
+}
+
+}  // namespace
+
+void CheckDialogWords(const Arguments& args)
+{
+    DialogId(args);
+}
+
 int RunDialog(const Arguments& args, std::ostream& out)
 {
     const std::string& script = args[0];
-    const int id = WholeNumber(args[1], "ID", 1, 0xFFFF);
+    const int id = DialogId(args);
 
     const CompiledScript compiled(script);
     win::ScopedModule library(LoadLibraryExW(compiled.library.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cwchar>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 
 #include <fcntl.h>
@@ -20,6 +21,7 @@
 #include "host/driver_manifest.h"
 #include "host/host_error.h"
 #include "host/install_lock.h"
+#include "host/machine_check.h"
 #include "host/printer_handle.h"
 #include "host/spooler_queries.h"
 #include "host/staged_description.h"
@@ -199,16 +201,24 @@ static void SendPrinterInitialization(HANDLE printer, const std::string& printer
     }
 }
 
+void CheckInstallWords(const Arguments& args)
+{
+    CheckPrinterName(args[1]);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(args[0], ec))
+        throw HostError("cannot read the driver folder " + args[0] + ": it is not a readable folder");
+    // A few bounded lines, read again by the install itself.
+    ReadDriverManifest(args[0]);
+}
+
 int RunInstall(const Arguments& args, std::ostream& out)
 {
     const std::string& folder = args[0];
     const std::string& printerName = args[1];
-    CheckPrinterName(printerName);
+    CheckInstallWords(args);
     testpoints::ArmFaults();
 
     std::error_code ec;
-    if (!std::filesystem::is_directory(folder, ec))
-        throw HostError("cannot read the driver folder " + folder + ": it is not a readable folder");
     DriverManifest manifest = ReadDriverManifest(folder);
 
     // Open every file first, so that an unreadable or oversized one stops
@@ -244,6 +254,10 @@ int RunInstall(const Arguments& args, std::ostream& out)
         else
             addFile(f, false, shared);
     }
+
+    // Only now, with every file read, is the machine made when it is not
+    // yet: the description is loaded in its temporary folder, with its log.
+    PrepareMachine(false, std::cerr);
 
     // A description that does not load replaces nothing.
     CheckStagedDescription(folder, files);

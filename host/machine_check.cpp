@@ -4,9 +4,11 @@
 #include <string>
 #include <system_error>
 
+#include "support/startupsettings.h"
 #include "host/host_error.h"
 #include "host/spooler_queries.h"
 #include "machine/machine.h"
+#include "win/modules.h"
 
 namespace host {
 
@@ -28,6 +30,13 @@ void WarnIfDatabaseLostItsDrivers(std::ostream& err)
     err << "warning: the machine database " << machine::Root() << "/machine.db holds no printers and no drivers, "
         << "but the driver folder " << driverFolder << " holds " << files << (files == 1 ? " file" : " files")
         << ": the database was replaced, reset, or copied without its log (machine.db-wal)\n";
+}
+
+void PrepareMachine(bool readsPrinters, std::ostream& err)
+{
+    machine::CreateStandardFolders();
+    Kvps::InitializeStartupSettings(GetModuleHandleW(nullptr));
+    if (readsPrinters) WarnIfDatabaseLostItsDrivers(err);
 }
 
 }  // namespace host

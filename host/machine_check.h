@@ -12,4 +12,11 @@ namespace host {
 // that failure itself.
 void WarnIfDatabaseLostItsDrivers(std::ostream& err);
 
+// Makes the machine ready for a command: its standard folders (the root
+// among them when it is not made yet) and, as a plug-in does at process
+// attach, the levelled log that follows the machine's "DebugLevel", named
+// after this program; for a command that reads the printers, the warning
+// above first.
+void PrepareMachine(bool readsPrinters, std::ostream& err);
+
 }  // namespace host

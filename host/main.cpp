@@ -4,13 +4,14 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "creators/install.h"
-#include "support/startupsettings.h"
 #include "host/command_line.h"
 #include "host/commands.h"
 #include "host/coredriver/coredriver.h"
@@ -20,7 +21,6 @@
 #include "host/sheet_script.h"
 #include "host/utf8_text.h"
 #include "machine/machine.h"
-#include "win/modules.h"
 
 namespace {
 
@@ -67,7 +67,9 @@ const std::vector<Command> kCommands = {
      "copy the driver folder (see its driver.ini) into the machine's driver folder, add the driver and a "
      "printer that uses it, and send the spooler's printer-initialisation event to the driver's user-interface "
      "plug-in (which stores the printer's first settings and capability answers)",
-     true},
+     // Makes the machine itself once the driver folder's files are read,
+     // so that a folder missing one of them makes nothing.
+     false, false, host::CheckInstallWords},
     {"list", host::RunList, "", 0, 0, {},
      "list the printers with their driver and port",
      "list the printers with their driver and port", true, true},
@@ -232,7 +234,8 @@ const std::vector<Command> kCommands = {
     {"dialog", host::RunDialog, "RCFILE ID [OUT.png]", 2, 3, {},
      "lay out a dialog template of a resource script; list or draw it",
      "compile the resource script, lay its dialog template ID out as the dialog manager does and list each control "
-     "(id, class, rectangle in pixels, text); with OUT.png also draw it as a wireframe picture", true},
+     "(id, class, rectangle in pixels, text); with OUT.png also draw it as a wireframe picture", true, false,
+     host::CheckDialogWords},
     {"change", host::RunChange, "PRINTER_NAME FEATURE OPTION", 3, 3,
      {host::SetOption(),
       host::RepeatedOption("--answer", "ok|cancel|yes|no[,tick]", &Arguments::answers,
@@ -457,7 +460,7 @@ const std::vector<Command> kCommands = {
      "its dialog and conflict check, unregistered registers no installed driver; it answers by the machine "
      "settings glb_ids, glb_dialog, glb_enabled, glb_conflict, glb_settings, glb_outputs and glb_handle and logs "
      "its calls to C:\\ProgramData\\KvpfOutside\\glb.log)",
-     true},
+     true, false, host::CheckOutsideInstallWords},
     {"help", RunHelp, "", 0, 0, {},
      "print the overview of the commands and machine settings (also --help or -h)",
      "print the overview of the commands and machine settings (also drvhost --help or -h)", false},
@@ -494,19 +497,28 @@ int RunHelp(const Arguments&, std::ostream& out)
 
 // Refuses what the command's words say that can be judged before the
 // machine is made, so that a refused command makes nothing: the printer
-// named (where the synopsis names one among its first words) and the
-// command's own checks.
+// named (where the synopsis names one among its first words), the
+// command's own checks, and then a printer the command works on when there
+// is no machine yet to hold one.
 void CheckWordsFirst(const Command& c, const Arguments& args)
 {
     std::istringstream synopsis(c.words);
     std::string word;
+    bool worksOnPrinter = false;
     for (std::size_t at = 0; synopsis >> word && word[0] != '[' && at < args.size(); ++at) {
         if (word == "PRINTER_NAME" || word == "PRINTER") {
             host::CheckPrinterName(args[at]);
+            worksOnPrinter = at == 0;
             break;
         }
     }
     if (c.checkWords != nullptr) c.checkWords(args);
+    // The command's first word names the printer it works on: a machine
+    // root not made yet holds no printer, and making it only to say so
+    // would leave a machine behind.
+    std::error_code ec;
+    if (worksOnPrinter && c.usesMachine && !std::filesystem::exists(machine::Root(), ec) && !ec)
+        host::ThrowNoSuchPrinter(args[0]);
 }
 
 // A bad command line, in the one wording every command's shares.
@@ -555,13 +567,7 @@ int main(int argc, char** argv)
     } driversTakenBack;
     try {
         CheckWordsFirst(c, line.arguments);
-        if (c.usesMachine) {
-            machine::CreateStandardFolders();
-            // As a plug-in does at process attach: the levelled log follows
-            // "DebugLevel" of the machine and is named after this program.
-            Kvps::InitializeStartupSettings(GetModuleHandleW(nullptr));
-            if (c.readsPrinters) host::WarnIfDatabaseLostItsDrivers(std::cerr);
-        }
+        if (c.usesMachine) host::PrepareMachine(c.readsPrinters, std::cerr);
         return c.run(line.arguments, std::cout);
     } catch (const host::UsageError& e) {
         return BadArguments(c, e.what());

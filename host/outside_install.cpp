@@ -258,18 +258,37 @@ const OutsideComponent& FindComponent(const std::string& name)
 
 }  // namespace
 
+void CheckOutsideInstallWords(const Arguments& args)
+{
+    if (args.remove && args.size() != 1) throw UsageError("--remove takes the component's NAME alone");
+    const OutsideComponent& component = FindComponent(args[0]);
+    if (args.size() < 2 || args[1].empty()) return;
+    const std::string& variant = args[1];
+    const std::string variants = component.variants;
+    if (variants.empty()) throw UsageError(std::string(component.name) + " has no variants");
+    // "full|old|broken" is said "full, old or broken".
+    std::string said;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t bar = variants.find('|', start);
+        const std::string word = variants.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+        if (word == variant) return;
+        said += (start == 0 ? "" : bar == std::string::npos ? " or " : ", ") + word;
+        if (bar == std::string::npos) break;
+        start = bar + 1;
+    }
+    throw UsageError("unknown variant \"" + variant + "\" of " + component.name + " (" + said + ")");
+}
+
 int RunOutsideInstall(const Arguments& args, std::ostream& out)
 {
+    CheckOutsideInstallWords(args);
+    const OutsideComponent& component = FindComponent(args[0]);
     if (args.remove) {
-        if (args.size() != 1) throw UsageError("--remove takes the component's NAME alone");
-        FindComponent(args[0]).remove(out);
+        component.remove(out);
         return kExitOk;
     }
-    const OutsideComponent& component = FindComponent(args[0]);
-    const std::string variant = args.size() > 1 ? args[1] : "";
-    if (!variant.empty() && *component.variants == 0)
-        throw UsageError(std::string(component.name) + " has no variants");
-    component.install(variant, out);
+    component.install(args.size() > 1 ? args[1] : "", out);
     return kExitOk;
 }
 

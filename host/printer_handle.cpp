@@ -37,6 +37,11 @@ void CheckPrinterName(const std::string& name)
         throw UsageError("the printer name \"" + name + "\" holds '\\' or ','");
 }
 
+void ThrowNoSuchPrinter(const std::string& printerName)
+{
+    throw HostError("no printer named \"" + printerName + "\" is installed");
+}
+
 win::ScopedPrinter OpenPrinterOrThrow(const std::string& printerName, ACCESS_MASK access)
 {
     CheckPrinterName(printerName);
@@ -46,7 +51,7 @@ win::ScopedPrinter OpenPrinterOrThrow(const std::string& printerName, ACCESS_MAS
     if (OpenPrinterW(name.c_str(), printer.out(), &defaults)) return printer;
     DWORD error = GetLastError();
     if (error == ERROR_INVALID_PRINTER_NAME || error == ERROR_PRINTER_NOT_FOUND)
-        throw HostError("no printer named \"" + printerName + "\" is installed");
+        ThrowNoSuchPrinter(printerName);
     throw HostError("cannot open the printer \"" + printerName + "\": " + WinErrorText(error));
 }
 

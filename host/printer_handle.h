@@ -13,6 +13,9 @@ namespace host {
 // different byte strings never name the same printer.
 void CheckPrinterName(const std::string& name);
 
+// The HostError (exit 1) for a printer that is not installed.
+[[noreturn]] void ThrowNoSuchPrinter(const std::string& printerName);
+
 // Opens the printer with the access asked for. Raises UsageError for a bad
 // name and HostError with a message naming the printer when it does not
 // exist or cannot be opened.

@@ -404,7 +404,9 @@ TEST_F(DrvhostTest, TheOverviewGivesEachCommandALineAndEachCommandsHelpDescribes
 // a value too long for a message is quoted by its first 60 characters and
 // its length, and words judged without the machine (the printer's name, a
 // machine setting's value) are judged first: each bad command line is
-// refused before the machine is made or any file is written.
+// refused before the machine is made or any file is written. So is a
+// command on a printer when there is no machine yet to hold one, and an
+// install from a folder that is no driver folder.
 TEST_F(DrvhostTest, ABadCommandLineIsRefusedBeforeAnythingIsMade)
 {
     const std::string longValue(2000, 'x');
@@ -412,7 +414,12 @@ TEST_F(DrvhostTest, ABadCommandLineIsRefusedBeforeAnythingIsMade)
     struct Case {
         std::vector<std::string> args;
         std::string message;
+        int exitCode = 2;
     };
+    // A driver folder whose manifest names a file it lacks.
+    const std::string halfFolder = Root() + "/half-folder";
+    fs::create_directories(halfFolder);
+    Append(halfFolder + "/driver.ini", "[Driver]\nName=Half\nDataFile=missing.ppd\n[Printer]\nPort=LPT1:\n");
     const Case cases[] = {
         {{"sheet", "P", "document", "--png", "--geometry"},
          "--png needs a value, not the option \"--geometry\" (a value that begins with \"--\" is written --png=VALUE)"},
@@ -453,12 +460,29 @@ TEST_F(DrvhostTest, ABadCommandLineIsRefusedBeforeAnythingIsMade)
         {{"ddm", "P", "get", "0"}, "\"0\" is no item ID"},
         {{"jobheader", "P", "12x"}, "the job id is a positive number, not \"12x\""},
         {{"sheet", "P", "neither"}, "the sheet is document or device, not \"neither\""},
+        {{"dialog", "x.rc", "0"}, "ID must be a whole number from 1 to 65535, not \"0\""},
+        {{"outside-install", "nosuch"}, "unknown component \"nosuch\" (known: fax,"},
+        {{"outside-install", "fax", "odd"}, "unknown variant \"odd\" of fax (full or bare)"},
+        {{"outside-install", "docmon", "odd"}, "unknown variant \"odd\" of docmon (full, old or broken)"},
+        {{"outside-install", "accountprompt", "full"}, "accountprompt has no variants"},
+        {{"outside-install", "fax", "bare", "--remove"}, "--remove takes the component's NAME alone"},
+        // No machine yet holds no printer: refused as an unknown printer is.
+        {{"options", kSamplePrinter, "NoSuchFeature"}, "no printer named \"Sample Printer\" is installed", 1},
+        {{"remove", "P"}, "no printer named \"P\" is installed", 1},
+        {{"set", "P", "Duplex", "None"}, "no printer named \"P\" is installed", 1},
+        {{"print", "P", "in.ps", "out.prn"}, "no printer named \"P\" is installed", 1},
+        {{"devcaps", "P", "DC_PAPERS"}, "no printer named \"P\" is installed", 1},
+        {{"ddm", "P", "get", "5"}, "no printer named \"P\" is installed", 1},
+        // An install from no driver folder changes no machine.
+        {{"install", io_ + "/no-such-folder", "P"}, "it is not a readable folder", 1},
+        {{"install", io_, "P"}, "cannot read the install manifest " + io_ + "/driver.ini", 1},
+        {{"install", halfFolder, "P"}, "\"missing.ppd\" named in driver.ini is missing from " + halfFolder, 1},
     };
     const std::string freshRoot = Root() + "/not-yet-made";
     for (const Case& c : cases) {
         const std::string label = c.args[0] + " " + c.args[c.args.size() - 1].substr(0, 20);
         const ProcessResult r = hosttest::RunHost(c.args, freshRoot, io_);
-        EXPECT_EQ(r.exitCode, 2) << label << ": " << r.err;
+        EXPECT_EQ(r.exitCode, c.exitCode) << label << ": " << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << label << ": " << r.err;
         EXPECT_LT(r.err.size(), 1000u) << label;
         EXPECT_FALSE(fs::exists(freshRoot)) << label;
@@ -468,6 +492,15 @@ TEST_F(DrvhostTest, ABadCommandLineIsRefusedBeforeAnythingIsMade)
         const std::string name = entry.path().filename().string();
         EXPECT_TRUE(name == "drvhost.out" || name == "drvhost.err") << name << " was made in the current folder";
     }
+
+    // A command that is not refused still makes the machine: an install
+    // there, then a printer command that needs it.
+    ProcessResult made = hosttest::RunHost({"install", testsupport::SamplePrinterFolder(), kSamplePrinter}, freshRoot, io_);
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    EXPECT_TRUE(fs::exists(freshRoot + "/machine.db"));
+    made = hosttest::RunHost({"options", kSamplePrinter, "NoSuchFeature"}, freshRoot, io_);
+    EXPECT_EQ(made.exitCode, 1) << made.err;
+    EXPECT_EQ(made.err.find("no printer named"), std::string::npos) << made.err;
 
     // A value that begins with "--" is given joined to its option, and a
     // word after "--" is a word of the command whatever it looks like.
