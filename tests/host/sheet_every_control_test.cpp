@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <set>
@@ -722,7 +723,8 @@ protected:
     // is kept and printed with `chosen`'s.
     void CheckFavoriteOf(const ItemFeature& item, const std::string& chosen, const std::string& fresh,
                          const std::map<std::string, hosttest::OfferedFeature>& freshOptions,
-                         std::vector<std::string>& lost, std::vector<std::string>& notRecorded)
+                         std::vector<std::string>& lost, std::vector<std::string>& notRecorded,
+                         hosttest::JobDrawings& drawings, std::string& said)
     {
         // One favorite, replaced for each item: the list holds ten.
         const std::string favorite = "Item";
@@ -747,8 +749,13 @@ protected:
                 .current;
         if (kept != item.option)
             lost.push_back(item.item + ": loaded as " + kept);
-        else if (PrintJob(loaded, "loaded.prn") != PrintJob(chosen, "chosen.prn"))
+        else if (const std::string job = PrintJob(loaded, "loaded.prn"); job != PrintJob(chosen, "chosen.prn"))
             lost.push_back(item.item + ": job");
+        else if (const hosttest::EffectRow* row = hosttest::EffectRowOf(kTreeItemEffects, item.item))
+            // The job of the loaded favorite does what the item was set to.
+            CheckItemEffect(item.item, job,
+                            hosttest::ComparesWithTheJobBefore(row->effect) ? PrintJob(item.base, "base.prn") : "",
+                            drawings, lost, said);
     }
 };
 
@@ -835,12 +842,14 @@ TEST_P(PrintSetTreeItemTest, EachAdvancedItemsFeatureAFavoriteRecordsIsLoadedOnT
     const std::map<std::string, hosttest::OfferedFeature> freshOptions =
         hosttest::ParseOptionsListing(Output({"options", kSamplePrinter, "--devmode", fresh}));
     std::vector<std::string> lost, notRecorded;
+    hosttest::JobDrawings drawings(File("drawn"));
+    std::string said;
     for (const ItemFeature& item : items) {
         if (item.option.empty()) continue;
         const std::string chosen = File("chosen.dm");
         WriteHostFile(chosen, ReadHostFile(item.base));
         if (Run({"set", kSamplePrinter, item.feature, item.option, "--devmode", chosen}).exitCode != 0) continue;
-        CheckFavoriteOf(item, chosen, fresh, freshOptions, lost, notRecorded);
+        CheckFavoriteOf(item, chosen, fresh, freshOptions, lost, notRecorded, drawings, said);
         // A printer's setting is kept in the printer's data: set back, so
         // that each item is saved and printed over the same printer.
         const std::string after = File("after.dm");
@@ -859,6 +868,7 @@ TEST_P(PrintSetTreeItemTest, EachAdvancedItemsFeatureAFavoriteRecordsIsLoadedOnT
             notRecordedHere.push_back(feature);
     }
     EXPECT_EQ(notRecorded, notRecordedHere);
+    std::cout << "Items whose loaded favorite's job is not yet what was set:\n" << said;
     std::string found;
     for (const std::string& item : lost) found += "  \"" + item + "\",\n";
     EXPECT_TRUE(lost.empty()) << "items a favorite records that its load does not give back:\n" << found;
