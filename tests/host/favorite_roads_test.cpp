@@ -5,10 +5,13 @@
 // it gives the settings it was saved from, and the job prints them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "job_effects.h"
 #include "run_process.h"
 #include "sample_host_fixture.h"
 
@@ -35,6 +38,29 @@ constexpr struct {
     {"OutputBin", "FinisherTray", "*OutputBin Finisher"},
     {"MultipleUp", "2Up", "@NLPP=N2\""},
     {"%PageOrder", "BackToFront", "%%Page: 3 1\r\n"},
+};
+
+// What the job of the loaded favorite does, by the setting chosen, beyond
+// carrying it: drawn by Ghostscript, or for what the device does alone, the
+// request in the job. The letter's three pages two to a sheet are two
+// sheets, three copies of them six.
+const hosttest::EffectRow kChosenEffects[] = {
+    {"PaperSize", hosttest::PaperOf(420, 595)},
+    {"OutputColor", hosttest::ColourInk()},
+    {"Copies", hosttest::SheetsDrawn(6)},
+    {"MultipleUp", hosttest::SheetsDrawn(6)},
+    {"StapleInMenu", hosttest::Request("%%BeginFeature: *StapleLocation Single\r\n")},
+    {"OutputBin", hosttest::Request("%%BeginFeature: *OutputBin Finisher\r\n")},
+    {"InputBin", hosttest::Request("%%BeginFeature: *InputSlot Tray2\r\n")},
+    {"Resolution", hosttest::Request("%%BeginFeature: *Resolution 1200dpi\r\n")},
+};
+
+// Settings whose job is not yet what was chosen, each with the fault. A row
+// here whose job does what was chosen fails, so that the row is taken off.
+const std::vector<std::pair<const char*, const char*>> kChosenEffectFaults = {
+    {"OutputColor",
+     "two pages a sheet on A5 draw each page past the sheet's edge: only its foot (\"Page N of 3\") and frame are on "
+     "the paper, not the letter's blue heading"},
 };
 
 class FavoriteRoadsTest : public hosttest::SamplePrinterHostTest {
@@ -235,6 +261,18 @@ TEST_P(FavoriteSaveRoadTest, TheFavoriteLoadsOnEveryRoadAsTheSettingsItWasSavedF
     }
     for (const auto& [feature, option, setting] : kChosenSettings)
         EXPECT_NE(printed.find(setting), std::string::npos) << feature << ": " << setting;
+    // The job does what was chosen, from one drawing of it.
+    hosttest::JobDrawings drawings(File("drawn"));
+    std::vector<std::string> lost;
+    std::string said;
+    for (const hosttest::EffectRow& row : kChosenEffects) {
+        const auto fault = std::find_if(kChosenEffectFaults.begin(), kChosenEffectFaults.end(),
+                                        [&](const auto& f) { return std::string(f.first) == row.key; });
+        hosttest::CheckEffect(row.key, row.effect, fault == kChosenEffectFaults.end() ? nullptr : fault->second,
+                              printed, "", drawings, lost, said);
+    }
+    std::cout << said;
+    EXPECT_TRUE(lost.empty()) << ::testing::PrintToString(lost);
 }
 
 INSTANTIATE_TEST_SUITE_P(SavedOn, FavoriteSaveRoadTest, ::testing::ValuesIn(kSaveRoads),

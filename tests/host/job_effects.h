@@ -228,4 +228,44 @@ inline std::string UnmetEffect(const ExpectedEffect& effect, const std::string& 
     return why.str();
 }
 
+// A row of a table of effects: the setting (a tree item, a control, a
+// feature) and what its change is to do to the job.
+struct EffectRow {
+    const char* key;
+    ExpectedEffect effect;
+};
+
+// The row of `rows` for the key, or none.
+template <std::size_t N>
+const EffectRow* EffectRowOf(const EffectRow (&rows)[N], const std::string& key)
+{
+    const auto row = std::find_if(std::begin(rows), std::end(rows), [&](const EffectRow& r) { return key == r.key; });
+    return row == std::end(rows) ? nullptr : row;
+}
+
+// Whether the effect compares the job with the one before the change.
+inline bool ComparesWithTheJobBefore(const ExpectedEffect& effect) { return effect.kind == ExpectedEffect::TurnedHalfWay; }
+
+// Compares the job with the effect, the job's drawing made once by
+// `drawings`. `fault` is the reason the setting is on its test's list of
+// faults (none: not on it): an effect not met is lost but for a fault on the
+// list, which is said; a fault on the list whose job does what was set is
+// lost too, so that the row is taken off. `before` is the job without the
+// change, read only where the effect compares with it.
+inline void CheckEffect(const std::string& label, const ExpectedEffect& effect, const char* fault,
+                        const std::string& job, const std::string& before, JobDrawings& drawings,
+                        std::vector<std::string>& lost, std::string& said)
+{
+    static const DrawnJob kNotDrawn;
+    const bool drawn = effect.kind != ExpectedEffect::Request;
+    const std::string unmet = UnmetEffect(effect, job, drawn ? drawings.Of(job) : kNotDrawn,
+                                          ComparesWithTheJobBefore(effect) ? drawings.Of(before) : kNotDrawn);
+    if (unmet.empty() && fault != nullptr)
+        lost.push_back(label + ": does what was set: off the list of faults");
+    else if (!unmet.empty() && fault == nullptr)
+        lost.push_back(label + ": not what was set: " + unmet);
+    else if (!unmet.empty())
+        said += label + ": not yet what was set (" + fault + "): " + unmet + "\n";
+}
+
 }  // namespace hosttest

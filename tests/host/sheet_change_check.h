@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "job_effects.h"
 #include "run_process.h"
 #include "sample_host_fixture.h"
 
@@ -302,6 +303,11 @@ struct ChangeCheck {
     std::vector<std::string> lost;
     std::string notChanged;
     std::string notLost;
+    // The controls whose change the sheet kept ("WINDOW: ENTRY"), each with
+    // the step that changed it, and the job of the devmode the run kept (on
+    // the document sheet; "" when nothing the job reads was changed).
+    std::map<std::string, std::string> kept;
+    std::string job;
 };
 
 class SheetChangeTest : public SamplePrinterHostTest {
@@ -460,6 +466,39 @@ protected:
             return why("a control a script cannot set");
         }
         return change;
+    }
+
+    // The job of a walk does what its controls were set to: each row of
+    // `rows` for a control of the windows the walk changed (its key "WINDOW:
+    // ENTRY", the window "page TITLE" or "dialog TITLE") is checked on the
+    // job of all the run's changes, drawn once; a row of the faults list
+    // (`faults`, by the row's key) whose job does what was set fails, so
+    // that it is taken off. A row whose control the run did not change and
+    // keep fails too: the table names what the walk does.
+    template <std::size_t N, typename Faults>
+    void ExpectEffects(const EffectRow (&rows)[N], const Faults& faults, const std::vector<std::string>& windows,
+                       const ChangeCheck& check, const std::string& fresh)
+    {
+        JobDrawings drawings(File("drawn"));
+        std::vector<std::string> lost;
+        std::string said, before;
+        for (const EffectRow& row : rows) {
+            const std::string key = row.key;
+            if (std::none_of(windows.begin(), windows.end(),
+                             [&](const std::string& w) { return key.rfind(w + ": ", 0) == 0; }))
+                continue;
+            if (check.kept.count(key) == 0 || check.job.empty()) {
+                lost.push_back(key + ": not changed and kept by the run, so not printed");
+                continue;
+            }
+            if (ComparesWithTheJobBefore(row.effect) && before.empty()) before = PrintJob(fresh, "before.prn");
+            CheckEffect(key + " (" + check.kept.at(key) + ")", row.effect, ReasonFor(faults, key), check.job, before,
+                        drawings, lost, said);
+        }
+        std::cout << "Controls whose job is not yet what was set:\n" << said;
+        std::string found;
+        for (const std::string& line : lost) found += "  " + line + "\n";
+        EXPECT_TRUE(lost.empty()) << "controls whose job is not what was set:\n" << found;
     }
 
     // Prints why the controls not changed were not, and compares what was
@@ -660,6 +699,7 @@ protected:
                 continue;
             }
             changedFeatures.insert(change.feature);
+            result.kept.emplace(name, change.step);
             // (a) The reopened sheet shows what the control showed at OK.
             const std::string reopenedLine = lineOf(again, change);
             if (reopenedLine != last) lost.push_back(name + " reopened");
@@ -694,13 +734,15 @@ protected:
         // changes differs from the same job with that one setting taken back
         // to its fresh value. One print of all the changes, then one per
         // setting, compared byte for byte (a job printed twice is the same).
-        if (sheet == "document") ExpectEachChangeReachesTheJob(changed, keptFeatures, freshValues, freshOptions,
-                                                               job, result);
+        if (sheet == "document") {
+            ExpectEachChangeReachesTheJob(changed, keptFeatures, freshValues, freshOptions, job, result);
+            result.job = job;
+        }
     }
 
     void ExpectEachChangeReachesTheJob(const std::string& changed, const std::set<std::string>& changedFeatures,
                                        const std::map<std::string, std::string>& freshValues,
-                                       const std::map<std::string, OfferedFeature>& freshOptions, std::string job,
+                                       const std::map<std::string, OfferedFeature>& freshOptions, std::string& job,
                                        ChangeCheck& result)
     {
         for (const std::string& feature : changedFeatures) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <set>
@@ -54,6 +55,40 @@ struct SheetPage {
 
 class SheetEveryControlTest : public hosttest::SheetChangeTest, public ::testing::WithParamInterface<SheetPage> {};
 
+// What the page's changes do to the job of all of them, by control (the
+// walk's change: a list's next choice, a box one up or down, a check box
+// clicked), beyond differing from the fresh job.
+// The fresh job is the letter's three pages, 2-sided, black and white, on
+// Letter from the automatic tray.
+const hosttest::EffectRow kPageControlEffects[] = {
+    {"page Basic: CMB_T013_PaperSize", hosttest::PaperOf(842, 1191)},  // A3
+    // Two copies of the three pages.
+    {"page Basic: SPN_T013_Copies", hosttest::SheetsDrawn(6)},
+    {"page Basic: CMB_T001_OutputColor", hosttest::ColourInk()},  // Auto: the letter's blue heading
+    {"page Basic: RB_T001_Simplex", hosttest::Request("%%BeginFeature: *Duplex None\r\n<</Duplex false>> setpagedevice")},
+    {"page Basic: CMB_T001_InputBin", hosttest::Request("%%BeginFeature: *InputSlot AutoTypeColor\r\n")},
+    {"page Paper Output: ICB_T003_PaperSize", hosttest::PaperOf(842, 1191)},  // A3
+    {"page Paper Output: ICB_T003_InputBin", hosttest::Request("%%BeginFeature: *InputSlot AutoTypeColor\r\n")},
+    {"page Paper Output: CMB_T003_Offset",
+     hosttest::Request("%%BeginFeature: *Jog OffsetPerPage\r\n<</Jog 3 /JogEachPage true>>")},
+    {"page Finishing: CMB_T004_Staple",
+     hosttest::Request("%%BeginFeature: *StapleLocation Single\r\n<</Staple 3 /StapleDetails <</Type 1 /StapleCount 1>> "
+                       ">> setpagedevice")},
+    {"page Finishing: CMB_T004_Punch",
+     hosttest::Request("%%BeginFeature: *Punch 2Hole\r\n<</Punch 1 /PunchDetails <</HoleCount 2>> >> setpagedevice")},
+    // The three pages as a booklet (with two pages a sheet) are the two
+    // sides of one sheet.
+    {"page Layout: CMB_T005_BookletLayout", hosttest::SheetsDrawn(2)},
+    {"page Layout: ICB_T005_MultipleUp", hosttest::SheetsDrawn(2)},
+    {"page Quality: CMB_T006_Resolution", hosttest::Request("%%BeginFeature: *Resolution 1200dpi\r\n")},
+    {"page Color: CMB_T009_OutputColor", hosttest::ColourInk()},  // Auto
+    {"page Tray Output: CMB_T016_InputBin", hosttest::Request("%%BeginFeature: *InputSlot AutoTypeColor\r\n")},
+};
+
+// Controls whose job is not yet what was set, each with the fault. A row
+// here whose job does what was set fails, so that the row is taken off.
+const std::vector<hosttest::SettingWithReason> kPageControlEffectFaults = {};
+
 TEST_P(SheetEveryControlTest, EveryBoundControlChangedKeepsItsValueThroughOkIntoTheSettingsAndTheJob)
 {
     const SheetPage& page = GetParam();
@@ -96,6 +131,7 @@ TEST_P(SheetEveryControlTest, EveryBoundControlChangedKeepsItsValueThroughOkInto
     ChangeEveryControl(page.sheet, page.number, windows, bindings, fresh, changed, check);
     if (HasFatalFailure()) return;
     ExpectKept(check, page.title, page.heldBack, page.lost);
+    ExpectEffects(kPageControlEffects, kPageControlEffectFaults, {"page " + std::string(page.title)}, check, fresh);
 }
 
 const SheetPage kSheetPages[] = {
@@ -299,11 +335,7 @@ const TreeItemState* StateOf(const std::string& item)
 // device does alone, the request the job carries. The change is the
 // walk's and print --set's: a list's next choice, a number one up (over
 // the item's state, kTreeItemStates).
-struct ItemEffect {
-    const char* item;
-    hosttest::ExpectedEffect effect;
-};
-const ItemEffect kTreeItemEffects[] = {
+const hosttest::EffectRow kTreeItemEffects[] = {
     // The letter's three pages twice.
     {"Copies", hosttest::SheetsDrawn(6)},
     {"Offset", hosttest::Request("%%BeginFeature: *Jog OffsetPerPage\r\n<</Jog 3 /JogEachPage true>>")},
@@ -333,21 +365,9 @@ const std::vector<hosttest::SettingWithReason> kTreeItemEffectFaults = {};
 void CheckItemEffect(const std::string& label, const std::string& job, const std::string& before,
                      hosttest::JobDrawings& drawings, std::vector<std::string>& lost, std::string& said)
 {
-    const auto row = std::find_if(std::begin(kTreeItemEffects), std::end(kTreeItemEffects),
-                                  [&](const ItemEffect& r) { return label == r.item; });
-    if (row == std::end(kTreeItemEffects)) return;
-    static const hosttest::DrawnJob kNotDrawn;
-    const bool drawn = row->effect.kind != hosttest::ExpectedEffect::Request;
-    const std::string unmet = hosttest::UnmetEffect(
-        row->effect, job, drawn ? drawings.Of(job) : kNotDrawn,
-        row->effect.kind == hosttest::ExpectedEffect::TurnedHalfWay ? drawings.Of(before) : kNotDrawn);
-    const char* fault = hosttest::ReasonFor(kTreeItemEffectFaults, label);
-    if (unmet.empty() && fault != nullptr)
-        lost.push_back(label + ": does what was set: off the list of faults");
-    else if (!unmet.empty() && fault == nullptr)
-        lost.push_back(label + ": not what was set: " + unmet);
-    else if (!unmet.empty())
-        said += label + ": not yet what was set (" + fault + "): " + unmet + "\n";
+    if (const hosttest::EffectRow* row = hosttest::EffectRowOf(kTreeItemEffects, label))
+        hosttest::CheckEffect(label, row->effect, hosttest::ReasonFor(kTreeItemEffectFaults, label), job, before,
+                              drawings, lost, said);
 }
 
 class SheetTreeItemTest : public hosttest::SheetChangeTest, public ::testing::WithParamInterface<TreeItemGroup> {
@@ -416,8 +436,8 @@ TEST_P(SheetTreeItemTest, EveryItemChangedAloneIsKeptAndPrintedOrSaysWhyNot)
     // The effects table names items of the Advanced tab (said once, by the
     // first group).
     if (document && group.group == 0)
-        for (const ItemEffect& row : kTreeItemEffects)
-            EXPECT_NE(FindItem(shownItems, row.item), nullptr) << row.item << " is an item of the page";
+        for (const hosttest::EffectRow& row : kTreeItemEffects)
+            EXPECT_NE(FindItem(shownItems, row.key), nullptr) << row.key << " is an item of the page";
     // This test's group of them.
     const auto groupStart = shownItems.begin();
     const std::vector<TreeItemLine> items(groupStart + static_cast<std::ptrdiff_t>(group.First(shownItems.size())),
@@ -703,7 +723,8 @@ protected:
     // is kept and printed with `chosen`'s.
     void CheckFavoriteOf(const ItemFeature& item, const std::string& chosen, const std::string& fresh,
                          const std::map<std::string, hosttest::OfferedFeature>& freshOptions,
-                         std::vector<std::string>& lost, std::vector<std::string>& notRecorded)
+                         std::vector<std::string>& lost, std::vector<std::string>& notRecorded,
+                         hosttest::JobDrawings& drawings, std::string& said)
     {
         // One favorite, replaced for each item: the list holds ten.
         const std::string favorite = "Item";
@@ -728,8 +749,13 @@ protected:
                 .current;
         if (kept != item.option)
             lost.push_back(item.item + ": loaded as " + kept);
-        else if (PrintJob(loaded, "loaded.prn") != PrintJob(chosen, "chosen.prn"))
+        else if (const std::string job = PrintJob(loaded, "loaded.prn"); job != PrintJob(chosen, "chosen.prn"))
             lost.push_back(item.item + ": job");
+        else if (const hosttest::EffectRow* row = hosttest::EffectRowOf(kTreeItemEffects, item.item))
+            // The job of the loaded favorite does what the item was set to.
+            CheckItemEffect(item.item, job,
+                            hosttest::ComparesWithTheJobBefore(row->effect) ? PrintJob(item.base, "base.prn") : "",
+                            drawings, lost, said);
     }
 };
 
@@ -816,12 +842,14 @@ TEST_P(PrintSetTreeItemTest, EachAdvancedItemsFeatureAFavoriteRecordsIsLoadedOnT
     const std::map<std::string, hosttest::OfferedFeature> freshOptions =
         hosttest::ParseOptionsListing(Output({"options", kSamplePrinter, "--devmode", fresh}));
     std::vector<std::string> lost, notRecorded;
+    hosttest::JobDrawings drawings(File("drawn"));
+    std::string said;
     for (const ItemFeature& item : items) {
         if (item.option.empty()) continue;
         const std::string chosen = File("chosen.dm");
         WriteHostFile(chosen, ReadHostFile(item.base));
         if (Run({"set", kSamplePrinter, item.feature, item.option, "--devmode", chosen}).exitCode != 0) continue;
-        CheckFavoriteOf(item, chosen, fresh, freshOptions, lost, notRecorded);
+        CheckFavoriteOf(item, chosen, fresh, freshOptions, lost, notRecorded, drawings, said);
         // A printer's setting is kept in the printer's data: set back, so
         // that each item is saved and printed over the same printer.
         const std::string after = File("after.dm");
@@ -840,6 +868,7 @@ TEST_P(PrintSetTreeItemTest, EachAdvancedItemsFeatureAFavoriteRecordsIsLoadedOnT
             notRecordedHere.push_back(feature);
     }
     EXPECT_EQ(notRecorded, notRecordedHere);
+    std::cout << "Items whose loaded favorite's job is not yet what was set:\n" << said;
     std::string found;
     for (const std::string& item : lost) found += "  \"" + item + "\",\n";
     EXPECT_TRUE(lost.empty()) << "items a favorite records that its load does not give back:\n" << found;

@@ -97,6 +97,32 @@ std::string EntryCode(const std::string& entry)
     return entry.substr(first + 1, entry.find('_', first + 1) - first - 1);
 }
 
+// What a dialog's changes do to the job of all of them, by control (the
+// walk's change: a list's next choice, a box one up or down, a check box
+// clicked), beyond differing from the fresh job.
+// The fresh job is the letter's three pages, 2-sided, black and white, on
+// Letter.
+const hosttest::EffectRow kDialogControlEffects[] = {
+    // The job types' dialogs: the job is held as the type says.
+    {"dialog Secure Print: EDT_D002_SecurePrintPasscode", hosttest::Request("@PJL SET HOLD=STORE\r\n@PJL SET HOLDTYPE=PRIVATE\r\n")},
+    {"dialog Save to Mailbox: EDT_D005_MailboxNumber", hosttest::Request("@PJL SET BOXNUMBER=12\r\n")},
+    {"dialog Advanced Paper Selection: CMB_D007_PaperSize", hosttest::PaperOf(842, 1191)},  // A3
+    // The three pages as a booklet are the two sides of one sheet.
+    {"dialog Poster/Booklet: RB_D061_Booklet", hosttest::SheetsDrawn(2)},
+    {"dialog Separator Pages: CHK_D008_AddFrontCover", hosttest::Request("<</KVFrontCover (Tray1)>> setpagedevice")},
+    {"dialog Separator Pages: CHK_D008_AddBackCover", hosttest::Request("<</KVBackCover (Tray1)>> setpagedevice")},
+    {"dialog Separator Pages: CHK_D008_InsertSeparators", hosttest::Request("%%BeginNonPPDFeature: OEMPluginIntSheet Tray1")},
+    // A picture watermark on a black-and-white job is grey.
+    {"dialog Edit Watermark: CMB_D026_wmType", hosttest::NoColourInk()},
+};
+
+// Controls whose job is not yet what was set, each with the fault. A row
+// here whose job does what was set fails, so that the row is taken off.
+const std::vector<hosttest::SettingWithReason> kDialogControlEffectFaults = {
+    {"dialog Edit Watermark: CMB_D026_wmType",
+     "a picture watermark keeps its colours on a black-and-white job, which turns only the page's own colours grey"},
+};
+
 class SheetEveryDialogTest : public hosttest::SheetChangeTest, public ::testing::WithParamInterface<SheetDialog> {
 protected:
     // A picture watermark's file is typed as "12" (the text the run types
@@ -183,6 +209,8 @@ TEST_P(SheetEveryDialogTest, EveryBoundControlChangedKeepsItsValueThroughOkIntoT
     ChangeEveryControl(dialog.sheet, dialog.page, windows, DialogBindings(fresh, listing), fresh, changed, check);
     if (HasFatalFailure()) return;
     ExpectKept(check, dialog.title, dialog.heldBack, dialog.lost);
+    ExpectEffects(kDialogControlEffects, kDialogControlEffectFaults, {"dialog " + std::string(dialog.title)}, check,
+                  fresh);
 }
 
 // The watermark dialog, opened from the Layout page's menu or the Watermark
@@ -218,8 +246,8 @@ std::vector<std::string> WithTheRepeatedPicturesJob(std::vector<std::string> los
     return lost;
 }
 
-// Edit starts from a watermark chosen; the name the run gives it brings
-// that stored watermark's own settings to the job, so it changes the job.
+// Edit starts from a watermark chosen: a job given the name it had prints
+// the stored watermark of that name, so the name alone changes the job.
 const std::vector<std::string> kWatermarkEditedLost = WithTheRepeatedPicturesJob({});
 
 const std::vector<std::string> kWatermarkNewLost = WithTheRepeatedPicturesJob(
