@@ -254,7 +254,7 @@ BENCHMARK(BM_WatermarkPeakMemory)->Arg(800)->Arg(3200)->Unit(benchmark::kSecond)
 // data is held once a job).
 void BM_BitmapWatermarkPeakMemory(benchmark::State& state)
 {
-    PrintPeakMemory(state, {"wmName=Picture", "wmType=Bitmap", "wmBitmap=C:\\bench_watermark.bmp",
+    PrintPeakMemory(state, {"wmName=DRAFT", "wmType=Bitmap", "wmBitmap=C:\\bench_watermark.bmp",
                             "WatermarkOptions=Background"});
 }
 BENCHMARK(BM_BitmapWatermarkPeakMemory)->Arg(800)->Arg(3200)->Unit(benchmark::kSecond)->Iterations(1);

@@ -91,8 +91,10 @@ Printed PrintWith(const std::string& root, const std::string& document, const st
 
 Printed Print(const std::string& root, const std::string& document, const std::string& scale, bool repeated)
 {
+    // A name chooses a stored watermark with its values; the values after it
+    // make it over into the picture measured.
     return PrintWith(root, document,
-                     {"wmName=Picture", "wmType=Bitmap", "wmBitmap=C:\\picture.bmp", "wmScale=" + scale}, repeated);
+                     {"wmName=DRAFT", "wmType=Bitmap", "wmBitmap=C:\\picture.bmp", "wmScale=" + scale}, repeated);
 }
 
 // What each page after the first adds to a job with the watermark
@@ -124,7 +126,7 @@ void MeasureBytesPerPage(benchmark::State& state, const std::vector<std::string>
 // A 64 x 64 picture at 25 %: thousands of copies a page.
 void BM_RepeatedPictureBytesPerPage(benchmark::State& state)
 {
-    MeasureBytesPerPage(state, {"wmName=Picture", "wmType=Bitmap", "wmBitmap=C:\\picture.bmp", "wmScale=25"},
+    MeasureBytesPerPage(state, {"wmName=DRAFT", "wmType=Bitmap", "wmBitmap=C:\\picture.bmp", "wmScale=25"},
                         [](const std::string& root) { WritePicture(root + "/drive_c/picture.bmp", 64, 64); });
 }
 BENCHMARK(BM_RepeatedPictureBytesPerPage)->Unit(benchmark::kSecond)->Iterations(1);
@@ -135,7 +137,7 @@ void BM_RepeatedTextBytesPerPage(benchmark::State& state)
 {
     const bool tiny = state.range(0) != 0;
     std::vector<std::string> sets = {"wmName=DRAFT", "wmType=Text", "wmText=DRAFT", "wmColor=255"};
-    if (tiny) sets = {"wmName=W", "wmType=Text", "wmText=W", "wmLogfont=01" + std::string(2 * 92 - 2, '0')};
+    if (tiny) sets = {"wmName=DRAFT", "wmType=Text", "wmText=W", "wmLogfont=01" + std::string(2 * 92 - 2, '0')};
     state.SetLabel(tiny ? "W at height 1" : "DRAFT at the default size");
     MeasureBytesPerPage(state, sets, [](const std::string&) {});
 }
