@@ -222,10 +222,9 @@ HRESULT CFeature_PaperSize::SetDevmodeFixedPaper(const FormRecord& entry)
     // A form chosen before wrote these fields itself, not through the
     // core's page size: the core, already on this paper, sees no change to
     // follow, and the fields would keep the earlier form for the job.
-    std::string name;
-    for (char16_t c : entry.formName) name.push_back(c < 0x80 ? static_cast<char>(c) : '?');
     WritePublicField("dmPaperSize", std::to_string(entry.id));
-    WritePublicField("dmFormName", name);
+    // Read back by GetDevmodeFormName as UTF-8.
+    WritePublicField("dmFormName", WideToUtf8(entry.formName));
     WritePublicField("PaperLength", std::to_string(TenthsOfMillimetre(entry.length)));
     WritePublicField("PaperWidth", std::to_string(TenthsOfMillimetre(entry.width)));
     UpdateDevmodeFields(DM_PAPERSIZE | kDmFormName, true);

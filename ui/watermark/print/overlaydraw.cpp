@@ -173,17 +173,16 @@ bool DrawBitmapOnPrinterDC(const GdiOverlayContext& context, HDC dc, const Overl
             // copies: its steps widen, keeping their ratio, until the page
             // holds at most kMaxTextCopies of them, so it is still drawn
             // over the whole page (as the PostScript road spaces its tiles).
-            std::int64_t stepX = dw, stepY = dh;
-            const auto count = [&](std::int64_t sx, std::int64_t sy) {
-                return static_cast<std::int64_t>(std::ceil(static_cast<double>(areaW) / static_cast<double>(sx))) *
-                       static_cast<std::int64_t>(std::ceil(static_cast<double>(areaH) / static_cast<double>(sy)));
+            const auto steps = [](std::int64_t length, std::int64_t step) {
+                return static_cast<std::int64_t>(std::ceil(static_cast<double>(length) / static_cast<double>(step)));
             };
-            while (count(stepX, stepY) > kMaxTextCopies) {
+            std::int64_t stepX = dw, stepY = dh;
+            while (steps(areaW, stepX) * steps(areaH, stepY) > kMaxTextCopies) {
                 stepX += (stepX + 3) / 4;
                 stepY += (stepY + 3) / 4;
             }
-            const auto columnCount = static_cast<std::int64_t>(std::ceil(static_cast<double>(areaW) / stepX));
-            const auto rowCount = static_cast<std::int64_t>(std::ceil(static_cast<double>(areaH) / stepY));
+            const std::int64_t columnCount = steps(areaW, stepX);
+            const std::int64_t rowCount = steps(areaH, stepY);
             for (std::int64_t c = 0; done && c < columnCount; ++c)
                 for (std::int64_t r = 0; done && r < rowCount; ++r) {
                     if (SendOffset(dc, static_cast<std::int32_t>(c * stepX), static_cast<std::int32_t>(r * stepY)) <= 0) {
