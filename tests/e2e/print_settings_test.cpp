@@ -503,12 +503,16 @@ TEST_F(PrintSettingsTest, EachMarginsEntryCutsTheInkOfThePaperItNames)
 // A black and white job prints no colour ink, whatever the watermark's
 // colour and style: every mark the plug-in adds is grey, as the document's
 // own colours are, and it is there (more black than the job without it).
+// A job prints in black and white by the core's colour mode "Black and
+// White" (the printing preferences' default, or set for the job, chosen on
+// the Basic tab or loaded with a favorite) or by the plug-in's own colour
+// mode "Mono"; the plug-in's colour mode stays "Color" on the first roads.
 TEST_F(PrintSettingsTest, EveryWatermarkOfABlackAndWhiteJobIsGrey)
 {
     // A solid red picture, an inch square.
     WriteHostFile(Root() + "/drive_c/wm.bmp",
                   watermarktest::BuildBmp({72, 72, 24, 40, 2835}, [](int, int) { return 0xFF0000u; }));
-    const std::vector<std::string> red = {"--set", "ColorMode=Mono", "--set", "wmColor=255", "--set", "wmDensity=100"};
+    const std::vector<std::string> red = {"--set", "wmColor=255", "--set", "wmDensity=100"};
     const std::vector<std::string> text = {"--set", "wmName=DRAFT", "--set", "wmType=Text", "--set", "wmText=DRAFT"};
     // A name chooses the stored watermark with its values: the picture is
     // DRAFT made over into one, as the edit dialog makes a bitmap watermark.
@@ -521,26 +525,79 @@ TEST_F(PrintSettingsTest, EveryWatermarkOfABlackAndWhiteJobIsGrey)
         const std::vector<std::string>& kind;
         std::vector<std::string> style;
         bool hatched = false;  // too fine for the rendering: looked for in the job
-    } rows[] = {
-        {"text, transparent", text, {"--set", "WatermarkOptions=Transparency"}, true},
-        {"text, over the page", text, {"--set", "WatermarkOptions=Foreground"}},
+        bool onEveryRoad = false;  // also printed on the roads that choose black and white
+    } styles[] = {
+        {"text, transparent", text, {"--set", "WatermarkOptions=Transparency"}, true, true},
+        {"text, over the page", text, {"--set", "WatermarkOptions=Foreground"}, false, true},
         {"text, under the page", text, {"--set", "WatermarkOptions=Background"}},
         {"text, framed, all over the page", text,
          {"--set", "WatermarkOptions=Foreground", "--set", "wmBorder=Circle", "--set", "wmRepeatOnWholePage=On"}},
         {"time stamp", text, {"--set", "wmType=TimeStamp", "--set", "WatermarkOptions=Foreground"}},
         {"picture, over the page", picture, {"--set", "WatermarkOptions=Foreground"}},
-        {"picture, under the page", picture, {"--set", "WatermarkOptions=Background"}},
+        {"picture, under the page", picture, {"--set", "WatermarkOptions=Background"}, false, true},
     };
-    const Rendering plain = Render(PrintLetter({"--set", "ColorMode=Mono"}), "plain");
+    const std::string printer = printtest::kSamplePrinter;
+    const std::string basicTab = Root() + "/grey.txt";
+    WriteHostFile(basicTab, "page Basic\nselect CMB_T001_OutputColor Gray\nok\n");
+    const std::vector<std::string> inColour = {"set", printer, "OutputColor", "Color"};
+    // In the rows' order: each road starts from the settings the one before left.
+    const struct {
+        const char* name;
+        std::vector<std::vector<std::string>> before;  // the commands that choose black and white
+        std::vector<std::string> print;                // the print's own settings
+        bool everyStyle;
+    } roads[] = {
+        {"the printing preferences' defaults", {}, {}, true},
+        {"the plug-in's colour mode Mono", {}, {"--set", "ColorMode=Mono"}, true},
+        {"Black and White set for the job", {inColour}, {"--set", "OutputColor=Gray"}, true},
+        {"Black and White chosen on the Basic tab", {{"sheet", printer, "document", "--script", basicTab}}, {}, false},
+        {"a favorite in Black and White",
+         {{"set", printer, "OutputColor", "Gray"}, {"favorite", printer, "save", "Grey"}, inColour,
+          {"favorite", printer, "load", "Grey"}},
+         {},
+         false},
+    };
+    // The jobs print one after another; each one's rendering runs beside
+    // the prints that follow it, and the checks follow in the rows' order.
+    struct Printed {
+        std::string name;
+        bool hatched;
+        std::string job;
+        std::future<Rendering> rendering;
+    };
+    std::vector<Printed> printed;
+    constexpr std::size_t kRenderingsAtOnce = 4;
+    const auto render = [this, &printed](std::string name, bool hatched, std::string job) {
+        if (printed.size() >= kRenderingsAtOnce) printed[printed.size() - kRenderingsAtOnce].rendering.wait();
+        const std::string folder = "render-" + std::to_string(printed.size());
+        std::future<Rendering> rendering =
+            std::async(std::launch::async, [this, job, folder] { return Render(job, folder); });
+        printed.push_back({std::move(name), hatched, std::move(job), std::move(rendering)});
+    };
+    render("plain", false, PrintLetter({}));
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        for (const std::vector<std::string>& command : road.before) {
+            const ProcessResult r = Run(command);
+            ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        }
+        for (const auto& style : styles) {
+            if (!road.everyStyle && !style.onEveryRoad) continue;
+            std::vector<std::string> arguments = road.print;
+            arguments.insert(arguments.end(), red.begin(), red.end());
+            arguments.insert(arguments.end(), style.kind.begin(), style.kind.end());
+            arguments.insert(arguments.end(), style.style.begin(), style.style.end());
+            render(std::string(road.name) + ", " + style.name, style.hatched, PrintLetter(arguments));
+        }
+    }
+    const Rendering plain = printed.front().rendering.get();
     ASSERT_EQ(plain.failure, "");
     ASSERT_EQ(plain.coverage.size(), 3u);
-    for (const auto& row : rows) {
+    for (std::size_t i = 1; i < printed.size(); ++i) {
+        Printed& row = printed[i];
         SCOPED_TRACE(row.name);
-        std::vector<std::string> arguments = red;
-        arguments.insert(arguments.end(), row.kind.begin(), row.kind.end());
-        arguments.insert(arguments.end(), row.style.begin(), row.style.end());
-        const std::string job = PrintLetter(arguments);
-        const Rendering r = Render(job);
+        const Rendering r = row.rendering.get();
+        EXPECT_NE(row.job.find("*ColorModel Gray"), std::string::npos);
         ASSERT_EQ(r.failure, "");
         ASSERT_EQ(r.coverage.size(), 3u);
         for (std::size_t page = 0; page < r.coverage.size(); ++page) {
@@ -548,8 +605,8 @@ TEST_F(PrintSettingsTest, EveryWatermarkOfABlackAndWhiteJobIsGrey)
             if (!row.hatched) EXPECT_GT(r.coverage[page].k, plain.coverage[page].k) << "page " << page + 1;
         }
         if (row.hatched) {
-            EXPECT_NE(job.find("[/Pattern /DeviceGray] setcolorspace"), std::string::npos);
-            EXPECT_EQ(job.find("[/Pattern /DeviceRGB]"), std::string::npos);
+            EXPECT_NE(row.job.find("[/Pattern /DeviceGray] setcolorspace"), std::string::npos);
+            EXPECT_EQ(row.job.find("[/Pattern /DeviceRGB]"), std::string::npos);
         }
     }
 }

@@ -118,10 +118,7 @@ const hosttest::EffectRow kDialogControlEffects[] = {
 
 // Controls whose job is not yet what was set, each with the fault. A row
 // here whose job does what was set fails, so that the row is taken off.
-const std::vector<hosttest::SettingWithReason> kDialogControlEffectFaults = {
-    {"dialog Edit Watermark: CMB_D026_wmType",
-     "a picture watermark keeps its colours on a black-and-white job, which turns only the page's own colours grey"},
-};
+const std::vector<hosttest::SettingWithReason> kDialogControlEffectFaults = {};
 
 class SheetEveryDialogTest : public hosttest::SheetChangeTest, public ::testing::WithParamInterface<SheetDialog> {
 protected:

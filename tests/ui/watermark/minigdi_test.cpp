@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -402,6 +403,68 @@ TEST(PrinterContext, PdlKindChoosesTheBackEndAndItsResolution)
     CPrintDC unknown(canvas.Dc(), &model, &devmode);
     CGraphics graphics(unknown);
     EXPECT_FALSE(graphics.HasDriver());
+}
+
+// A model whose job devmode holds options of its own, other than the
+// current ones: the core driver's current colour mode is its own defaults'.
+class JobDevmodeModel : public testsupport::MapDeviceModelMgr {
+public:
+    std::map<std::string, std::string> inDevmode;
+    HRESULT GetOptionFromDevmode(const DEVMODEW*, DWORD, const char* feature, const char** option) override
+    {
+        const auto found = inDevmode.find(feature);
+        if (found == inDevmode.end()) return E_FAIL;
+        *option = found->second.c_str();
+        return S_OK;
+    }
+};
+
+// A job prints in black and white by the plug-in's colour mode or by the
+// core's, as its devmode holds them, whatever the current options say; the
+// printer's context then draws its fills grey.
+TEST(PrinterContext, TheJobsDevmodeSaysWhetherItPrintsInGrey)
+{
+    using Options = std::map<std::string, std::string>;
+    const struct {
+        const char* name;
+        Options inDevmode, current;
+        bool grey;
+    } rows[] = {
+        {"the core's black and white", {{"ColorMode", "Color"}, {"OutputColor", "Gray"}},
+         {{"ColorMode", "Color"}, {"OutputColor", "Color"}}, true},
+        {"the plug-in's black and white", {{"ColorMode", "Mono"}, {"OutputColor", "Auto"}}, {}, true},
+        {"the core's colour mode alone", {{"OutputColor", "Gray"}}, {}, true},
+        {"colour in the devmode, grey only in the current options", {{"ColorMode", "Color"}, {"OutputColor", "Auto"}},
+         {{"ColorMode", "Mono"}, {"OutputColor", "Gray"}}, false},
+        {"options that only begin with the grey ones", {{"ColorMode", "Monochrome"}, {"OutputColor", "Grayscale"}},
+         {}, false},
+        {"nothing readable", {}, {{"ColorMode", "Mono"}}, false},
+    };
+    testsupport::Canvas canvas(4, 4);
+    DEVMODEW devmode{};
+    devmode.dmSize = sizeof devmode;
+    devmode.dmPrintQuality = 600;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        JobDevmodeModel model;
+        model.inDevmode = row.inDevmode;
+        model.options = row.current;
+        model.options["PDLKind"] = "PS";
+        EXPECT_EQ(Kvpf::PrintsInGrey(&model, &devmode), row.grey);
+        CXSpooler sink;
+        CPrintDC dc(canvas.Dc(), &model, &devmode);
+        dc.output = &sink;
+        {
+            CGraphics graphics(dc);
+            CPath path;
+            path.AddRectangle({0, 0, 10, 10});
+            Kvpf::CSolidBrush brush(RGB(255, 0, 0));
+            ASSERT_TRUE(graphics.FillPath(brush, path));
+        }
+        const std::string text = SinkText(sink);
+        EXPECT_EQ(text.find("DeviceRGB") == std::string::npos, row.grey) << text;
+        EXPECT_EQ(text.find("DeviceGray") != std::string::npos, row.grey) << text;
+    }
 }
 
 // Copies of figures that differ only by where they are: PostScript gets the

@@ -111,9 +111,12 @@ bool PrintsInGrey(IDeviceModelMgr* model, const DEVMODEW* devmode)
 {
     if (model == nullptr) return false;
     const DWORD size = devmode != nullptr ? DWORD{devmode->dmSize} + devmode->dmDriverExtra : 0;
-    const char* mode = nullptr;
-    return model->GetOptionFromDevmode(devmode, size, "ColorMode", &mode) == S_OK && mode != nullptr &&
-           std::string(mode) == "Mono";
+    const auto reads = [&](const char* feature, const char* option) {
+        const char* current = nullptr;
+        return model->GetOptionFromDevmode(devmode, size, feature, &current) == S_OK && current != nullptr &&
+               std::string(current) == option;
+    };
+    return reads("ColorMode", "Mono") || reads("OutputColor", "Gray");
 }
 
 COLORREF GreyOf(COLORREF colour)

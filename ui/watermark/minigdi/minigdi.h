@@ -187,9 +187,12 @@ public:
 
 class CBitmap;
 
-// Whether the job's devmode asks for black and white ("ColorMode" "Mono"):
-// then everything the plug-in draws on the page is grey, as the job's own
-// colours are.
+// Whether the job's devmode asks for black and white, by the plug-in's
+// "ColorMode" "Mono" or by the core driver's colour mode "OutputColor" "Gray"
+// (which makes the job's own colours grey): then everything the plug-in draws
+// on the page is grey too. Both are read from the devmode the job prints
+// with; the model's current options answer for the core's features from the
+// core driver's own settings, which are not the job's.
 bool PrintsInGrey(IDeviceModelMgr* model, const DEVMODEW* devmode);
 // The colour's grey (the job's weights 0.3, 0.59 and 0.11), in all three parts.
 COLORREF GreyOf(COLORREF colour);

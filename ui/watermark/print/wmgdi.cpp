@@ -3,6 +3,7 @@
 #include <string>
 
 #include "idevicemodelmgr.h"
+#include "watermark/minigdi/minigdi.h"
 #include "watermark/print/overlaydraw.h"
 #include "watermark/watermarkinfo.h"
 
@@ -93,7 +94,8 @@ bool DrawBitmapWatermarkOnDC(const GdiOverlayContext& overlay, HDC dc, const Ove
         colourMode == nullptr || *colourMode == '\0')
         return false;
     return DrawBitmapOnPrinterDC(overlay, dc, layout, resolution, position, reinterpret_cast<LPCWSTR>(path.c_str()),
-                                 options == "Transparency", scale, positioned, std::string(colourMode) == "Mono",
+                                 options == "Transparency", scale, positioned,
+                                 PrintsInGrey(overlay.manager, overlay.devmode),
                                  record.wmDensity);
 }
 
