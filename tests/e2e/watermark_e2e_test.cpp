@@ -122,6 +122,10 @@ protected:
         // A solid red picture, an inch square at 2835 pixels per metre.
         testsupport::WriteHostFile(Root() + "/drive_c/wm.bmp",
                                    watermarktest::BuildBmp({72, 72, 24, 40, 2835}, [](int, int) { return 0xFF0000u; }));
+        // The watermark's red shows on a job in colour: the printing
+        // preferences print in black and white, which draws every mark grey.
+        const ProcessResult colour = Run({"set", hosttest::kSamplePrinter, "OutputColor", "Color"});
+        ASSERT_EQ(colour.exitCode, 0) << colour.out << colour.err;
     }
 
     // Prints a document of `pages` pages with these settings (besides the
