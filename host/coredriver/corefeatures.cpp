@@ -237,6 +237,11 @@ std::string SheetLayout::Border() const
            Number(pageWidth_) + " " + Number(pageLength_) + " rectstroke grestore}if\r\n";
 }
 
+std::string SheetLayout::PageClip() const
+{
+    return "0 0 " + Number(pageWidth_) + " " + Number(pageLength_) + " rectclip\r\n";
+}
+
 void SheetLayout::SetDevice(int dpi, double marginLeft, double marginTop)
 {
     unit_ = 72.0 / (dpi > 0 ? dpi : 600);

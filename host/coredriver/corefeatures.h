@@ -74,7 +74,8 @@ std::string FeatureFrame(const FeatureCode& feature);
 // turn the sheet a quarter; 2 and 6 pages per sheet turn it once more, so
 // that the pages sit side by side on the long edge. Cells fill left to right,
 // top to bottom; a page keeps its proportions, scaled to fit its cell (and
-// by the devmode's scale at one page per sheet) and centred in it.
+// by the devmode's scale at one page per sheet) and centred in it, and on a
+// sheet of several pages each is cut at its own paper's edge.
 class SheetLayout {
 public:
     SheetLayout(double width, double length, bool landscape, int pagesPerSheet, int scalePercent);
@@ -88,6 +89,11 @@ public:
     bool PagesAcrossPaper() const { return perSheet_ == 2 || perSheet_ == 6; }
     // A frame around the page, drawn in the page's default user space.
     std::string Border() const;
+    // The clip of a page that shares its sheet: its own paper, in the page's
+    // default user space, so that what the document draws past its page's
+    // edge stays off the neighbouring cells and off the sheet's edge, as the
+    // paper's edge cuts a page printed alone.
+    std::string PageClip() const;
 
     // The page's device space, which every page's drawing and every block
     // a plug-in injects into the page is written for: one unit per device

@@ -340,6 +340,7 @@ bool CoreDevice::StartPage()
     // application's calls.
     Write("gsave\r\n" + layout_->DeviceToPage());
     if (nup && !booklet_) Write(layout_->Border());
+    if (nup) Write(layout_->PageClip());
     std::string error;
     if (!content_.document.WritePage(page,
                                      [this](std::string_view piece) { return Write(piece); }, error) &&

@@ -832,3 +832,90 @@ TEST_F(PrintSettingsTest, TwoSidedNUpSheetsTurnOverTheEdgeTheirPagesAreBoundOn)
                 }
             }
 }
+
+// Each page of an N-up sheet is scaled to fit its cell, centred in it, and
+// stays in it, whatever it draws past its paper's edge: each page of the
+// document below fills far more than any paper, in a grey of its own, and on
+// the first sheet each grey covers its page's paper, scaled, in a cell of
+// its own. Two and six pages lie across the paper.
+TEST_F(PrintSettingsTest, EachPageOfAnNUpSheetLiesWhollyInItsOwnCell)
+{
+    constexpr int kPages = 6;
+    constexpr double kGreyStep = 0.15;
+    std::string document = "%!PS-Adobe-3.0\n%%Pages: " + std::to_string(kPages) + "\n%%EndComments\n";
+    for (int page = 0; page < kPages; ++page)
+        document += "%%Page: " + std::to_string(page + 1) + " " + std::to_string(page + 1) + "\n" +
+                    std::to_string(page * kGreyStep) + " setgray -3000 -3000 6000 6000 rectfill\nshowpage\n";
+    document += "%%EOF\n";
+    const std::string file = Root() + "/greys.ps";
+    WriteHostFile(file, document);
+    // The page of a sheet's pixel: the grey it was filled with, -1 for paper.
+    const auto pageOf = [](std::uint32_t pixel) {
+        const int level = pixel & 0xFF;
+        for (int page = 0; page < kPages; ++page)
+            if (std::abs(level - static_cast<int>(std::lround(page * kGreyStep * 255))) <= 12) return page;
+        return -1;
+    };
+    struct Row {
+        const char* paper;
+        double width, length;  // the paper, portrait, in points
+        bool landscape;
+        const char* perSheet;
+        int pages, columns, rows;  // the cells of the paper, as rendered (portrait)
+    };
+    const Row layouts[] = {
+        {"A5", 419.52, 595.26, false, "2Up", 2, 1, 2}, {"A5", 419.52, 595.26, true, "2Up", 2, 1, 2},
+        {"A5", 419.52, 595.26, false, "4Up", 4, 2, 2}, {"A5", 419.52, 595.26, true, "4Up", 4, 2, 2},
+        {"A4", 595.26, 841.86, false, "2Up", 2, 1, 2}, {"A4", 595.26, 841.86, true, "2Up", 2, 1, 2},
+        {"Letter", 612, 792, false, "6Up", 6, 2, 3},   {"Letter", 612, 792, true, "6Up", 6, 2, 3},
+    };
+    for (const Row& layout : layouts) {
+        SCOPED_TRACE(std::string(layout.paper) + ", " + layout.perSheet + (layout.landscape ? ", landscape" : ", portrait"));
+        const Rendering r = Render(PrintLetter({"--set", std::string("PaperSize=") + layout.paper, "--set",
+                                                std::string("Orientation=") + (layout.landscape ? "Landscape" : "Portrait"),
+                                                "--set", std::string("MultipleUp=") + layout.perSheet},
+                                               file));
+        ASSERT_EQ(r.failure, "");
+        ASSERT_FALSE(r.sheets.empty());
+        const machine::PngImage& sheet = r.sheets[0];
+        SheetSize(r, layout.width, layout.length);
+        // The page's paper as it lies on the sheet, scaled to fit its cell.
+        const bool across = layout.pages == 2 || layout.pages == 6;
+        const double pageWidth = across ? layout.length : layout.width, pageLength = across ? layout.width : layout.length;
+        const double cellWidth = layout.width / layout.columns, cellLength = layout.length / layout.rows;
+        const double scale = std::min(cellWidth / pageWidth, cellLength / pageLength);
+        std::vector<Box> boxes(kPages);
+        for (int y = 0; y < sheet.height; ++y)
+            for (int x = 0; x < sheet.width; ++x) {
+                const int page = pageOf(sheet.pixels[static_cast<std::size_t>(y) * sheet.width + x]);
+                if (page < 0) continue;
+                Box& box = boxes[static_cast<std::size_t>(page)];
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x);
+                box.top = std::min(box.top, y);
+                box.bottom = std::max(box.bottom, y);
+            }
+        std::vector<bool> taken(static_cast<std::size_t>(layout.columns * layout.rows), false);
+        for (int page = 0; page < layout.pages; ++page) {
+            SCOPED_TRACE("page " + std::to_string(page + 1));
+            const Box& box = boxes[static_cast<std::size_t>(page)];
+            ASSERT_FALSE(box.Empty());
+            // The cell of the page's middle holds all of the page.
+            const int column = (box.left + box.right) / 2 * layout.columns / sheet.width;
+            const int row = (box.top + box.bottom) / 2 * layout.rows / sheet.height;
+            const std::size_t cell = static_cast<std::size_t>(row * layout.columns + column);
+            EXPECT_FALSE(taken[cell]) << "a second page in cell " << column << "," << row;
+            taken[cell] = true;
+            const double cellLeft = column * cellWidth, cellTop = row * cellLength;
+            EXPECT_GE(box.left, Pixels(cellLeft) - 1);
+            EXPECT_LE(box.right + 1, Pixels(cellLeft + cellWidth) + 1);
+            EXPECT_GE(box.top, Pixels(cellTop) - 1);
+            EXPECT_LE(box.bottom + 1, Pixels(cellTop + cellLength) + 1);
+            // All of the page's paper is there, centred in its cell.
+            EXPECT_NEAR(box.Width(), Pixels(pageWidth * scale), 2);
+            EXPECT_NEAR(box.Height(), Pixels(pageLength * scale), 2);
+            EXPECT_NEAR(box.left + box.Width() / 2.0, Pixels(cellLeft + cellWidth / 2), 2);
+            EXPECT_NEAR(box.top + box.Height() / 2.0, Pixels(cellTop + cellLength / 2), 2);
+        }
+    }
+}
