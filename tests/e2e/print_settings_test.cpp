@@ -506,7 +506,7 @@ TEST_F(PrintSettingsTest, EachMarginsEntryCutsTheInkOfThePaperItNames)
 // A job prints in black and white by the core's colour mode "Black and
 // White" (the printing preferences' default, or set for the job, chosen on
 // the Basic tab or loaded with a favorite) or by the plug-in's own colour
-// mode "Mono"; the plug-in's colour mode stays "Color" on the first roads.
+// mode "Mono"; on the core's roads the plug-in's colour mode stays "Color".
 TEST_F(PrintSettingsTest, EveryWatermarkOfABlackAndWhiteJobIsGrey)
 {
     // A solid red picture, an inch square.
