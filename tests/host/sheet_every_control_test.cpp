@@ -671,7 +671,8 @@ protected:
             return {};
         }
         // The features by the names the tree shows them by.
-        const std::string listed = Output({"options", kSamplePrinter, "--devmode", fresh});
+        freshListing_ = Output({"options", kSamplePrinter, "--devmode", fresh});
+        const std::string& listed = freshListing_;
         const std::map<std::string, hosttest::OfferedFeature> features = hosttest::ParseOptionsListing(listed);
         std::map<std::string, std::string> byName;
         std::istringstream lines(listed);
@@ -718,6 +719,38 @@ protected:
 
     // The features of every shown item of the tab, of all groups.
     std::set<std::string> shownFeatures_;
+    // `options` over the fresh settings.
+    std::string freshListing_;
+
+    // Whether a feature set in a devmode file is kept elsewhere as well (the
+    // printer's data, the user's store, the core driver's printer data): a
+    // feature `values` lists in no store but the devmode's. Such a feature
+    // is set back after an item, so that each item is printed over the same
+    // printer; one the devmode alone keeps goes with the file.
+    bool KeptOutsideTheDevmode(const std::string& feature)
+    {
+        if (devmodeOnly_.empty()) {
+            std::istringstream lines(Output({"values", kSamplePrinter, "--devmode", File("fresh.dm")}));
+            std::set<std::string> elsewhere;
+            bool devmodeStore = false;
+            for (std::string line; std::getline(lines, line);) {
+                if (line.rfind("Store ", 0) == 0) {
+                    devmodeStore = line.find("(OEMDM_MUST)") != std::string::npos ||
+                                   line.find("(OEMDM)") != std::string::npos;
+                    continue;
+                }
+                const std::size_t colon = line.find(": ");
+                if (line.rfind("  ", 0) != 0 || line.size() < 3 || line[2] == ' ' || colon == std::string::npos)
+                    continue;
+                const std::string name = line.substr(2, colon - 2);
+                (devmodeStore ? devmodeOnly_ : elsewhere).insert(name);
+            }
+            for (const std::string& name : elsewhere) devmodeOnly_.erase(name);
+            if (devmodeOnly_.empty()) devmodeOnly_.insert("");  // listed nothing: every feature is set back
+        }
+        return devmodeOnly_.count(feature) == 0;
+    }
+    std::set<std::string> devmodeOnly_;
     // Saves the settings of `chosen` (the item's option set) as a favorite,
     // chooses it on the sheet over the fresh settings, OK, and compares what
     // is kept and printed with `chosen`'s.
@@ -784,7 +817,7 @@ TEST_P(PrintSetTreeItemTest, EachAdvancedItemsFeatureIsTakenByPrintAsBySetAndRea
         // A printer's setting (the page description language) is kept in the
         // printer's data, which every later job reads: it is set back before
         // the print, so that each item is printed over the same printer.
-        if (set.exitCode == 0)
+        if (set.exitCode == 0 && KeptOutsideTheDevmode(feature))
             EXPECT_EQ(Run({"set", kSamplePrinter, feature, item.current, "--devmode", setFile}).exitCode, 0)
                 << feature << " set back to " << item.current;
         const ProcessResult printed = PrintJobWith(base, "print-set.prn", {feature + "=" + option});
@@ -839,8 +872,7 @@ TEST_P(PrintSetTreeItemTest, EachAdvancedItemsFeatureAFavoriteRecordsIsLoadedOnT
     const std::vector<ItemFeature> items = AdvancedItemFeatures(fresh);
     if (HasFailure()) return;
 
-    const std::map<std::string, hosttest::OfferedFeature> freshOptions =
-        hosttest::ParseOptionsListing(Output({"options", kSamplePrinter, "--devmode", fresh}));
+    const std::map<std::string, hosttest::OfferedFeature> freshOptions = hosttest::ParseOptionsListing(freshListing_);
     std::vector<std::string> lost, notRecorded;
     hosttest::JobDrawings drawings(File("drawn"));
     std::string said;
@@ -852,6 +884,7 @@ TEST_P(PrintSetTreeItemTest, EachAdvancedItemsFeatureAFavoriteRecordsIsLoadedOnT
         CheckFavoriteOf(item, chosen, fresh, freshOptions, lost, notRecorded, drawings, said);
         // A printer's setting is kept in the printer's data: set back, so
         // that each item is saved and printed over the same printer.
+        if (!KeptOutsideTheDevmode(item.feature)) continue;
         const std::string after = File("after.dm");
         WriteHostFile(after, ReadHostFile(item.base));
         EXPECT_EQ(Run({"set", kSamplePrinter, item.feature, item.current, "--devmode", after}).exitCode, 0)
