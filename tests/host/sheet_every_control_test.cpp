@@ -671,7 +671,10 @@ protected:
             return {};
         }
         // The features by the names the tree shows them by.
-        freshListing_ = Output({"options", kSamplePrinter, "--devmode", fresh});
+        // Read once for all groups: the fresh settings are the same in each.
+        const ProcessResult listedFresh = KeptRun({"options", kSamplePrinter, "--devmode", fresh}, {fresh});
+        EXPECT_EQ(listedFresh.exitCode, 0) << listedFresh.err;
+        freshListing_ = listedFresh.out;
         const std::string& listed = freshListing_;
         const std::map<std::string, hosttest::OfferedFeature> features = hosttest::ParseOptionsListing(listed);
         std::map<std::string, std::string> byName;
@@ -698,12 +701,15 @@ protected:
             WriteHostFile(it.base, ReadHostFile(fresh));
             if (it.state != nullptr) RunOnDevmode(it.state->start, it.base);
             if (HasFatalFailure()) return {};
-            const hosttest::OfferedFeature offered =
-                it.state == nullptr
-                    ? features.at(it.feature)
-                    : hosttest::ParseOptionsListing(
-                          Output({"options", kSamplePrinter, it.feature, "--devmode", it.base}))
-                          .at(it.feature);
+            hosttest::OfferedFeature offered;
+            if (it.state == nullptr) {
+                offered = features.at(it.feature);
+            } else {
+                const ProcessResult inState =
+                    KeptRun({"options", kSamplePrinter, it.feature, "--devmode", it.base}, {it.base});
+                EXPECT_EQ(inState.exitCode, 0) << inState.err;
+                offered = hosttest::ParseOptionsListing(inState.out).at(it.feature);
+            }
             it.current = offered.current;
             if (offered.type == "list") {
                 for (const std::string& other : offered.offered)
@@ -730,7 +736,10 @@ protected:
     bool KeptOutsideTheDevmode(const std::string& feature)
     {
         if (devmodeOnly_.empty()) {
-            std::istringstream lines(Output({"values", kSamplePrinter, "--devmode", File("fresh.dm")}));
+            const std::string fresh = File("fresh.dm");
+            const ProcessResult listed = KeptRun({"values", kSamplePrinter, "--devmode", fresh}, {fresh});
+            EXPECT_EQ(listed.exitCode, 0) << listed.err;
+            std::istringstream lines(listed.out);
             std::set<std::string> elsewhere;
             bool devmodeStore = false;
             for (std::string line; std::getline(lines, line);) {
