@@ -663,6 +663,7 @@ protected:
     // group, each with its other option, over the devmode `fresh`.
     std::vector<ItemFeature> AdvancedItemFeatures(const std::string& fresh)
     {
+        ReadTheStores(fresh);
         const ProcessResult opened = Run(Sheet("document", fresh, "open.txt", "page Advanced\nlist\ncancel\n"));
         EXPECT_EQ(opened.exitCode, 0) << opened.err;
         const auto listings = TreeItemListings(opened.out);
@@ -728,37 +729,35 @@ protected:
     // `options` over the fresh settings.
     std::string freshListing_;
 
+    // The features `values` lists over the fresh settings in no store but
+    // the devmode's, read before any item is set.
+    void ReadTheStores(const std::string& fresh)
+    {
+        const ProcessResult listed = KeptRun({"values", kSamplePrinter, "--devmode", fresh}, {fresh});
+        EXPECT_EQ(listed.exitCode, 0) << listed.err;
+        std::istringstream lines(listed.out);
+        std::set<std::string> elsewhere;
+        bool devmodeStore = false;
+        devmodeOnly_.clear();
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("Store ", 0) == 0) {
+                devmodeStore =
+                    line.find("(OEMDM_MUST)") != std::string::npos || line.find("(OEMDM)") != std::string::npos;
+                continue;
+            }
+            const std::size_t colon = line.find(": ");
+            if (line.rfind("  ", 0) != 0 || line.size() < 3 || line[2] == ' ' || colon == std::string::npos)
+                continue;
+            (devmodeStore ? devmodeOnly_ : elsewhere).insert(line.substr(2, colon - 2));
+        }
+        for (const std::string& name : elsewhere) devmodeOnly_.erase(name);
+    }
     // Whether a feature set in a devmode file is kept elsewhere as well (the
     // printer's data, the user's store, the core driver's printer data): a
-    // feature `values` lists in no store but the devmode's. Such a feature
-    // is set back after an item, so that each item is printed over the same
+    // feature the devmode's store alone does not hold. Such a feature is set
+    // back after an item, so that each item is printed over the same
     // printer; one the devmode alone keeps goes with the file.
-    bool KeptOutsideTheDevmode(const std::string& feature)
-    {
-        if (devmodeOnly_.empty()) {
-            const std::string fresh = File("fresh.dm");
-            const ProcessResult listed = KeptRun({"values", kSamplePrinter, "--devmode", fresh}, {fresh});
-            EXPECT_EQ(listed.exitCode, 0) << listed.err;
-            std::istringstream lines(listed.out);
-            std::set<std::string> elsewhere;
-            bool devmodeStore = false;
-            for (std::string line; std::getline(lines, line);) {
-                if (line.rfind("Store ", 0) == 0) {
-                    devmodeStore = line.find("(OEMDM_MUST)") != std::string::npos ||
-                                   line.find("(OEMDM)") != std::string::npos;
-                    continue;
-                }
-                const std::size_t colon = line.find(": ");
-                if (line.rfind("  ", 0) != 0 || line.size() < 3 || line[2] == ' ' || colon == std::string::npos)
-                    continue;
-                const std::string name = line.substr(2, colon - 2);
-                (devmodeStore ? devmodeOnly_ : elsewhere).insert(name);
-            }
-            for (const std::string& name : elsewhere) devmodeOnly_.erase(name);
-            if (devmodeOnly_.empty()) devmodeOnly_.insert("");  // listed nothing: every feature is set back
-        }
-        return devmodeOnly_.count(feature) == 0;
-    }
+    bool KeptOutsideTheDevmode(const std::string& feature) const { return devmodeOnly_.count(feature) == 0; }
     std::set<std::string> devmodeOnly_;
     // Saves the settings of `chosen` (the item's option set) as a favorite,
     // chooses it on the sheet over the fresh settings, OK, and compares what
