@@ -47,6 +47,14 @@ protected:
                     pictures});
     }
 
+    // The result of a command that reads only the printer as installed and
+    // the files named in `inputs`, run once for the build's tests
+    // (KeptResultOf).
+    ProcessResult KeptRun(const std::vector<std::string>& args, const std::vector<std::string>& inputs = {})
+    {
+        return KeptResultOf(args, inputs, Root(), io_);
+    }
+
     // The value `values` shows for a feature of the devmode FILE, or
     // "(missing)".
     std::string DevmodeValue(const std::string& devmode, const std::string& feature)

@@ -64,6 +64,19 @@ fs::path KeptMachinesFolder()
     return fs::temp_directory_path() / name.str();
 }
 
+// Every occurrence of `from` in the text replaced by `to`.
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)
+{
+    if (from.empty()) return text;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// Where the results of KeptResultOf are kept for the installed machine
+// `kept`: beside it, so that a new build's install removes them with it.
+fs::path KeptResultsFolder(const fs::path& kept) { return kept.string() + ".results"; }
+
 }  // namespace
 
 // Files at least this large are linked, not copied: the plug-in libraries of
@@ -127,9 +140,67 @@ ProcessResult InstallSamplePrinter(const std::string& machineRoot, const std::st
     if (ec) fs::remove_all(part, ec);
     // Machines kept for earlier builds are of no more use.
     for (const fs::directory_entry& entry : fs::directory_iterator(kept.parent_path(), ec))
-        if (entry.path() != kept && entry.path().string().find(".part-") == std::string::npos)
+        if (entry.path() != kept && entry.path() != KeptResultsFolder(kept) &&
+            entry.path().string().find(".part-") == std::string::npos)
             fs::remove_all(entry.path(), ec);
     return installed;
+}
+
+ProcessResult KeptResultOf(const std::vector<std::string>& args, const std::vector<std::string>& inputs,
+                           const std::string& machineRoot, const std::string& scratchFolder)
+{
+    // The scratch folder and the machine root are kept as bytes no path
+    // holds (the scratch folder may lie in the root).
+    const std::string kScratch(1, '\x01'), kRoot(1, '\x02');
+    const auto hide = [&](const std::string& text) {
+        return ReplaceAll(ReplaceAll(text, scratchFolder, kScratch), machineRoot, kRoot);
+    };
+    const auto show = [&](const std::string& text) {
+        return ReplaceAll(ReplaceAll(text, kScratch, scratchFolder), kRoot, machineRoot);
+    };
+    std::string what;
+    for (const std::string& arg : args) what += hide(arg) + '\0';
+    for (const std::string& input : inputs) {
+        std::error_code ec;
+        what += '\0' + std::to_string(fs::is_regular_file(input, ec)) + '\0';
+        if (fs::is_regular_file(input, ec)) what += testsupport::ReadHostFile(input);
+    }
+    const fs::path kept = KeptMachinesFolder() / InstallInputsKey(testsupport::SamplePrinterFolder());
+    std::ostringstream name;
+    name << std::hex << std::hash<std::string>{}(what) << '-' << what.size();
+    const fs::path file = KeptResultsFolder(kept) / name.str();
+    // "EXIT SIGNAL OUT-SIZE ERR-SIZE\n", the output, the error output, then
+    // the arguments, which a result of another command under the same name
+    // does not match.
+    std::error_code ec;
+    if (fs::is_regular_file(file, ec)) {
+        const std::string bytes = testsupport::ReadHostFile(file);
+        std::istringstream head(bytes);
+        ProcessResult kept;
+        std::size_t outSize = 0, errSize = 0;
+        head >> kept.exitCode >> kept.signal >> outSize >> errSize;
+        const std::size_t body = bytes.find('\n') + 1;
+        if (head && body != 0 && body + outSize + errSize <= bytes.size() &&
+            bytes.compare(body + outSize + errSize, std::string::npos, what) == 0) {
+            kept.out = show(bytes.substr(body, outSize));
+            kept.err = show(bytes.substr(body + outSize, errSize));
+            return kept;
+        }
+    }
+    const ProcessResult result = RunHost(args, machineRoot, scratchFolder);
+    if (result.exitCode < 0) return result;
+    const std::string out = hide(result.out), err = hide(result.err);
+    std::ostringstream bytes;
+    bytes << result.exitCode << ' ' << result.signal << ' ' << out.size() << ' ' << err.size() << '\n'
+          << out << err << what;
+    // Written under a name of its own and renamed into place whole, as the
+    // machine is.
+    fs::create_directories(file.parent_path(), ec);
+    const fs::path part = file.string() + ".part-" + std::to_string(::getpid());
+    testsupport::WriteHostFile(part, bytes.str());
+    fs::rename(part, file, ec);
+    if (ec) fs::remove(part, ec);
+    return result;
 }
 
 }  // namespace hosttest

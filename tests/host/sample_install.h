@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "run_process.h"
 
@@ -20,6 +21,17 @@ inline constexpr const char* kSamplePrinter = "Sample Printer";
 // copies of the driver's libraries cost seconds under the sanitizers. Gives
 // the install's result, or exit code 0 for a copy.
 ProcessResult InstallSamplePrinter(const std::string& machineRoot, const std::string& scratchFolder);
+
+// The result of a drvhost command that reads only the installed sample
+// printer as InstallSamplePrinter leaves it (its description, the settings
+// of the machine as installed) and the files named in `inputs`, and changes
+// nothing: run on the machine root the first time and kept beside the
+// installed machine, later calls in this or another test process of the same
+// build read it back. A path below the caller's scratch folder, in the
+// arguments and in the output, stands for that folder, so that tests with
+// folders of their own share one result.
+ProcessResult KeptResultOf(const std::vector<std::string>& args, const std::vector<std::string>& inputs,
+                           const std::string& machineRoot, const std::string& scratchFolder);
 
 // Copies a file, or links it when it is one of the large libraries that
 // nothing writes in place (a test that changes a driver file changes a small

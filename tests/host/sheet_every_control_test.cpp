@@ -663,6 +663,7 @@ protected:
     // group, each with its other option, over the devmode `fresh`.
     std::vector<ItemFeature> AdvancedItemFeatures(const std::string& fresh)
     {
+        ReadTheStores(fresh);
         const ProcessResult opened = Run(Sheet("document", fresh, "open.txt", "page Advanced\nlist\ncancel\n"));
         EXPECT_EQ(opened.exitCode, 0) << opened.err;
         const auto listings = TreeItemListings(opened.out);
@@ -671,7 +672,11 @@ protected:
             return {};
         }
         // The features by the names the tree shows them by.
-        const std::string listed = Output({"options", kSamplePrinter, "--devmode", fresh});
+        // Read once for all groups: the fresh settings are the same in each.
+        const ProcessResult listedFresh = KeptRun({"options", kSamplePrinter, "--devmode", fresh}, {fresh});
+        EXPECT_EQ(listedFresh.exitCode, 0) << listedFresh.err;
+        freshListing_ = listedFresh.out;
+        const std::string& listed = freshListing_;
         const std::map<std::string, hosttest::OfferedFeature> features = hosttest::ParseOptionsListing(listed);
         std::map<std::string, std::string> byName;
         std::istringstream lines(listed);
@@ -697,12 +702,15 @@ protected:
             WriteHostFile(it.base, ReadHostFile(fresh));
             if (it.state != nullptr) RunOnDevmode(it.state->start, it.base);
             if (HasFatalFailure()) return {};
-            const hosttest::OfferedFeature offered =
-                it.state == nullptr
-                    ? features.at(it.feature)
-                    : hosttest::ParseOptionsListing(
-                          Output({"options", kSamplePrinter, it.feature, "--devmode", it.base}))
-                          .at(it.feature);
+            hosttest::OfferedFeature offered;
+            if (it.state == nullptr) {
+                offered = features.at(it.feature);
+            } else {
+                const ProcessResult inState =
+                    KeptRun({"options", kSamplePrinter, it.feature, "--devmode", it.base}, {it.base});
+                EXPECT_EQ(inState.exitCode, 0) << inState.err;
+                offered = hosttest::ParseOptionsListing(inState.out).at(it.feature);
+            }
             it.current = offered.current;
             if (offered.type == "list") {
                 for (const std::string& other : offered.offered)
@@ -718,6 +726,39 @@ protected:
 
     // The features of every shown item of the tab, of all groups.
     std::set<std::string> shownFeatures_;
+    // `options` over the fresh settings.
+    std::string freshListing_;
+
+    // The features `values` lists over the fresh settings in no store but
+    // the devmode's, read before any item is set.
+    void ReadTheStores(const std::string& fresh)
+    {
+        const ProcessResult listed = KeptRun({"values", kSamplePrinter, "--devmode", fresh}, {fresh});
+        EXPECT_EQ(listed.exitCode, 0) << listed.err;
+        std::istringstream lines(listed.out);
+        std::set<std::string> elsewhere;
+        bool devmodeStore = false;
+        devmodeOnly_.clear();
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("Store ", 0) == 0) {
+                devmodeStore =
+                    line.find("(OEMDM_MUST)") != std::string::npos || line.find("(OEMDM)") != std::string::npos;
+                continue;
+            }
+            const std::size_t colon = line.find(": ");
+            if (line.rfind("  ", 0) != 0 || line.size() < 3 || line[2] == ' ' || colon == std::string::npos)
+                continue;
+            (devmodeStore ? devmodeOnly_ : elsewhere).insert(line.substr(2, colon - 2));
+        }
+        for (const std::string& name : elsewhere) devmodeOnly_.erase(name);
+    }
+    // Whether a feature set in a devmode file is kept elsewhere as well (the
+    // printer's data, the user's store, the core driver's printer data): a
+    // feature the devmode's store alone does not hold. Such a feature is set
+    // back after an item, so that each item is printed over the same
+    // printer; one the devmode alone keeps goes with the file.
+    bool KeptOutsideTheDevmode(const std::string& feature) const { return devmodeOnly_.count(feature) == 0; }
+    std::set<std::string> devmodeOnly_;
     // Saves the settings of `chosen` (the item's option set) as a favorite,
     // chooses it on the sheet over the fresh settings, OK, and compares what
     // is kept and printed with `chosen`'s.
@@ -784,7 +825,7 @@ TEST_P(PrintSetTreeItemTest, EachAdvancedItemsFeatureIsTakenByPrintAsBySetAndRea
         // A printer's setting (the page description language) is kept in the
         // printer's data, which every later job reads: it is set back before
         // the print, so that each item is printed over the same printer.
-        if (set.exitCode == 0)
+        if (set.exitCode == 0 && KeptOutsideTheDevmode(feature))
             EXPECT_EQ(Run({"set", kSamplePrinter, feature, item.current, "--devmode", setFile}).exitCode, 0)
                 << feature << " set back to " << item.current;
         const ProcessResult printed = PrintJobWith(base, "print-set.prn", {feature + "=" + option});
@@ -839,8 +880,7 @@ TEST_P(PrintSetTreeItemTest, EachAdvancedItemsFeatureAFavoriteRecordsIsLoadedOnT
     const std::vector<ItemFeature> items = AdvancedItemFeatures(fresh);
     if (HasFailure()) return;
 
-    const std::map<std::string, hosttest::OfferedFeature> freshOptions =
-        hosttest::ParseOptionsListing(Output({"options", kSamplePrinter, "--devmode", fresh}));
+    const std::map<std::string, hosttest::OfferedFeature> freshOptions = hosttest::ParseOptionsListing(freshListing_);
     std::vector<std::string> lost, notRecorded;
     hosttest::JobDrawings drawings(File("drawn"));
     std::string said;
@@ -852,6 +892,7 @@ TEST_P(PrintSetTreeItemTest, EachAdvancedItemsFeatureAFavoriteRecordsIsLoadedOnT
         CheckFavoriteOf(item, chosen, fresh, freshOptions, lost, notRecorded, drawings, said);
         // A printer's setting is kept in the printer's data: set back, so
         // that each item is saved and printed over the same printer.
+        if (!KeptOutsideTheDevmode(item.feature)) continue;
         const std::string after = File("after.dm");
         WriteHostFile(after, ReadHostFile(item.base));
         EXPECT_EQ(Run({"set", kSamplePrinter, item.feature, item.current, "--devmode", after}).exitCode, 0)

@@ -42,10 +42,6 @@ protected:
         std::filesystem::remove(Devmode());
         if (!paperType.empty()) Output({"set", kSamplePrinter, "PaperType", paperType, "--devmode", Devmode()});
     }
-    std::string Option(const char* feature)
-    {
-        return Output({"options", kSamplePrinter, feature, "--devmode", Devmode()});
-    }
     std::string Favorite(const std::string& name) { return Output({"favorites", kSamplePrinter, "show", name}); }
     // A user favorite on transparencies, saved one-sided; with `twoSided`
     // it is edited in its file to both sides, a pair the opening check
@@ -114,10 +110,16 @@ TEST_F(SheetFavoriteListTest, AFavoriteTheOpeningCheckCorrectsIsReportedAndAUser
             EXPECT_FALSE(Has(r.out, "message \"")) << r.out;
         else
             EXPECT_TRUE(Has(r.out, c.message)) << r.out;
-        EXPECT_TRUE(Has(Option("PaperType"), std::string(": ") + c.jobPaper + "  [")) << Option("PaperType");
-        EXPECT_TRUE(Has(Option("StapleInMenu"), std::string(": ") + c.jobStaple + "  [")) << Option("StapleInMenu");
-        EXPECT_TRUE(Has(Option("Duplex"), c.favorite == std::string("One Side") ? ": None  [" : ": DuplexLongEdge  ["))
-            << Option("Duplex");
+        // The job's options, listed once: each feature's line.
+        const std::string listed = Output({"options", kSamplePrinter, "--devmode", Devmode()});
+        const auto option = [&](const std::string& feature) {
+            const std::size_t at = listed.find("\n  " + feature + " ");
+            return at == std::string::npos ? listed : listed.substr(at + 1, listed.find('\n', at + 1) - at - 1);
+        };
+        EXPECT_TRUE(Has(option("PaperType"), std::string(": ") + c.jobPaper + "  [")) << option("PaperType");
+        EXPECT_TRUE(Has(option("StapleInMenu"), std::string(": ") + c.jobStaple + "  [")) << option("StapleInMenu");
+        EXPECT_TRUE(Has(option("Duplex"), c.favorite == std::string("One Side") ? ": None  [" : ": DuplexLongEdge  ["))
+            << option("Duplex");
         if (c.stored != nullptr) EXPECT_TRUE(Has(Favorite(c.favorite), c.stored)) << Favorite(c.favorite);
     }
     // The favorite keeps its other values and its place.

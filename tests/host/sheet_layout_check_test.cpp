@@ -1062,7 +1062,10 @@ TEST_P(SheetLayoutCheckTest, ShowsEveryControlApartWholeAndNamed)
 
     const std::vector<View> views = ViewsOf(r.out, layout.title);
     ASSERT_FALSE(views.empty()) << "\"" << layout.title << "\" was not shown:\n" << r.out;
-    const std::string describe = Output({"describe", kSamplePrinter});
+    // The description's listing, the same for every case.
+    const ProcessResult described = KeptRun({"describe", kSamplePrinter});
+    EXPECT_EQ(described.exitCode, 0) << described.err;
+    const std::string& describe = described.out;
     const std::set<std::string> raw = RawKeywords(describe);
     const std::set<std::string> keywords = JoinedKeywords(describe);
     std::set<std::string> faults;

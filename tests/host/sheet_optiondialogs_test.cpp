@@ -6,8 +6,10 @@
 // keeps both in the devmode) and the folding dialog with the trimmed width.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "run_process.h"
 #include "sample_host_fixture.h"
@@ -194,15 +196,22 @@ TEST_F(SheetOptionDialogsTest, AControlIsEnabledOnlyWhereItsStateActs)
         {"edit without a watermark", "", "page Watermark\nlist\n", 1313, "disabled"},
         {"edit of a watermark", "", "page Watermark\nselect LST_T014_Watermark CONFIDENTIAL\nlist\n", 1313, "enabled"},
     };
+    // The sheet is run once for the cases of the same settings and steps,
+    // each case then reading its control from that run.
+    std::map<std::pair<std::string, std::string>, ProcessResult> runs;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string devmode = io_ + "/" + std::to_string(&c - cases) + ".dm";
-        std::istringstream setup(c.setup);
-        for (std::string word; setup >> word;) {
-            const std::size_t equals = word.find('=');
-            Output({"set", kSamplePrinter, word.substr(0, equals), word.substr(equals + 1), "--devmode", devmode});
+        const auto key = std::make_pair(std::string(c.setup), std::string(c.script));
+        if (!runs.contains(key)) {
+            const std::string devmode = io_ + "/" + std::to_string(&c - cases) + ".dm";
+            std::istringstream setup(c.setup);
+            for (std::string word; setup >> word;) {
+                const std::size_t equals = word.find('=');
+                Output({"set", kSamplePrinter, word.substr(0, equals), word.substr(equals + 1), "--devmode", devmode});
+            }
+            runs[key] = Sheet(std::string(c.script) + "cancel\ncancel\ncancel\n", devmode);
         }
-        const ProcessResult r = Sheet(std::string(c.script) + "cancel\ncancel\ncancel\n", devmode);
+        const ProcessResult& r = runs.at(key);
         EXPECT_EQ(LastStateOf(r.out, c.id), c.state) << r.out << r.err;
     }
 }

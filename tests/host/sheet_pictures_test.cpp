@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -47,16 +48,31 @@ protected:
     // The document sheet opened on a new devmode with the settings
     // (FEATURE=OPTION, blank-separated) and on the page: its listing and
     // its picture. A setting is made with `set` (whose proposal of an output
-    // tray the sample cannot keep leaves the setting made).
+    // tray the sample cannot keep leaves the setting made). The devmode of
+    // each run of first settings is kept, and a later case that starts with
+    // the same settings starts from a copy of it: the tables' settings are
+    // the devmode's, but for the finisher, which the printer keeps and
+    // every case that names it sets alike.
     void ShowPage(const std::string& settings, const std::string& title, std::string& out,
                   hosttest::DialogPicture& picture)
     {
         const std::string devmode = io_ + "/shown.dm";
         std::remove(devmode.c_str());
         std::istringstream words(settings);
+        std::string made;
         for (std::string word; words >> word;) {
+            made += word + " ";
+            const auto kept = madeDevmodes_.find(made);
+            if (kept != madeDevmodes_.end()) {
+                WriteHostFile(devmode, ReadHostFile(kept->second));
+                continue;
+            }
             const std::size_t equals = word.find('=');
             Run({"set", kSamplePrinter, word.substr(0, equals), word.substr(equals + 1), "--devmode", devmode});
+            if (!std::filesystem::exists(devmode)) continue;
+            const std::string keep = io_ + "/made" + std::to_string(madeDevmodes_.size()) + ".dm";
+            WriteHostFile(keep, ReadHostFile(devmode));
+            madeDevmodes_.emplace(made, keep);
         }
         const std::string pictures = io_ + "/png";
         std::filesystem::remove_all(pictures);
@@ -75,6 +91,10 @@ protected:
         std::replace(file.begin(), file.end(), ' ', '_');
         ASSERT_TRUE(picture.Read(pictures + "/" + file, area)) << file;
     }
+    // The devmode files made by the first settings of a case, by those
+    // settings.
+    std::map<std::string, std::string> madeDevmodes_;
+
     ProcessResult Sheet(const char* kind, const std::string& script)
     {
         const std::string path = io_ + "/script.txt";
@@ -237,52 +257,73 @@ RECT SheetOf(const hosttest::DialogPicture& picture, const Box& box)
 // them, one- and two-sided, the reverse side under the sheet (none of the
 // sheet's corners covered), and the staples and holes the job makes: as
 // many as chosen, on the sheet, along the edge (or in the corner) the
-// position puts them on a sheet upright and lying.
-TEST_F(SheetPicturesTest, TheFinishingPictureShowsTheStaplesAndHolesWhereTheJobPutsThem)
+// position puts them on a sheet upright and lying. The table's groups are a
+// test each, so that ctest runs them side by side.
+struct FinishingPictureCase {
+    const char* group;
+    struct {
+        const char* settings;  // after Duplex=None
+        bool holes;            // count the holes, else the staples
+        const char* edges;     // each mark's edges, in the order found
+        bool lying = false;    // the sheet and its print are landscape
+    } shown;
+};
+
+const FinishingPictureCase kFinishingPictureCases[] = {
+    {"TwoStaples", {"StapleInMenu=Staple2 2Staple=P_L_L_T Orientation=Portrait", false, "L L"}},
+    {"TwoStaples", {"StapleInMenu=Staple2 2Staple=P_L_L_T Orientation=Landscape", false, "T T", true}},
+    {"TwoStaples", {"StapleInMenu=Staple2 2Staple=P_R_L_B Orientation=Portrait", false, "R R"}},
+    {"TwoStaples", {"StapleInMenu=Staple2 2Staple=P_R_L_B Orientation=Landscape", false, "B B", true}},
+    {"TwoStaples", {"StapleInMenu=Staple2 2Staple=P_T_L_R Orientation=Portrait", false, "T T"}},
+    {"TwoStaples", {"StapleInMenu=Staple2 2Staple=P_B_L_L Orientation=Landscape", false, "L L", true}},
+    {"OneStaple", {"StapleInMenu=Staple1 1Staple=P_TL_L_TR Orientation=Portrait", false, "TL"}},
+    {"OneStaple", {"StapleInMenu=Staple1 1Staple=P_TL_L_TR Orientation=Landscape", false, "TR", true}},
+    {"OneStaple", {"StapleInMenu=Staple1 1Staple=P_BL_L_TL Orientation=Portrait", false, "BL"}},
+    {"OneStaple", {"StapleInMenu=Staple1 1Staple=P_TR_L_BR Orientation=Landscape", false, "BR", true}},
+    {"Holes", {"PunchHoleInMenu=2Hole 2Staple=P_L_L_T Orientation=Portrait", true, "L L"}},
+    {"Holes", {"PunchHoleInMenu=2Hole 2Staple=P_L_L_T Orientation=Landscape", true, "T T", true}},
+    {"Holes", {"PunchHoleInMenu=4Hole 2Staple=P_R_L_B Orientation=Portrait", true, "R R R R"}},
+    {"Holes", {"PunchHoleInMenu=2Hole 2Staple=P_R_L_B Orientation=Landscape", true, "B B", true}},
+    {"Holes", {"PunchHoleInMenu=2Hole 2Staple=P_B_L_L Orientation=Portrait", true, "B B"}},
+    {"Holes", {"PunchHoleInMenu=4Hole 2Staple=P_T_L_R Orientation=Portrait", true, "T T T T"}},
+    {"Holes", {"PunchHoleInMenu=4Hole 2Staple=P_T_L_R Orientation=Landscape", true, "R R R R", true}},
+    // Two-sided: the reverse side lies under the sheet at each corner
+    // the sheet turns over by.
+    {"TwoSidedLongEdge",
+     {"Duplex=DuplexLongEdge StapleInMenu=Staple2 2Staple=P_L_L_T Orientation=Portrait", false, "L L"}},
+    {"TwoSidedLongEdge",
+     {"Duplex=DuplexLongEdge StapleInMenu=Staple2 2Staple=P_R_L_B Orientation=Portrait", false, "R R"}},
+    {"TwoSidedLongEdge",
+     {"Duplex=DuplexLongEdge StapleInMenu=Staple2 2Staple=P_L_L_T Orientation=Landscape", false, "T T", true}},
+    {"TwoSidedLongEdge",
+     {"Duplex=DuplexLongEdge StapleInMenu=Staple2 2Staple=P_R_L_B Orientation=Landscape", false, "B B", true}},
+    {"TwoSidedShortEdge",
+     {"Duplex=DuplexShortEdge PunchHoleInMenu=2Hole 2Staple=P_T_L_R Orientation=Portrait", true, "T T"}},
+    {"TwoSidedShortEdge",
+     {"Duplex=DuplexShortEdge PunchHoleInMenu=2Hole 2Staple=P_B_L_L Orientation=Portrait", true, "B B"}},
+    {"TwoSidedShortEdge",
+     {"Duplex=DuplexShortEdge StapleInMenu=Staple1 1Staple=P_TR_L_BR Orientation=Landscape", false, "BR", true}},
+    {"TwoSidedShortEdge",
+     {"Duplex=DuplexShortEdge StapleInMenu=Staple1 1Staple=P_TL_L_TR Orientation=Landscape", false, "TR", true}},
+    // 2-up lays two landscape pages on a portrait sheet, and the
+    // reverse.
+    {"TwoUp", {"MultipleUp=2Up StapleInMenu=Staple2 2Staple=P_L_L_T Orientation=Landscape", false, "L L"}},
+    {"TwoUp", {"MultipleUp=2Up StapleInMenu=Staple2 2Staple=P_L_L_T Orientation=Portrait", false, "T T", true}},
+};
+
+class SheetFinishingPictureTest : public SheetPicturesTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SheetFinishingPictureTest, TheFinishingPictureShowsTheStaplesAndHolesWhereTheJobPutsThem)
 {
     constexpr std::uint32_t kStaple = RGB(90, 90, 100), kHole = RGB(50, 50, 50);
     constexpr std::uint32_t kPrintedLine = RGB(160, 160, 160), kReverseSide = RGB(235, 235, 228);
     constexpr std::uint32_t kHeadings[] = {RGB(52, 101, 164), RGB(204, 82, 52), RGB(78, 154, 6), RGB(196, 160, 0),
                                            RGB(117, 80, 123)};
-    const struct {
-        const char* settings;  // after Duplex=None
-        bool holes;            // count the holes, else the staples
-        const char* edges;     // each mark's edges, in the order found
-        bool lying = false;    // the sheet and its print are landscape
-    } cases[] = {
-        {"StapleInMenu=Staple2 2Staple=P_L_L_T Orientation=Portrait", false, "L L"},
-        {"StapleInMenu=Staple2 2Staple=P_L_L_T Orientation=Landscape", false, "T T", true},
-        {"StapleInMenu=Staple2 2Staple=P_R_L_B Orientation=Portrait", false, "R R"},
-        {"StapleInMenu=Staple2 2Staple=P_R_L_B Orientation=Landscape", false, "B B", true},
-        {"StapleInMenu=Staple2 2Staple=P_T_L_R Orientation=Portrait", false, "T T"},
-        {"StapleInMenu=Staple2 2Staple=P_B_L_L Orientation=Landscape", false, "L L", true},
-        {"StapleInMenu=Staple1 1Staple=P_TL_L_TR Orientation=Portrait", false, "TL"},
-        {"StapleInMenu=Staple1 1Staple=P_TL_L_TR Orientation=Landscape", false, "TR", true},
-        {"StapleInMenu=Staple1 1Staple=P_BL_L_TL Orientation=Portrait", false, "BL"},
-        {"StapleInMenu=Staple1 1Staple=P_TR_L_BR Orientation=Landscape", false, "BR", true},
-        {"PunchHoleInMenu=2Hole 2Staple=P_L_L_T Orientation=Portrait", true, "L L"},
-        {"PunchHoleInMenu=2Hole 2Staple=P_L_L_T Orientation=Landscape", true, "T T", true},
-        {"PunchHoleInMenu=4Hole 2Staple=P_R_L_B Orientation=Portrait", true, "R R R R"},
-        {"PunchHoleInMenu=2Hole 2Staple=P_R_L_B Orientation=Landscape", true, "B B", true},
-        {"PunchHoleInMenu=2Hole 2Staple=P_B_L_L Orientation=Portrait", true, "B B"},
-        {"PunchHoleInMenu=4Hole 2Staple=P_T_L_R Orientation=Portrait", true, "T T T T"},
-        {"PunchHoleInMenu=4Hole 2Staple=P_T_L_R Orientation=Landscape", true, "R R R R", true},
-        // Two-sided: the reverse side lies under the sheet at each corner
-        // the sheet turns over by.
-        {"Duplex=DuplexLongEdge StapleInMenu=Staple2 2Staple=P_L_L_T Orientation=Portrait", false, "L L"},
-        {"Duplex=DuplexLongEdge StapleInMenu=Staple2 2Staple=P_R_L_B Orientation=Portrait", false, "R R"},
-        {"Duplex=DuplexLongEdge StapleInMenu=Staple2 2Staple=P_L_L_T Orientation=Landscape", false, "T T", true},
-        {"Duplex=DuplexLongEdge StapleInMenu=Staple2 2Staple=P_R_L_B Orientation=Landscape", false, "B B", true},
-        {"Duplex=DuplexShortEdge PunchHoleInMenu=2Hole 2Staple=P_T_L_R Orientation=Portrait", true, "T T"},
-        {"Duplex=DuplexShortEdge PunchHoleInMenu=2Hole 2Staple=P_B_L_L Orientation=Portrait", true, "B B"},
-        {"Duplex=DuplexShortEdge StapleInMenu=Staple1 1Staple=P_TR_L_BR Orientation=Landscape", false, "BR", true},
-        {"Duplex=DuplexShortEdge StapleInMenu=Staple1 1Staple=P_TL_L_TR Orientation=Landscape", false, "TR", true},
-        // 2-up lays two landscape pages on a portrait sheet, and the
-        // reverse.
-        {"MultipleUp=2Up StapleInMenu=Staple2 2Staple=P_L_L_T Orientation=Landscape", false, "L L"},
-        {"MultipleUp=2Up StapleInMenu=Staple2 2Staple=P_L_L_T Orientation=Portrait", false, "T T", true},
-    };
-    for (const auto& c : cases) {
+    int shownHere = 0;
+    for (const FinishingPictureCase& row : kFinishingPictureCases) {
+        if (std::string(row.group) != GetParam()) continue;
+        ++shownHere;
+        const auto& c = row.shown;
         SCOPED_TRACE(c.settings);
         std::string out;
         hosttest::DialogPicture picture;
@@ -338,7 +379,13 @@ TEST_F(SheetPicturesTest, TheFinishingPictureShowsTheStaplesAndHolesWhereTheJobP
         }
         EXPECT_EQ(edges, c.edges);
     }
+    EXPECT_GT(shownHere, 0) << "the table has no case of the group " << GetParam();
 }
+
+INSTANTIATE_TEST_SUITE_P(Settings, SheetFinishingPictureTest,
+                         ::testing::Values("TwoStaples", "OneStaple", "Holes", "TwoSidedLongEdge", "TwoSidedShortEdge",
+                                           "TwoUp"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // The Finishing tab's staple and punch pictures show a set upright and one
 // lying, each stapled or punched along the edge the position gives a sheet

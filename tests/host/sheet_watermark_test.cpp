@@ -150,6 +150,8 @@ TEST_F(SheetWatermarkTest, AWatermarkChosenByNamePrintsThatWatermarkOnEveryRoad)
         return File(name);
     };
     const std::string none = print(File("job.dm"), {"wmName="});
+    // The job of the last watermark made, the current one.
+    const std::string lastMade = print(File("job.dm"), {});
     for (const std::string name : {"CONFIDENTIAL", "Stamp"}) {
         SCOPED_TRACE(name);
         const std::string tab = copy("tab.dm");
@@ -158,7 +160,7 @@ TEST_F(SheetWatermarkTest, AWatermarkChosenByNamePrintsThatWatermarkOnEveryRoad)
                   0);
         const std::string chosen = print(tab, {});
         EXPECT_NE(chosen, none);
-        EXPECT_NE(chosen, print(File("job.dm"), {})) << "not the last made";
+        EXPECT_NE(chosen, lastMade) << "not the last made";
 
         EXPECT_EQ(print(File("job.dm"), {"wmName=" + name}), chosen) << "print --set";
         const std::string set = copy("set.dm");
