@@ -364,7 +364,8 @@ void CoreDevice::NoteEscape(DWORD escape, const void* input, DWORD inputSize, co
 {
     // The private escapes ('FPD' and a letter) are the plug-ins' own.
     if ((escape >> 8) == 0x465044u)
-        driver_.NoteEscape(printer_, DescribePrivateEscape(escape, input, inputSize, output, outputSize, answer) + said);
+        driver_.NoteEscape(printer_,
+                           DescribePrivateEscape(escape, input, inputSize, output, outputSize, answer) + said);
 }
 
 void CoreDevice::Play(const SpooledEscape& kept, const std::string& place)

@@ -552,7 +552,8 @@ TEST_F(WatermarkPrintTest, FromThePrintHostEveryPagePrintsTheWatermarkItPrintsWi
         ASSERT_EQ(errors, "") << name;
         ASSERT_EQ(sheets.size(), static_cast<std::size_t>(kPages)) << name;
         pages.clear();
-        for (int n = 1; n <= kPages; ++n) pages.push_back(testsupport::ReadHostFile(io_ + "/sheet-" + std::to_string(n) + ".ppm"));
+        for (int n = 1; n <= kPages; ++n)
+            pages.push_back(testsupport::ReadHostFile(io_ + "/sheet-" + std::to_string(n) + ".ppm"));
     };
     const auto differing = [](const std::string& a, const std::string& b) {
         long count = 0;
