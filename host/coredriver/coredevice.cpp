@@ -323,10 +323,11 @@ void CoreDevice::Command(DWORD index)
 int CoreDevice::Escape(DWORD escape, const void* input, DWORD inputSize, void* output, DWORD outputSize)
 {
     // A spooler keeps in the spool data the escapes that ask for no answer,
-    // in order, and plays them to the driver when it renders the document.
-    // One with an output buffer, or a question whose answer is its result,
-    // cannot wait for that: the device answers it now, as it answers one it
-    // does not take (0) or refuses (-1), and it is not kept.
+    // in order, and plays them to the driver when it renders the document;
+    // the device's answer says whether it takes one (one it does not take,
+    // 0, or refuses, -1, is not kept). An escape with an output buffer, or a
+    // question whose answer is its result, cannot wait for the rendering:
+    // the device answers it, and it is not kept.
     const bool asksNoAnswer = output == nullptr && outputSize == 0 && !IsQueryEscape(escape);
     if (!spooling_ || !asksNoAnswer) return Answer(escape, input, inputSize, output, outputSize, {});
     const ULONG answer = Hook(escape, input, inputSize, output, outputSize);
