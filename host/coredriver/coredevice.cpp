@@ -57,6 +57,11 @@ CoreDevice* DeviceOf(SURFOBJ* surface)
 
 PFN AsPfn(auto function) { return reinterpret_cast<PFN>(function); }
 
+// The escapes whose answer is what they ask, with or without an output
+// buffer: whether a code is supported, and the plug-ins' query 'FPDm' (a
+// size, a handshake).
+bool IsQueryEscape(DWORD escape) { return escape == QUERYESCSUPPORT || escape == 0x4650446Du; }
+
 // The size of a devmode given by the application, its driver extra with it.
 std::vector<BYTE> CopyOfDevmode(const DEVMODEW* devmode)
 {
@@ -317,15 +322,57 @@ void CoreDevice::Command(DWORD index)
 
 int CoreDevice::Escape(DWORD escape, const void* input, DWORD inputSize, void* output, DWORD outputSize)
 {
+    // A spooler keeps in the spool data the escapes that ask for no answer,
+    // in order, and plays them to the driver when it renders the document;
+    // the device's answer says whether it takes one (one it does not take,
+    // 0, or refuses, -1, is not kept). An escape with an output buffer, or a
+    // question whose answer is its result, cannot wait for the rendering:
+    // the device answers it, and it is not kept.
+    const bool asksNoAnswer = output == nullptr && outputSize == 0 && !IsQueryEscape(escape);
+    if (!spooling_ || !asksNoAnswer) return Answer(escape, input, inputSize, output, outputSize, {});
+    const ULONG answer = Hook(escape, input, inputSize, output, outputSize);
+    std::string said;
+    if (static_cast<int>(answer) > 0) {
+        const auto* bytes = static_cast<const BYTE*>(input);
+        spooledEscapes_.push_back({escape, std::vector<BYTE>(bytes, bytes + (bytes != nullptr ? inputSize : 0)),
+                                   spooledPages_, spooledPageOpen_});
+        said = ", kept " + (spooledPageOpen_ ? "in page " + std::to_string(spooledPages_ + 1)
+                            : spooledPages_ == 0 ? std::string("before the first page")
+                                                 : "after page " + std::to_string(spooledPages_));
+    }
+    NoteEscape(escape, input, inputSize, output, outputSize, static_cast<int>(answer), said);
+    return static_cast<int>(answer);
+}
+
+ULONG CoreDevice::Hook(DWORD escape, const void* input, DWORD inputSize, void* output, DWORD outputSize)
+{
     const bool refused = std::find(content_.refusedEscapes.begin(), content_.refusedEscapes.end(), escape) !=
                          content_.refusedEscapes.end();
-    const ULONG answer = refused ? static_cast<ULONG>(-1)
-                                 : escape_(&surfobj_, escape, inputSize, const_cast<void*>(input), outputSize, output);
+    return refused ? static_cast<ULONG>(-1)
+                   : escape_(&surfobj_, escape, inputSize, const_cast<void*>(input), outputSize, output);
+}
+
+int CoreDevice::Answer(DWORD escape, const void* input, DWORD inputSize, void* output, DWORD outputSize,
+                       const std::string& said)
+{
+    const ULONG answer = Hook(escape, input, inputSize, output, outputSize);
+    NoteEscape(escape, input, inputSize, output, outputSize, static_cast<int>(answer), said);
+    return static_cast<int>(answer);
+}
+
+void CoreDevice::NoteEscape(DWORD escape, const void* input, DWORD inputSize, const void* output, DWORD outputSize,
+                            int answer, const std::string& said)
+{
     // The private escapes ('FPD' and a letter) are the plug-ins' own.
     if ((escape >> 8) == 0x465044u)
-        driver_.NoteEscape(printer_, DescribePrivateEscape(escape, input, inputSize, output, outputSize,
-                                                           static_cast<int>(answer)));
-    return static_cast<int>(answer);
+        driver_.NoteEscape(printer_,
+                           DescribePrivateEscape(escape, input, inputSize, output, outputSize, answer) + said);
+}
+
+void CoreDevice::Play(const SpooledEscape& kept, const std::string& place)
+{
+    Answer(kept.code, kept.input.empty() ? nullptr : kept.input.data(), static_cast<DWORD>(kept.input.size()),
+           nullptr, 0, ", played " + place);
 }
 
 }  // namespace host::coredriver

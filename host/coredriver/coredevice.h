@@ -54,6 +54,9 @@ public:
     bool StartPage() override;
     bool SendPage() override;
     bool EndDoc(bool aborted) override;
+    // The plug-in's escape hook answers; while the document of a context
+    // that renders later is spooled, an escape that asks for no answer and
+    // that the device took is kept, with its place, for the rendering.
     int Escape(DWORD escape, const void* input, DWORD inputSize, void* output, DWORD outputSize) override;
     bool Reset(const DEVMODEW* devmode) override;
 
@@ -92,6 +95,26 @@ private:
     // The document of a context that renders later, rendered now by a
     // device of its own into the same job.
     bool RenderSpooledDocument();
+
+    // An escape kept in the spooled document: its code and input, and where
+    // it came: after how many of the document's pages had ended, and whether
+    // the next one had begun.
+    struct SpooledEscape {
+        DWORD code = 0;
+        std::vector<BYTE> input;
+        int pagesEnded = 0;
+        bool inPage = false;
+    };
+    // The escape through the plug-in's hook (a refused code answered -1).
+    ULONG Hook(DWORD escape, const void* input, DWORD inputSize, void* output, DWORD outputSize);
+    // The hook's answer, with the report's line for a private escape, `said`
+    // after its answer.
+    int Answer(DWORD escape, const void* input, DWORD inputSize, void* output, DWORD outputSize,
+               const std::string& said);
+    void NoteEscape(DWORD escape, const void* input, DWORD inputSize, const void* output, DWORD outputSize,
+                    int answer, const std::string& said);
+    // Plays a kept escape to this device, the rendering one, at `place`.
+    void Play(const SpooledEscape& kept, const std::string& place);
 
     PostScriptCoreDriver& driver_;
     JobContent content_;
@@ -134,6 +157,11 @@ private:
     std::vector<BYTE> givenDevmode_;
     DWORD jobId_ = 0;
     int spooledPages_ = 0;
+    // While the document is spooled (its start to its end): whether a page
+    // is open, and the escapes kept, in the order they came.
+    bool spooling_ = false;
+    bool spooledPageOpen_ = false;
+    std::vector<SpooledEscape> spooledEscapes_;
 };
 
 }  // namespace host::coredriver

@@ -78,9 +78,10 @@ public:
 
     // The next context opened is the application's in the print host for
     // 32-bit applications: its document is spooled as it comes and rendered
-    // when it ends, by a device of its own (a new rendering plug-in object
-    // that never heard the application's escapes), as the spooler renders
-    // such a job later.
+    // when it ends, by a device of its own (a new rendering plug-in object),
+    // as the spooler renders such a job later. The escapes the application
+    // sends during the document that ask for no answer are kept with it and
+    // played to that device at the same places; the others it never hears.
     void RenderNextLater();
     bool TakeRenderLater();
 

@@ -4,7 +4,7 @@
 // copies, font substitutes, each page's place on its sheet), the
 // application's prolog, setup and pages, and calls the plug-in at every
 // injection point; a document spooled to be rendered later is rendered at
-// its end by a device of its own.
+// its end by a device of its own, which is played the escapes kept with it.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -270,6 +270,9 @@ bool CoreDevice::StartDoc(const std::u16string& documentName, DWORD jobId)
         documentName_ = documentName;
         jobId_ = jobId;
         spooledPages_ = 0;
+        spooling_ = true;
+        spooledPageOpen_ = false;
+        spooledEscapes_.clear();
         return true;
     }
     pages_ = 0;
@@ -316,7 +319,10 @@ void CoreDevice::BeginStream()
 
 bool CoreDevice::StartPage()
 {
-    if (renderLater_) return true;
+    if (renderLater_) {
+        spooledPageOpen_ = true;
+        return true;
+    }
     BeginStream();
     ++pages_;
     const std::size_t page = DocumentPage(pages_);
@@ -356,6 +362,7 @@ bool CoreDevice::SendPage()
 {
     if (renderLater_) {
         ++spooledPages_;
+        spooledPageOpen_ = false;
         return true;
     }
     if (layout_->PagesPerSheet() > 1) {
@@ -381,7 +388,10 @@ bool CoreDevice::SendPage()
 
 bool CoreDevice::EndDoc(bool aborted)
 {
-    if (renderLater_) return aborted || RenderSpooledDocument();
+    if (renderLater_) {
+        spooling_ = false;
+        return aborted || RenderSpooledDocument();
+    }
     if (!aborted) {
         BeginStream();
         if (sheetOpen_) EndSheet();
@@ -422,8 +432,25 @@ bool CoreDevice::RenderSpooledDocument()
     CoreDevice renderer(driver_, content_);
     const auto* devmode = givenDevmode_.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(givenDevmode_.data());
     if (!renderer.Open(printer_, printerName_, devmode)) return false;
+    // The kept escapes go to the rendering device where they came: before a
+    // page's start, inside the page, or before the document's end.
+    std::size_t next = 0;
+    const auto play = [&](int pagesEnded, bool inPage, const std::string& place) {
+        for (; next < spooledEscapes_.size() && spooledEscapes_[next].pagesEnded == pagesEnded &&
+               spooledEscapes_[next].inPage == inPage;
+             ++next)
+            renderer.Play(spooledEscapes_[next], place);
+    };
     bool done = renderer.StartDoc(documentName_, jobId_);
-    for (int page = 0; done && page < spooledPages_; ++page) done = renderer.StartPage() && renderer.SendPage();
+    for (int page = 0; done && page < spooledPages_; ++page) {
+        const std::string number = std::to_string(page + 1);
+        play(page, false, "before page " + number);
+        done = renderer.StartPage();
+        if (!done) break;
+        play(page, true, "in page " + number);
+        done = renderer.SendPage();
+    }
+    if (done) play(spooledPages_, false, "before the document's end");
     done = renderer.EndDoc(!done) && done;
     if (handedOver)
         driver_.NoteContext(printer_, std::filesystem::exists(hostPath, error)

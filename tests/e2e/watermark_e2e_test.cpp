@@ -519,6 +519,91 @@ TEST_F(WatermarkPrintTest, ARepeatedTextCostsThePagesNoMoreThanASingleOne)
     }
 }
 
+// Printed from the print host for 32-bit applications, the document is
+// rendered later by a rendering plug-in of its own, which is played the
+// watermark texts the application's pages were sent: every page prints as
+// the same job prints without the print host, whatever road its job data
+// takes (the hand-over file, or the separate job-information job of a shared
+// network printer that despools its jobs as they come).
+TEST_F(WatermarkPrintTest, FromThePrintHostEveryPagePrintsTheWatermarkItPrintsWithout)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> sets;
+        const char* marked;  // the pages that show it, one '1' or '0' each
+    } watermarks[] = {
+        {"CONFIDENTIAL", {"wmName=CONFIDENTIAL"}, "111"},
+        {"CONFIDENTIAL on the first page only", {"wmName=CONFIDENTIAL", "WatermarkFirstPageOnly=On"}, "100"},
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> connection;
+    } roads[] = {
+        {"local printer", {"local"}},
+        {"shared network printer, despooling 0", {"shared-network", "--emf-despooling", "0"}},
+        {"shared network printer, despooling 1", {"shared-network", "--emf-despooling", "1"}},
+    };
+    constexpr int kPages = 3, kDpi = 50;
+    // The sheets Ghostscript renders of the last job printed, pixel for pixel.
+    const auto rendered = [&](const std::string& name, std::vector<std::string>& pages) {
+        std::vector<InkSheet> sheets;
+        const std::string errors = Render(1, 1, sheets, kDpi);
+        if (errors == "no Ghostscript") GTEST_SKIP() << errors;
+        ASSERT_EQ(errors, "") << name;
+        ASSERT_EQ(sheets.size(), static_cast<std::size_t>(kPages)) << name;
+        pages.clear();
+        for (int n = 1; n <= kPages; ++n)
+            pages.push_back(testsupport::ReadHostFile(io_ + "/sheet-" + std::to_string(n) + ".ppm"));
+    };
+    const auto differing = [](const std::string& a, const std::string& b) {
+        long count = 0;
+        for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) count += a[i] != b[i] ? 1 : 0;
+        return count;
+    };
+    ASSERT_EQ(Print({}, kPages).exitCode, 0);
+    std::vector<std::string> plain;
+    rendered("no watermark", plain);
+    if (HasFatalFailure() || IsSkipped()) return;
+    for (const auto& watermark : watermarks) {
+        ASSERT_EQ(Run({"connection", hosttest::kSamplePrinter, "local"}).exitCode, 0);
+        const ProcessResult direct = Print(watermark.sets, kPages);
+        ASSERT_EQ(direct.exitCode, 0) << watermark.name << "\n" << direct.out << direct.err;
+        std::vector<std::string> expected;
+        rendered(watermark.name, expected);
+        if (HasFatalFailure()) return;
+        for (int page = 0; page < kPages; ++page) {
+            const long ink = differing(expected[page], plain[page]);
+            if (watermark.marked[page] == '1') EXPECT_GT(ink, 400) << watermark.name << " page " << page + 1;
+            else EXPECT_EQ(ink, 0) << watermark.name << " page " << page + 1;
+        }
+        for (const auto& road : roads) {
+            const std::string name = std::string(watermark.name) + ", " + road.name;
+            std::vector<std::string> connection{"connection", hosttest::kSamplePrinter};
+            connection.insert(connection.end(), road.connection.begin(), road.connection.end());
+            ASSERT_EQ(Run(connection).exitCode, 0) << name;
+            const ProcessResult printed = Print(watermark.sets, kPages, {"--print-host"});
+            ASSERT_EQ(printed.exitCode, 0) << name << "\n" << printed.out << printed.err;
+            std::vector<std::string> pages;
+            rendered(name, pages);
+            if (HasFatalFailure()) return;
+            for (int page = 0; page < kPages; ++page)
+                EXPECT_EQ(differing(pages[page], expected[page]), 0) << name << " page " << page + 1;
+            // Each watermark text the application's context was sent is kept,
+            // then played before the page it was sent for.
+            const std::size_t sent = printtest::Count(direct.out, "private escape 'FPDo'");
+            EXPECT_EQ(printtest::Count(printed.out, "'FPDo' {0, 65536}, 65548 bytes -> 1, kept "), sent) << name;
+            EXPECT_EQ(printtest::Count(printed.out, "'FPDo' {0, 65536}, 65548 bytes -> 1, played "), sent) << name;
+            EXPECT_EQ(printtest::Count(printed.out, "-> 1, kept before the first page"),
+                      printtest::Count(printed.out, "-> 1, played before page 1"))
+                << name;
+            for (int page = 2; page <= kPages; ++page)
+                EXPECT_EQ(printtest::Count(printed.out, "-> 1, kept after page " + std::to_string(page - 1) + "\n"),
+                          printtest::Count(printed.out, "-> 1, played before page " + std::to_string(page) + "\n"))
+                    << name << " page " << page;
+        }
+    }
+}
+
 // On the PCL road the plug-in draws the watermark (its text, or its picture)
 // and the header/footer's page number (at the bottom's centre) on the
 // application's context, on every page.
