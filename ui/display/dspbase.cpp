@@ -71,6 +71,7 @@ void CDspBase::InitDisplay(bool loadSettings, HWND window)
     IDeviceModelMgr* manager = dataMgr_->GetDeviceModelMgr();
     if (manager != nullptr && manager->GetGlbInfo() != nullptr)
         manager->GetGlbInfo()->Load(printer, static_cast<DWORD>(context));
+    ApplyPublicDevmodeToSettings();
 
     // With bidirectional communication on, the page starts from what the
     // device reports; a device that does not answer changes nothing.
@@ -88,6 +89,16 @@ void CDspBase::InitDisplay(bool loadSettings, HWND window)
     CheckSettingsOnOpen();
     CheckHeaderFooterPermission(context);
     StoreDecimalSeparator();
+}
+
+void CDspBase::ApplyPublicDevmodeToSettings()
+{
+    // What an application put into the public devmode (its paper size or
+    // custom size, and under the Unidrv core its TrueType choice, paper
+    // source and colour) becomes the settings the controls show.
+    if (dataMgr_ == nullptr) return;
+    if (auto* model = dynamic_cast<CDeviceModelMgr*>(dataMgr_->GetDeviceModelMgr()))
+        CModifyDevmode(model).ApplyFromDevmode();
 }
 
 void CDspBase::ApplySolutionItems(const CFinalSolutionsInfo& solutions)
