@@ -71,7 +71,6 @@ void CDspBase::InitDisplay(bool loadSettings, HWND window)
     IDeviceModelMgr* manager = dataMgr_->GetDeviceModelMgr();
     if (manager != nullptr && manager->GetGlbInfo() != nullptr)
         manager->GetGlbInfo()->Load(printer, static_cast<DWORD>(context));
-    ApplyPublicDevmodeToSettings();
 
     // With bidirectional communication on, the page starts from what the
     // device reports; a device that does not answer changes nothing.
