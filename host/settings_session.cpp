@@ -132,10 +132,10 @@ SettingsSession::SettingsSession(const std::string& printerName, const std::stri
     }
     // The printer's and the user's stored settings, as a sheet opens.
     manager_->LoadSettings(printer_.get(), kOpeningKind, false, false);
-    // What an application put into a devmode's public fields (its custom
-    // size) reaches the settings, as the plug-in takes it when its pages
+    // A custom size an application put into a devmode's public fields
+    // reaches the settings, as the plug-in takes it when its pages
     // initialise.
-    if (givenDevmode_) Kvpf::CModifyDevmode(manager_.get()).ApplyFromDevmode();
+    if (givenDevmode_) Kvpf::CModifyDevmode(manager_.get()).CopyCustomPageSize();
     manager_->EnsureCstHandler();
     data_.SetDeviceModelMgr(manager_.get());
     data_.SetCstHandler(manager_->GetCstHandler());
