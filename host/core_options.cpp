@@ -183,6 +183,9 @@ int RunCoreOptions(const Arguments& args, std::ostream& out)
         } else {
             CoreFollowsPublicFields(printer.get(), core.get(), devmode);
             CopyCoreOptions(core.get(), nullptr, 0, devmode, size);
+            // The other public fields of a feature the core changed follow
+            // it (a paper number brings its form's name and size).
+            PublicFieldsFollowCore(printer.get(), core.get(), devmode, &before);
         }
         changed = true;
     }

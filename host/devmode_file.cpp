@@ -6,6 +6,10 @@
 
 #include "devicemodelpublic.h"
 #include "devmodehandler.h"
+#include "dxd/dxdsingleton.h"
+#include "profile/preconfiginfo.h"
+#include "routines/keywordmap.h"
+#include "routines/publicfields.h"
 #include "host/coredriver/corepublicdevmode.h"
 #include "host/host_error.h"
 #include "machine/machine.h"
@@ -16,21 +20,6 @@
 #include "win/spooler.h"
 
 namespace host {
-
-win::ScopedInterface<IPrintCoreHelperPS> OpenPostScriptCore(HANDLE printer, const std::string& printerName)
-{
-    const Kvpf::CDriverInfo3 info(printer);
-    if (info.GetInfo() == nullptr || info.GetInfo()->pDataFile == nullptr)
-        throw HostError("the spooler gives no driver information for \"" + printerName +
-                        "\": " + WinErrorText(info.GetError()));
-    const std::u16string dataFile = info.GetInfo()->pDataFile;
-    win::ScopedInterface<IPrintCoreHelperPS> core(
-        machine::CreatePostScriptCore(dataFile, machine::FromUtf8(printerName)));
-    if (!core)
-        throw HostError("the core driver cannot read the printer's data file " + machine::ToUtf8(dataFile) + ": " +
-                        WinErrorText(GetLastError()));
-    return core;
-}
 
 namespace {
 
@@ -82,6 +71,38 @@ void MarkCurrentLayout(HANDLE printer, std::vector<BYTE>& devmode)
                                   Kvpf::CDevmodeHandler(printer, 2, Kvpf::kCorePostScript).CurrentLayout().identity);
 }
 
+namespace {
+
+// The colour mode and two-sided printing the printer's profile
+// pre-configures, as the plug-in applies them to a new user's settings,
+// set in the new devmode by the core options the description maps them to;
+// the public fields follow.
+void ApplyPreConfiguredColourAndDuplex(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode, DWORD size)
+{
+    const CoreOptions before = ReadCoreOptions(core, devmode, size);
+    const auto select = [&](const std::string& feature, const std::string& option) {
+        const PRINT_FEATURE_OPTION pair{feature.c_str(), option.c_str()};
+        DWORD written = 0, result = 0;
+        core->SetOptions(devmode, size, FALSE, &pair, 1, &written, &result);
+    };
+    Kvpf::CDeviceDescription_PlugIn* description = Kvpf::CDXDSingleton::GetInstance()->GetDxd(printer);
+    std::string colour;
+    const Kvpf::CPreConfigInfo preConfig(printer);
+    if (!preConfig.GetEnforcedOption(Kvpf::kDescribedColour.feature, colour))
+        preConfig.GetDefaultOption(Kvpf::kDescribedColour.feature, colour);
+    if (description != nullptr && !colour.empty()) {
+        const Kvpf::CKeywordMap& map = description->KeywordMap(false);
+        const std::string feature = Kvpf::CoreFeatureOf(map, Kvpf::kDescribedColour);
+        for (const Kvpf::CoreFieldOption& mode : Kvpf::CoreOptionsOf(map, Kvpf::kDescribedColour))
+            if (mode.option == colour && !feature.empty()) select(feature, mode.coreOption);
+    }
+    const std::string duplex = Kvpf::CDevmodeHandler::PreConfiguredCoreDuplex(printer, true);
+    if (!duplex.empty()) select("Duplex", duplex);
+    PublicFieldsFollowOptions(printer, core, devmode, ReadCoreOptions(core, devmode, size), &before);
+}
+
+}  // namespace
+
 std::vector<BYTE> NewCoreDevmode(HANDLE printer, IPrintCoreHelper* core, Kvpf::CDeviceModel& publicModel)
 {
     std::vector<BYTE> buffer(sizeof(DEVMODEW) + machine::CoreDevmodeSize(core));
@@ -91,7 +112,11 @@ std::vector<BYTE> NewCoreDevmode(HANDLE printer, IPrintCoreHelper* core, Kvpf::C
     IPrintCoreHelperPS* postScript = nullptr;
     if (core != nullptr) core->QueryInterface(IID_IPrintCoreHelperPS, reinterpret_cast<void**>(&postScript));
     const win::ScopedInterface<IPrintCoreHelperPS> held(postScript);
-    if (held) ResolveInitialDefaults(printer, held.get(), devmode, static_cast<DWORD>(buffer.size()));
+    if (held) {
+        const auto size = static_cast<DWORD>(buffer.size());
+        ResolveInitialDefaults(printer, held.get(), devmode, size);
+        ApplyPreConfiguredColourAndDuplex(printer, held.get(), devmode, size);
+    }
     // The job fields filled with their defaults count, as in the core
     // driver's own new devmode: the job's copies are collated as the
     // settings show "Collate" on before anyone touched it.
@@ -122,20 +147,6 @@ std::vector<BYTE> WithNewPluginBlock(IPrintCoreHelper* core, const std::vector<B
     header.version = header.versionCopy = Kvpf::CDevmodeHandler::GetDriverVersion();
     std::memcpy(block.data(), &header, sizeof header);
     return WithPluginBlock(core, devmode, block.data(), blockSize);
-}
-
-void CopyCoreOptions(IPrintCoreHelper* core, const DEVMODEW* from, DWORD fromSize, DEVMODEW* to, DWORD toSize)
-{
-    LPCSTR* features = nullptr;
-    DWORD count = 0;
-    if (core->EnumFeatures(&features, &count) != S_OK) return;
-    for (DWORD i = 0; i < count; ++i) {
-        LPCSTR option = nullptr;
-        if (core->GetOption(from, from != nullptr ? fromSize : 0, features[i], &option) != S_OK) continue;
-        const PRINT_FEATURE_OPTION pair{features[i], option};
-        DWORD written = 0, result = 0;
-        core->SetOptions(to, to != nullptr ? toSize : 0, FALSE, &pair, 1, &written, &result);
-    }
 }
 
 std::vector<BYTE> ReadUserDevmode(HANDLE printer)

@@ -7,20 +7,17 @@
 #include <vector>
 
 #include "devicemodel.h"
+#include "host/coredriver/corepublicdevmode.h"
 #include "win/printcore.h"
 #include "win/scoped.h"
 #include "win/types.h"
 
 namespace host {
 
-// The PostScript core over the printer's data file. Raises HostError naming
-// the printer when the spooler gives no data file or the core cannot read it.
-win::ScopedInterface<IPrintCoreHelperPS> OpenPostScriptCore(HANDLE printer, const std::string& printerName);
-
 // A devmode of the core's defaults, with the public fields that have an
 // option list, a number or a form name as their default set to it, and the
-// printer's initial paper, colour and two-sided printing
-// (ResolveInitialDefaults).
+// printer's initial paper (ResolveInitialDefaults), colour and two-sided
+// printing (those the printer's profile pre-configures).
 std::vector<BYTE> NewCoreDevmode(HANDLE printer, IPrintCoreHelper* core, Kvpf::CDeviceModel& publicModel);
 
 // The devmode laid out again by the core with a new plug-in block of
@@ -44,10 +41,6 @@ bool HasOtherLayout(HANDLE printer, const std::vector<BYTE>& devmode);
 std::string CarryOverBlock(HANDLE printer, std::vector<BYTE>& from, std::vector<BYTE>& to);
 // Writes the current layout's identity into the devmode's plug-in block.
 void MarkCurrentLayout(HANDLE printer, std::vector<BYTE>& devmode);
-
-// Copies every core feature's option from one set of the core's settings to
-// another: a devmode's (with its size), or the core's current settings (null).
-void CopyCoreOptions(IPrintCoreHelper* core, const DEVMODEW* from, DWORD fromSize, DEVMODEW* to, DWORD toSize);
 
 // The user's own default devmode of the printer (the spooler's per-user
 // devmode, level 9); empty while the user has none or the one kept holds no

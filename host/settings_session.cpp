@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <iostream>
 #include <memory>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "host/printer_handle.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"
+#include "modifydevmode.h"
 #include "preconfigdefaults.h"
 #include "printerdriversettings.h"
 #include "resources/resourcedllname.h"
@@ -44,6 +46,38 @@ constexpr const char* kDevmodeStorage = "OEMDM_MUST";
 // The settings kind read when settings are opened: the printer's data and
 // the user's stores; the devmode's own values stay as they are.
 constexpr DWORD kOpeningKind = 0;
+
+// The job fields of the public model; the paper's fields are marked where
+// the core's paper is followed.
+constexpr const Kvpf::PublicField* kJobFields[] = {
+    Kvpf::FindPublicField("Orientation"), Kvpf::FindPublicField("AppZoomValue"), Kvpf::FindPublicField("Copies"),
+    Kvpf::FindPublicField("InputBin"),    Kvpf::FindPublicField("PrintQuality"), Kvpf::FindPublicField("ColorMode"),
+    Kvpf::FindPublicField("Duplex"),      Kvpf::FindPublicField("YResolution"),  Kvpf::FindPublicField("TTOption"),
+    Kvpf::FindPublicField("Collate"),     Kvpf::FindPublicField("ICMMethod"),    Kvpf::FindPublicField("ICMIntent"),
+    Kvpf::FindPublicField("PaperType")};
+static_assert(std::find(std::begin(kJobFields), std::end(kJobFields), nullptr) == std::end(kJobFields),
+              "every job field is a field of the public field table");
+
+// The public devmode's bit in dmFields of a job field of the public model
+// ("Copies", "Orientation", "Collate"...); 0 for a name without one.
+DWORD PublicFieldBit(const std::string& field)
+{
+    for (const Kvpf::PublicField* row : kJobFields)
+        if (field == row->keyword) return row->bit;
+    return 0;
+}
+
+// A job field (copies, orientation, collation, scale, source, colour,
+// duplex, resolution, TrueType, colour matching, media) set since `before`
+// carries its dmFields bit, as a devmode filled by a person does: the core
+// driver honours only the fields the devmode marks.
+void MarkSetPublicFields(DEVMODEW* devmode, const DEVMODEW& before)
+{
+    const auto* now = reinterpret_cast<const BYTE*>(devmode);
+    const auto* old = reinterpret_cast<const BYTE*>(&before);
+    for (const Kvpf::PublicField* row : kJobFields)
+        if (std::memcmp(now + row->offset, old + row->offset, row->size) != 0) devmode->dmFields |= row->bit;
+}
 
 }  // namespace
 
@@ -98,6 +132,10 @@ SettingsSession::SettingsSession(const std::string& printerName, const std::stri
     }
     // The printer's and the user's stored settings, as a sheet opens.
     manager_->LoadSettings(printer_.get(), kOpeningKind, false, false);
+    // A custom size an application put into a devmode's public fields
+    // reaches the settings, as the plug-in takes it when its pages
+    // initialise.
+    if (givenDevmode_) Kvpf::CModifyDevmode(manager_.get()).CopyCustomPageSize();
     manager_->EnsureCstHandler();
     data_.SetDeviceModelMgr(manager_.get());
     data_.SetCstHandler(manager_->GetCstHandler());
@@ -123,9 +161,11 @@ void SettingsSession::BindDevmode(const std::string& devmodeFile, Start start)
     if (devmodeFile.empty() && start == Start::UserDefault) userDefault = ReadUserDevmode(printer_.get());
     if (!devmodeFile.empty() && std::filesystem::exists(devmodeFile)) {
         devmode_ = ReadDevmodeFile(devmodeFile);
+        givenDevmode_ = true;
         source_ = "devmode file " + devmodeFile;
     } else if (!userDefault.empty()) {
         devmode_ = std::move(userDefault);
+        givenDevmode_ = true;
         source_ = "the user's default devmode";
     } else {
         devmode_ = NewCoreDevmode(printer_.get(), core_.get(), *models.GetModel(Kvpf::kPublicModel));

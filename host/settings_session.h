@@ -90,6 +90,8 @@ private:
     DEVMODEW publicBefore_{};
     std::string devmodeFile_;
     bool newDevmode_ = false;
+    // The devmode came from a file or the user's default, not made here.
+    bool givenDevmode_ = false;
     // The devmode file as read when its block follows another layout of the
     // description: its values are carried over into the new block.
     std::vector<BYTE> otherLayout_;

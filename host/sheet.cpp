@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "devicemodelcontainer.h"
 #include "host/commands.h"
 #include "host/coredriver/coredriver.h"
 #include "host/coredriver/coredriverui.h"
@@ -63,12 +64,20 @@ int RunSheet(const Arguments& args, std::ostream& out)
     std::vector<BYTE> devmode;
     if (!devmodeFile.empty() && std::filesystem::exists(devmodeFile)) {
         const std::vector<BYTE> given = ReadDevmodeFile(devmodeFile);
-        devmode = ui.BeginSheetDevmode(reinterpret_cast<const DEVMODEW*>(given.data()));
+        devmode = ui.BeginSheetDevmode(reinterpret_cast<const DEVMODEW*>(given.data()), false);
     } else {
         // Without a file the sheet opens over the user's default devmode
-        // (the one set-value and the other commands keep), else a new one.
-        const std::vector<BYTE> kept = devmodeFile.empty() ? ReadUserDevmode(printer.get()) : std::vector<BYTE>();
-        devmode = ui.BeginSheetDevmode(kept.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(kept.data()));
+        // (the one set-value and the other commands keep), else a new one
+        // that carries the public fields' defaults, as the core driver's own
+        // defaults do.
+        std::vector<BYTE> kept = devmodeFile.empty() ? ReadUserDevmode(printer.get()) : std::vector<BYTE>();
+        const bool fresh = kept.empty();
+        if (fresh) {
+            Kvpf::CDeviceModelContainer models;
+            models.SetPublicDevmode(nullptr, false);
+            kept = NewCoreDevmode(printer.get(), ui.CoreHelper(), *models.GetModel(Kvpf::kPublicModel));
+        }
+        devmode = ui.BeginSheetDevmode(reinterpret_cast<const DEVMODEW*>(kept.data()), fresh);
     }
     machine::CoreSheetRequest request;
     request.plugin = ui.Plugin();

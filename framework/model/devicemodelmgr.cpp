@@ -92,6 +92,9 @@ void CDeviceModelMgr::RebindModels()
     if (helperUni_ != nullptr) container_.SetCoreHelperUni(helperUni_);
     container_.SetPublicDevmode(publicDevmode_, helperUni_ != nullptr);
     container_.SetOemDevmode(privateDevmode_);
+    // A public devmode bound after the features were made (a default block
+    // built before any sheet) brings the public fields' features with it.
+    AddPublicDevmodeFeatures();
     initialized_ = true;
 }
 

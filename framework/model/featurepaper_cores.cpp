@@ -117,7 +117,12 @@ HRESULT CFeature_PaperSize_PS::ApplyCustomSize(std::int32_t width, std::int32_t 
         " 0 0 ShortEdge";
     const PRINT_FEATURE_OPTION pairs[2] = {{"PageSize", "CustomPageSize"}, {"%CustomPageSize", text.c_str()}};
     DWORD written = 0;
-    return core->SetOptions(nullptr, 0, TRUE, pairs, 2, &written, status);
+    const HRESULT hr = core->SetOptions(nullptr, 0, TRUE, pairs, 2, &written, status);
+    // The core takes the size in whole points; the public devmode carries
+    // it in tenths of a millimetre as the settings give it, so that the
+    // size an application reads back is the size chosen.
+    if (hr == S_OK) SetDevmodeCustomSize(width, length, status);
+    return hr;
 }
 
 // --- Unidrv.

@@ -1,10 +1,15 @@
 // Keeps the settings that exist twice, once as a plug-in feature and once
 // as a public devmode field (shown as the public model's pseudo-features),
-// in step in both directions: plug-in -> public when the preferences sheet
-// hands its result to the core driver and while a devmode is converted,
-// public -> plug-in when a sheet opens on a devmode an application filled.
-// The rules depend on the core driver the printer runs under (the kind of
-// the manager or the accessor).
+// in step in both directions: plug-in -> public when the property sheet's
+// OK hands its result to the core driver (ApplyToDevmode, with the
+// manager) and while the devmode handler converts a merged devmode (single
+// rules, with the accessor); public -> plug-in when a tab or dialog
+// initialises (ApplyFromDevmode, with the manager), so that what an
+// application put into the devmode shows in the dialogs; and an
+// application's document properties take its TrueType choice, paper
+// source and paper (ApplyTrueTypeBinPaperToDevmode). The rules depend on
+// the core driver the printer runs under (the kind of the manager or the
+// accessor).
 //
 // Built on the caller's stack over a manager or a devmode accessor (not
 // owned); every rule answers a Boolean, runs all its steps and leaves what

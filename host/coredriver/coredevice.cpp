@@ -10,12 +10,11 @@
 #include <utility>
 
 #include "host/coredriver/coredriverui.h"
-#include "host/devmode_file.h"
+#include "host/coredriver/corepublicdevmode.h"
 #include "host/host_error.h"
 #include "host/spooler_queries.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"
-#include "privatedevmode.h"
 #include "spooler/driverinfo.h"
 #include "win/modules.h"
 
@@ -122,8 +121,8 @@ bool CoreDevice::LoadPlugin()
     if (!Check("DllGetClassObject", getClassObject(CLSID_OEMRENDER, IID_IClassFactory, factory.outVoid())) ||
         !Check("IClassFactory::CreateInstance", factory->CreateInstance(nullptr, IID_IPrintOemPS2, plugin_.outVoid())))
         return false;
-    DWORD signature = 0, needed = 0;
-    if (!Check("GetInfo", plugin_->GetInfo(OEMGI_GETSIGNATURE, &signature, sizeof signature, &needed))) return false;
+    DWORD needed = 0;
+    if (!Check("GetInfo", plugin_->GetInfo(OEMGI_GETSIGNATURE, &signature_, sizeof signature_, &needed))) return false;
 
     // Bound to the printer, the core reads the font substitution table
     // stored with it.
@@ -163,12 +162,12 @@ bool CoreDevice::MakeJobDevmode(const DEVMODEW* from)
     auto* job = reinterpret_cast<DEVMODEW*>(devmode_.data());
     // The core works with the job's settings: those its helper answers.
     CopyCoreOptions(helper_.get(), job, static_cast<DWORD>(devmode_.size()), nullptr, 0);
-    Kvpf::OemPrivateDevmode* given = from != nullptr ? Kvpf::GetOemPrivateDevmode(from, Kvpf::kCorePostScript) : nullptr;
+    BYTE* given = from != nullptr ? machine::PluginBlockOf(helper_.get(), from, signature_) : nullptr;
     if (given != nullptr) {
         param.pPublicDMIn = const_cast<DEVMODEW*>(from);
         param.pOEMDMIn = given;
         param.pPublicDMOut = job;
-        param.pOEMDMOut = Kvpf::GetOemPrivateDevmode(job, Kvpf::kCorePostScript);
+        param.pOEMDMOut = machine::PluginBlockOf(helper_.get(), job, signature_);
         param.cbBufSize = size;
         if (!Check("DevMode (OEMDM_MERGE)", plugin_->DevMode(OEMDM_MERGE, &param))) return false;
     }
@@ -243,7 +242,7 @@ bool CoreDevice::EnableDevice(DEVOBJ& devobj)
     devobj.hEngine = this;
     devobj.hPrinter = printer_;
     devobj.pPublicDM = job;
-    devobj.pOEMDM = Kvpf::GetOemPrivateDevmode(job, Kvpf::kCorePostScript);
+    devobj.pOEMDM = machine::PluginBlockOf(helper_.get(), job, signature_);
     PDEVOEM pdev = nullptr;
     if (!Check("EnablePDEV", plugin_->EnablePDEV(&devobj, printerName_.data(), 0, nullptr, 0, nullptr, 0, nullptr,
                                                  &ownData, &pdev)) ||

@@ -125,6 +125,8 @@ private:
     win::ScopedModule module_;
     win::ScopedInterface<IPrintOemPS2> plugin_;
     win::ScopedInterface<IPrintCoreHelperPS> helper_;
+    // The signature the plug-in gave (GetInfo), which tags its block.
+    DWORD signature_ = 0;
     win::ScopedInterface<IPrintCorePS2> output_;
     bool driverEnabled_ = false;
     std::vector<BYTE> devmode_;

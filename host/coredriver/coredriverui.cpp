@@ -1,18 +1,11 @@
 #include "host/coredriver/coredriverui.h"
 
-
-#include "devicemodelcontainer.h"
-#include "dmliteaccess.h"
 #include "host/coredriver/corepublicdevmode.h"
-#include "host/devmode_file.h"
 #include "host/host_error.h"
 #include "host/spooler_queries.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"
-#include "privatedevmode.h"
 #include "spooler/driverinfo.h"
-#include "spooler/printercontext.h"
-#include "support/convert.h"
 #include "win/modules.h"
 
 namespace host::coredriver {
@@ -49,9 +42,9 @@ CoreDriverUI::CoreDriverUI(HANDLE printer, const std::string& printerName, CoreK
     : printer_(printer), module_(LoadUiPlugin(printer, printerName))
 {
     CreateUiPluginObject(module_.get(), CLSID_OEMUI, IID_IPrintOemUI2, "IPrintOemUI2", plugin_.outVoid());
-    DWORD signature = 0, needed = 0;
-    HRESULT hr = plugin_->GetInfo(OEMGI_GETSIGNATURE, &signature, sizeof signature, &needed);
-    if (FAILED(hr) || signature != Kvpf::kOemDevmodeSignature)
+    DWORD needed = 0;
+    HRESULT hr = plugin_->GetInfo(OEMGI_GETSIGNATURE, &signature_, sizeof signature_, &needed);
+    if (FAILED(hr) || signature_ != kPluginSignature)
         throw HostError("the user-interface plug-in's signature is not the driver's (GetInfo: " + ResultName(hr) +
                         ")");
 
@@ -112,35 +105,27 @@ std::vector<BYTE> CoreDriverUI::JobDevmode(const DEVMODEW* from)
     if (hr != S_OK) throw HostError("OEMDM_DEFAULT failed: " + ResultName(hr));
     std::vector<BYTE> job = machine::BuildCoreDevmode(helper_.get(), from, block.data(), size);
     if (job.empty()) throw HostError("the plug-in's block of " + std::to_string(size) + " bytes does not fit a devmode");
-    Kvpf::OemPrivateDevmode* given = from != nullptr ? Kvpf::GetOemPrivateDevmode(from, Kvpf::kCorePostScript) : nullptr;
+    BYTE* given = from != nullptr ? PluginBlock(from) : nullptr;
     if (given == nullptr) return job;
     auto* output = reinterpret_cast<DEVMODEW*>(job.data());
     param.pPublicDMIn = const_cast<DEVMODEW*>(from);
     param.pOEMDMIn = given;
     param.pPublicDMOut = output;
-    param.pOEMDMOut = Kvpf::GetOemPrivateDevmode(output, Kvpf::kCorePostScript);
+    param.pOEMDMOut = PluginBlock(output);
     param.cbBufSize = size;
     hr = DevMode(OEMDM_MERGE, param);
     if (hr != S_OK) throw HostError("OEMDM_MERGE failed: " + ResultName(hr));
     return job;
 }
 
-std::vector<BYTE> CoreDriverUI::BeginSheetDevmode(const DEVMODEW* from)
+std::vector<BYTE> CoreDriverUI::BeginSheetDevmode(const DEVMODEW* from, bool fresh)
 {
-    std::vector<BYTE> fresh;
-    if (from == nullptr) {
-        // A new devmode carries the public fields' defaults, as the core
-        // driver's own defaults do.
-        Kvpf::CDeviceModelContainer models;
-        models.SetPublicDevmode(nullptr, false);
-        fresh = NewCoreDevmode(printer_, CoreHelper(), *models.GetModel(Kvpf::kPublicModel));
-    }
-    std::vector<BYTE> devmode = JobDevmode(from != nullptr ? from : reinterpret_cast<const DEVMODEW*>(fresh.data()));
-    if (from == nullptr) MergeOwnBlock(devmode);
+    std::vector<BYTE> devmode = JobDevmode(from);
+    if (fresh) MergeOwnBlock(devmode);
     if (helper_) {
         auto* edited = reinterpret_cast<DEVMODEW*>(devmode.data());
         CopyCoreOptions(helper_.get(), edited, static_cast<DWORD>(devmode.size()), nullptr, 0);
-        if (from == nullptr)
+        if (fresh)
             PublicFieldsFollowCore(printer_, helper_.get(), edited, nullptr);
         else
             CoreFollowsPublicFields(printer_, helper_.get(), edited);
@@ -149,10 +134,15 @@ std::vector<BYTE> CoreDriverUI::BeginSheetDevmode(const DEVMODEW* from)
     return devmode;
 }
 
+BYTE* CoreDriverUI::PluginBlock(const DEVMODEW* devmode) const
+{
+    return machine::PluginBlockOf(CoreHelper(), devmode, signature_);
+}
+
 void CoreDriverUI::MergeOwnBlock(std::vector<BYTE>& devmode)
 {
     auto* job = reinterpret_cast<DEVMODEW*>(devmode.data());
-    Kvpf::OemPrivateDevmode* own = Kvpf::GetOemPrivateDevmode(job, Kvpf::kCorePostScript);
+    BYTE* own = PluginBlock(job);
     if (own == nullptr) return;
     const DWORD size = BlockSize();
     const BYTE* first = reinterpret_cast<const BYTE*>(own);
@@ -175,21 +165,6 @@ void CoreDriverUI::EndSheetDevmode(std::vector<BYTE>& devmode)
     auto* edited = reinterpret_cast<DEVMODEW*>(devmode.data());
     CopyCoreOptions(helper_.get(), nullptr, 0, edited, static_cast<DWORD>(devmode.size()));
     PublicFieldsFollowCore(printer_, helper_.get(), edited, &sheetStart_);
-    // The custom size the plug-in's block holds, read as the plug-ins read
-    // a devmode's values.
-    const std::unique_ptr<Kvpf::CPrinterContext> context = Kvpf::CPrinterContext::Bind(printer_);
-    Kvpf::OemPrivateDevmode* block = Kvpf::GetOemPrivateDevmode(edited, Kvpf::kCorePostScript);
-    if (!context || context->Description() == nullptr || block == nullptr) return;
-    Kvpf::CDMLiteAccess values(printer_, context->Description(), edited, block, nullptr, Kvpf::kCorePostScript);
-    values.LoadFeatureDataCache();
-    values.Rebind(edited, block,
-                  static_cast<DWORD>(devmode.data() + devmode.size() - reinterpret_cast<const BYTE*>(block)));
-    std::string widthText, lengthText;
-    std::int32_t width = 0, length = 0;
-    if (values.GetOptionValue("CustomPageWidth", widthText) == S_OK &&
-        values.GetOptionValue("CustomPageLength", lengthText) == S_OK &&
-        Kvpf::ParseWholeNumber(widthText, width) && Kvpf::ParseWholeNumber(lengthText, length))
-        PaperFollowsCustomSize(helper_.get(), edited, width, length);
 }
 
 }  // namespace host::coredriver

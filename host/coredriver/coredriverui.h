@@ -33,6 +33,10 @@ win::ScopedModule LoadUiPlugin(HANDLE printer, const std::string& printerName);
 void CreateUiPluginObject(HMODULE module, REFCLSID classId, REFIID interfaceId, const char* interfaceName,
                           void** object);
 
+// The signature the driver's plug-ins give for their private devmode block:
+// the four characters "KVPF" as one number.
+inline constexpr DWORD kPluginSignature = 0x4B565046;
+
 // Which core driver publishes its helper to the plug-in: the PostScript core
 // over the printer's data file, or the Unidrv core over its fixed catalogue.
 enum class CoreKind { PostScript, Unidrv };
@@ -70,15 +74,18 @@ public:
     // core's current settings, which the plug-in reads and changes through
     // the helper, start as the devmode's, and on OK they are written back
     // into its core data with the public fields that follow them.
-    // The devmode of a sheet opened over `from` (a new one at the core's and
-    // the public fields' defaults when null); the core's current settings
-    // become its settings. Raises HostError on failure.
-    std::vector<BYTE> BeginSheetDevmode(const DEVMODEW* from);
+    // The devmode of a sheet opened over `from`; `fresh` when `from` is a
+    // new devmode at the defaults, which then goes through the plug-in's
+    // merge of its own block. The core's current settings become the
+    // devmode's settings. Raises HostError on failure.
+    std::vector<BYTE> BeginSheetDevmode(const DEVMODEW* from, bool fresh);
     // The core's current settings (and the public fields of the features the
-    // sheet changed) written into the devmode BeginSheetDevmode made; a
-    // custom paper size the plug-in's block chose also gives the paper's
-    // width and length.
+    // sheet changed) written into the devmode BeginSheetDevmode made; the
+    // plug-in wrote its own side of the public fields at OK.
     void EndSheetDevmode(std::vector<BYTE>& devmode);
+    // The plug-in's block in a devmode this core laid out; null when it has
+    // none.
+    BYTE* PluginBlock(const DEVMODEW* devmode) const;
 
 private:
     // A new devmode goes through the plug-in's merge of its own block, as
@@ -95,6 +102,8 @@ private:
     win::ScopedInterface<IPrintCoreUI2> coreUI_;
     // The core's current settings when the sheet opened.
     std::map<std::string, std::string> sheetStart_;
+    // The signature the plug-in gave (GetInfo), which tags its block.
+    DWORD signature_ = 0;
 };
 
 }  // namespace host::coredriver

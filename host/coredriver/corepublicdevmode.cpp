@@ -4,59 +4,65 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
+#include <utility>
 #include <vector>
 
-#include "devmodehandler.h"
-#include "dxd/dxdsingleton.h"
-#include "forms.h"
+#include "host/host_error.h"
 #include "machine/machine.h"
-#include "profile/preconfiginfo.h"
-#include "routines/keywordmap.h"
-#include "routines/publicfields.h"
+#include "machine/printcore.h"
+#include "spooler/driverinfo.h"
 #include "spooler/spoolerblock.h"
-#include "support/convert.h"
+#include "support/wholenumber.h"
 #include "win/devmode.h"
+#include "win/nls.h"
 #include "win/spooler.h"
 
 namespace host {
+
+win::ScopedInterface<IPrintCoreHelperPS> OpenPostScriptCore(HANDLE printer, const std::string& printerName)
+{
+    const Kvpf::CDriverInfo3 info(printer);
+    if (info.GetInfo() == nullptr || info.GetInfo()->pDataFile == nullptr)
+        throw HostError("the spooler gives no driver information for \"" + printerName +
+                        "\": " + WinErrorText(info.GetError()));
+    const std::u16string dataFile = info.GetInfo()->pDataFile;
+    win::ScopedInterface<IPrintCoreHelperPS> core(
+        machine::CreatePostScriptCore(dataFile, machine::FromUtf8(printerName)));
+    if (!core)
+        throw HostError("the core driver cannot read the printer's data file " + machine::ToUtf8(dataFile) + ": " +
+                        WinErrorText(GetLastError()));
+    return core;
+}
+
 namespace {
 
-using Kvpf::CoreFieldOption;
-
-// The core driver's keyword and options of a described public field under
-// the printer's description, each option with the field value it gives.
-struct DescribedCore {
-    std::string feature;
-    std::vector<CoreFieldOption> options;
+// A data file option of the core's with the public field value it gives.
+struct FieldOption {
+    const char* option;
+    short value;
 };
 
-DescribedCore DescribedCoreOf(HANDLE printer, const Kvpf::DescribedPublicField& field)
-{
-    Kvpf::CDeviceDescription_PlugIn* description = Kvpf::CDXDSingleton::GetInstance()->GetDxd(printer);
-    if (description == nullptr) return {};
-    const Kvpf::CKeywordMap& map = description->KeywordMap(false);
-    return {Kvpf::CoreFeatureOf(map, field), Kvpf::CoreOptionsOf(map, field)};
-}
+// Two-sided printing: the data file's standard keywords.
+constexpr const char* kDuplexFeature = "Duplex";
+constexpr FieldOption kDuplexOptions[] = {
+    {"None", DMDUP_SIMPLEX}, {"DuplexNoTumble", DMDUP_VERTICAL}, {"DuplexTumble", DMDUP_HORIZONTAL}};
 
-// The option whose name (its core option, or the description's option)
-// is `text`; null when none is.
-const CoreFieldOption* FindOption(const std::vector<CoreFieldOption>& options, std::string CoreFieldOption::*name,
-                                  const std::string& text)
-{
-    for (const CoreFieldOption& known : options)
-        if (known.*name == text) return &known;
-    return nullptr;
-}
+// The colour modes: "Gray" prints in gray, every other mode in colour.
+constexpr const char* kColourFeature = "ColorModel";
+constexpr const char* kGrayMode = "Gray";
+
+constexpr const char* kPaperFeature = "PageSize";
+constexpr const char* kCustomPaper = "CustomPageSize";
 
 // Sets the public two-sided field to the value of the core's "Duplex"
 // option; an option without a value leaves the devmode as it is.
-void SetPublicDuplex(DEVMODEW* devmode, const std::vector<CoreFieldOption>& duplexes, const std::string& option)
+void SetPublicDuplex(DEVMODEW* devmode, const std::string& option)
 {
-    if (const CoreFieldOption* known = FindOption(duplexes, &CoreFieldOption::coreOption, option)) {
-        devmode->dmDuplex = static_cast<short>(known->value);
-        devmode->dmFields |= DM_DUPLEX;
-    }
+    for (const FieldOption& known : kDuplexOptions)
+        if (option == known.option) {
+            devmode->dmDuplex = known.value;
+            devmode->dmFields |= DM_DUPLEX;
+        }
 }
 
 struct Form {
@@ -98,14 +104,14 @@ std::string OptionText(IPrintCoreHelperPS* core, const char* feature, const char
 // its text's), else the built-in form of its size.
 const Form* FormOfPageSize(IPrintCoreHelperPS* core, const std::vector<Form>& forms, const char* option)
 {
-    const std::string text = OptionText(core, "PageSize", option);
+    const std::string text = OptionText(core, kPaperFeature, option);
     for (const Form& form : forms) {
         const std::string name = machine::ToUtf8(form.name);
         if (name == option || (!text.empty() && name == text)) return &form;
     }
     DWORD type = 0, size = 0;
     const BYTE* data = nullptr;
-    if (core->GetOptionAttribute("PageSize", option, "PaperDimension", &type, &data, &size) != S_OK ||
+    if (core->GetOptionAttribute(kPaperFeature, option, "PaperDimension", &type, &data, &size) != S_OK ||
         data == nullptr || size < 2 * sizeof(LONG))
         return nullptr;
     LONG dimension[2];
@@ -119,7 +125,7 @@ const Form* FormOfPageSize(IPrintCoreHelperPS* core, const std::vector<Form>& fo
 
 void FollowPaper(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode, const std::string& option)
 {
-    if (option == "CustomPageSize") {
+    if (option == kCustomPaper) {
         devmode->dmPaperSize = DMPAPER_USER;
         devmode->dmFormName[0] = 0;
         devmode->dmFields = (devmode->dmFields | DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH) & ~DM_FORMNAME;
@@ -132,54 +138,61 @@ void FollowPaper(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode, co
     std::memset(devmode->dmFormName, 0, sizeof devmode->dmFormName);
     std::memcpy(devmode->dmFormName, form->name.c_str(),
                 std::min<std::size_t>(form->name.size(), CCHFORMNAME - 1) * sizeof(char16_t));
-    devmode->dmPaperWidth = static_cast<short>(Kvpf::TenthsOfMillimetre(form->width));
-    devmode->dmPaperLength = static_cast<short>(Kvpf::TenthsOfMillimetre(form->length));
+    devmode->dmPaperWidth = static_cast<short>(Tenths(form->width));
+    devmode->dmPaperLength = static_cast<short>(Tenths(form->length));
     devmode->dmFields = (devmode->dmFields | DM_PAPERSIZE | DM_FORMNAME) & ~(DM_PAPERWIDTH | DM_PAPERLENGTH);
 }
 
-bool HasOption(IPrintCoreHelperPS* core, const char* feature, const std::string& option)
+std::vector<std::string> OptionsOf(IPrintCoreHelper* core, const char* feature)
 {
     LPCSTR* options = nullptr;
     DWORD count = 0;
-    if (core->EnumOptions(feature, &options, &count) != S_OK || options == nullptr) return false;
+    if (core->EnumOptions(feature, &options, &count) != S_OK || options == nullptr) return {};
+    std::vector<std::string> listed;
     for (DWORD i = 0; i < count; ++i)
-        if (options[i] != nullptr && option == options[i]) return true;
-    return false;
+        if (options[i] != nullptr) listed.emplace_back(options[i]);
+    return listed;
 }
 
-// The job fields of the public model; the paper's fields are marked by
-// FollowPaper.
-constexpr const Kvpf::PublicField* kJobFields[] = {
-    Kvpf::FindPublicField("Orientation"), Kvpf::FindPublicField("AppZoomValue"), Kvpf::FindPublicField("Copies"),
-    Kvpf::FindPublicField("InputBin"),    Kvpf::FindPublicField("PrintQuality"), Kvpf::FindPublicField("ColorMode"),
-    Kvpf::FindPublicField("Duplex"),      Kvpf::FindPublicField("YResolution"),  Kvpf::FindPublicField("TTOption"),
-    Kvpf::FindPublicField("Collate"),     Kvpf::FindPublicField("ICMMethod"),    Kvpf::FindPublicField("ICMIntent"),
-    Kvpf::FindPublicField("PaperType")};
-static_assert(std::find(std::begin(kJobFields), std::end(kJobFields), nullptr) == std::end(kJobFields),
-              "every job field is a field of the public field table");
-
-const Kvpf::PublicField* FindJobField(const std::string& keyword)
+bool HasOption(IPrintCoreHelper* core, const char* feature, const std::string& option)
 {
-    for (const Kvpf::PublicField* field : kJobFields)
-        if (keyword == field->keyword) return field;
-    return nullptr;
+    const std::vector<std::string> options = OptionsOf(core, feature);
+    return std::find(options.begin(), options.end(), option) != options.end();
+}
+
+// The data file's page size of the devmode's marked paper number: a custom
+// size (DMPAPER_USER) with a width and a length, or the page size whose
+// spooler form is the built-in form of that number. Empty when there is
+// none.
+std::string PageSizeOfPaperNumber(HANDLE printer, IPrintCoreHelperPS* core, const DEVMODEW* devmode)
+{
+    if ((devmode->dmFields & DM_PAPERSIZE) == 0 || devmode->dmPaperSize <= 0) return {};
+    if (devmode->dmPaperSize == DMPAPER_USER)
+        return devmode->dmPaperWidth > 0 && devmode->dmPaperLength > 0 && HasOption(core, kPaperFeature, kCustomPaper)
+                   ? kCustomPaper
+                   : std::string();
+    const std::vector<Form> forms = SpoolerForms(printer);
+    for (const std::string& option : OptionsOf(core, kPaperFeature)) {
+        const Form* form = FormOfPageSize(core, forms, option.c_str());
+        if (form != nullptr && form->paperNumber == devmode->dmPaperSize) return option;
+    }
+    return {};
+}
+
+// The data file's page size whose name (or display name) is the devmode's
+// marked form name; empty when there is none.
+std::string PageSizeOfFormName(IPrintCoreHelperPS* core, const DEVMODEW* devmode)
+{
+    if ((devmode->dmFields & DM_FORMNAME) == 0 || devmode->dmFormName[0] == 0) return {};
+    const std::u16string form(devmode->dmFormName,
+                              std::find(devmode->dmFormName, devmode->dmFormName + CCHFORMNAME, u'\0'));
+    const std::string name = machine::ToUtf8(form);
+    for (const std::string& option : OptionsOf(core, kPaperFeature))
+        if (name == option || name == OptionText(core, kPaperFeature, option.c_str())) return option;
+    return {};
 }
 
 }  // namespace
-
-DWORD PublicFieldBit(const std::string& field)
-{
-    const Kvpf::PublicField* row = FindJobField(field);
-    return row != nullptr ? row->bit : 0;
-}
-
-void MarkSetPublicFields(DEVMODEW* devmode, const DEVMODEW& before)
-{
-    const auto* now = reinterpret_cast<const BYTE*>(devmode);
-    const auto* old = reinterpret_cast<const BYTE*>(&before);
-    for (const Kvpf::PublicField* row : kJobFields)
-        if (std::memcmp(now + row->offset, old + row->offset, row->size) != 0) devmode->dmFields |= row->bit;
-}
 
 CoreOptions ReadCoreOptions(IPrintCoreHelper* core, const DEVMODEW* devmode, DWORD size)
 {
@@ -195,9 +208,23 @@ CoreOptions ReadCoreOptions(IPrintCoreHelper* core, const DEVMODEW* devmode, DWO
     return options;
 }
 
-void PublicFieldsFollowCore(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode, const CoreOptions* before)
+void CopyCoreOptions(IPrintCoreHelper* core, const DEVMODEW* from, DWORD fromSize, DEVMODEW* to, DWORD toSize)
 {
-    const CoreOptions now = ReadCoreOptions(core, nullptr, 0);
+    LPCSTR* features = nullptr;
+    DWORD count = 0;
+    if (core->EnumFeatures(&features, &count) != S_OK) return;
+    for (DWORD i = 0; i < count; ++i) {
+        LPCSTR option = nullptr;
+        if (core->GetOption(from, from != nullptr ? fromSize : 0, features[i], &option) != S_OK) continue;
+        const PRINT_FEATURE_OPTION pair{features[i], option};
+        DWORD written = 0, result = 0;
+        core->SetOptions(to, to != nullptr ? toSize : 0, FALSE, &pair, 1, &written, &result);
+    }
+}
+
+void PublicFieldsFollowOptions(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode, const CoreOptions& now,
+                               const CoreOptions* before)
+{
     const auto changed = [&](const char* feature) -> const std::string* {
         const auto found = now.find(feature);
         if (found == now.end()) return nullptr;
@@ -207,14 +234,10 @@ void PublicFieldsFollowCore(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* 
         }
         return &found->second;
     };
-    if (const std::string* paper = changed("PageSize")) FollowPaper(printer, core, devmode, *paper);
-    const DescribedCore duplexes = DescribedCoreOf(printer, Kvpf::kDescribedDuplex);
-    if (const std::string* duplex = changed(duplexes.feature.c_str())) SetPublicDuplex(devmode, duplexes.options, *duplex);
-    const DescribedCore modes = DescribedCoreOf(printer, Kvpf::kDescribedColour);
-    if (const std::string* color = changed(modes.feature.c_str())) {
-        // Every colour mode but a gray one prints in colour.
-        const CoreFieldOption* known = FindOption(modes.options, &CoreFieldOption::coreOption, *color);
-        devmode->dmColor = static_cast<short>(known != nullptr ? known->value : DMCOLOR_COLOR);
+    if (const std::string* paper = changed(kPaperFeature)) FollowPaper(printer, core, devmode, *paper);
+    if (const std::string* duplex = changed(kDuplexFeature)) SetPublicDuplex(devmode, *duplex);
+    if (const std::string* colour = changed(kColourFeature)) {
+        devmode->dmColor = static_cast<short>(*colour == kGrayMode ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR);
         devmode->dmFields |= DM_COLOR;
     }
     if (const std::string* resolution = changed("Resolution")) {
@@ -230,69 +253,55 @@ void PublicFieldsFollowCore(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* 
     }
 }
 
-std::string InitialPaper() { return Kvpf::CDevmodeHandler::IsUsMeasure() ? "Letter" : "A4"; }
+void PublicFieldsFollowCore(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode, const CoreOptions* before)
+{
+    PublicFieldsFollowOptions(printer, core, devmode, ReadCoreOptions(core, nullptr, 0), before);
+}
+
+std::string InitialPaper()
+{
+    WCHAR measure[8] = {};
+    const bool usUnits = GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure, 8) > 0 && measure[0] == u'1' &&
+                         measure[1] == 0;
+    return usUnits ? "Letter" : "A4";
+}
 
 void ResolveInitialDefaults(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode, DWORD size)
 {
-    const auto select = [&](const char* feature, const std::string& option) {
-        if (!HasOption(core, feature, option)) return false;
-        const PRINT_FEATURE_OPTION pair{feature, option.c_str()};
-        DWORD written = 0, result = 0;
-        return core->SetOptions(devmode, size, FALSE, &pair, 1, &written, &result) == S_OK;
-    };
     const std::string paper = InitialPaper();
-    if (select("PageSize", paper)) FollowPaper(printer, core, devmode, paper);
-    std::string colour;
-    const Kvpf::CPreConfigInfo preConfig(printer);
-    if (!preConfig.GetEnforcedOption(Kvpf::kDescribedColour.feature, colour))
-        preConfig.GetDefaultOption(Kvpf::kDescribedColour.feature, colour);
-    const DescribedCore modes = DescribedCoreOf(printer, Kvpf::kDescribedColour);
-    const CoreFieldOption* mode = FindOption(modes.options, &CoreFieldOption::option, colour);
-    if (mode != nullptr && select(modes.feature.c_str(), mode->coreOption)) {
-        devmode->dmColor = static_cast<short>(mode->value);
-        devmode->dmFields |= DM_COLOR;
-    }
-    // The two-sided printing the printer was set up with, as the sheet
-    // applies it to a new user's settings.
-    const std::string duplex = Kvpf::CDevmodeHandler::PreConfiguredCoreDuplex(printer, true);
-    const DescribedCore duplexes = DescribedCoreOf(printer, Kvpf::kDescribedDuplex);
-    if (!duplex.empty() && select(duplexes.feature.c_str(), duplex)) SetPublicDuplex(devmode, duplexes.options, duplex);
+    if (!HasOption(core, kPaperFeature, paper)) return;
+    const PRINT_FEATURE_OPTION pair{kPaperFeature, paper.c_str()};
+    DWORD written = 0, result = 0;
+    if (core->SetOptions(devmode, size, FALSE, &pair, 1, &written, &result) == S_OK)
+        FollowPaper(printer, core, devmode, paper);
 }
 
 void CoreFollowsPublicFields(HANDLE printer, IPrintCoreHelperPS* core, const DEVMODEW* devmode)
 {
     const CoreOptions now = ReadCoreOptions(core, nullptr, 0);
     std::vector<std::pair<std::string, std::string>> wanted;
-    if ((devmode->dmFields & DM_DUPLEX) != 0) {
-        const DescribedCore duplexes = DescribedCoreOf(printer, Kvpf::kDescribedDuplex);
-        for (const CoreFieldOption& known : duplexes.options)
-            if (devmode->dmDuplex == known.value) wanted.emplace_back(duplexes.feature, known.coreOption);
-    }
-    const DescribedCore modes = DescribedCoreOf(printer, Kvpf::kDescribedColour);
-    if ((devmode->dmFields & DM_COLOR) != 0 && now.count(modes.feature) != 0) {
-        // A colour devmode asks for the colour mode proper, not the
-        // automatic one, and only of a core that prints in gray.
-        const CoreFieldOption* gray = FindOption(modes.options, &CoreFieldOption::option, "Gray");
-        const CoreFieldOption* colour = FindOption(modes.options, &CoreFieldOption::option, "Color");
-        const bool isGray = gray != nullptr && now.at(modes.feature) == gray->coreOption;
-        if (gray != nullptr && devmode->dmColor == DMCOLOR_MONOCHROME && !isGray)
-            wanted.emplace_back(modes.feature, gray->coreOption);
-        if (colour != nullptr && devmode->dmColor == DMCOLOR_COLOR && isGray)
-            wanted.emplace_back(modes.feature, colour->coreOption);
+    if ((devmode->dmFields & DM_DUPLEX) != 0)
+        for (const FieldOption& known : kDuplexOptions)
+            if (devmode->dmDuplex == known.value) wanted.emplace_back(kDuplexFeature, known.option);
+    if ((devmode->dmFields & DM_COLOR) != 0 && now.count(kColourFeature) != 0) {
+        // A colour devmode asks for the first colour mode of the data file
+        // that is not gray, and only of a core that prints in gray.
+        const bool isGray = now.at(kColourFeature) == kGrayMode;
+        if (devmode->dmColor == DMCOLOR_MONOCHROME && !isGray) wanted.emplace_back(kColourFeature, kGrayMode);
+        if (devmode->dmColor == DMCOLOR_COLOR && isGray)
+            for (const std::string& mode : OptionsOf(core, kColourFeature))
+                if (mode != kGrayMode) {
+                    wanted.emplace_back(kColourFeature, mode);
+                    break;
+                }
     }
     if ((devmode->dmFields & DM_PRINTQUALITY) != 0 && devmode->dmPrintQuality > 0)
         wanted.emplace_back("Resolution", std::to_string(devmode->dmPrintQuality) + "dpi");
-    if ((devmode->dmFields & DM_FORMNAME) != 0 && devmode->dmFormName[0] != 0) {
-        const std::u16string form(devmode->dmFormName,
-                                  std::find(devmode->dmFormName, devmode->dmFormName + CCHFORMNAME, u'\0'));
-        const std::string name = machine::ToUtf8(form);
-        LPCSTR* options = nullptr;
-        DWORD count = 0;
-        if (core->EnumOptions("PageSize", &options, &count) == S_OK && options != nullptr)
-            for (DWORD i = 0; i < count; ++i)
-                if (options[i] != nullptr && (name == options[i] || name == OptionText(core, "PageSize", options[i])))
-                    wanted.emplace_back("PageSize", options[i]);
-    }
+    // The paper's number, as an application sets it, names the paper first;
+    // a form name the data file knows names it when the number names none.
+    std::string paper = PageSizeOfPaperNumber(printer, core, devmode);
+    if (paper.empty()) paper = PageSizeOfFormName(core, devmode);
+    if (!paper.empty()) wanted.emplace_back(kPaperFeature, paper);
     for (const auto& [feature, option] : wanted) {
         const auto current = now.find(feature);
         if (current == now.end() || current->second == option || !HasOption(core, feature.c_str(), option)) continue;
@@ -305,8 +314,8 @@ void CoreFollowsPublicFields(HANDLE printer, IPrintCoreHelperPS* core, const DEV
 void PaperFollowsCustomSize(IPrintCoreHelper* core, DEVMODEW* devmode, std::int32_t width, std::int32_t length)
 {
     const CoreOptions now = ReadCoreOptions(core, nullptr, 0);
-    const auto paper = now.find("PageSize");
-    if (paper == now.end() || paper->second != "CustomPageSize" || width <= 0 || length <= 0) return;
+    const auto paper = now.find(kPaperFeature);
+    if (paper == now.end() || paper->second != kCustomPaper || width <= 0 || length <= 0) return;
     devmode->dmPaperWidth = static_cast<short>(width);
     devmode->dmPaperLength = static_cast<short>(length);
 }

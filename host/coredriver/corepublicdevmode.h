@@ -1,68 +1,78 @@
-// The host's PostScript core driver's mirror of the public devmode: its
-// fields kept in step with the core's features, as the core keeps them: the
-// paper (dmPaperSize, dmFormName, dmPaperWidth, dmPaperLength and their
-// dmFields bits) follows PageSize, dmDuplex follows Duplex, dmColor
-// ColorModel, dmPrintQuality and dmYResolution Resolution; and back, a public
-// field the devmode marks in dmFields selects its feature's option.
+// The host's PostScript core driver's settings and its mirror of the public
+// devmode, from what a core driver has: the printer's data file (its
+// features, options and their display names and sizes), the spooler's
+// forms, the user's locale and the public DEVMODE. The public fields are
+// kept in step with the core's features as the core keeps them: the paper
+// (dmPaperSize, dmFormName, dmPaperWidth, dmPaperLength and their dmFields
+// bits) follows PageSize, dmDuplex follows Duplex, dmColor ColorModel,
+// dmPrintQuality and dmYResolution Resolution; and back, a public field the
+// devmode marks in dmFields selects its feature's option, the paper by its
+// number (a custom size by its width and length), else by its form's name.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <string>
 
-#include "win/printcore.h"
 #include "win/devmode.h"
+#include "win/printcore.h"
+#include "win/scoped.h"
 #include "win/types.h"
 
 namespace host {
+
+// The PostScript core over the printer's data file. Raises HostError naming
+// the printer when the spooler gives no data file or the core cannot read it.
+win::ScopedInterface<IPrintCoreHelperPS> OpenPostScriptCore(HANDLE printer, const std::string& printerName);
 
 // Every core feature's option in the devmode (null: the core's current
 // settings).
 using CoreOptions = std::map<std::string, std::string>;
 CoreOptions ReadCoreOptions(IPrintCoreHelper* core, const DEVMODEW* devmode, DWORD size);
 
-// The public fields of the features whose option differs from `before`
-// (every one of them when before is null) are set from the core's current
-// settings. printer gives the spooler's forms.
+// Copies every core feature's option from one set of the core's settings to
+// another: a devmode's (with its size), or the core's current settings (null).
+void CopyCoreOptions(IPrintCoreHelper* core, const DEVMODEW* from, DWORD fromSize, DEVMODEW* to, DWORD toSize);
+
+// The public fields of the features whose option in `now` differs from
+// `before` (every one of them when before is null) are set from `now`.
+// printer gives the spooler's forms.
+void PublicFieldsFollowOptions(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode, const CoreOptions& now,
+                               const CoreOptions* before);
+// The same from the core's current settings.
 void PublicFieldsFollowCore(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode, const CoreOptions* before);
 
 // The core's current settings take the options the devmode's marked public
-// fields name (duplex, colour, resolution, and a paper whose form name is
-// one of the data file's page sizes). printer gives the description, which
-// names the core's option of each duplex and colour mode.
+// fields name (duplex, colour, resolution, and the paper: its number, a
+// custom size, or a form whose name is one of the data file's page sizes).
+// printer gives the spooler's forms.
 void CoreFollowsPublicFields(HANDLE printer, IPrintCoreHelperPS* core, const DEVMODEW* devmode);
 
-// A new devmode takes the printer's initial settings, resolved once where
-// the devmode is made so that every road starts from the same ones: the
-// paper of the user's measure ("Letter" in U.S. units, else "A4", as the
-// plug-in's first merge of a fresh default picks it), and the colour mode
-// and two-sided printing the printer's profile pre-configures. The public
-// fields follow the core's.
+// A new devmode takes the paper of the user's measure ("Letter" in U.S.
+// units, else "A4"), as the core picks it for a devmode it makes; the
+// public fields follow.
 void ResolveInitialDefaults(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode, DWORD size);
 
 // The paper a new devmode starts from under the user's measure: "Letter" in
 // U.S. units, else "A4".
 std::string InitialPaper();
 
-// The public devmode's bit in dmFields of a field of the public model
-// ("Copies", "Orientation", "Collate"...); 0 for a name without one.
-DWORD PublicFieldBit(const std::string& field);
-
-// A job field (copies, orientation, collation, scale, source, colour,
-// duplex, resolution, TrueType, colour matching, media) set since `before`
-// carries its dmFields bit, as a devmode filled by a person does: the core
-// driver honours only the fields the devmode marks. The paper's fields are
-// marked where the paper is followed.
-void MarkSetPublicFields(DEVMODEW* devmode, const DEVMODEW& before);
+// Micrometres in the tenths of a millimetre of the public fields and the
+// device capabilities, to the nearest tenth (halves away from zero).
+constexpr std::int32_t Tenths(std::int32_t micrometres)
+{
+    const std::int64_t length = micrometres;
+    return static_cast<std::int32_t>(length >= 0 ? (length + 50) / 100 : -((50 - length) / 100));
+}
 
 // The bits of the job fields a new devmode fills with their defaults (copies,
 // orientation, collation, scale), which the core driver reads only when
 // they are marked.
 constexpr DWORD kDefaultJobFieldBits = DM_COPIES | DM_ORIENTATION | DM_COLLATE | DM_SCALE;
 
-// A custom size's dimensions are the plug-in's settings (tenths of a
-// millimetre), which the core takes as the devmode's paper width and length
-// while its current PageSize is "CustomPageSize" and both are positive.
+// A custom size's dimensions (tenths of a millimetre), which the core takes
+// as the devmode's paper width and length while its current PageSize is
+// "CustomPageSize" and both are positive.
 void PaperFollowsCustomSize(IPrintCoreHelper* core, DEVMODEW* devmode, std::int32_t width, std::int32_t length);
 
 }  // namespace host

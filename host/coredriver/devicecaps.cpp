@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "forms.h"
+#include "host/coredriver/corepublicdevmode.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"
-#include "privatedevmode.h"
 #include "win/devcaps.h"
 
 namespace host::coredriver {
@@ -69,8 +68,8 @@ DWORD CoreAnswer(IPrintCoreHelper* core, CoreKind kind, WORD capability, BYTE* o
                               feature, papers[i].c_str(), "PaperDimension", &type, &data, &bytes)) &&
                     data != nullptr && bytes >= 8) {
                     std::memcpy(size, data, 8);
-                    size[0] = Kvpf::TenthsOfMillimetre(size[0]);
-                    size[1] = Kvpf::TenthsOfMillimetre(size[1]);
+                    size[0] = Tenths(size[0]);
+                    size[1] = Tenths(size[1]);
                 }
                 std::memcpy(output + 8 * i, size, 8);
             }
@@ -128,11 +127,7 @@ DWORD CallDeviceCapabilities(HANDLE printer, const std::string& printerName, Cor
     machine::ClearCoreCalls(ui.CoreHelper());
     const std::u16string name = machine::FromUtf8(printerName);
     auto* publicDevmode = const_cast<DEVMODEW*>(devmode);
-    void* privateDevmode =
-        devmode != nullptr
-            ? Kvpf::GetOemPrivateDevmode(devmode, core == CoreKind::PostScript ? Kvpf::kCorePostScript
-                                                                               : Kvpf::kCoreUnidrv)
-            : nullptr;
+    void* privateDevmode = devmode != nullptr ? ui.PluginBlock(devmode) : nullptr;
     DWORD result = 0;
     const HRESULT hr = ui.Plugin()->DeviceCapabilities(machine::CoreUIObject(ui.CoreUI()), printer,
                                                        const_cast<WCHAR*>(name.c_str()), capability, output,

@@ -825,4 +825,20 @@ std::vector<BYTE> BuildCoreDevmode(IPrintCoreHelper* core, const DEVMODEW* from,
     return bytes;
 }
 
+BYTE* PluginBlockOf(IPrintCoreHelper* core, const DEVMODEW* devmode, DWORD signature)
+{
+    platform::CoreState* state = platform::StateOf(core);
+    if (state == nullptr || devmode == nullptr || devmode->dmSize != sizeof(DEVMODEW)) return nullptr;
+    // The block's header: its size and its signature, 32 bits each.
+    constexpr std::size_t kHeader = 8;
+    const std::size_t coreSize = state->PrivateSize();
+    const std::size_t extra = devmode->dmDriverExtra;
+    if (extra < coreSize + kHeader) return nullptr;
+    auto* block = const_cast<BYTE*>(reinterpret_cast<const BYTE*>(devmode)) + devmode->dmSize + coreSize;
+    const std::span<const std::uint8_t> header(block, kHeader);
+    const DWORD size = win::LoadLe32(header, 0);
+    if (win::LoadLe32(header, 4) != signature || size < kHeader || size > extra - coreSize) return nullptr;
+    return block;
+}
+
 }  // namespace machine

@@ -90,6 +90,16 @@ void CDspBase::InitDisplay(bool loadSettings, HWND window)
     StoreDecimalSeparator();
 }
 
+void CDspBase::ApplyPublicDevmodeToSettings()
+{
+    // What an application put into the public devmode (its paper size or
+    // custom size, and under the Unidrv core its TrueType choice, paper
+    // source and colour) becomes the settings the controls show.
+    if (dataMgr_ == nullptr) return;
+    if (auto* model = dynamic_cast<CDeviceModelMgr*>(dataMgr_->GetDeviceModelMgr()))
+        CModifyDevmode(model).ApplyFromDevmode();
+}
+
 void CDspBase::ApplySolutionItems(const CFinalSolutionsInfo& solutions)
 {
     for (const CstEntry& item : solutions.GetItems()) dataMgr_->SetOptionA(item.feature, item.option);

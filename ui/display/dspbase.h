@@ -52,6 +52,9 @@ public:
     std::vector<std::unique_ptr<CCstMessage>>& PendingObjects() { return pending_; }
 
 protected:
+    // The public devmode's fields that the settings also hold reach the
+    // settings, as a page or dialog initialises.
+    void ApplyPublicDevmodeToSettings();
     void CheckSettingsOnOpen();
     // Sets every pair of the record's solutions.
     void ApplySolutionItems(const CFinalSolutionsInfo& solutions);

@@ -21,6 +21,7 @@ LRESULT CDspDlg::OnInitDialog(CMsgInfo& msg)
     dataMgr_->SetOptionA("CurrentDisplay", name_);
     ResetUnits(*this);
     SetWindowTextW(window_, title_.c_str());
+    ApplyPublicDevmodeToSettings();
     CreateCtrlsFromLayout();
     dataMgr_->RefreshConstrainedFeatures();
     return SetFocusToCtrl(msg);

@@ -101,6 +101,7 @@ LRESULT CDspTab::OnMessage(CMsgInfo& msg)
 LRESULT CDspTab::OnInitDialog(CMsgInfo& msg)
 {
     InitDisplay(true, msg.window);
+    ApplyPublicDevmodeToSettings();
     CreateCtrlsFromLayout();
     return 1;
 }

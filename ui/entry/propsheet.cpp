@@ -4,6 +4,7 @@
 #include <string>
 
 #include "csthandler_outputbin.h"
+#include "devicemodelmgr.h"
 #include "devcaps/devcapshandler.h"
 #include "display/dspcreator.h"
 #include "display/dsptab.h"
@@ -11,6 +12,7 @@
 #include "base/docpropertyfile.h"
 #include "idatamgr.h"
 #include "idevicemodelmgr.h"
+#include "modifydevmode.h"
 #include "privatedevmode.h"
 #include "support/convert.h"
 #include "cstrecords.h"
@@ -124,6 +126,11 @@ LONG CPropSheet::OnSetResult(PPROPSHEETUI_INFO info, PSETRESULT_INFO setResult)
         CCstHandler_OutputBin outputBin(constraints, data_->GetDeviceModelMgr());
         if (!outputBin.Commit()) return E_FAIL;
     }
+    // The public devmode the sheet hands back agrees with the settings: its
+    // paper (a custom size's width and length too), collation and, under
+    // the Unidrv core, TrueType choice, paper source, colour and scale.
+    if (auto* model = dynamic_cast<CDeviceModelMgr*>(data_->GetDeviceModelMgr()))
+        CModifyDevmode(model).ApplyToDevmode();
     data_->SaveSettings(printer, static_cast<DWORD>(context));
     // The security-marking settings go where they were read from.
     if (IDeviceModelMgr* model = data_->GetDeviceModelMgr())

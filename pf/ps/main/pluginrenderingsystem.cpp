@@ -1,5 +1,7 @@
 #include "pluginrenderingsystem.h"
 
+#include <vector>
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +9,7 @@
 #include <new>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "common/memory.h"
 #include "common/pdvalue.h"
@@ -153,7 +156,17 @@ HRESULT PluginRenderingSystem::DevMode(DWORD mode, POEMDMPARAM param)
         if (GetSettingsAccessor(&accessor) == S_OK && accessor != nullptr)
             return devmodeHandler_->BuildDefaultDevmode(param, accessor);
         try {
-            CDeviceModelMgrPS request(devmodePrinter_, coreHelper_, param->pPublicDMIn, nullptr);
+            // The accessor reads and writes a copy of the request's devmode:
+            // the defaults it sets (the paper's public fields among them)
+            // belong to the new block, not to the devmode the core hands in.
+            std::vector<BYTE> copy;
+            DEVMODEW* publicCopy = nullptr;
+            if (const DEVMODEW* in = param->pPublicDMIn) {
+                const auto* first = reinterpret_cast<const BYTE*>(in);
+                copy.assign(first, first + in->dmSize + in->dmDriverExtra);
+                publicCopy = reinterpret_cast<DEVMODEW*>(copy.data());
+            }
+            CDeviceModelMgrPS request(devmodePrinter_, coreHelper_, publicCopy, nullptr);
             return devmodeHandler_->BuildDefaultDevmode(param, &request);
         } catch (const std::exception&) {
             return E_FAIL;

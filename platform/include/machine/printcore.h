@@ -82,6 +82,14 @@ PLATFORM_API bool InitCoreDevmode(IPrintCoreHelper* core, DEVMODEW* devmode, DWO
 PLATFORM_API std::vector<BYTE> BuildCoreDevmode(IPrintCoreHelper* core, const DEVMODEW* from, const void* block,
                                                 DWORD blockSize);
 
+// The private block a plug-in keeps in a devmode this core laid out (as
+// BuildCoreDevmode lays it out): right behind the core's data, when the
+// block's header (its size, then its signature) carries the signature the
+// plug-in gave the core (OEMGI_GETSIGNATURE) and its size fits within
+// dmDriverExtra. Null otherwise, and for an object that is not one of these
+// cores.
+PLATFORM_API BYTE* PluginBlockOf(IPrintCoreHelper* core, const DEVMODEW* devmode, DWORD signature);
+
 // The core driver's user interface as a sheet sees it, with one reference.
 // Its SetOptions checks its arguments as the core driver does and records
 // every accepted call; its fault switch "IPrintCoreUI2::SetOptions" makes

@@ -1,0 +1,242 @@
+// The conversion between the plug-in's settings and the public devmode, as
+// the property sheet's OK (ApplyToDevmode) and a page's initialisation
+// (ApplyFromDevmode) run it over the manager: under the Unidrv core the
+// TrueType choice and the colour mode go both ways, under the PostScript
+// core collation is dropped from the public fields when the printer cannot
+// collate, and the other core's rules leave the fields alone.
+#include "modifydevmode.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "devicemodelmgr.h"
+#include "feature_fixture.h"
+#include "machine/printcore.h"
+
+namespace Kvpf {
+namespace {
+
+constexpr const char* kRuleDescription = R"dxd(*Feature: TrueTypeFont
+{
+    *OEMDataType: OEMDM_MUST
+    *DataType: BYTE
+    *InputType: PickOne
+    *DefaultOption: UsePrinterFont
+    *Option: UseTrueTypeFont
+    *Option: UsePrinterFont
+    *Option: UseTrueTypeFontReplacePrinterFont
+}
+*Feature: OutputColor
+{
+    *OEMDataType: OEMDM_MUST
+    *DataType: BYTE
+    *InputType: PickOne
+    *DefaultOption: Color
+    *Option: Color
+    *Option: Gray
+}
+*Feature: LimitColorMode
+{
+    *OEMDataType: OEMDM_MUST
+    *DataType: BYTE
+    *InputType: PickOne
+    *DefaultOption: Off
+    *Option: Off
+    *Option: On
+}
+*Feature: ApplicationSpecifyDmColor
+{
+    *OEMDataType: OEMDM_MUST
+    *DataType: BYTE
+    *InputType: PickOne
+    *DefaultOption: On
+    *Option: Off
+    *Option: On
+}
+*Feature: HalftonePrint
+{
+    *OEMDataType: OEMDM_MUST
+    *DataType: BYTE
+    *InputType: PickOne
+    *DefaultOption: Off
+    *Option: Off
+    *Option: On
+}
+*Feature: Collate
+{
+    *OEMDataType: OEMDM_MUST
+    *DataType: BYTE
+    *InputType: PickOne
+    *DefaultOption: On
+    *Option: Off
+    *Option: On
+}
+*Feature: MetafileSpool
+{
+    *OEMDataType: OEMDM_MUST
+    *DataType: BYTE
+    *InputType: PickOne
+    *DefaultOption: False
+    *Option: False
+    *Option: True
+}
+*Feature: HardDisk
+{
+    *OEMDataType: OEMDM_MUST
+    *DataType: BYTE
+    *InputType: PickOne
+    *DefaultOption: False
+    *Option: False
+    *Option: True
+}
+*Feature: RamDisk
+{
+    *OEMDataType: OEMDM_MUST
+    *DataType: BYTE
+    *InputType: PickOne
+    *DefaultOption: False
+    *Option: False
+    *Option: True
+}
+)dxd";
+
+// A devmode with the core's data and room for the plug-in's block.
+class RuleTestDevmode {
+public:
+    RuleTestDevmode() : bytes_(sizeof(DEVMODEW) + kCoreExtra + kOemDevmodeHeaderSize + kValues, 0)
+    {
+        Devmode()->dmSize = sizeof(DEVMODEW);
+        Devmode()->dmDriverExtra = static_cast<WORD>(kCoreExtra + kOemDevmodeHeaderSize + kValues);
+        const WORD offset = kCoreExtra;
+        std::memcpy(bytes_.data() + sizeof(DEVMODEW) + 8, &offset, 2);
+        std::memcpy(bytes_.data() + sizeof(DEVMODEW) + 114, &offset, 2);
+        Block()->size = kOemDevmodeHeaderSize + kValues;
+        Block()->signature = kOemDevmodeSignature;
+    }
+    DEVMODEW* Devmode() { return reinterpret_cast<DEVMODEW*>(bytes_.data()); }
+    OemPrivateDevmode* Block()
+    {
+        return reinterpret_cast<OemPrivateDevmode*>(bytes_.data() + sizeof(DEVMODEW) + kCoreExtra);
+    }
+
+private:
+    static constexpr WORD kCoreExtra = 120;
+    static constexpr DWORD kValues = 64;
+    std::vector<BYTE> bytes_;
+};
+
+using RuleSettings = std::vector<std::pair<std::string, std::string>>;
+
+struct RuleCase {
+    const char* name;
+    bool unidrv;            // the core the plug-in runs under
+    bool toDevmode;         // ApplyToDevmode (OK), else ApplyFromDevmode (initialisation)
+    RuleSettings before;        // plug-in features and public fields set first
+    RuleSettings after;          // what reads back then
+    DWORD fieldsCleared;    // dmFields bits the rule clears (0: none)
+};
+
+class ModifyDevmodeTest : public testsupport::MachineTest, public testing::WithParamInterface<RuleCase> {
+protected:
+    void SetUp() override
+    {
+        MachineTest::SetUp();
+        static int serial = 0;
+        const std::u16string folder = u"C:\\rules\\" + Utf8ToWide(std::to_string(serial++)) + u"\\";
+        WriteHostFile(Host(folder + u"model.ppd"), featuretest::kPrinterData);
+        testsupport::InstallDriver(u"Rules PS", {{u"rules.dxd", kRuleDescription}});
+        printer_ = testsupport::AddPrinter(u"Rules-1", u"Rules PS");
+        description_ = testsupport::CompileDescription(folder + u"rules.dxd", kRuleDescription);
+        postScript_.reset(machine::CreatePostScriptCore(folder + u"model.ppd"));
+        unidrv_.reset(machine::CreateUnidrvCore());
+        ASSERT_TRUE(postScript_ && unidrv_);
+    }
+    void TearDown() override
+    {
+        manager_.reset();
+        MachineTest::TearDown();
+    }
+
+    void Bind(bool unidrv)
+    {
+        manager_ = std::make_unique<CDeviceModelMgr>();
+        if (unidrv)
+            manager_->SetCoreHelperUni(unidrv_.get());
+        else
+            manager_->SetCoreHelperPS(postScript_.get());
+        manager_->SetPublicDevmode(devmode_.Devmode());
+        manager_->SetPrinterHandle(printer_.get());
+        manager_->SetOemDevmode(devmode_.Block());
+        manager_->SetDeviceDescription(description_.get());
+        ASSERT_EQ(manager_->Initialize(1), S_OK);
+        std::vector<std::string> keywords;
+        manager_->EnumFeaturesToVector(keywords);
+        for (std::size_t i = 0; i < manager_->GetPlugInKeywordCount(); ++i)
+            manager_->SetToDefaultOption(keywords[i].c_str());
+    }
+
+    std::string Current(const std::string& feature)
+    {
+        std::string option;
+        return manager_->GetOptionA(feature, option) == S_OK ? option : "<failed>";
+    }
+
+    win::ScopedPrinter printer_;
+    std::unique_ptr<CDeviceDescription_PlugIn_bin> description_;
+    win::ScopedInterface<IPrintCoreHelperPS> postScript_;
+    win::ScopedInterface<IPrintCoreHelperUni> unidrv_;
+    RuleTestDevmode devmode_;
+    std::unique_ptr<CDeviceModelMgr> manager_;
+};
+
+TEST_P(ModifyDevmodeTest, TheSheetsCallKeepsThePluginAndThePublicDevmodeInStep)
+{
+    const RuleCase& c = GetParam();
+    Bind(c.unidrv);
+    for (const auto& [feature, option] : c.before)
+        ASSERT_EQ(manager_->SetOptionA(feature, option), S_OK) << feature << "=" << option;
+    devmode_.Devmode()->dmFields |= DM_COLLATE | DM_COLOR;
+    const DWORD fieldsBefore = devmode_.Devmode()->dmFields;
+    CModifyDevmode modify(manager_.get());
+    if (c.toDevmode)
+        modify.ApplyToDevmode();
+    else
+        modify.ApplyFromDevmode();
+    for (const auto& [feature, option] : c.after) EXPECT_EQ(Current(feature), option) << feature;
+    EXPECT_EQ(fieldsBefore & ~devmode_.Devmode()->dmFields & (DM_COLLATE | DM_COLOR), c.fieldsCleared);
+}
+
+const RuleCase kRules[] = {
+    {"UnidrvOkGivesTrueTypeAsBitmap", true, true, {{"TrueTypeFont", "UseTrueTypeFont"}, {"TTOption", "SubDev"}},
+     {{"TTOption", "Bitmap"}}, 0},
+    {"UnidrvOkGivesPrinterFontsAsSubstitution", true, true, {{"TrueTypeFont", "UsePrinterFont"}, {"TTOption", "Bitmap"}},
+     {{"TTOption", "SubDev"}}, 0},
+    {"UnidrvOpeningTakesTheApplicationsBitmapFonts", true, false,
+     {{"TrueTypeFont", "UsePrinterFont"}, {"TTOption", "Bitmap"}}, {{"TrueTypeFont", "UseTrueTypeFont"}}, 0},
+    {"UnidrvOpeningKeepsPrinterFontsBesideSubstitution", true, false,
+     {{"TrueTypeFont", "UsePrinterFont"}, {"TTOption", "SubDev"}}, {{"TrueTypeFont", "UsePrinterFont"}}, 0},
+    {"UnidrvOkLimitsColourToGrayAndMono", true, true, {{"LimitColorMode", "On"}, {"OutputColor", "Color"}},
+     {{"OutputColor", "Gray"}, {"ColorMode", "Mono"}}, 0},
+    {"UnidrvOpeningTakesTheApplicationsMono", true, false,
+     {{"ApplicationSpecifyDmColor", "On"}, {"OutputColor", "Color"}, {"ColorMode", "Mono"}},
+     {{"OutputColor", "Gray"}}, 0},
+    {"UnidrvOpeningUnderALimitGivesGrayBack", true, false,
+     {{"LimitColorMode", "On"}, {"OutputColor", "Color"}, {"ColorMode", "Color"}},
+     {{"OutputColor", "Gray"}, {"ColorMode", "Mono"}, {"ApplicationSpecifyDmColor", "Off"}}, 0},
+    {"PostScriptOkDropsCollationWithoutAStore", false, true, {{"Collate", "On"}}, {}, DM_COLLATE},
+    {"PostScriptOkKeepsCollationWithADisk", false, true, {{"Collate", "On"}, {"HardDisk", "True"}}, {}, 0},
+    {"PostScriptOkKeepsCollationWhileSpooling", false, true, {{"Collate", "On"}, {"MetafileSpool", "True"}}, {}, 0},
+    {"PostScriptOkLeavesTrueTypeAndColourAlone", false, true,
+     {{"TrueTypeFont", "UseTrueTypeFont"}, {"LimitColorMode", "On"}, {"OutputColor", "Color"}, {"HardDisk", "True"}},
+     {{"OutputColor", "Color"}}, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rules, ModifyDevmodeTest, testing::ValuesIn(kRules),
+                         [](const testing::TestParamInfo<RuleCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace Kvpf
