@@ -67,12 +67,21 @@ class FavoriteRoadsTest : public hosttest::SamplePrinterHostTest {
 protected:
     std::string File(const std::string& name) const { return io_ + "/" + name; }
 
-    // Runs the document sheet over the devmode with the script.
+    // The command's words with "--devmode FILE", or none for "" (the user's
+    // default devmode, the printing preferences).
+    static std::vector<std::string> OnDevmode(std::vector<std::string> args, const std::string& devmode)
+    {
+        if (!devmode.empty()) args.insert(args.end(), {"--devmode", devmode});
+        return args;
+    }
+
+    // Runs the document sheet over the devmode with the script, or over the
+    // printing preferences for "".
     std::string Sheet(const std::string& devmode, const std::string& script)
     {
         WriteHostFile(File("roads.txt"), script);
         const ProcessResult r =
-            Run({"sheet", kSamplePrinter, "document", "--devmode", devmode, "--script", File("roads.txt")});
+            Run(OnDevmode({"sheet", kSamplePrinter, "document", "--script", File("roads.txt")}, devmode));
         EXPECT_EQ(r.exitCode, 0) << r.err << r.out;
         return r.out;
     }
@@ -86,25 +95,25 @@ protected:
     // The core driver's features follow, as `core-options` lists them.
     std::string Settings(const std::string& devmode)
     {
-        std::istringstream lines(Output({"options", kSamplePrinter, "--devmode", devmode}));
+        std::istringstream lines(Output(OnDevmode({"options", kSamplePrinter}, devmode)));
         std::string line, settings;
         std::getline(lines, line);
         while (std::getline(lines, line))
             if (!line.starts_with("  PrinterPreference ") && !line.starts_with("  Units "))
                 settings += line + "\n";
-        std::istringstream core(Output({"core-options", kSamplePrinter, "--devmode", devmode}));
+        std::istringstream core(Output(OnDevmode({"core-options", kSamplePrinter}, devmode)));
         while (std::getline(core, line) && line != "Core driver features:") {
         }
         while (std::getline(core, line) && line.starts_with("  ")) settings += "core" + line + "\n";
         return settings;
     }
 
-    // Makes the devmode at the chosen settings and gives its Settings,
-    // checked to hold each chosen option.
+    // Makes the devmode (or the preferences, "") at the chosen settings and
+    // gives its Settings, checked to hold each chosen option.
     std::string Choose(const std::string& devmode)
     {
         for (const auto& [feature, option, printed] : kChosenSettings)
-            Output({"set", kSamplePrinter, feature, option, "--devmode", devmode});
+            Output(OnDevmode({"set", kSamplePrinter, feature, option}, devmode));
         const std::string settings = Settings(devmode);
         for (const auto& [feature, option, printed] : kChosenSettings) {
             const std::size_t at = settings.find("  " + std::string(feature) + " \"");
@@ -153,8 +162,8 @@ constexpr SaveRoadCase kSaveRoads[] = {
     {"Import", SaveRoad::Import},
 };
 
-// The roads a favorite is loaded on, each into a devmode of its own at the
-// defaults.
+// The roads a favorite is loaded on, each into the printing preferences at
+// the defaults.
 enum class LoadRoad { Tab, LoadSettings, FavoriteLoad, ExportAndImport };
 constexpr std::pair<const char*, LoadRoad> kLoadRoads[] = {
     {"tab", LoadRoad::Tab},
@@ -165,7 +174,8 @@ constexpr std::pair<const char*, LoadRoad> kLoadRoads[] = {
 
 class FavoriteSaveRoadTest : public FavoriteRoadsTest, public ::testing::WithParamInterface<SaveRoadCase> {
 protected:
-    // Saves the chosen devmode's settings as `favorite` on the road.
+    // Saves the chosen devmode's settings (the preferences', "") as
+    // `favorite` on the road.
     void SaveOn(SaveRoad road, const std::string& chosen, const std::string& favorite)
     {
         switch (road) {
@@ -183,20 +193,20 @@ protected:
             break;
         }
         case SaveRoad::FavoritesSave:
-            Output({"favorites", kSamplePrinter, "save", favorite, "--devmode", chosen});
+            Output(OnDevmode({"favorites", kSamplePrinter, "save", favorite}, chosen));
             break;
         case SaveRoad::FavoriteSave:
-            Output({"favorite", kSamplePrinter, "save", favorite, "--devmode", chosen});
+            Output(OnDevmode({"favorite", kSamplePrinter, "save", favorite}, chosen));
             break;
         case SaveRoad::Import:
-            Output({"favorites", kSamplePrinter, "save", favorite + " source", "--devmode", chosen});
+            Output(OnDevmode({"favorites", kSamplePrinter, "save", favorite + " source"}, chosen));
             Output({"favorites", kSamplePrinter, "export", favorite + " source", "C:\\saved.kvj"});
             Output({"favorites", kSamplePrinter, "import", "C:\\saved.kvj", "--as", favorite});
             break;
         }
     }
 
-    // Loads `favorite` into the devmode on the road.
+    // Loads `favorite` into the devmode (the preferences, "") on the road.
     void LoadOn(LoadRoad road, const std::string& favorite, const std::string& devmode)
     {
         switch (road) {
@@ -214,29 +224,35 @@ protected:
             break;
         }
         case LoadRoad::FavoriteLoad:
-            EXPECT_EQ(Output({"favorite", kSamplePrinter, "load", favorite, "--devmode", devmode}),
-                      "loaded the favorite \"" + favorite + "\" into " + devmode + "\n");
+            EXPECT_EQ(Output(OnDevmode({"favorite", kSamplePrinter, "load", favorite}, devmode)),
+                      "loaded the favorite \"" + favorite + "\"" + (devmode.empty() ? "" : " into " + devmode) + "\n");
             break;
         case LoadRoad::ExportAndImport:
             Output({"favorites", kSamplePrinter, "export", favorite, "C:\\road.kvj"});
             Output({"favorites", kSamplePrinter, "import", "C:\\road.kvj", "--as", favorite + " again"});
-            Output({"favorite", kSamplePrinter, "load", favorite + " again", "--devmode", devmode});
+            Output(OnDevmode({"favorite", kSamplePrinter, "load", favorite + " again"}, devmode));
             break;
         }
     }
 };
 
+// As a person keeps settings for later: the settings chosen in the printing
+// preferences (the user's default devmode), saved there on the road, and
+// each load road taken on the preferences set back to the defaults.
 TEST_P(FavoriteSaveRoadTest, TheFavoriteLoadsOnEveryRoadAsTheSettingsItWasSavedFromAndTheJobPrintsThem)
 {
-    const std::string chosen = File("chosen.dm");
-    const std::string saved = Choose(chosen);
+    const std::string preferences;
+    // A favorite of the defaults sets the preferences back to them.
+    const std::string defaults = Settings(preferences);
+    Output({"favorites", kSamplePrinter, "save", "Defaults"});
+    const std::string saved = Choose(preferences);
 
     const SaveRoad saveRoad = GetParam().road;
-    SaveOn(saveRoad, chosen, "Fav");
+    SaveOn(saveRoad, preferences, "Fav");
     // One favorite format: the road stored what `favorites save` stores.
     const std::string values = Values("Fav");
     if (saveRoad != SaveRoad::FavoritesSave) {
-        Output({"favorites", kSamplePrinter, "save", "Reference", "--devmode", chosen});
+        Output({"favorites", kSamplePrinter, "save", "Reference"});
         EXPECT_EQ(values, Values("Reference"));
     }
     for (const auto& [feature, option, printed] : kChosenSettings)
@@ -246,16 +262,20 @@ TEST_P(FavoriteSaveRoadTest, TheFavoriteLoadsOnEveryRoadAsTheSettingsItWasSavedF
     // keeps them as the core holds them.
     EXPECT_NE(values.find("%PagePerSheet=2\n"), std::string::npos) << values;
 
+    // The preferences at the defaults again, with the favorites saved: the
+    // machine each load road starts from.
+    Output({"favorite", kSamplePrinter, "load", "Defaults"});
+    EXPECT_EQ(ChangedLines(defaults, Settings(preferences)), "") << "the preferences are at the defaults again";
+    KeepMachineAs("loading");
     std::string printed;
     for (const auto& [name, road] : kLoadRoads) {
         SCOPED_TRACE(std::string("loaded by ") + name);
-        const std::string devmode = File(std::string(name) + ".dm");
-        LoadOn(road, "Fav", devmode);
-        EXPECT_EQ(ChangedLines(saved, Settings(devmode)), "");
+        PutMachineBackAs("loading");
+        LoadOn(road, "Fav", preferences);
+        EXPECT_EQ(ChangedLines(saved, Settings(preferences)), "");
         if (road == LoadRoad::LoadSettings) {
             const std::string job = File("job.prn");
-            Output({"print", kSamplePrinter, "--devmode", devmode,
-                    std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps", job});
+            Output({"print", kSamplePrinter, std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps", job});
             printed = ReadHostFile(job);
         }
     }

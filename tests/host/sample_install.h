@@ -21,6 +21,12 @@ inline constexpr const char* kSamplePrinter = "Sample Printer";
 // the install's result, or exit code 0 for a copy.
 ProcessResult InstallSamplePrinter(const std::string& machineRoot, const std::string& scratchFolder);
 
+// Keeps the whole machine but the scratch folder (which must lie in the
+// machine root) in `folder`, the files' stamps with them; PutMachineBack
+// makes the machine that again, as the next command then finds it.
+void KeepMachine(const std::string& machineRoot, const std::string& scratchFolder, const std::string& folder);
+void PutMachineBack(const std::string& machineRoot, const std::string& scratchFolder, const std::string& folder);
+
 // Copies a file, or links it when it is one of the large libraries that
 // nothing writes in place (a test that changes a driver file changes a small
 // one, and the install replaces files whole by renaming). A test that puts

@@ -308,11 +308,22 @@ struct ChangeCheck {
     // the document sheet; "" when nothing the job reads was changed).
     std::map<std::string, std::string> kept;
     std::string job;
+    // The job of the settings the run started from (on the document sheet),
+    // printed once for every comparison with it.
+    std::string freshJob;
 };
 
 class SheetChangeTest : public SamplePrinterHostTest {
 protected:
     std::string File(const std::string& name) const { return io_ + "/" + name; }
+
+    // The command's words with "--devmode FILE", or none for "" (the user's
+    // default devmode).
+    static std::vector<std::string> OnDevmode(std::vector<std::string> args, const std::string& devmode)
+    {
+        if (!devmode.empty()) args.insert(args.end(), {"--devmode", devmode});
+        return args;
+    }
 
     // The sheet over the devmode file, or with none ("") over the user's
     // default devmode, which OK of the document sheet then keeps.
@@ -394,7 +405,7 @@ protected:
     std::map<std::string, std::string> Bindings(const std::string& devmode, const std::string& entry)
     {
         std::map<std::string, std::string> bindings;
-        std::istringstream entries(Output({"layout", kSamplePrinter, entry, "--devmode", devmode}));
+        std::istringstream entries(Output(OnDevmode({"layout", kSamplePrinter, entry}, devmode)));
         for (std::string line; std::getline(entries, line);) {
             std::istringstream words(line);
             std::string entry, word, feature;
@@ -471,17 +482,18 @@ protected:
     // The job of a walk does what its controls were set to: each row of
     // `rows` for a control of the windows the walk changed (its key "WINDOW:
     // ENTRY", the window "page TITLE" or "dialog TITLE") is checked on the
-    // job of all the run's changes, drawn once; a row of the faults list
+    // job of all the run's changes, drawn once (and the job it started from,
+    // for an effect that compares with it); a row of the faults list
     // (`faults`, by the row's key) whose job does what was set fails, so
     // that it is taken off. A row whose control the run did not change and
     // keep fails too: the table names what the walk does.
     template <std::size_t N, typename Faults>
     void ExpectEffects(const EffectRow (&rows)[N], const Faults& faults, const std::vector<std::string>& windows,
-                       const ChangeCheck& check, const std::string& fresh)
+                       const ChangeCheck& check)
     {
         JobDrawings drawings(File("drawn"));
         std::vector<std::string> lost;
-        std::string said, before;
+        std::string said;
         for (const EffectRow& row : rows) {
             const std::string key = row.key;
             if (std::none_of(windows.begin(), windows.end(),
@@ -491,9 +503,8 @@ protected:
                 lost.push_back(key + ": not changed and kept by the run, so not printed");
                 continue;
             }
-            if (ComparesWithTheJobBefore(row.effect) && before.empty()) before = PrintJob(fresh, "before.prn");
-            CheckEffect(key + " (" + check.kept.at(key) + ")", row.effect, ReasonFor(faults, key), check.job, before,
-                        drawings, lost, said);
+            CheckEffect(key + " (" + check.kept.at(key) + ")", row.effect, ReasonFor(faults, key), check.job,
+                        check.freshJob, drawings, lost, said);
         }
         std::cout << "Controls whose job is not yet what was set:\n" << said;
         std::string found;
@@ -514,17 +525,27 @@ protected:
     }
 
     // Changes every control of the windows bound to a feature (`bindings`,
-    // by layout entry) in one run of the sheet from the fresh devmode into
-    // the changed one, then OK; and finds each change again.
+    // by layout entry) in one run of the sheet, then OK; and finds each
+    // change again. The run goes from the fresh devmode file into the
+    // changed one, or, with no files (both ""), over the printing
+    // preferences as a person changes them: the sheet opened without a
+    // devmode file, whose OK keeps the user's default devmode that the
+    // sheet opened again, `options`, `values` and `print` then read.
     void ChangeEveryControl(const std::string& sheet, int pageNumber, const std::vector<ChangedWindow>& windows,
                             const std::map<std::string, std::string>& bindings, const std::string& fresh,
                             const std::string& changed, ChangeCheck& result)
     {
         const std::string pageStep = "page #" + std::to_string(pageNumber) + "\n";
+        const bool preferences = changed.empty();
         const std::map<std::string, OfferedFeature> freshOptions =
-            ParseOptionsListing(Output({"options", kSamplePrinter, "--devmode", fresh}));
+            ParseOptionsListing(Output(OnDevmode({"options", kSamplePrinter}, fresh)));
         const std::map<std::string, std::string> freshValues =
-            ParseValuesListing(Output({"values", kSamplePrinter, "--devmode", fresh}));
+            ParseValuesListing(Output(OnDevmode({"values", kSamplePrinter}, fresh)));
+        // The preferences the run starts from are gone once it keeps its
+        // changes: their job is printed first, and each run made again
+        // starts from the machine as it was.
+        if (sheet == "document") result.freshJob = PrintJob(fresh, "fresh.prn");
+        if (preferences) KeepMachineAs("walk-start");
         std::string& notChanged = result.notChanged;
         std::string& notLost = result.notLost;
         std::vector<std::string>& heldBack = result.heldBack;
@@ -573,7 +594,10 @@ protected:
             lines.insert(lines.end(), {{pageStep, 0}, {"list", 0}, {"ok", 0}});
             std::string script;
             for (const auto& [line, w] : lines) script += line.back() == '\n' ? line : line + "\n";
-            WriteHostFile(changed, ReadHostFile(fresh));
+            if (!preferences)
+                WriteHostFile(changed, ReadHostFile(fresh));
+            else if (attempt > 0)
+                PutMachineBackAs("walk-start");
             run = Run(Sheet(sheet, changed, "change.txt", script));
             bool again = false;
             const std::map<std::string, ListedWindow> beforeOk = LastListings(run.out);
@@ -664,9 +688,9 @@ protected:
         ASSERT_EQ(reopened.exitCode, 0) << reopened.out << reopened.err;
         const std::map<std::string, ListedWindow> again = LastListings(reopened.out);
         const std::map<std::string, OfferedFeature> savedOptions =
-            ParseOptionsListing(Output({"options", kSamplePrinter, "--devmode", changed}));
+            ParseOptionsListing(Output(OnDevmode({"options", kSamplePrinter}, changed)));
         const std::map<std::string, std::string> savedValues =
-            ParseValuesListing(Output({"values", kSamplePrinter, "--devmode", changed}));
+            ParseValuesListing(Output(OnDevmode({"values", kSamplePrinter}, changed)));
 
         const auto lineOf = [](const std::map<std::string, ListedWindow>& listings, const PlannedChange& change) {
             const auto window = listings.find(change.window);
@@ -723,11 +747,10 @@ protected:
                                           [&](const JobCarrier& c) { return changedFeatures.count(c.feature) != 0; });
         std::string job;
         if (jobReads && sheet == "document") {
-            const std::string freshJob = PrintJob(fresh, "fresh.prn");
             job = PrintJob(changed, "changed.prn");
             for (const JobCarrier& carrier : kJobCarriers)
                 if (changedFeatures.count(carrier.feature) != 0)
-                    if (LinesHolding(job, carrier.text) == LinesHolding(freshJob, carrier.text))
+                    if (LinesHolding(job, carrier.text) == LinesHolding(result.freshJob, carrier.text))
                         lost.push_back(std::string("job ") + carrier.feature);
         }
         // (d) Each setting kept changes the printed job: the job of all the

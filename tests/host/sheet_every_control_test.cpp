@@ -1,6 +1,8 @@
 // What a person sets on the sample's sheets is what is kept: on each page
-// every control the sheet lists bound to a feature is changed to another allowed value in one script run,
-// then OK. The sheet opened again shows what the controls showed at the end
+// every control the sheet lists bound to a feature is changed to another
+// allowed value in one script run, then OK, on the sheet opened as a person
+// opens it (the printing preferences over the user's default devmode, the
+// printer's properties over the printer's settings). The sheet opened again shows what the controls showed at the end
 // of that run, `values` (or `options`, for the core's features) holds a
 // value other than the fresh one, and the features a job reads reach the
 // printed job. A control that cannot change is listed with the reason; the
@@ -92,15 +94,18 @@ const std::vector<hosttest::SettingWithReason> kPageControlEffectFaults = {};
 TEST_P(SheetEveryControlTest, EveryBoundControlChangedKeepsItsValueThroughOkIntoTheSettingsAndTheJob)
 {
     const SheetPage& page = GetParam();
-    const std::string fresh = File("fresh.dm"), changed = File("changed.dm");
-    ASSERT_EQ(Run({"devmode", kSamplePrinter, "default", fresh}).exitCode, 0);
+    // No devmode file: the sheet opens over the user's default devmode (the
+    // printing preferences) or the printer's own settings, and its OK keeps
+    // them there, where the commands after it read them.
+    const std::string fresh, changed;
     RunOnDevmode(page.start, fresh);
     if (HasFatalFailure()) return;
-    WriteHostFile(changed, ReadHostFile(fresh));
 
-    // The page as it opens.
+    // The page as it opens, then OK: the settings as an OK that changes
+    // nothing keeps them (the mark the preferences' OK sets, the output tray
+    // of the installed finisher), which the run's changes are compared with.
     const std::string pageStep = "page #" + std::to_string(page.number) + "\n";
-    const ProcessResult opened = Run(Sheet(page.sheet, fresh, "open.txt", pageStep + "cancel\n"));
+    const ProcessResult opened = Run(Sheet(page.sheet, fresh, "open.txt", pageStep + "ok\n"));
     ASSERT_EQ(opened.exitCode, 0) << opened.err;
     const std::vector<ListedWindow> shown = ParseSheetListing(opened.out);
     const auto pageListing = std::find_if(shown.begin(), shown.end(), [&](const ListedWindow& w) {
@@ -131,7 +136,7 @@ TEST_P(SheetEveryControlTest, EveryBoundControlChangedKeepsItsValueThroughOkInto
     ChangeEveryControl(page.sheet, page.number, windows, bindings, fresh, changed, check);
     if (HasFatalFailure()) return;
     ExpectKept(check, page.title, page.heldBack, page.lost);
-    ExpectEffects(kPageControlEffects, kPageControlEffectFaults, {"page " + std::string(page.title)}, check, fresh);
+    ExpectEffects(kPageControlEffects, kPageControlEffectFaults, {"page " + std::string(page.title)}, check);
 }
 
 const SheetPage kSheetPages[] = {

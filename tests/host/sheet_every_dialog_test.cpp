@@ -179,14 +179,18 @@ protected:
 TEST_P(SheetEveryDialogTest, EveryBoundControlChangedKeepsItsValueThroughOkIntoTheSettingsAndTheJob)
 {
     const SheetDialog& dialog = GetParam();
-    const std::string fresh = File("fresh.dm"), changed = File("changed.dm");
-    ASSERT_EQ(Run({"devmode", kSamplePrinter, "default", fresh}).exitCode, 0);
+    // No devmode file: the sheet opens over the user's default devmode (the
+    // printing preferences) or the printer's own settings, and its OK keeps
+    // them there, where the commands after it read them.
+    const std::string fresh, changed;
     RunOnDevmode(dialog.start, fresh);
     unidrvRoad_ = dialog.unidrv;
     if (HasFatalFailure()) return;
-    WriteHostFile(changed, ReadHostFile(fresh));
 
-    // The dialog as it opens.
+    // The dialog as it opens, left with Cancel, and the sheet too: the
+    // opener may leave a choice the sheet's OK asks more of (a job type
+    // whose dialog was cancelled), so the run's changes are compared with
+    // the settings as they were before it.
     const std::vector<std::string> opener = OpenerSteps(dialog.opener);
     std::string openScript = "page #" + std::to_string(dialog.page) + "\n";
     for (const std::string& step : opener) openScript += step + "\n";
@@ -209,8 +213,7 @@ TEST_P(SheetEveryDialogTest, EveryBoundControlChangedKeepsItsValueThroughOkIntoT
     ChangeEveryControl(dialog.sheet, dialog.page, windows, DialogBindings(fresh, listing), fresh, changed, check);
     if (HasFatalFailure()) return;
     ExpectKept(check, dialog.title, dialog.heldBack, dialog.lost);
-    ExpectEffects(kDialogControlEffects, kDialogControlEffectFaults, {"dialog " + std::string(dialog.title)}, check,
-                  fresh);
+    ExpectEffects(kDialogControlEffects, kDialogControlEffectFaults, {"dialog " + std::string(dialog.title)}, check);
 }
 
 // The watermark dialog, opened from the Layout page's menu or the Watermark
