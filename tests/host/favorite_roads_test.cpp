@@ -49,6 +49,11 @@ const hosttest::EffectRow kChosenEffects[] = {
     {"OutputColor", hosttest::ColourInk()},
     {"Copies", hosttest::SheetsDrawn(6)},
     {"MultipleUp", hosttest::SheetsDrawn(6)},
+    // Two pages a sheet, above each other on the A5 sheet, back to front:
+    // the third and second page, then the first alone, each sheet three
+    // times; against the letter's pages one a sheet at the defaults.
+    {"MultipleUp: the pages' places", hosttest::PagesPlaced(1, 2, {3, 2, 3, 2, 3, 2, 1, 0, 1, 0, 1, 0})},
+    {"%PageOrder: the pages' order", hosttest::PagesPlaced(1, 2, {3, 2, 3, 2, 3, 2, 1, 0, 1, 0, 1, 0})},
     {"StapleInMenu", hosttest::Request("%%BeginFeature: *StapleLocation Single\r\n")},
     {"OutputBin", hosttest::Request("%%BeginFeature: *OutputBin Finisher\r\n")},
     {"InputBin", hosttest::Request("%%BeginFeature: *InputSlot Tray2\r\n")},
@@ -61,6 +66,12 @@ const std::vector<std::pair<const char*, const char*>> kChosenEffectFaults = {
     {"OutputColor",
      "two pages a sheet on A5 draw each page past the sheet's edge: only its foot (\"Page N of 3\") and frame are on "
      "the paper, not the letter's blue heading"},
+    {"MultipleUp: the pages' places",
+     "two pages a sheet on A5 are drawn at the size that fits two Letter pages on Letter: each page runs past its half "
+     "of the sheet, over the other half and off the paper, so no half holds a whole page"},
+    {"%PageOrder: the pages' order",
+     "two pages a sheet on A5 are drawn at the size that fits two Letter pages on Letter: each page runs past its half "
+     "of the sheet, over the other half and off the paper, so the pages' order cannot be seen"},
 };
 
 class FavoriteRoadsTest : public hosttest::SamplePrinterHostTest {
@@ -267,6 +278,11 @@ TEST_P(FavoriteSaveRoadTest, TheFavoriteLoadsOnEveryRoadAsTheSettingsItWasSavedF
     Output({"favorite", kSamplePrinter, "load", "Defaults"});
     EXPECT_EQ(ChangedLines(defaults, Settings(preferences)), "") << "the preferences are at the defaults again";
     KeepMachineAs("loading");
+    // The job of the defaults, which the job of the favorite's pages, order
+    // and places are compared with.
+    Output({"print", kSamplePrinter, std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps",
+            File("defaults.prn")});
+    const std::string defaultsJob = ReadHostFile(File("defaults.prn"));
     std::string printed;
     for (const auto& [name, road] : kLoadRoads) {
         SCOPED_TRACE(std::string("loaded by ") + name);
@@ -289,7 +305,7 @@ TEST_P(FavoriteSaveRoadTest, TheFavoriteLoadsOnEveryRoadAsTheSettingsItWasSavedF
         const auto fault = std::find_if(kChosenEffectFaults.begin(), kChosenEffectFaults.end(),
                                         [&](const auto& f) { return std::string(f.first) == row.key; });
         hosttest::CheckEffect(row.key, row.effect, fault == kChosenEffectFaults.end() ? nullptr : fault->second,
-                              printed, "", drawings, lost, said);
+                              printed, defaultsJob, drawings, lost, said);
     }
     std::cout << said;
     EXPECT_TRUE(lost.empty()) << ::testing::PrintToString(lost);

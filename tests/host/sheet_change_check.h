@@ -311,6 +311,8 @@ struct ChangeCheck {
     // The job of the settings the run started from (on the document sheet),
     // printed once for every comparison with it.
     std::string freshJob;
+    // Every control of the windows ("WINDOW: ENTRY"), changed or not.
+    std::set<std::string> listed;
 };
 
 class SheetChangeTest : public SamplePrinterHostTest {
@@ -481,7 +483,8 @@ protected:
 
     // The job of a walk does what its controls were set to: each row of
     // `rows` for a control of the windows the walk changed (its key "WINDOW:
-    // ENTRY", the window "page TITLE" or "dialog TITLE") is checked on the
+    // ENTRY", the window "page TITLE" or "dialog TITLE"; dialogs of one
+    // title with other controls have rows of their own) is checked on the
     // job of all the run's changes, drawn once (and the job it started from,
     // for an effect that compares with it); a row of the faults list
     // (`faults`, by the row's key) whose job does what was set fails, so
@@ -497,7 +500,8 @@ protected:
         for (const EffectRow& row : rows) {
             const std::string key = row.key;
             if (std::none_of(windows.begin(), windows.end(),
-                             [&](const std::string& w) { return key.rfind(w + ": ", 0) == 0; }))
+                             [&](const std::string& w) { return key.rfind(w + ": ", 0) == 0; }) ||
+                check.listed.count(key) == 0)
                 continue;
             if (check.kept.count(key) == 0 || check.job.empty()) {
                 lost.push_back(key + ": not changed and kept by the run, so not printed");
@@ -562,6 +566,7 @@ protected:
             const std::string key = window.kind + " " + window.title;
             for (std::size_t i = 0; i < window.controls.size(); ++i) {
                 const ListedControl& c = window.controls[i];
+                if (!c.entry.empty()) result.listed.insert(key + ": " + c.entry);
                 const ListedControl* spin =
                     i + 1 < window.controls.size() && window.controls[i + 1].cls == "msctls_updown32"
                         ? &window.controls[i + 1]

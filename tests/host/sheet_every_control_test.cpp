@@ -79,8 +79,10 @@ const hosttest::EffectRow kPageControlEffects[] = {
     {"page Finishing: CMB_T004_Punch",
      hosttest::Request("%%BeginFeature: *Punch 2Hole\r\n<</Punch 1 /PunchDetails <</HoleCount 2>> >> setpagedevice")},
     // The three pages as a booklet (with two pages a sheet) are the two
-    // sides of one sheet.
+    // sides of one sheet: the first page above the blank last one on the
+    // front, the third above the second on the back.
     {"page Layout: CMB_T005_BookletLayout", hosttest::SheetsDrawn(2)},
+    {"page Layout: CMB_T005_BookletLayout", hosttest::PagesPlaced(1, 2, {1, 0, 3, 2})},
     {"page Layout: ICB_T005_MultipleUp", hosttest::SheetsDrawn(2)},
     {"page Quality: CMB_T006_Resolution", hosttest::Request("%%BeginFeature: *Resolution 1200dpi\r\n")},
     {"page Color: CMB_T009_OutputColor", hosttest::ColourInk()},  // Auto

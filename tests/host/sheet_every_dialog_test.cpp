@@ -107,8 +107,26 @@ const hosttest::EffectRow kDialogControlEffects[] = {
     {"dialog Secure Print: EDT_D002_SecurePrintPasscode", hosttest::Request("@PJL SET HOLD=STORE\r\n@PJL SET HOLDTYPE=PRIVATE\r\n")},
     {"dialog Save to Mailbox: EDT_D005_MailboxNumber", hosttest::Request("@PJL SET BOXNUMBER=12\r\n")},
     {"dialog Advanced Paper Selection: CMB_D007_PaperSize", hosttest::PaperOf(842, 1191)},  // A3
-    // The three pages as a booklet are the two sides of one sheet.
+    // The paper size list's custom size (A4's 210 by 297 mm at the start,
+    // each a step less) is the sheet's size.
+    {"dialog Custom Size: SPN_D034_CustomPageWidth", hosttest::PaperOf(595, 841)},
+    {"dialog Custom Size: SPN_D034_CustomPageLength", hosttest::PaperOf(595, 841)},
+    // The three pages as a booklet are the two sides of one sheet: the
+    // first page above the blank last one on the front, the third above the
+    // second on the back.
     {"dialog Poster/Booklet: RB_D061_Booklet", hosttest::SheetsDrawn(2)},
+    {"dialog Poster/Booklet: RB_D061_Booklet", hosttest::PagesPlaced(1, 2, {1, 0, 3, 2})},
+    // The binding margin on the left, 2.5 mm (7 points) on either side:
+    // the fronts' ink moves right, the backs' left.
+    {"dialog Margin Shift: SPN_D028_MarginShiftSide1", hosttest::InkMoved(7, 0, -7, 0)},
+    {"dialog Margin Shift: SPN_D028_MarginShiftSide2", hosttest::InkMoved(7, 0, -7, 0)},
+    // The page number at the foot of every page in the font, size (9
+    // points: 75 dots of 600 an inch), style and colour chosen.
+    {"dialog Header/Footer: CMB_D056_HFFont", hosttest::OnEveryPage(" in \"Helvetica\" ")},
+    {"dialog Header/Footer: CMB_D056_HFFontSize", hosttest::OnEveryPage("\" -75 ")},
+    {"dialog Header/Footer: CHK_D056_HFFontBold", hosttest::OnEveryPage(" -75 bold ")},
+    {"dialog Header/Footer: CHK_D056_HFFontItalic", hosttest::OnEveryPage(" bold italic ")},
+    {"dialog Header/Footer: CMB_D056_HFFontColor", hosttest::OnEveryPage(" italic #FF3300\n")},
     {"dialog Separator Pages: CHK_D008_AddFrontCover", hosttest::Request("<</KVFrontCover (Tray1)>> setpagedevice")},
     {"dialog Separator Pages: CHK_D008_AddBackCover", hosttest::Request("<</KVBackCover (Tray1)>> setpagedevice")},
     {"dialog Separator Pages: CHK_D008_InsertSeparators", hosttest::Request("%%BeginNonPPDFeature: OEMPluginIntSheet Tray1")},
