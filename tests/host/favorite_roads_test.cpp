@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -318,46 +319,57 @@ INSTANTIATE_TEST_SUITE_P(SavedOn, FavoriteSaveRoadTest, ::testing::ValuesIn(kSav
 
 namespace {
 
+// Each road loads the favorite into the printing preferences, from the
+// machine as it was before the first load.
 TEST_F(FavoriteRoadsTest, AFavoriteFindsItsLocalFormByNameAndReportsOneThatIsGone)
 {
     // L1 is the second local form when the favorite is saved, the first
-    // once A0 goes, and M1 then takes its old place.
+    // once A0 goes, and M1 then takes its old place. The preferences go
+    // back to Letter after the save.
     Output({"forms", kSamplePrinter, "add", "A0", "120", "170", "local"});
     Output({"forms", kSamplePrinter, "add", "L1", "100", "150", "local"});
-    const std::string chosen = File("form.dm");
-    Output({"set", kSamplePrinter, "PaperSize", "KVL_2", "--devmode", chosen});
-    Output({"favorites", kSamplePrinter, "save", "FormFav", "--devmode", chosen});
+    Output({"set", kSamplePrinter, "PaperSize", "KVL_2"});
+    Output({"favorites", kSamplePrinter, "save", "FormFav"});
+    Output({"set", kSamplePrinter, "PaperSize", "Letter"});
     Output({"forms", kSamplePrinter, "delete", "A0"});
     Output({"forms", kSamplePrinter, "add", "M1", "200", "250", "local"});
+    KeepMachineAs("forms");
 
-    const std::string loaded = File("form-loaded.dm");
-    Output({"favorite", kSamplePrinter, "load", "FormFav", "--devmode", loaded});
-    const std::string tab = File("form-tab.dm");
-    Sheet(tab, "page Paper Output\nanswer ok\nselect CMB_T003_SelectFavoriteName FormFav\nok\n");
-    const std::string settings = File("form-settings.dm");
-    Sheet(settings, "page Paper Output\nclick BTN_T003_LoadSetting\nselect CMB_D019_LoadSettingName FormFav\nok\nok\n");
-    for (const std::string& devmode : {loaded, tab, settings}) {
-        SCOPED_TRACE(devmode);
-        EXPECT_NE(Output({"options", kSamplePrinter, "PaperSize", "--devmode", devmode}).find("(list): KVL_1 "),
-                  std::string::npos);
-        const std::string core = Output({"core-options", kSamplePrinter, "--devmode", devmode});
+    const std::string preferences;
+    const std::vector<std::pair<const char*, std::function<void()>>> roads = {
+        {"favorite load", [&] { Output({"favorite", kSamplePrinter, "load", "FormFav"}); }},
+        {"tab",
+         [&] { Sheet(preferences, "page Paper Output\nanswer ok\nselect CMB_T003_SelectFavoriteName FormFav\nok\n"); }},
+        {"load settings",
+         [&] {
+             Sheet(preferences, "page Paper Output\nclick BTN_T003_LoadSetting\nselect CMB_D019_LoadSettingName "
+                                "FormFav\nok\nok\n");
+         }},
+    };
+    for (const auto& [road, load] : roads) {
+        SCOPED_TRACE(road);
+        PutMachineBackAs("forms");
+        load();
+        EXPECT_NE(Output({"options", kSamplePrinter, "PaperSize"}).find("(list): KVL_1 "), std::string::npos);
+        const std::string core = Output({"core-options", kSamplePrinter});
         EXPECT_NE(core.find("  PaperWidth: 1000\n  "), std::string::npos) << core;
     }
 
+    PutMachineBackAs("forms");
     Output({"forms", kSamplePrinter, "delete", "L1"});
-    const std::string gone = File("form-gone.dm");
-    EXPECT_EQ(Output({"favorite", kSamplePrinter, "load", "FormFav", "--devmode", gone}),
-              "loaded the favorite \"FormFav\" into " + gone +
-                  "; its form \"L1\" no longer exists: the paper was kept\n");
-    EXPECT_NE(Output({"options", kSamplePrinter, "PaperSize", "--devmode", gone}).find("(list): Letter "),
-              std::string::npos);
+    KeepMachineAs("gone");
+    EXPECT_EQ(Output({"favorite", kSamplePrinter, "load", "FormFav"}),
+              "loaded the favorite \"FormFav\"; its form \"L1\" no longer exists: the paper was kept\n");
+    EXPECT_NE(Output({"options", kSamplePrinter, "PaperSize"}).find("(list): Letter "), std::string::npos);
     // The sheet's roads say the same: the form is gone, nothing was locked.
     const std::string goneMessage =
         "message \"Form Not Found\": The form \"L1\" of this favorite no longer exists: the paper was kept.";
-    const std::string goneOnTab =
-        Sheet(File("gone-tab.dm"), "page Paper Output\nanswer ok\nanswer ok\nselect CMB_T003_SelectFavoriteName FormFav\nok\n");
-    const std::string goneOnLoad = Sheet(File("gone-settings.dm"), "page Paper Output\nclick BTN_T003_LoadSetting\n"
-                                                                   "select CMB_D019_LoadSettingName FormFav\nanswer ok\nok\nok\n");
+    PutMachineBackAs("gone");
+    const std::string goneOnTab = Sheet(
+        preferences, "page Paper Output\nanswer ok\nanswer ok\nselect CMB_T003_SelectFavoriteName FormFav\nok\n");
+    PutMachineBackAs("gone");
+    const std::string goneOnLoad = Sheet(preferences, "page Paper Output\nclick BTN_T003_LoadSetting\n"
+                                                      "select CMB_D019_LoadSettingName FormFav\nanswer ok\nok\nok\n");
     for (const std::string& out : {goneOnTab, goneOnLoad}) {
         EXPECT_NE(out.find(goneMessage), std::string::npos) << out;
         EXPECT_EQ(out.find("message \"Settings Not Applied\""), std::string::npos) << out;
@@ -366,34 +378,44 @@ TEST_F(FavoriteRoadsTest, AFavoriteFindsItsLocalFormByNameAndReportsOneThatIsGon
 
 // A favorite saved where the printer took 8 pages a sheet (a PCL printer)
 // holds a value the constraints refuse once the printer speaks PostScript:
-// every road that loads it leaves that value, says so and applies the rest.
+// every road that loads it into the preferences (at one page a sheet and no
+// toner saving then) leaves that value, says so and applies the rest.
 TEST_F(FavoriteRoadsTest, AValueTheConstraintsNowRefuseIsNotAppliedOnAnyRoad)
 {
     Output({"set", kSamplePrinter, "PDLKind", "PCL"});
-    const std::string saved = File("eight.dm");
-    Output({"set", kSamplePrinter, "MultipleUp", "8Up", "--devmode", saved});
-    Output({"set", kSamplePrinter, "TonerSave", "On", "--devmode", saved});
-    Output({"favorites", kSamplePrinter, "save", "Eight", "--devmode", saved});
+    Output({"set", kSamplePrinter, "MultipleUp", "8Up"});
+    Output({"set", kSamplePrinter, "TonerSave", "On"});
+    Output({"favorites", kSamplePrinter, "save", "Eight"});
+    Output({"set", kSamplePrinter, "MultipleUp", "None"});
+    Output({"set", kSamplePrinter, "TonerSave", "Off"});
     Output({"set", kSamplePrinter, "PDLKind", "PS"});
+    KeepMachineAs("eight");
 
-    const std::string loaded = File("eight-loaded.dm");
-    EXPECT_EQ(Output({"favorite", kSamplePrinter, "load", "Eight", "--devmode", loaded}),
-              "loaded the favorite \"Eight\" into " + loaded +
-                  "; not applied, as the settings lock or refuse them: MultipleUp=8Up\n");
-    const std::string tab = File("eight-tab.dm");
-    const std::string onTab =
-        Sheet(tab, "page Paper Output\nanswer ok\nanswer ok\nselect CMB_T003_SelectFavoriteName Eight\nok\n");
-    const std::string settings = File("eight-settings.dm");
-    const std::string onLoad = Sheet(settings, "page Paper Output\nclick BTN_T003_LoadSetting\n"
-                                               "select CMB_D019_LoadSettingName Eight\nanswer ok\nok\nok\n");
-    for (const std::string& out : {onTab, onLoad})
-        EXPECT_NE(out.find("message \"Settings Not Applied\": "), std::string::npos) << out;
-    for (const std::string& devmode : {loaded, tab, settings}) {
-        SCOPED_TRACE(devmode);
-        EXPECT_NE(Output({"options", kSamplePrinter, "MultipleUp", "--devmode", devmode}).find("(list): None "),
-                  std::string::npos);
-        EXPECT_NE(Output({"options", kSamplePrinter, "TonerSave", "--devmode", devmode}).find("(list): On "),
-                  std::string::npos);
+    const std::string preferences;
+    const std::vector<std::pair<const char*, std::function<std::string()>>> roads = {
+        {"favorite load", [&] { return Output({"favorite", kSamplePrinter, "load", "Eight"}); }},
+        {"tab",
+         [&] {
+             return Sheet(preferences,
+                          "page Paper Output\nanswer ok\nanswer ok\nselect CMB_T003_SelectFavoriteName Eight\nok\n");
+         }},
+        {"load settings",
+         [&] {
+             return Sheet(preferences, "page Paper Output\nclick BTN_T003_LoadSetting\n"
+                                       "select CMB_D019_LoadSettingName Eight\nanswer ok\nok\nok\n");
+         }},
+    };
+    for (const auto& [road, load] : roads) {
+        SCOPED_TRACE(road);
+        PutMachineBackAs("eight");
+        const std::string out = load();
+        if (std::string(road) == "favorite load")
+            EXPECT_EQ(out, "loaded the favorite \"Eight\"; not applied, as the settings lock or refuse them: "
+                           "MultipleUp=8Up\n");
+        else
+            EXPECT_NE(out.find("message \"Settings Not Applied\": "), std::string::npos) << out;
+        EXPECT_NE(Output({"options", kSamplePrinter, "MultipleUp"}).find("(list): None "), std::string::npos);
+        EXPECT_NE(Output({"options", kSamplePrinter, "TonerSave"}).find("(list): On "), std::string::npos);
     }
 }
 
