@@ -577,6 +577,40 @@ protected:
                 plan.push_back(change);
             }
         }
+        // The controls of dialog `w` the start dimmed that the run's changes
+        // enabled, as the run's last listing of it shows them (a watermark's
+        // picture once its type is a picture), are what a person fills in
+        // next: each is planned and added to the dialog's steps. Whether
+        // any was.
+        const auto ChangeWhatTheRunEnabled = [&](std::size_t w, const std::map<std::string, ListedWindow>& listed) {
+            const std::string key = windows[w].listing.kind + " " + windows[w].listing.title;
+            const auto shown = listed.find(key);
+            if (shown == listed.end()) return false;
+            const std::vector<ListedControl>& now = shown->second.controls;
+            bool enabled = false;
+            for (std::size_t i = 0; i < now.size(); ++i) {
+                const ListedControl& c = now[i];
+                if (c.state.rfind("disabled", 0) == 0 || c.state.rfind("hidden", 0) == 0) continue;
+                // A control listed again later: that line is its state.
+                if (std::any_of(now.begin() + static_cast<std::ptrdiff_t>(i) + 1, now.end(),
+                                [&](const ListedControl& d) { return d.id == c.id && d.entry == c.entry; }))
+                    continue;
+                const auto waiting = std::find_if(plan.begin(), plan.end(), [&](const PlannedChange& p) {
+                    return p.window == key && p.control.entry == c.entry && p.control.id == c.id && p.step.empty() &&
+                           p.reason == "dimmed under these settings";
+                });
+                if (waiting == plan.end()) continue;
+                const ListedControl* spin =
+                    i + 1 < now.size() && now[i + 1].cls == "msctls_updown32" ? &now[i + 1] : nullptr;
+                const PlannedChange change = Plan(key, c, spin, bindings, freshOptions, planned);
+                if (change.step.empty()) continue;
+                waiting->step = change.step;
+                waiting->reason.clear();
+                steps[w].push_back(change.step);
+                enabled = true;
+            }
+            return enabled;
+        };
         // A step the sheet refuses is dropped and the run made again; a dialog
         // that cannot be reached, or refuses its OK, is left out whole.
         std::set<std::string> refused;
@@ -587,9 +621,13 @@ protected:
             for (std::size_t w = 0; w < windows.size(); ++w) {
                 if (dropped[w] || (w > 0 && steps[w].empty())) continue;
                 for (const std::string& step : windows[w].opener) lines.push_back({step, w});
+                // Each change listed: where a step is refused, what the
+                // window showed just before it says which later steps its
+                // changes dimmed as well.
                 for (const std::string& step : steps[w]) {
                     lines.push_back({"answer ok", w});
                     lines.push_back({step, w});
+                    lines.push_back({"list", w});
                 }
                 // The dialog's OK, then that of each dialog it was opened from.
                 if (w > 0) lines.insert(lines.end(), {{"list", w}, {"ok", w}});
@@ -615,28 +653,7 @@ protected:
                 // they are changed too and the run made again; a dialog with
                 // none is left out whole.
                 again = true;
-                const std::string key = windows[w].listing.kind + " " + windows[w].listing.title;
-                const auto shown = beforeOk.find(key);
-                bool enabled = false;
-                for (std::size_t i = 0; shown != beforeOk.end() && i < shown->second.controls.size(); ++i) {
-                    const std::vector<ListedControl>& now = shown->second.controls;
-                    const ListedControl& c = now[i];
-                    if (c.state.rfind("disabled", 0) == 0 || c.state.rfind("hidden", 0) == 0) continue;
-                    const auto waiting = std::find_if(plan.begin(), plan.end(), [&](const PlannedChange& p) {
-                        return p.window == key && p.control.entry == c.entry && p.control.id == c.id &&
-                               p.step.empty() && p.reason == "dimmed under these settings";
-                    });
-                    if (waiting == plan.end()) continue;
-                    const ListedControl* spin =
-                        i + 1 < now.size() && now[i + 1].cls == "msctls_updown32" ? &now[i + 1] : nullptr;
-                    const PlannedChange change = Plan(key, c, spin, bindings, freshOptions, planned);
-                    if (change.step.empty()) continue;
-                    waiting->step = change.step;
-                    waiting->reason.clear();
-                    steps[w].push_back(change.step);
-                    enabled = true;
-                }
-                if (!enabled) dropped[w] = true;
+                if (!ChangeWhatTheRunEnabled(w, beforeOk)) dropped[w] = true;
             }
             const std::size_t at = run.err.find("script line ");
             if (!again && at != std::string::npos) {
@@ -649,8 +666,35 @@ protected:
                 const bool dialogOpened =
                     OpenedWindows(run.out).size() > (w == 0 ? 0 : WindowsOpenedBy(windows[w].opener));
                 if (step != steps[w].end() && !dialogOpened) {
+                    // The steps after it whose controls the window showed
+                    // dimmed or hidden then are refused with it, rather than
+                    // one run each.
+                    const std::string key = windows[w].listing.kind + " " + windows[w].listing.title;
+                    const auto shown = beforeOk.find(key);
+                    std::vector<std::string> dimmed;
+                    for (auto later = std::next(step); shown != beforeOk.end() && later != steps[w].end(); ++later) {
+                        const auto planned = std::find_if(plan.begin(), plan.end(), [&](const PlannedChange& p) {
+                            return p.window == key && p.step == *later;
+                        });
+                        if (planned == plan.end()) continue;
+                        const std::vector<ListedControl>& now = shown->second.controls;
+                        const auto last = std::find_if(now.rbegin(), now.rend(), [&](const ListedControl& c) {
+                            return c.entry == planned->control.entry && c.id == planned->control.id;
+                        });
+                        if (last != now.rend() &&
+                            (last->state.rfind("disabled", 0) == 0 || last->state.rfind("hidden", 0) == 0))
+                            dimmed.push_back(*later);
+                    }
                     refused.insert(failed);
                     steps[w].erase(step);
+                    for (const std::string& later : dimmed) {
+                        refused.insert(later);
+                        steps[w].erase(std::find(steps[w].begin(), steps[w].end(), later));
+                    }
+                    // A dialog's controls the changes before the step
+                    // enabled are changed in the next run too, as where
+                    // the dialog refuses its OK below.
+                    if (w > 0) ChangeWhatTheRunEnabled(w, beforeOk);
                     again = true;
                 } else if (w > 0 && std::find(windows[w].opener.begin(), windows[w].opener.end(), failed) !=
                                         windows[w].opener.end()) {
