@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -331,6 +332,33 @@ inline ExpectedEffect InkMoved(int right, int up, int backRight, int backUp)
     return {ExpectedEffect::InkMoved, "", 0, 0, 0, right, up, backRight, backUp};
 }
 
+// Compares each sheet's ink extent (left, bottom, right, top) with the one
+// `expected` gives from the same sheet of the job before, within 2 points;
+// what differs is said in `why`.
+template <typename Expected>
+void CompareInkWithBefore(const DrawnJob& drawn, const DrawnJob& before, std::ostringstream& why,
+                          const Expected& expected)
+{
+    if (before.sheets.size() != drawn.sheets.size()) {
+        why << drawn.sheets.size() << " sheets drawn, " << before.sheets.size() << " before";
+        return;
+    }
+    for (std::size_t i = 0; i < drawn.sheets.size(); ++i) {
+        const DrawnSheet& was = before.sheets[i];
+        const DrawnSheet& is = drawn.sheets[i];
+        if (was.inked != is.inked) {
+            why << "sheet " << i + 1 << (is.inked ? " has ink, none before; " : " is blank, inked before; ");
+            continue;
+        }
+        if (!is.inked) continue;
+        const std::array<int, 4> want = expected(i, was);
+        if (std::abs(is.left - want[0]) > 2 || std::abs(is.bottom - want[1]) > 2 || std::abs(is.right - want[2]) > 2 ||
+            std::abs(is.top - want[3]) > 2)
+            why << "sheet " << i + 1 << "'s ink at " << is.left << " " << is.bottom << " " << is.right << " " << is.top
+                << ", before at " << was.left << " " << was.bottom << " " << was.right << " " << was.top << "; ";
+    }
+}
+
 // Whether the effect is seen in Ghostscript's drawing of the job (else in
 // the job's text).
 inline bool SeenInTheDrawing(const ExpectedEffect& effect)
@@ -387,24 +415,11 @@ inline std::string UnmetEffect(const ExpectedEffect& effect, const std::string& 
                     << " points, not " << effect.width << " x " << effect.height << "; ";
         break;
     case ExpectedEffect::TurnedHalfWay:
-        if (before.sheets.size() != drawn.sheets.size()) {
-            why << drawn.sheets.size() << " sheets drawn, " << before.sheets.size() << " before";
-            break;
-        }
-        for (std::size_t i = 0; i < drawn.sheets.size(); ++i) {
-            const DrawnSheet& was = before.sheets[i];
-            const DrawnSheet& is = drawn.sheets[i];
-            if (was.inked != is.inked) {
-                why << "sheet " << i + 1 << (is.inked ? " has ink, none before; " : " is blank, inked before; ");
-                continue;
-            }
-            if (!is.inked) continue;
-            if (std::abs(is.left - (was.width - was.right)) > 2 || std::abs(is.bottom - (was.height - was.top)) > 2 ||
-                std::abs(is.right - (was.width - was.left)) > 2 || std::abs(is.top - (was.height - was.bottom)) > 2)
-                why << "sheet " << i + 1 << "'s ink at " << is.left << " " << is.bottom << " " << is.right << " "
-                    << is.top << ", before at " << was.left << " " << was.bottom << " " << was.right << " "
-                    << was.top << "; ";
-        }
+        // The ink's extent mirrored on both axes of the sheet.
+        CompareInkWithBefore(drawn, before, why, [](std::size_t, const DrawnSheet& was) {
+            return std::array<int, 4>{was.width - was.right, was.height - was.top, was.width - was.left,
+                                      was.height - was.bottom};
+        });
         break;
     case ExpectedEffect::NoColourInk:
         for (std::size_t i = 0; i < drawn.sheets.size(); ++i)
@@ -467,26 +482,11 @@ inline std::string UnmetEffect(const ExpectedEffect& effect, const std::string& 
         break;
     }
     case ExpectedEffect::InkMoved:
-        if (before.sheets.size() != drawn.sheets.size()) {
-            why << drawn.sheets.size() << " sheets drawn, " << before.sheets.size() << " before";
-            break;
-        }
-        for (std::size_t i = 0; i < drawn.sheets.size(); ++i) {
-            const DrawnSheet& was = before.sheets[i];
-            const DrawnSheet& is = drawn.sheets[i];
-            if (was.inked != is.inked) {
-                why << "sheet " << i + 1 << (is.inked ? " has ink, none before; " : " is blank, inked before; ");
-                continue;
-            }
-            if (!is.inked) continue;
+        CompareInkWithBefore(drawn, before, why, [&](std::size_t i, const DrawnSheet& was) {
             const bool back = i % 2 == 1;
             const int right = back ? effect.right : effect.left, up = back ? effect.top : effect.bottom;
-            if (std::abs(is.left - was.left - right) > 2 || std::abs(is.right - was.right - right) > 2 ||
-                std::abs(is.bottom - was.bottom - up) > 2 || std::abs(is.top - was.top - up) > 2)
-                why << "sheet " << i + 1 << "'s ink at " << is.left << " " << is.bottom << " " << is.right << " "
-                    << is.top << ", before at " << was.left << " " << was.bottom << " " << was.right << " "
-                    << was.top << "; ";
-        }
+            return std::array<int, 4>{was.left + right, was.bottom + up, was.right + right, was.top + up};
+        });
         break;
     case ExpectedEffect::Request:
     case ExpectedEffect::OnEveryPage:
