@@ -60,8 +60,10 @@ class SheetEveryControlTest : public hosttest::SheetChangeTest, public ::testing
 // What the page's changes do to the job of all of them, by control (the
 // walk's change: a list's next choice, a box one up or down, a check box
 // clicked), beyond differing from the fresh job.
-// The fresh job is the letter's three pages, 2-sided, black and white, on
-// Letter from the automatic tray.
+// The fresh job is the one of the printing preferences a new user has: the
+// letter's three pages, 2-sided, black and white (OutputColor=Gray), on
+// Letter from the automatic tray; against it the pages' places and the
+// ink's moves are seen.
 const hosttest::EffectRow kPageControlEffects[] = {
     {"page Basic: CMB_T013_PaperSize", hosttest::PaperOf(842, 1191)},  // A3
     // Two copies of the three pages.

@@ -100,8 +100,10 @@ std::string EntryCode(const std::string& entry)
 // What a dialog's changes do to the job of all of them, by control (the
 // walk's change: a list's next choice, a box one up or down, a check box
 // clicked), beyond differing from the fresh job.
-// The fresh job is the letter's three pages, 2-sided, black and white, on
-// Letter.
+// The fresh job is the one of the printing preferences a new user has (after
+// the row's start commands): the letter's three pages, 2-sided, black and
+// white (OutputColor=Gray), on Letter; against it the pages' places and the
+// ink's moves are seen.
 const hosttest::EffectRow kDialogControlEffects[] = {
     // The job types' dialogs: the job is held as the type says.
     {"dialog Secure Print: EDT_D002_SecurePrintPasscode", hosttest::Request("@PJL SET HOLD=STORE\r\n@PJL SET HOLDTYPE=PRIVATE\r\n")},
