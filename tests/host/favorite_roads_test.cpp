@@ -68,11 +68,11 @@ const std::vector<std::pair<const char*, const char*>> kChosenEffectFaults = {
      "two pages a sheet on A5 draw each page past the sheet's edge: only its foot (\"Page N of 3\") and frame are on "
      "the paper, not the letter's blue heading"},
     {"MultipleUp: the pages' places",
-     "two pages a sheet on A5 are drawn at the size that fits two Letter pages on Letter: each page runs past its half "
-     "of the sheet, over the other half and off the paper, so no half holds a whole page"},
+     "two pages a sheet on A5 are each drawn too large for their half of the sheet: a page runs past its half, over "
+     "the other half and off the paper, so no half holds a whole page"},
     {"%PageOrder: the pages' order",
-     "two pages a sheet on A5 are drawn at the size that fits two Letter pages on Letter: each page runs past its half "
-     "of the sheet, over the other half and off the paper, so the pages' order cannot be seen"},
+     "two pages a sheet on A5 are each drawn too large for their half of the sheet: a page runs past its half, over "
+     "the other half and off the paper, so the pages' order cannot be seen"},
 };
 
 class FavoriteRoadsTest : public hosttest::SamplePrinterHostTest {

@@ -36,7 +36,14 @@ struct PreferencesEffectCase {
 // Rows whose job is not yet what was set, by row and road ("by set", "by
 // print --set"), each with the fault. A row here whose job does what was
 // set fails, so that the row is taken off.
-const std::vector<hosttest::SettingWithReason> kPreferencesEffectFaults = {};
+const std::vector<hosttest::SettingWithReason> kPreferencesEffectFaults = {
+    {"TwoUpOnA5 by set",
+     "two pages a sheet on A5 are each drawn too large for their half of the sheet: a page runs past its half, over "
+     "the other half and off the paper"},
+    {"TwoUpOnA5 by print --set",
+     "two pages a sheet on A5 are each drawn too large for their half of the sheet: a page runs past its half, over "
+     "the other half and off the paper"},
+};
 
 class PreferencesEffectTest : public hosttest::SamplePrinterHostTest,
                               public ::testing::WithParamInterface<PreferencesEffectCase> {
@@ -162,6 +169,12 @@ const PreferencesEffectCase kPreferencesEffects[] = {
     // Back to front: the last page first, alone or several a sheet.
     {"BackToFront", {"%PageOrder=BackToFront"}, PagesInOrder({3, 2, 1})},
     {"TwoUpBackToFront", {"MultipleUp=2Up", "%PageOrder=BackToFront"}, PagesPlaced(1, 2, {3, 2, 1})},
+    // On a smaller paper the pages are drawn smaller to fit their halves.
+    {"TwoUpOnA5", {"PaperSize=A5", "MultipleUp=2Up"}, PagesPlaced(1, 2, {1, 2, 3})},
+    // Copies repeat each sheet.
+    {"TwoUpBackToFrontThreeCopies",
+     {"MultipleUp=2Up", "%PageOrder=BackToFront", "Copies=3"},
+     PagesPlaced(1, 2, {3, 2, 3, 2, 3, 2, 1, 0, 1, 0, 1, 0})},
     // A binding margin on the left moves the fronts' ink right by its width
     // (10 mm: 28 points) and the backs' left by the back's width, which is
     // none unless set; one at the top moves the ink down.
