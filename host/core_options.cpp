@@ -160,8 +160,15 @@ int RunCoreOptions(const Arguments& args, std::ostream& out)
     std::vector<BYTE> buffer;
     bool changed = false;
     if (parsed.devmodeFile.empty()) {
-        buffer = NewCoreDevmode(printer.get(), core.get(), publicModel);
-        out << "Settings: the core driver's defaults\n";
+        // The user's default devmode, where set, the sheet's OK and a loaded
+        // favorite keep the core's features as they keep the plug-in's.
+        buffer = ReadUserDevmode(printer.get());
+        if (!buffer.empty()) {
+            out << "Settings: the user's default devmode\n";
+        } else {
+            buffer = NewCoreDevmode(printer.get(), core.get(), publicModel);
+            out << "Settings: the core driver's defaults\n";
+        }
     } else if (std::filesystem::exists(parsed.devmodeFile)) {
         buffer = ReadDevmodeFile(parsed.devmodeFile);
         out << "Settings: devmode file " << parsed.devmodeFile << "\n";

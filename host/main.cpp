@@ -87,8 +87,9 @@ const std::vector<Command> kCommands = {
                        "missing)")},
      "the PostScript core driver's features and public devmode fields; set them",
      "play the PostScript core driver over the printer's data file and show the core driver's features and the "
-     "public devmode's fields, from the devmode FILE when given (made at the defaults when missing); each "
-     "FEATURE=OPTION is set in FILE (public:FIELD names a public devmode field that shares a core feature's name)",
+     "public devmode's fields, from the devmode FILE when given (made at the defaults when missing), else from the "
+     "user's default devmode of the printer (the core's defaults while there is none); each FEATURE=OPTION is set "
+     "in FILE (public:FIELD names a public devmode field that shares a core feature's name)",
      true, true},
     {"options", host::RunOptions, "PRINTER_NAME [FEATURE]", 1, 2,
      {kReadDevmode},

@@ -271,6 +271,26 @@ TEST_F(DrvhostTest, CoreOptionsKeepTheSettingsInTheDevmodeFile)
     EXPECT_NE(damaged.err.find("holds no devmode (9 bytes)"), std::string::npos) << damaged.err;
 }
 
+// Without a devmode file core-options shows the user's default devmode, as
+// options and print read it: the core's features a person set there, or
+// the core's defaults while none is kept.
+TEST_F(DrvhostTest, CoreOptionsWithoutAFileShowTheUsersDefaultDevmode)
+{
+    Install();
+    const ProcessResult fresh = Run({"core-options", kSamplePrinter});
+    ASSERT_EQ(fresh.exitCode, 0) << fresh.err;
+    EXPECT_NE(fresh.out.find("Settings: the core driver's defaults\n"), std::string::npos) << fresh.out;
+    EXPECT_NE(fresh.out.find("  %PageOrder \"%PageOrder\": FrontToBack  ["), std::string::npos) << fresh.out;
+
+    ASSERT_EQ(Run({"set", kSamplePrinter, "%PageOrder", "BackToFront"}).exitCode, 0);
+    ASSERT_EQ(Run({"set", kSamplePrinter, "MultipleUp", "2Up"}).exitCode, 0);
+    const ProcessResult kept = Run({"core-options", kSamplePrinter});
+    ASSERT_EQ(kept.exitCode, 0) << kept.err;
+    for (const char* line : {"Settings: the user's default devmode\n", "  %PageOrder \"%PageOrder\": BackToFront  [",
+                             "  %PagePerSheet \"%PagePerSheet\": 2  ["})
+        EXPECT_NE(kept.out.find(line), std::string::npos) << line << "\n" << kept.out;
+}
+
 TEST_F(DrvhostTest, TextIsLaidOutInTheRealisedFaceAndWrittenAsAPicture)
 {
     const std::string picture = io_ + "/caption.png";

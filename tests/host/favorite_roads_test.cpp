@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -51,6 +52,11 @@ const hosttest::EffectRow kChosenEffects[] = {
     {"OutputColor", hosttest::Request("%%BeginFeature: *ColorModel CMYK\r\n")},
     {"Copies", hosttest::SheetsDrawn(6)},
     {"MultipleUp", hosttest::SheetsDrawn(6)},
+    // Two pages a sheet, above each other on the A5 sheet, back to front:
+    // the third and second page, then the first alone, each sheet three
+    // times; against the letter's pages one a sheet at the defaults.
+    {"MultipleUp: the pages' places", hosttest::PagesPlaced(1, 2, {3, 2, 3, 2, 3, 2, 1, 0, 1, 0, 1, 0})},
+    {"%PageOrder: the pages' order", hosttest::PagesPlaced(1, 2, {3, 2, 3, 2, 3, 2, 1, 0, 1, 0, 1, 0})},
     {"StapleInMenu", hosttest::Request("%%BeginFeature: *StapleLocation Single\r\n")},
     {"OutputBin", hosttest::Request("%%BeginFeature: *OutputBin Finisher\r\n")},
     {"InputBin", hosttest::Request("%%BeginFeature: *InputSlot Tray2\r\n")},
@@ -59,18 +65,34 @@ const hosttest::EffectRow kChosenEffects[] = {
 
 // Settings whose job is not yet what was chosen, each with the fault. A row
 // here whose job does what was chosen fails, so that the row is taken off.
-const std::vector<std::pair<const char*, const char*>> kChosenEffectFaults = {};
+const std::vector<std::pair<const char*, const char*>> kChosenEffectFaults = {
+    {"MultipleUp: the pages' places",
+     "two pages a sheet on A5 are each drawn too large for their half of the sheet: a page runs past its half, over "
+     "the other half and off the paper, so no half holds a whole page"},
+    {"%PageOrder: the pages' order",
+     "two pages a sheet on A5 are each drawn too large for their half of the sheet: a page runs past its half, over "
+     "the other half and off the paper, so the pages' order cannot be seen"},
+};
 
 class FavoriteRoadsTest : public hosttest::SamplePrinterHostTest {
 protected:
     std::string File(const std::string& name) const { return io_ + "/" + name; }
 
-    // Runs the document sheet over the devmode with the script.
+    // The command's words with "--devmode FILE", or none for "" (the user's
+    // default devmode, the printing preferences).
+    static std::vector<std::string> OnDevmode(std::vector<std::string> args, const std::string& devmode)
+    {
+        if (!devmode.empty()) args.insert(args.end(), {"--devmode", devmode});
+        return args;
+    }
+
+    // Runs the document sheet over the devmode with the script, or over the
+    // printing preferences for "".
     std::string Sheet(const std::string& devmode, const std::string& script)
     {
         WriteHostFile(File("roads.txt"), script);
         const ProcessResult r =
-            Run({"sheet", kSamplePrinter, "document", "--devmode", devmode, "--script", File("roads.txt")});
+            Run(OnDevmode({"sheet", kSamplePrinter, "document", "--script", File("roads.txt")}, devmode));
         EXPECT_EQ(r.exitCode, 0) << r.err << r.out;
         return r.out;
     }
@@ -84,25 +106,25 @@ protected:
     // The core driver's features follow, as `core-options` lists them.
     std::string Settings(const std::string& devmode)
     {
-        std::istringstream lines(Output({"options", kSamplePrinter, "--devmode", devmode}));
+        std::istringstream lines(Output(OnDevmode({"options", kSamplePrinter}, devmode)));
         std::string line, settings;
         std::getline(lines, line);
         while (std::getline(lines, line))
             if (!line.starts_with("  PrinterPreference ") && !line.starts_with("  Units "))
                 settings += line + "\n";
-        std::istringstream core(Output({"core-options", kSamplePrinter, "--devmode", devmode}));
+        std::istringstream core(Output(OnDevmode({"core-options", kSamplePrinter}, devmode)));
         while (std::getline(core, line) && line != "Core driver features:") {
         }
         while (std::getline(core, line) && line.starts_with("  ")) settings += "core" + line + "\n";
         return settings;
     }
 
-    // Makes the devmode at the chosen settings and gives its Settings,
-    // checked to hold each chosen option.
+    // Makes the devmode (or the preferences, "") at the chosen settings and
+    // gives its Settings, checked to hold each chosen option.
     std::string Choose(const std::string& devmode)
     {
         for (const auto& [feature, option, printed] : kChosenSettings)
-            Output({"set", kSamplePrinter, feature, option, "--devmode", devmode});
+            Output(OnDevmode({"set", kSamplePrinter, feature, option}, devmode));
         const std::string settings = Settings(devmode);
         for (const auto& [feature, option, printed] : kChosenSettings) {
             const std::size_t at = settings.find("  " + std::string(feature) + " \"");
@@ -151,8 +173,8 @@ constexpr SaveRoadCase kSaveRoads[] = {
     {"Import", SaveRoad::Import},
 };
 
-// The roads a favorite is loaded on, each into a devmode of its own at the
-// defaults.
+// The roads a favorite is loaded on, each into the printing preferences at
+// the defaults.
 enum class LoadRoad { Tab, LoadSettings, FavoriteLoad, ExportAndImport };
 constexpr std::pair<const char*, LoadRoad> kLoadRoads[] = {
     {"tab", LoadRoad::Tab},
@@ -163,7 +185,8 @@ constexpr std::pair<const char*, LoadRoad> kLoadRoads[] = {
 
 class FavoriteSaveRoadTest : public FavoriteRoadsTest, public ::testing::WithParamInterface<SaveRoadCase> {
 protected:
-    // Saves the chosen devmode's settings as `favorite` on the road.
+    // Saves the chosen devmode's settings (the preferences', "") as
+    // `favorite` on the road.
     void SaveOn(SaveRoad road, const std::string& chosen, const std::string& favorite)
     {
         switch (road) {
@@ -181,20 +204,20 @@ protected:
             break;
         }
         case SaveRoad::FavoritesSave:
-            Output({"favorites", kSamplePrinter, "save", favorite, "--devmode", chosen});
+            Output(OnDevmode({"favorites", kSamplePrinter, "save", favorite}, chosen));
             break;
         case SaveRoad::FavoriteSave:
-            Output({"favorite", kSamplePrinter, "save", favorite, "--devmode", chosen});
+            Output(OnDevmode({"favorite", kSamplePrinter, "save", favorite}, chosen));
             break;
         case SaveRoad::Import:
-            Output({"favorites", kSamplePrinter, "save", favorite + " source", "--devmode", chosen});
+            Output(OnDevmode({"favorites", kSamplePrinter, "save", favorite + " source"}, chosen));
             Output({"favorites", kSamplePrinter, "export", favorite + " source", "C:\\saved.kvj"});
             Output({"favorites", kSamplePrinter, "import", "C:\\saved.kvj", "--as", favorite});
             break;
         }
     }
 
-    // Loads `favorite` into the devmode on the road.
+    // Loads `favorite` into the devmode (the preferences, "") on the road.
     void LoadOn(LoadRoad road, const std::string& favorite, const std::string& devmode)
     {
         switch (road) {
@@ -212,29 +235,35 @@ protected:
             break;
         }
         case LoadRoad::FavoriteLoad:
-            EXPECT_EQ(Output({"favorite", kSamplePrinter, "load", favorite, "--devmode", devmode}),
-                      "loaded the favorite \"" + favorite + "\" into " + devmode + "\n");
+            EXPECT_EQ(Output(OnDevmode({"favorite", kSamplePrinter, "load", favorite}, devmode)),
+                      "loaded the favorite \"" + favorite + "\"" + (devmode.empty() ? "" : " into " + devmode) + "\n");
             break;
         case LoadRoad::ExportAndImport:
             Output({"favorites", kSamplePrinter, "export", favorite, "C:\\road.kvj"});
             Output({"favorites", kSamplePrinter, "import", "C:\\road.kvj", "--as", favorite + " again"});
-            Output({"favorite", kSamplePrinter, "load", favorite + " again", "--devmode", devmode});
+            Output(OnDevmode({"favorite", kSamplePrinter, "load", favorite + " again"}, devmode));
             break;
         }
     }
 };
 
+// As a person keeps settings for later: the settings chosen in the printing
+// preferences (the user's default devmode), saved there on the road, and
+// each load road taken on the preferences set back to the defaults.
 TEST_P(FavoriteSaveRoadTest, TheFavoriteLoadsOnEveryRoadAsTheSettingsItWasSavedFromAndTheJobPrintsThem)
 {
-    const std::string chosen = File("chosen.dm");
-    const std::string saved = Choose(chosen);
+    const std::string preferences;
+    // A favorite of the defaults sets the preferences back to them.
+    const std::string defaults = Settings(preferences);
+    Output({"favorites", kSamplePrinter, "save", "Defaults"});
+    const std::string saved = Choose(preferences);
 
     const SaveRoad saveRoad = GetParam().road;
-    SaveOn(saveRoad, chosen, "Fav");
+    SaveOn(saveRoad, preferences, "Fav");
     // One favorite format: the road stored what `favorites save` stores.
     const std::string values = Values("Fav");
     if (saveRoad != SaveRoad::FavoritesSave) {
-        Output({"favorites", kSamplePrinter, "save", "Reference", "--devmode", chosen});
+        Output({"favorites", kSamplePrinter, "save", "Reference"});
         EXPECT_EQ(values, Values("Reference"));
     }
     for (const auto& [feature, option, printed] : kChosenSettings)
@@ -244,16 +273,25 @@ TEST_P(FavoriteSaveRoadTest, TheFavoriteLoadsOnEveryRoadAsTheSettingsItWasSavedF
     // keeps them as the core holds them.
     EXPECT_NE(values.find("%PagePerSheet=2\n"), std::string::npos) << values;
 
+    // The preferences at the defaults again, with the favorites saved: the
+    // machine each load road starts from.
+    Output({"favorite", kSamplePrinter, "load", "Defaults"});
+    EXPECT_EQ(ChangedLines(defaults, Settings(preferences)), "") << "the preferences are at the defaults again";
+    KeepMachineAs("loading");
+    // The job of the defaults, which the job of the favorite's pages, order
+    // and places are compared with.
+    Output({"print", kSamplePrinter, std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps",
+            File("defaults.prn")});
+    const std::string defaultsJob = ReadHostFile(File("defaults.prn"));
     std::string printed;
     for (const auto& [name, road] : kLoadRoads) {
         SCOPED_TRACE(std::string("loaded by ") + name);
-        const std::string devmode = File(std::string(name) + ".dm");
-        LoadOn(road, "Fav", devmode);
-        EXPECT_EQ(ChangedLines(saved, Settings(devmode)), "");
+        PutMachineBackAs("loading");
+        LoadOn(road, "Fav", preferences);
+        EXPECT_EQ(ChangedLines(saved, Settings(preferences)), "");
         if (road == LoadRoad::LoadSettings) {
             const std::string job = File("job.prn");
-            Output({"print", kSamplePrinter, "--devmode", devmode,
-                    std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps", job});
+            Output({"print", kSamplePrinter, std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps", job});
             printed = ReadHostFile(job);
         }
     }
@@ -267,7 +305,7 @@ TEST_P(FavoriteSaveRoadTest, TheFavoriteLoadsOnEveryRoadAsTheSettingsItWasSavedF
         const auto fault = std::find_if(kChosenEffectFaults.begin(), kChosenEffectFaults.end(),
                                         [&](const auto& f) { return std::string(f.first) == row.key; });
         hosttest::CheckEffect(row.key, row.effect, fault == kChosenEffectFaults.end() ? nullptr : fault->second,
-                              printed, "", drawings, lost, said);
+                              printed, defaultsJob, drawings, lost, said);
     }
     std::cout << said;
     EXPECT_TRUE(lost.empty()) << ::testing::PrintToString(lost);
@@ -280,46 +318,57 @@ INSTANTIATE_TEST_SUITE_P(SavedOn, FavoriteSaveRoadTest, ::testing::ValuesIn(kSav
 
 namespace {
 
+// Each road loads the favorite into the printing preferences, from the
+// machine as it was before the first load.
 TEST_F(FavoriteRoadsTest, AFavoriteFindsItsLocalFormByNameAndReportsOneThatIsGone)
 {
     // L1 is the second local form when the favorite is saved, the first
-    // once A0 goes, and M1 then takes its old place.
+    // once A0 goes, and M1 then takes its old place. The preferences go
+    // back to Letter after the save.
     Output({"forms", kSamplePrinter, "add", "A0", "120", "170", "local"});
     Output({"forms", kSamplePrinter, "add", "L1", "100", "150", "local"});
-    const std::string chosen = File("form.dm");
-    Output({"set", kSamplePrinter, "PaperSize", "KVL_2", "--devmode", chosen});
-    Output({"favorites", kSamplePrinter, "save", "FormFav", "--devmode", chosen});
+    Output({"set", kSamplePrinter, "PaperSize", "KVL_2"});
+    Output({"favorites", kSamplePrinter, "save", "FormFav"});
+    Output({"set", kSamplePrinter, "PaperSize", "Letter"});
     Output({"forms", kSamplePrinter, "delete", "A0"});
     Output({"forms", kSamplePrinter, "add", "M1", "200", "250", "local"});
+    KeepMachineAs("forms");
 
-    const std::string loaded = File("form-loaded.dm");
-    Output({"favorite", kSamplePrinter, "load", "FormFav", "--devmode", loaded});
-    const std::string tab = File("form-tab.dm");
-    Sheet(tab, "page Paper Output\nanswer ok\nselect CMB_T003_SelectFavoriteName FormFav\nok\n");
-    const std::string settings = File("form-settings.dm");
-    Sheet(settings, "page Paper Output\nclick BTN_T003_LoadSetting\nselect CMB_D019_LoadSettingName FormFav\nok\nok\n");
-    for (const std::string& devmode : {loaded, tab, settings}) {
-        SCOPED_TRACE(devmode);
-        EXPECT_NE(Output({"options", kSamplePrinter, "PaperSize", "--devmode", devmode}).find("(list): KVL_1 "),
-                  std::string::npos);
-        const std::string core = Output({"core-options", kSamplePrinter, "--devmode", devmode});
+    const std::string preferences;
+    const std::vector<std::pair<const char*, std::function<void()>>> roads = {
+        {"favorite load", [&] { Output({"favorite", kSamplePrinter, "load", "FormFav"}); }},
+        {"tab",
+         [&] { Sheet(preferences, "page Paper Output\nanswer ok\nselect CMB_T003_SelectFavoriteName FormFav\nok\n"); }},
+        {"load settings",
+         [&] {
+             Sheet(preferences, "page Paper Output\nclick BTN_T003_LoadSetting\nselect CMB_D019_LoadSettingName "
+                                "FormFav\nok\nok\n");
+         }},
+    };
+    for (const auto& [road, load] : roads) {
+        SCOPED_TRACE(road);
+        PutMachineBackAs("forms");
+        load();
+        EXPECT_NE(Output({"options", kSamplePrinter, "PaperSize"}).find("(list): KVL_1 "), std::string::npos);
+        const std::string core = Output({"core-options", kSamplePrinter});
         EXPECT_NE(core.find("  PaperWidth: 1000\n  "), std::string::npos) << core;
     }
 
+    PutMachineBackAs("forms");
     Output({"forms", kSamplePrinter, "delete", "L1"});
-    const std::string gone = File("form-gone.dm");
-    EXPECT_EQ(Output({"favorite", kSamplePrinter, "load", "FormFav", "--devmode", gone}),
-              "loaded the favorite \"FormFav\" into " + gone +
-                  "; its form \"L1\" no longer exists: the paper was kept\n");
-    EXPECT_NE(Output({"options", kSamplePrinter, "PaperSize", "--devmode", gone}).find("(list): Letter "),
-              std::string::npos);
+    KeepMachineAs("gone");
+    EXPECT_EQ(Output({"favorite", kSamplePrinter, "load", "FormFav"}),
+              "loaded the favorite \"FormFav\"; its form \"L1\" no longer exists: the paper was kept\n");
+    EXPECT_NE(Output({"options", kSamplePrinter, "PaperSize"}).find("(list): Letter "), std::string::npos);
     // The sheet's roads say the same: the form is gone, nothing was locked.
     const std::string goneMessage =
         "message \"Form Not Found\": The form \"L1\" of this favorite no longer exists: the paper was kept.";
-    const std::string goneOnTab =
-        Sheet(File("gone-tab.dm"), "page Paper Output\nanswer ok\nanswer ok\nselect CMB_T003_SelectFavoriteName FormFav\nok\n");
-    const std::string goneOnLoad = Sheet(File("gone-settings.dm"), "page Paper Output\nclick BTN_T003_LoadSetting\n"
-                                                                   "select CMB_D019_LoadSettingName FormFav\nanswer ok\nok\nok\n");
+    PutMachineBackAs("gone");
+    const std::string goneOnTab = Sheet(
+        preferences, "page Paper Output\nanswer ok\nanswer ok\nselect CMB_T003_SelectFavoriteName FormFav\nok\n");
+    PutMachineBackAs("gone");
+    const std::string goneOnLoad = Sheet(preferences, "page Paper Output\nclick BTN_T003_LoadSetting\n"
+                                                      "select CMB_D019_LoadSettingName FormFav\nanswer ok\nok\nok\n");
     for (const std::string& out : {goneOnTab, goneOnLoad}) {
         EXPECT_NE(out.find(goneMessage), std::string::npos) << out;
         EXPECT_EQ(out.find("message \"Settings Not Applied\""), std::string::npos) << out;
@@ -328,34 +377,44 @@ TEST_F(FavoriteRoadsTest, AFavoriteFindsItsLocalFormByNameAndReportsOneThatIsGon
 
 // A favorite saved where the printer took 8 pages a sheet (a PCL printer)
 // holds a value the constraints refuse once the printer speaks PostScript:
-// every road that loads it leaves that value, says so and applies the rest.
+// every road that loads it into the preferences (at one page a sheet and no
+// toner saving then) leaves that value, says so and applies the rest.
 TEST_F(FavoriteRoadsTest, AValueTheConstraintsNowRefuseIsNotAppliedOnAnyRoad)
 {
     Output({"set", kSamplePrinter, "PDLKind", "PCL"});
-    const std::string saved = File("eight.dm");
-    Output({"set", kSamplePrinter, "MultipleUp", "8Up", "--devmode", saved});
-    Output({"set", kSamplePrinter, "TonerSave", "On", "--devmode", saved});
-    Output({"favorites", kSamplePrinter, "save", "Eight", "--devmode", saved});
+    Output({"set", kSamplePrinter, "MultipleUp", "8Up"});
+    Output({"set", kSamplePrinter, "TonerSave", "On"});
+    Output({"favorites", kSamplePrinter, "save", "Eight"});
+    Output({"set", kSamplePrinter, "MultipleUp", "None"});
+    Output({"set", kSamplePrinter, "TonerSave", "Off"});
     Output({"set", kSamplePrinter, "PDLKind", "PS"});
+    KeepMachineAs("eight");
 
-    const std::string loaded = File("eight-loaded.dm");
-    EXPECT_EQ(Output({"favorite", kSamplePrinter, "load", "Eight", "--devmode", loaded}),
-              "loaded the favorite \"Eight\" into " + loaded +
-                  "; not applied, as the settings lock or refuse them: MultipleUp=8Up\n");
-    const std::string tab = File("eight-tab.dm");
-    const std::string onTab =
-        Sheet(tab, "page Paper Output\nanswer ok\nanswer ok\nselect CMB_T003_SelectFavoriteName Eight\nok\n");
-    const std::string settings = File("eight-settings.dm");
-    const std::string onLoad = Sheet(settings, "page Paper Output\nclick BTN_T003_LoadSetting\n"
-                                               "select CMB_D019_LoadSettingName Eight\nanswer ok\nok\nok\n");
-    for (const std::string& out : {onTab, onLoad})
-        EXPECT_NE(out.find("message \"Settings Not Applied\": "), std::string::npos) << out;
-    for (const std::string& devmode : {loaded, tab, settings}) {
-        SCOPED_TRACE(devmode);
-        EXPECT_NE(Output({"options", kSamplePrinter, "MultipleUp", "--devmode", devmode}).find("(list): None "),
-                  std::string::npos);
-        EXPECT_NE(Output({"options", kSamplePrinter, "TonerSave", "--devmode", devmode}).find("(list): On "),
-                  std::string::npos);
+    const std::string preferences;
+    const std::vector<std::pair<const char*, std::function<std::string()>>> roads = {
+        {"favorite load", [&] { return Output({"favorite", kSamplePrinter, "load", "Eight"}); }},
+        {"tab",
+         [&] {
+             return Sheet(preferences,
+                          "page Paper Output\nanswer ok\nanswer ok\nselect CMB_T003_SelectFavoriteName Eight\nok\n");
+         }},
+        {"load settings",
+         [&] {
+             return Sheet(preferences, "page Paper Output\nclick BTN_T003_LoadSetting\n"
+                                       "select CMB_D019_LoadSettingName Eight\nanswer ok\nok\nok\n");
+         }},
+    };
+    for (const auto& [road, load] : roads) {
+        SCOPED_TRACE(road);
+        PutMachineBackAs("eight");
+        const std::string out = load();
+        if (std::string(road) == "favorite load")
+            EXPECT_EQ(out, "loaded the favorite \"Eight\"; not applied, as the settings lock or refuse them: "
+                           "MultipleUp=8Up\n");
+        else
+            EXPECT_NE(out.find("message \"Settings Not Applied\": "), std::string::npos) << out;
+        EXPECT_NE(Output({"options", kSamplePrinter, "MultipleUp"}).find("(list): None "), std::string::npos);
+        EXPECT_NE(Output({"options", kSamplePrinter, "TonerSave"}).find("(list): On "), std::string::npos);
     }
 }
 

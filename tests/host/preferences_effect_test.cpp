@@ -28,15 +28,22 @@ struct PreferencesEffectCase {
     // drvhost commands run first on each road (the printer's name follows
     // the first word).
     std::vector<std::vector<std::string>> start = {};
-    // For an effect against the job without the setting (a turn): that
-    // job's print --set values.
+    // For an effect against the job without the setting (a turn, the pages'
+    // places, a shift): that job's print --set values.
     std::vector<std::string> unset = {};
 };
 
 // Rows whose job is not yet what was set, by row and road ("by set", "by
 // print --set"), each with the fault. A row here whose job does what was
 // set fails, so that the row is taken off.
-const std::vector<hosttest::SettingWithReason> kPreferencesEffectFaults = {};
+const std::vector<hosttest::SettingWithReason> kPreferencesEffectFaults = {
+    {"TwoUpOnA5 by set",
+     "two pages a sheet on A5 are each drawn too large for their half of the sheet: a page runs past its half, over "
+     "the other half and off the paper"},
+    {"TwoUpOnA5 by print --set",
+     "two pages a sheet on A5 are each drawn too large for their half of the sheet: a page runs past its half, over "
+     "the other half and off the paper"},
+};
 
 class PreferencesEffectTest : public hosttest::SamplePrinterHostTest,
                               public ::testing::WithParamInterface<PreferencesEffectCase> {
@@ -67,7 +74,7 @@ TEST_P(PreferencesEffectTest, TheJobOfThePreferencesDoesWhatWasSetBySetAndByPrin
     const PreferencesEffectCase& c = GetParam();
     hosttest::JobDrawings drawings(io_ + "/drawn");
     const hosttest::DrawnJob none;
-    const bool againstUnset = c.effect.kind == hosttest::ExpectedEffect::TurnedHalfWay;
+    const bool againstUnset = hosttest::ComparesWithTheJobBefore(c.effect);
     std::string unsetJob;
     const auto start = [&] {
         for (const std::vector<std::string>& command : c.start) {
@@ -107,7 +114,10 @@ TEST_P(PreferencesEffectTest, TheJobOfThePreferencesDoesWhatWasSetBySetAndByPrin
 }
 
 using hosttest::ColourInk;
+using hosttest::InkMoved;
 using hosttest::NoColourInk;
+using hosttest::PagesInOrder;
+using hosttest::PagesPlaced;
 using hosttest::PaperOf;
 using hosttest::Request;
 using hosttest::SheetsDrawn;
@@ -149,6 +159,35 @@ const PreferencesEffectCase kPreferencesEffects[] = {
      TurnedHalfWay(),
      {},
      {"Orientation=Landscape"}},
+    // Several pages a sheet: each page whole in its cell, in the order the
+    // page order names (across, then down; right to left; down, then
+    // across), against the letter's three pages one a sheet.
+    {"TwoUpPlaced", {"MultipleUp=2Up"}, PagesPlaced(1, 2, {1, 2, 3})},
+    {"FourUpPlaced", {"MultipleUp=4Up"}, PagesPlaced(2, 2, {1, 2, 3})},
+    {"FourUpRightToLeft", {"MultipleUp=4Up", "ImageOrder=Converse_Horz"}, PagesPlaced(2, 2, {2, 1, 0, 3})},
+    {"FourUpDownThenAcross", {"MultipleUp=4Up", "ImageOrder=Regular_Vert"}, PagesPlaced(2, 2, {1, 3, 2})},
+    // Back to front: the last page first, alone or several a sheet.
+    {"BackToFront", {"%PageOrder=BackToFront"}, PagesInOrder({3, 2, 1})},
+    {"TwoUpBackToFront", {"MultipleUp=2Up", "%PageOrder=BackToFront"}, PagesPlaced(1, 2, {3, 2, 1})},
+    // On a smaller paper the pages are drawn smaller to fit their halves.
+    {"TwoUpOnA5", {"PaperSize=A5", "MultipleUp=2Up"}, PagesPlaced(1, 2, {1, 2, 3})},
+    // Copies repeat each sheet.
+    {"TwoUpBackToFrontThreeCopies",
+     {"MultipleUp=2Up", "%PageOrder=BackToFront", "Copies=3"},
+     PagesPlaced(1, 2, {3, 2, 3, 2, 3, 2, 1, 0, 1, 0, 1, 0})},
+    // A binding margin on the left moves the fronts' ink right by its width
+    // (10 mm: 28 points) and the backs' left by the back's width, which is
+    // none unless set; one at the top moves the ink down.
+    {"BindingMarginLeft", {"MarginShiftPosition=Portrait_Left", "MarginShiftSide1=100"}, InkMoved(28, 0, 0, 0)},
+    {"BindingMarginLeftAndBack",
+     {"MarginShiftPosition=Portrait_Left", "MarginShiftSide1=100", "MarginShiftSide2=50"},
+     InkMoved(28, 0, -14, 0)},
+    {"BindingMarginTop", {"MarginShiftPosition=Portrait_Top", "MarginShiftSide1=100"}, InkMoved(0, -28, 0, 0)},
+    // The print position is the device's own shift: the job asks for it
+    // (up 5 mm, right 10 mm).
+    {"PrintPositionAdjusted",
+     {"PrintPosition=Adjust", "LeftRightShift=100", "UpDownShift=50"},
+     Request("%%BeginNonPPDFeature: OEMPluginsetimageshiftmmper10 1 50 2 100\r\n")},
     // The stapler is the device's: the job asks for it.
     {"OneStaple", {"StapleInMenu=Staple1"}, Request("%%BeginFeature: *StapleLocation Single\r\n")},
     // The job types that hold the job on the device ask for the hold; a

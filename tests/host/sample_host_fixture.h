@@ -67,6 +67,11 @@ protected:
         return values.substr(open + 7, close - open - 7);
     }
 
+    // The whole machine (the printer's data, the user's stores and default
+    // devmode, the favorites) kept as it is now under `name`, and put back.
+    void KeepMachineAs(const std::string& name) { KeepMachine(Root(), io_, io_ + "/machine-" + name); }
+    void PutMachineBackAs(const std::string& name) { PutMachineBack(Root(), io_, io_ + "/machine-" + name); }
+
     std::string io_;
 };
 

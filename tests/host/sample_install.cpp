@@ -111,22 +111,37 @@ void CopyFolderLinkingLargeFiles(const fs::path& from, const fs::path& to)
     }
 }
 
+void KeepMachine(const std::string& machineRoot, const std::string& scratchFolder, const std::string& folder)
+{
+    machine::SetRoot(machineRoot);
+    fs::remove_all(folder);
+    CopyMachineTree(machineRoot, folder, scratchFolder);
+}
+
+void PutMachineBack(const std::string& machineRoot, const std::string& scratchFolder, const std::string& folder)
+{
+    // This process's handles on the root's database are closed before its
+    // files are replaced.
+    machine::SetRoot(machineRoot);
+    for (const fs::directory_entry& entry : fs::directory_iterator(machineRoot))
+        if (entry.path() != fs::path(scratchFolder)) fs::remove_all(entry.path());
+    CopyMachineTree(folder, machineRoot);
+    machine::SetRoot(machineRoot);
+}
+
 ProcessResult InstallSamplePrinter(const std::string& machineRoot, const std::string& scratchFolder)
 {
     const std::string driverFolder = testsupport::SamplePrinterFolder();
     const fs::path kept = KeptMachinesFolder() / InstallInputsKey(driverFolder);
     // This process's handles on the root's database are closed before its
     // files are replaced or copied.
-    machine::SetRoot(machineRoot);
     if (fs::is_directory(kept)) {
-        for (const fs::directory_entry& entry : fs::directory_iterator(machineRoot))
-            if (entry.path() != fs::path(scratchFolder)) fs::remove_all(entry.path());
-        CopyMachineTree(kept, machineRoot);
-        machine::SetRoot(machineRoot);
+        PutMachineBack(machineRoot, scratchFolder, kept.string());
         ProcessResult copied;
         copied.exitCode = 0;
         return copied;
     }
+    machine::SetRoot(machineRoot);
 
     ProcessResult installed = RunHost({"install", driverFolder, kSamplePrinter}, machineRoot, scratchFolder);
     if (installed.exitCode != 0) return installed;

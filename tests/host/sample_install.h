@@ -33,6 +33,12 @@ ProcessResult InstallSamplePrinter(const std::string& machineRoot, const std::st
 ProcessResult KeptResultOf(const std::vector<std::string>& args, const std::vector<std::string>& inputs,
                            const std::string& machineRoot, const std::string& scratchFolder);
 
+// Keeps the whole machine but the scratch folder (which must lie in the
+// machine root) in `folder`, the files' stamps with them; PutMachineBack
+// makes the machine that again, as the next command then finds it.
+void KeepMachine(const std::string& machineRoot, const std::string& scratchFolder, const std::string& folder);
+void PutMachineBack(const std::string& machineRoot, const std::string& scratchFolder, const std::string& folder);
+
 // Copies a file, or links it when it is one of the large libraries that
 // nothing writes in place (a test that changes a driver file changes a small
 // one, and the install replaces files whole by renaming). A test that puts

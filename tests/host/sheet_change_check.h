@@ -308,11 +308,24 @@ struct ChangeCheck {
     // the document sheet; "" when nothing the job reads was changed).
     std::map<std::string, std::string> kept;
     std::string job;
+    // The job of the settings the run started from (on the document sheet),
+    // printed once for every comparison with it.
+    std::string freshJob;
+    // Every control of the windows ("WINDOW: ENTRY"), changed or not.
+    std::set<std::string> listed;
 };
 
 class SheetChangeTest : public SamplePrinterHostTest {
 protected:
     std::string File(const std::string& name) const { return io_ + "/" + name; }
+
+    // The command's words with "--devmode FILE", or none for "" (the user's
+    // default devmode).
+    static std::vector<std::string> OnDevmode(std::vector<std::string> args, const std::string& devmode)
+    {
+        if (!devmode.empty()) args.insert(args.end(), {"--devmode", devmode});
+        return args;
+    }
 
     // The sheet over the devmode file, or with none ("") over the user's
     // default devmode, which OK of the document sheet then keeps.
@@ -394,7 +407,7 @@ protected:
     std::map<std::string, std::string> Bindings(const std::string& devmode, const std::string& entry)
     {
         std::map<std::string, std::string> bindings;
-        std::istringstream entries(Output({"layout", kSamplePrinter, entry, "--devmode", devmode}));
+        std::istringstream entries(Output(OnDevmode({"layout", kSamplePrinter, entry}, devmode)));
         for (std::string line; std::getline(entries, line);) {
             std::istringstream words(line);
             std::string entry, word, feature;
@@ -470,30 +483,32 @@ protected:
 
     // The job of a walk does what its controls were set to: each row of
     // `rows` for a control of the windows the walk changed (its key "WINDOW:
-    // ENTRY", the window "page TITLE" or "dialog TITLE") is checked on the
-    // job of all the run's changes, drawn once; a row of the faults list
+    // ENTRY", the window "page TITLE" or "dialog TITLE"; dialogs of one
+    // title with other controls have rows of their own) is checked on the
+    // job of all the run's changes, drawn once (and the job it started from,
+    // for an effect that compares with it); a row of the faults list
     // (`faults`, by the row's key) whose job does what was set fails, so
     // that it is taken off. A row whose control the run did not change and
     // keep fails too: the table names what the walk does.
     template <std::size_t N, typename Faults>
     void ExpectEffects(const EffectRow (&rows)[N], const Faults& faults, const std::vector<std::string>& windows,
-                       const ChangeCheck& check, const std::string& fresh)
+                       const ChangeCheck& check)
     {
         JobDrawings drawings(File("drawn"));
         std::vector<std::string> lost;
-        std::string said, before;
+        std::string said;
         for (const EffectRow& row : rows) {
             const std::string key = row.key;
             if (std::none_of(windows.begin(), windows.end(),
-                             [&](const std::string& w) { return key.rfind(w + ": ", 0) == 0; }))
+                             [&](const std::string& w) { return key.rfind(w + ": ", 0) == 0; }) ||
+                check.listed.count(key) == 0)
                 continue;
             if (check.kept.count(key) == 0 || check.job.empty()) {
                 lost.push_back(key + ": not changed and kept by the run, so not printed");
                 continue;
             }
-            if (ComparesWithTheJobBefore(row.effect) && before.empty()) before = PrintJob(fresh, "before.prn");
-            CheckEffect(key + " (" + check.kept.at(key) + ")", row.effect, ReasonFor(faults, key), check.job, before,
-                        drawings, lost, said);
+            CheckEffect(key + " (" + check.kept.at(key) + ")", row.effect, ReasonFor(faults, key), check.job,
+                        check.freshJob, drawings, lost, said);
         }
         std::cout << "Controls whose job is not yet what was set:\n" << said;
         std::string found;
@@ -514,17 +529,27 @@ protected:
     }
 
     // Changes every control of the windows bound to a feature (`bindings`,
-    // by layout entry) in one run of the sheet from the fresh devmode into
-    // the changed one, then OK; and finds each change again.
+    // by layout entry) in one run of the sheet, then OK; and finds each
+    // change again. The run goes from the fresh devmode file into the
+    // changed one, or, with no files (both ""), over the printing
+    // preferences as a person changes them: the sheet opened without a
+    // devmode file, whose OK keeps the user's default devmode that the
+    // sheet opened again, `options`, `values` and `print` then read.
     void ChangeEveryControl(const std::string& sheet, int pageNumber, const std::vector<ChangedWindow>& windows,
                             const std::map<std::string, std::string>& bindings, const std::string& fresh,
                             const std::string& changed, ChangeCheck& result)
     {
         const std::string pageStep = "page #" + std::to_string(pageNumber) + "\n";
+        const bool preferences = changed.empty();
         const std::map<std::string, OfferedFeature> freshOptions =
-            ParseOptionsListing(Output({"options", kSamplePrinter, "--devmode", fresh}));
+            ParseOptionsListing(Output(OnDevmode({"options", kSamplePrinter}, fresh)));
         const std::map<std::string, std::string> freshValues =
-            ParseValuesListing(Output({"values", kSamplePrinter, "--devmode", fresh}));
+            ParseValuesListing(Output(OnDevmode({"values", kSamplePrinter}, fresh)));
+        // The preferences the run starts from are gone once it keeps its
+        // changes: their job is printed first, and each run made again
+        // starts from the machine as it was.
+        if (sheet == "document") result.freshJob = PrintJob(fresh, "fresh.prn");
+        if (preferences) KeepMachineAs("walk-start");
         std::string& notChanged = result.notChanged;
         std::string& notLost = result.notLost;
         std::vector<std::string>& heldBack = result.heldBack;
@@ -541,6 +566,7 @@ protected:
             const std::string key = window.kind + " " + window.title;
             for (std::size_t i = 0; i < window.controls.size(); ++i) {
                 const ListedControl& c = window.controls[i];
+                if (!c.entry.empty()) result.listed.insert(key + ": " + c.entry);
                 const ListedControl* spin =
                     i + 1 < window.controls.size() && window.controls[i + 1].cls == "msctls_updown32"
                         ? &window.controls[i + 1]
@@ -551,6 +577,40 @@ protected:
                 plan.push_back(change);
             }
         }
+        // The controls of dialog `w` the start dimmed that the run's changes
+        // enabled, as the run's last listing of it shows them (a watermark's
+        // picture once its type is a picture), are what a person fills in
+        // next: each is planned and added to the dialog's steps. Whether
+        // any was.
+        const auto ChangeWhatTheRunEnabled = [&](std::size_t w, const std::map<std::string, ListedWindow>& listed) {
+            const std::string key = windows[w].listing.kind + " " + windows[w].listing.title;
+            const auto shown = listed.find(key);
+            if (shown == listed.end()) return false;
+            const std::vector<ListedControl>& now = shown->second.controls;
+            bool enabled = false;
+            for (std::size_t i = 0; i < now.size(); ++i) {
+                const ListedControl& c = now[i];
+                if (c.state.rfind("disabled", 0) == 0 || c.state.rfind("hidden", 0) == 0) continue;
+                // A control listed again later: that line is its state.
+                if (std::any_of(now.begin() + static_cast<std::ptrdiff_t>(i) + 1, now.end(),
+                                [&](const ListedControl& d) { return d.id == c.id && d.entry == c.entry; }))
+                    continue;
+                const auto waiting = std::find_if(plan.begin(), plan.end(), [&](const PlannedChange& p) {
+                    return p.window == key && p.control.entry == c.entry && p.control.id == c.id && p.step.empty() &&
+                           p.reason == "dimmed under these settings";
+                });
+                if (waiting == plan.end()) continue;
+                const ListedControl* spin =
+                    i + 1 < now.size() && now[i + 1].cls == "msctls_updown32" ? &now[i + 1] : nullptr;
+                const PlannedChange change = Plan(key, c, spin, bindings, freshOptions, planned);
+                if (change.step.empty()) continue;
+                waiting->step = change.step;
+                waiting->reason.clear();
+                steps[w].push_back(change.step);
+                enabled = true;
+            }
+            return enabled;
+        };
         // A step the sheet refuses is dropped and the run made again; a dialog
         // that cannot be reached, or refuses its OK, is left out whole.
         std::set<std::string> refused;
@@ -561,9 +621,13 @@ protected:
             for (std::size_t w = 0; w < windows.size(); ++w) {
                 if (dropped[w] || (w > 0 && steps[w].empty())) continue;
                 for (const std::string& step : windows[w].opener) lines.push_back({step, w});
+                // Each change listed: where a step is refused, what the
+                // window showed just before it says which later steps its
+                // changes dimmed as well.
                 for (const std::string& step : steps[w]) {
                     lines.push_back({"answer ok", w});
                     lines.push_back({step, w});
+                    lines.push_back({"list", w});
                 }
                 // The dialog's OK, then that of each dialog it was opened from.
                 if (w > 0) lines.insert(lines.end(), {{"list", w}, {"ok", w}});
@@ -573,7 +637,10 @@ protected:
             lines.insert(lines.end(), {{pageStep, 0}, {"list", 0}, {"ok", 0}});
             std::string script;
             for (const auto& [line, w] : lines) script += line.back() == '\n' ? line : line + "\n";
-            WriteHostFile(changed, ReadHostFile(fresh));
+            if (!preferences)
+                WriteHostFile(changed, ReadHostFile(fresh));
+            else if (attempt > 0)
+                PutMachineBackAs("walk-start");
             run = Run(Sheet(sheet, changed, "change.txt", script));
             bool again = false;
             const std::map<std::string, ListedWindow> beforeOk = LastListings(run.out);
@@ -586,28 +653,7 @@ protected:
                 // they are changed too and the run made again; a dialog with
                 // none is left out whole.
                 again = true;
-                const std::string key = windows[w].listing.kind + " " + windows[w].listing.title;
-                const auto shown = beforeOk.find(key);
-                bool enabled = false;
-                for (std::size_t i = 0; shown != beforeOk.end() && i < shown->second.controls.size(); ++i) {
-                    const std::vector<ListedControl>& now = shown->second.controls;
-                    const ListedControl& c = now[i];
-                    if (c.state.rfind("disabled", 0) == 0 || c.state.rfind("hidden", 0) == 0) continue;
-                    const auto waiting = std::find_if(plan.begin(), plan.end(), [&](const PlannedChange& p) {
-                        return p.window == key && p.control.entry == c.entry && p.control.id == c.id &&
-                               p.step.empty() && p.reason == "dimmed under these settings";
-                    });
-                    if (waiting == plan.end()) continue;
-                    const ListedControl* spin =
-                        i + 1 < now.size() && now[i + 1].cls == "msctls_updown32" ? &now[i + 1] : nullptr;
-                    const PlannedChange change = Plan(key, c, spin, bindings, freshOptions, planned);
-                    if (change.step.empty()) continue;
-                    waiting->step = change.step;
-                    waiting->reason.clear();
-                    steps[w].push_back(change.step);
-                    enabled = true;
-                }
-                if (!enabled) dropped[w] = true;
+                if (!ChangeWhatTheRunEnabled(w, beforeOk)) dropped[w] = true;
             }
             const std::size_t at = run.err.find("script line ");
             if (!again && at != std::string::npos) {
@@ -620,8 +666,35 @@ protected:
                 const bool dialogOpened =
                     OpenedWindows(run.out).size() > (w == 0 ? 0 : WindowsOpenedBy(windows[w].opener));
                 if (step != steps[w].end() && !dialogOpened) {
+                    // The steps after it whose controls the window showed
+                    // dimmed or hidden then are refused with it, rather than
+                    // one run each.
+                    const std::string key = windows[w].listing.kind + " " + windows[w].listing.title;
+                    const auto shown = beforeOk.find(key);
+                    std::vector<std::string> dimmed;
+                    for (auto later = std::next(step); shown != beforeOk.end() && later != steps[w].end(); ++later) {
+                        const auto planned = std::find_if(plan.begin(), plan.end(), [&](const PlannedChange& p) {
+                            return p.window == key && p.step == *later;
+                        });
+                        if (planned == plan.end()) continue;
+                        const std::vector<ListedControl>& now = shown->second.controls;
+                        const auto last = std::find_if(now.rbegin(), now.rend(), [&](const ListedControl& c) {
+                            return c.entry == planned->control.entry && c.id == planned->control.id;
+                        });
+                        if (last != now.rend() &&
+                            (last->state.rfind("disabled", 0) == 0 || last->state.rfind("hidden", 0) == 0))
+                            dimmed.push_back(*later);
+                    }
                     refused.insert(failed);
                     steps[w].erase(step);
+                    for (const std::string& later : dimmed) {
+                        refused.insert(later);
+                        steps[w].erase(std::find(steps[w].begin(), steps[w].end(), later));
+                    }
+                    // A dialog's controls the changes before the step
+                    // enabled are changed in the next run too, as where
+                    // the dialog refuses its OK below.
+                    if (w > 0) ChangeWhatTheRunEnabled(w, beforeOk);
                     again = true;
                 } else if (w > 0 && std::find(windows[w].opener.begin(), windows[w].opener.end(), failed) !=
                                         windows[w].opener.end()) {
@@ -664,9 +737,9 @@ protected:
         ASSERT_EQ(reopened.exitCode, 0) << reopened.out << reopened.err;
         const std::map<std::string, ListedWindow> again = LastListings(reopened.out);
         const std::map<std::string, OfferedFeature> savedOptions =
-            ParseOptionsListing(Output({"options", kSamplePrinter, "--devmode", changed}));
+            ParseOptionsListing(Output(OnDevmode({"options", kSamplePrinter}, changed)));
         const std::map<std::string, std::string> savedValues =
-            ParseValuesListing(Output({"values", kSamplePrinter, "--devmode", changed}));
+            ParseValuesListing(Output(OnDevmode({"values", kSamplePrinter}, changed)));
 
         const auto lineOf = [](const std::map<std::string, ListedWindow>& listings, const PlannedChange& change) {
             const auto window = listings.find(change.window);
@@ -723,11 +796,10 @@ protected:
                                           [&](const JobCarrier& c) { return changedFeatures.count(c.feature) != 0; });
         std::string job;
         if (jobReads && sheet == "document") {
-            const std::string freshJob = PrintJob(fresh, "fresh.prn");
             job = PrintJob(changed, "changed.prn");
             for (const JobCarrier& carrier : kJobCarriers)
                 if (changedFeatures.count(carrier.feature) != 0)
-                    if (LinesHolding(job, carrier.text) == LinesHolding(freshJob, carrier.text))
+                    if (LinesHolding(job, carrier.text) == LinesHolding(result.freshJob, carrier.text))
                         lost.push_back(std::string("job ") + carrier.feature);
         }
         // (d) Each setting kept changes the printed job: the job of all the

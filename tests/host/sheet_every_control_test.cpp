@@ -1,6 +1,8 @@
 // What a person sets on the sample's sheets is what is kept: on each page
-// every control the sheet lists bound to a feature is changed to another allowed value in one script run,
-// then OK. The sheet opened again shows what the controls showed at the end
+// every control the sheet lists bound to a feature is changed to another
+// allowed value in one script run, then OK, on the sheet opened as a person
+// opens it (the printing preferences over the user's default devmode, the
+// printer's properties over the printer's settings). The sheet opened again shows what the controls showed at the end
 // of that run, `values` (or `options`, for the core's features) holds a
 // value other than the fresh one, and the features a job reads reach the
 // printed job. A control that cannot change is listed with the reason; the
@@ -58,8 +60,10 @@ class SheetEveryControlTest : public hosttest::SheetChangeTest, public ::testing
 // What the page's changes do to the job of all of them, by control (the
 // walk's change: a list's next choice, a box one up or down, a check box
 // clicked), beyond differing from the fresh job.
-// The fresh job is the letter's three pages, 2-sided, black and white, on
-// Letter from the automatic tray.
+// The fresh job is the one of the printing preferences a new user has: the
+// letter's three pages, 2-sided, black and white (OutputColor=Gray), on
+// Letter from the automatic tray; against it the pages' places and the
+// ink's moves are seen.
 const hosttest::EffectRow kPageControlEffects[] = {
     {"page Basic: CMB_T013_PaperSize", hosttest::PaperOf(842, 1191)},  // A3
     // Two copies of the three pages.
@@ -77,8 +81,10 @@ const hosttest::EffectRow kPageControlEffects[] = {
     {"page Finishing: CMB_T004_Punch",
      hosttest::Request("%%BeginFeature: *Punch 2Hole\r\n<</Punch 1 /PunchDetails <</HoleCount 2>> >> setpagedevice")},
     // The three pages as a booklet (with two pages a sheet) are the two
-    // sides of one sheet.
+    // sides of one sheet: the first page above the blank last one on the
+    // front, the third above the second on the back.
     {"page Layout: CMB_T005_BookletLayout", hosttest::SheetsDrawn(2)},
+    {"page Layout: CMB_T005_BookletLayout", hosttest::PagesPlaced(1, 2, {1, 0, 3, 2})},
     {"page Layout: ICB_T005_MultipleUp", hosttest::SheetsDrawn(2)},
     {"page Quality: CMB_T006_Resolution", hosttest::Request("%%BeginFeature: *Resolution 1200dpi\r\n")},
     {"page Color: CMB_T009_OutputColor", hosttest::ColourInk()},  // Auto
@@ -92,15 +98,18 @@ const std::vector<hosttest::SettingWithReason> kPageControlEffectFaults = {};
 TEST_P(SheetEveryControlTest, EveryBoundControlChangedKeepsItsValueThroughOkIntoTheSettingsAndTheJob)
 {
     const SheetPage& page = GetParam();
-    const std::string fresh = File("fresh.dm"), changed = File("changed.dm");
-    ASSERT_EQ(Run({"devmode", kSamplePrinter, "default", fresh}).exitCode, 0);
+    // No devmode file: the sheet opens over the user's default devmode (the
+    // printing preferences) or the printer's own settings, and its OK keeps
+    // them there, where the commands after it read them.
+    const std::string fresh, changed;
     RunOnDevmode(page.start, fresh);
     if (HasFatalFailure()) return;
-    WriteHostFile(changed, ReadHostFile(fresh));
 
-    // The page as it opens.
+    // The page as it opens, then OK: the settings as an OK that changes
+    // nothing keeps them (the mark the preferences' OK sets, the output tray
+    // of the installed finisher), which the run's changes are compared with.
     const std::string pageStep = "page #" + std::to_string(page.number) + "\n";
-    const ProcessResult opened = Run(Sheet(page.sheet, fresh, "open.txt", pageStep + "cancel\n"));
+    const ProcessResult opened = Run(Sheet(page.sheet, fresh, "open.txt", pageStep + "ok\n"));
     ASSERT_EQ(opened.exitCode, 0) << opened.err;
     const std::vector<ListedWindow> shown = ParseSheetListing(opened.out);
     const auto pageListing = std::find_if(shown.begin(), shown.end(), [&](const ListedWindow& w) {
@@ -131,7 +140,7 @@ TEST_P(SheetEveryControlTest, EveryBoundControlChangedKeepsItsValueThroughOkInto
     ChangeEveryControl(page.sheet, page.number, windows, bindings, fresh, changed, check);
     if (HasFatalFailure()) return;
     ExpectKept(check, page.title, page.heldBack, page.lost);
-    ExpectEffects(kPageControlEffects, kPageControlEffectFaults, {"page " + std::string(page.title)}, check, fresh);
+    ExpectEffects(kPageControlEffects, kPageControlEffectFaults, {"page " + std::string(page.title)}, check);
 }
 
 const SheetPage kSheetPages[] = {

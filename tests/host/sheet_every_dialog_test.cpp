@@ -100,15 +100,35 @@ std::string EntryCode(const std::string& entry)
 // What a dialog's changes do to the job of all of them, by control (the
 // walk's change: a list's next choice, a box one up or down, a check box
 // clicked), beyond differing from the fresh job.
-// The fresh job is the letter's three pages, 2-sided, black and white, on
-// Letter.
+// The fresh job is the one of the printing preferences a new user has (after
+// the row's start commands): the letter's three pages, 2-sided, black and
+// white (OutputColor=Gray), on Letter; against it the pages' places and the
+// ink's moves are seen.
 const hosttest::EffectRow kDialogControlEffects[] = {
     // The job types' dialogs: the job is held as the type says.
     {"dialog Secure Print: EDT_D002_SecurePrintPasscode", hosttest::Request("@PJL SET HOLD=STORE\r\n@PJL SET HOLDTYPE=PRIVATE\r\n")},
     {"dialog Save to Mailbox: EDT_D005_MailboxNumber", hosttest::Request("@PJL SET BOXNUMBER=12\r\n")},
     {"dialog Advanced Paper Selection: CMB_D007_PaperSize", hosttest::PaperOf(842, 1191)},  // A3
-    // The three pages as a booklet are the two sides of one sheet.
+    // The paper size list's custom size (A4's 210 by 297 mm at the start,
+    // each a step less) is the sheet's size.
+    {"dialog Custom Size: SPN_D034_CustomPageWidth", hosttest::PaperOf(595, 841)},
+    {"dialog Custom Size: SPN_D034_CustomPageLength", hosttest::PaperOf(595, 841)},
+    // The three pages as a booklet are the two sides of one sheet: the
+    // first page above the blank last one on the front, the third above the
+    // second on the back.
     {"dialog Poster/Booklet: RB_D061_Booklet", hosttest::SheetsDrawn(2)},
+    {"dialog Poster/Booklet: RB_D061_Booklet", hosttest::PagesPlaced(1, 2, {1, 0, 3, 2})},
+    // The binding margin on the left, 2.5 mm (7 points) on either side:
+    // the fronts' ink moves right, the backs' left.
+    {"dialog Margin Shift: SPN_D028_MarginShiftSide1", hosttest::InkMoved(7, 0, -7, 0)},
+    {"dialog Margin Shift: SPN_D028_MarginShiftSide2", hosttest::InkMoved(7, 0, -7, 0)},
+    // The page number at the foot of every page in the font, size (9
+    // points: 75 dots of 600 an inch), style and colour chosen.
+    {"dialog Header/Footer: CMB_D056_HFFont", hosttest::OnEveryPage(" in \"Helvetica\" ")},
+    {"dialog Header/Footer: CMB_D056_HFFontSize", hosttest::OnEveryPage("\" -75 ")},
+    {"dialog Header/Footer: CHK_D056_HFFontBold", hosttest::OnEveryPage(" -75 bold ")},
+    {"dialog Header/Footer: CHK_D056_HFFontItalic", hosttest::OnEveryPage(" bold italic ")},
+    {"dialog Header/Footer: CMB_D056_HFFontColor", hosttest::OnEveryPage(" italic #FF3300\n")},
     {"dialog Separator Pages: CHK_D008_AddFrontCover", hosttest::Request("<</KVFrontCover (Tray1)>> setpagedevice")},
     {"dialog Separator Pages: CHK_D008_AddBackCover", hosttest::Request("<</KVBackCover (Tray1)>> setpagedevice")},
     {"dialog Separator Pages: CHK_D008_InsertSeparators", hosttest::Request("%%BeginNonPPDFeature: OEMPluginIntSheet Tray1")},
@@ -176,14 +196,18 @@ protected:
 TEST_P(SheetEveryDialogTest, EveryBoundControlChangedKeepsItsValueThroughOkIntoTheSettingsAndTheJob)
 {
     const SheetDialog& dialog = GetParam();
-    const std::string fresh = File("fresh.dm"), changed = File("changed.dm");
-    ASSERT_EQ(Run({"devmode", kSamplePrinter, "default", fresh}).exitCode, 0);
+    // No devmode file: the sheet opens over the user's default devmode (the
+    // printing preferences) or the printer's own settings, and its OK keeps
+    // them there, where the commands after it read them.
+    const std::string fresh, changed;
     RunOnDevmode(dialog.start, fresh);
     unidrvRoad_ = dialog.unidrv;
     if (HasFatalFailure()) return;
-    WriteHostFile(changed, ReadHostFile(fresh));
 
-    // The dialog as it opens.
+    // The dialog as it opens, left with Cancel, and the sheet too: the
+    // opener may leave a choice the sheet's OK asks more of (a job type
+    // whose dialog was cancelled), so the run's changes are compared with
+    // the settings as they were before it.
     const std::vector<std::string> opener = OpenerSteps(dialog.opener);
     std::string openScript = "page #" + std::to_string(dialog.page) + "\n";
     for (const std::string& step : opener) openScript += step + "\n";
@@ -206,8 +230,7 @@ TEST_P(SheetEveryDialogTest, EveryBoundControlChangedKeepsItsValueThroughOkIntoT
     ChangeEveryControl(dialog.sheet, dialog.page, windows, DialogBindings(fresh, listing), fresh, changed, check);
     if (HasFatalFailure()) return;
     ExpectKept(check, dialog.title, dialog.heldBack, dialog.lost);
-    ExpectEffects(kDialogControlEffects, kDialogControlEffectFaults, {"dialog " + std::string(dialog.title)}, check,
-                  fresh);
+    ExpectEffects(kDialogControlEffects, kDialogControlEffectFaults, {"dialog " + std::string(dialog.title)}, check);
 }
 
 // The watermark dialog, opened from the Layout page's menu or the Watermark
