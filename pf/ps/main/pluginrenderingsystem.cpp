@@ -1,7 +1,5 @@
 #include "pluginrenderingsystem.h"
 
-#include <vector>
-
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
