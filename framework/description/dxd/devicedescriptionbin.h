@@ -1,7 +1,8 @@
 // The device description over a compiled image: node queries compare the
-// stored 16-bit hashes before any text, features are found through a hash
-// index, and value lists are cached as arrays of pointers into the image's
-// string pool, so repeated queries neither copy nor allocate.
+// stored 16-bit hashes before any text, a keyed child of a large group (a
+// feature or macro among the top-level nodes) is found through a hash index
+// of that group, and value lists are cached as arrays of pointers into the
+// image's string pool, so repeated queries neither copy nor allocate.
 #pragma once
 
 #include <cstdint>
@@ -69,12 +70,21 @@ private:
     // first child of the parent whose key matches; stops when fn returns false.
     template <typename Fn>
     void ForEachMatch(const DxdNodeHandle* parent, const char* key, bool prefix, Fn&& fn) const;
-    void BuildFeatureIndex();
+    // A group's nodes by key, then by value: the index of the first node of
+    // each pair. Groups of fewer than kIndexedGroupSize nodes are not indexed
+    // (indexed false) and are searched in order.
+    struct GroupIndex {
+        bool indexed = false;
+        std::unordered_map<std::string_view, std::unordered_map<std::string_view, std::uint64_t>> byKey;
+    };
+    static constexpr std::size_t kIndexedGroupSize = 32;
+    // The index of the group that starts at `first`, made at its first use.
+    const GroupIndex& IndexOfGroup(std::uint64_t first);
 
     std::unique_ptr<CDxdImage> image_;
     std::map<std::string, ValueArray, std::less<>> childValues_;
-    std::unordered_map<std::string_view, std::uint64_t> featureIndex_;
-    bool featureIndexBuilt_ = false;
+    // By the group's first index; keys and values point into the image.
+    std::unordered_map<std::uint64_t, GroupIndex> groupIndexes_;
     // Scratch text for the child-values cache key, used under the lock.
     std::string cacheKey_;
     CCriticalSection2 lock_;
