@@ -111,13 +111,15 @@ bool CResourceHandler::LookupDxdString(CDeviceDescription_PlugIn* description, D
 
 bool CResourceHandler::LoadString(const std::u16string& libraryNames, DWORD id, std::u16string& text)
 {
+    // On the stack: strings are looked up many times a run, and a
+    // buffer of this size from the heap would be new, zeroed memory each time.
+    WCHAR buffer[kStringBufferChars];
     for (const std::u16string& name : SplitLibraryNames(libraryNames)) {
         HMODULE module = LoadResource(name, 0, nullptr);
         if (!module) continue;
-        std::vector<WCHAR> buffer(kStringBufferChars);
-        int n = LoadStringW(module, id, buffer.data(), kStringBufferChars);
+        int n = LoadStringW(module, id, buffer, kStringBufferChars);
         if (n > 0) {
-            text.assign(buffer.data(), static_cast<std::size_t>(n));
+            text.assign(buffer, static_cast<std::size_t>(n));
             return true;
         }
     }
