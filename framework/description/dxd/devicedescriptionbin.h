@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -82,7 +81,7 @@ private:
     const GroupIndex& IndexOfGroup(std::uint64_t first);
 
     std::unique_ptr<CDxdImage> image_;
-    std::map<std::string, ValueArray, std::less<>> childValues_;
+    std::unordered_map<std::string, ValueArray> childValues_;
     // By the group's first index; keys and values point into the image.
     std::unordered_map<std::uint64_t, GroupIndex> groupIndexes_;
     // Scratch text for the child-values cache key, used under the lock.
