@@ -4,11 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "machine/gdi.h"
@@ -28,6 +31,39 @@ struct Object {
     bool deletePending = false;   // deleted while selected: goes when released
 };
 
+// The allocator of a bitmap's pixels: zeroed memory from calloc, whose
+// large blocks come from the system already zero, and new elements left as
+// that memory holds them. A bitmap's pixels are sized once, when it is made,
+// so they start at zero without being written, and the pages of a large
+// surface nothing draws on (the screen's) are never touched.
+template <typename T>
+struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <typename U>
+    ZeroedAllocator(const ZeroedAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t n)
+    {
+        void* memory = std::calloc(n, sizeof(T));
+        if (memory == nullptr) throw std::bad_alloc();
+        return static_cast<T*>(memory);
+    }
+    void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+    template <typename U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+    friend bool operator==(const ZeroedAllocator&, const ZeroedAllocator&) { return true; }
+};
+
 // Pixels in the layout of a bottom-up or top-down DIB: 1, 4, 8 (indexed),
 // 16 (5-5-5), 24 or 32 bits, rows padded to 32 bits (16 for device bitmaps
 // made by CreateBitmap, as Windows reports them).
@@ -40,7 +76,7 @@ struct Bitmap : Object {
     bool topDown = true;
     bool dibSection = false;
     std::vector<RGBQUAD> palette;       // indexed formats
-    std::vector<std::uint8_t> bits;
+    std::vector<std::uint8_t, ZeroedAllocator<std::uint8_t>> bits;
 
     bool Mono() const { return bpp == 1 && !dibSection; }
     // The raw value: an index for indexed formats, else 0x00RRGGBB.
