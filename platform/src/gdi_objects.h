@@ -5,13 +5,13 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "machine/gdi.h"
@@ -31,37 +31,38 @@ struct Object {
     bool deletePending = false;   // deleted while selected: goes when released
 };
 
-// The allocator of a bitmap's pixels: zeroed memory from calloc, whose
-// large blocks come from the system already zero, and new elements left as
-// that memory holds them. A bitmap's pixels are sized once, when it is made,
-// so they start at zero without being written, and the pages of a large
-// surface nothing draws on (the screen's) are never touched.
-template <typename T>
-struct ZeroedAllocator {
-    using value_type = T;
-    ZeroedAllocator() = default;
-    template <typename U>
-    ZeroedAllocator(const ZeroedAllocator<U>&) noexcept
+// A bitmap's pixel bytes, made once when the bitmap is made: zeroed memory
+// from calloc, whose large blocks come from the system already zero, so that
+// the pages of a large surface nothing draws on (the screen's) are never
+// touched.
+class PixelBytes {
+public:
+    PixelBytes() = default;
+    PixelBytes(const PixelBytes& other) { *this = other; }
+    PixelBytes& operator=(const PixelBytes& other)
     {
+        if (this == &other) return *this;
+        Make(other.size_);
+        if (size_ != 0) std::memcpy(data_.get(), other.data_.get(), size_);
+        return *this;
     }
-    T* allocate(std::size_t n)
+    // `size` zero bytes in place of the ones held.
+    void Make(std::size_t size)
     {
-        void* memory = std::calloc(n, sizeof(T));
-        if (memory == nullptr) throw std::bad_alloc();
-        return static_cast<T*>(memory);
+        data_.reset(size != 0 ? static_cast<std::uint8_t*>(std::calloc(size, 1)) : nullptr);
+        if (size != 0 && !data_) throw std::bad_alloc();
+        size_ = size;
     }
-    void deallocate(T* p, std::size_t) noexcept { std::free(p); }
-    template <typename U>
-    void construct(U* p) noexcept
-    {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <typename U, typename... Args>
-    void construct(U* p, Args&&... args)
-    {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-    friend bool operator==(const ZeroedAllocator&, const ZeroedAllocator&) { return true; }
+    std::uint8_t* data() { return data_.get(); }
+    const std::uint8_t* data() const { return data_.get(); }
+    std::size_t size() const { return size_; }
+
+private:
+    struct Free {
+        void operator()(std::uint8_t* bytes) const noexcept { std::free(bytes); }
+    };
+    std::unique_ptr<std::uint8_t[], Free> data_;
+    std::size_t size_ = 0;
 };
 
 // Pixels in the layout of a bottom-up or top-down DIB: 1, 4, 8 (indexed),
@@ -76,7 +77,7 @@ struct Bitmap : Object {
     bool topDown = true;
     bool dibSection = false;
     std::vector<RGBQUAD> palette;       // indexed formats
-    std::vector<std::uint8_t, ZeroedAllocator<std::uint8_t>> bits;
+    PixelBytes bits;
 
     bool Mono() const { return bpp == 1 && !dibSection; }
     // The raw value: an index for indexed formats, else 0x00RRGGBB.
