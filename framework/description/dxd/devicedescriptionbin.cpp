@@ -21,9 +21,10 @@ CDeviceDescription_PlugIn_bin::CDeviceDescription_PlugIn_bin(std::unique_ptr<CDx
 
 CDeviceDescription_PlugIn_bin::~CDeviceDescription_PlugIn_bin()
 {
-    // The cache's arrays and the group indexes point into the image: drop them first.
+    // The cache's arrays and the indexes point into the image: drop them first.
     CriticalSectionGuard guard(lock_);
     childValues_.clear();
+    featureIndex_.clear();
     groupIndexes_.clear();
 }
 
@@ -161,6 +162,16 @@ HRESULT CDeviceDescription_PlugIn_bin::EnumChildValues(const DxdNodeHandle* pare
     return S_OK;
 }
 
+void CDeviceDescription_PlugIn_bin::BuildFeatureIndex()
+{
+    featureIndexBuilt_ = true;
+    DxdNodeHandle* top = nullptr;
+    ForEachMatch(top, "*Feature:", false, [&](std::uint64_t index, const DxdImageNode& node) {
+        featureIndex_.emplace(std::string_view(StringText(node.valueId)), index);  // the first one stays
+        return true;
+    });
+}
+
 const CDeviceDescription_PlugIn_bin::GroupIndex& CDeviceDescription_PlugIn_bin::IndexOfGroup(std::uint64_t first)
 {
     if (const auto known = groupIndexes_.find(first); known != groupIndexes_.end()) return known->second;
@@ -183,24 +194,30 @@ HRESULT CDeviceDescription_PlugIn_bin::FindChild(const DxdNodeHandle* parent, Dx
     if (node == nullptr || key == nullptr || value == nullptr) return E_FAIL;
     if (*key == '\0') return E_INVALIDARG;
     CriticalSectionGuard guard(lock_);
-    // Features are top-level nodes whatever the parent; a missing one is E_FAIL.
-    const bool feature = std::strcmp(key, "*Feature:") == 0;
-    if (feature) parent = nullptr;
-    const HRESULT missing = feature ? E_FAIL : E_INVALIDARG;
+    // Features are top-level nodes whatever the parent, found by their own
+    // index (the lookup made most); a missing one is E_FAIL.
+    if (std::strcmp(key, "*Feature:") == 0) {
+        if (!featureIndexBuilt_) BuildFeatureIndex();
+        const auto it = featureIndex_.find(std::string_view(value));
+        if (it == featureIndex_.end()) return E_FAIL;
+        node->index = it->second;
+        node->reserved = 0;
+        return S_OK;
+    }
     const std::uint64_t first = GetFirstChildIndex(parent);
     // An empty group is a lone end entry: nothing to find.
-    if (const DxdImageNode* entry = Node(first); entry == nullptr || entry->keyId == 0) return missing;
+    if (const DxdImageNode* entry = Node(first); entry == nullptr || entry->keyId == 0) return E_INVALIDARG;
     if (const GroupIndex& index = IndexOfGroup(first); index.indexed) {
         const auto withKey = index.byKey.find(std::string_view(key));
-        if (withKey == index.byKey.end()) return missing;
+        if (withKey == index.byKey.end()) return E_INVALIDARG;
         const auto found = withKey->second.find(std::string_view(value));
-        if (found == withKey->second.end()) return missing;
+        if (found == withKey->second.end()) return E_INVALIDARG;
         node->index = found->second;
         node->reserved = 0;
         return S_OK;
     }
     const WORD valueHash = DxdNodeHash(value);
-    HRESULT result = missing;
+    HRESULT result = E_INVALIDARG;
     ForEachMatch(parent, key, false, [&](std::uint64_t index, const DxdImageNode& entry) {
         if (entry.valueHash != valueHash || std::strcmp(StringText(entry.valueId), value) != 0) return true;
         node->index = index;

@@ -1,8 +1,9 @@
 // The device description over a compiled image: node queries compare the
-// stored 16-bit hashes before any text, a keyed child of a large group (a
-// feature or macro among the top-level nodes) is found through a hash index
-// of that group, and value lists are cached as arrays of pointers into the
-// image's string pool, so repeated queries neither copy nor allocate.
+// stored 16-bit hashes before any text, features are found through a hash
+// index, another keyed child of a large group (a macro among the top-level
+// nodes) through a hash index of that group, and value lists are cached as
+// arrays of pointers into the image's string pool, so repeated queries
+// neither copy nor allocate.
 #pragma once
 
 #include <cstdint>
@@ -77,11 +78,14 @@ private:
         std::unordered_map<std::string_view, std::unordered_map<std::string_view, std::uint64_t>> byKey;
     };
     static constexpr std::size_t kIndexedGroupSize = 32;
+    void BuildFeatureIndex();
     // The index of the group that starts at `first`, made at its first use.
     const GroupIndex& IndexOfGroup(std::uint64_t first);
 
     std::unique_ptr<CDxdImage> image_;
     std::unordered_map<std::string, ValueArray> childValues_;
+    std::unordered_map<std::string_view, std::uint64_t> featureIndex_;
+    bool featureIndexBuilt_ = false;
     // By the group's first index; keys and values point into the image.
     std::unordered_map<std::uint64_t, GroupIndex> groupIndexes_;
     // Scratch text for the child-values cache key, used under the lock.
