@@ -174,12 +174,15 @@ void CDeviceDescription_PlugIn_bin::BuildFeatureIndex()
 
 const CDeviceDescription_PlugIn_bin::GroupIndex& CDeviceDescription_PlugIn_bin::IndexOfGroup(std::uint64_t first)
 {
-    if (const auto known = groupIndexes_.find(first); known != groupIndexes_.end()) return known->second;
     GroupIndex& index = groupIndexes_[first];
+    if (index.state != GroupIndex::State::Searched || ++index.searches < kSearchesBeforeIndex) return index;
     std::size_t size = 0;
     for (std::uint64_t i = first; i != 0 && size < kIndexedGroupSize; i = NextSibling(i)) ++size;
-    if (size < kIndexedGroupSize) return index;  // a small group is searched in order
-    index.indexed = true;
+    if (size < kIndexedGroupSize) {
+        index.state = GroupIndex::State::Small;
+        return index;
+    }
+    index.state = GroupIndex::State::Indexed;
     for (std::uint64_t i = first; i != 0; i = NextSibling(i)) {
         const DxdImageNode& node = image_->Nodes()[i];
         // The first node of a key and value stays, as a search in order finds it.
@@ -207,7 +210,7 @@ HRESULT CDeviceDescription_PlugIn_bin::FindChild(const DxdNodeHandle* parent, Dx
     const std::uint64_t first = GetFirstChildIndex(parent);
     // An empty group is a lone end entry: nothing to find.
     if (const DxdImageNode* entry = Node(first); entry == nullptr || entry->keyId == 0) return E_INVALIDARG;
-    if (const GroupIndex& index = IndexOfGroup(first); index.indexed) {
+    if (const GroupIndex& index = IndexOfGroup(first); index.state == GroupIndex::State::Indexed) {
         const auto withKey = index.byKey.find(std::string_view(key));
         if (withKey == index.byKey.end()) return E_INVALIDARG;
         const auto found = withKey->second.find(std::string_view(value));

@@ -71,16 +71,22 @@ private:
     template <typename Fn>
     void ForEachMatch(const DxdNodeHandle* parent, const char* key, bool prefix, Fn&& fn) const;
     // A group's nodes by key, then by value: the index of the first node of
-    // each pair. Groups of fewer than kIndexedGroupSize nodes are not indexed
-    // (indexed false) and are searched in order.
+    // each pair. A group is searched in order until it has been searched
+    // kSearchesBeforeIndex times (a run that asks it a few things does not
+    // pay for an index); then it is indexed when it has kIndexedGroupSize
+    // nodes or more, else searched in order for good.
     struct GroupIndex {
-        bool indexed = false;
+        enum class State { Searched, Small, Indexed };
+        State state = State::Searched;
+        unsigned searches = 0;
         std::unordered_map<std::string_view, std::unordered_map<std::string_view, std::uint64_t>> byKey;
     };
+    static constexpr unsigned kSearchesBeforeIndex = 16;
     static constexpr std::size_t kIndexedGroupSize = 32;
-    void BuildFeatureIndex();
-    // The index of the group that starts at `first`, made at its first use.
+    // The group that starts at `first`, counted as searched once more and
+    // indexed when that makes it due.
     const GroupIndex& IndexOfGroup(std::uint64_t first);
+    void BuildFeatureIndex();
 
     std::unique_ptr<CDxdImage> image_;
     std::unordered_map<std::string, ValueArray> childValues_;

@@ -380,7 +380,9 @@ TEST_F(DescriptionQueryTest, LargeGroupFindsTheFirstMatchOfKeyAndValue)
         {0, "*Feature:", "B", E_FAIL, 0},
         {0, "*Feature:", "M7", E_FAIL, 0},
     };
-    // Four threads ask at once on the fresh description, then again.
+    // Four threads ask at once on the fresh description, then again: the
+    // first answers come from a search in order, the later ones from the
+    // group's index, made while the others ask.
     std::vector<std::thread> threads;
     std::vector<std::string> wrong(4);
     for (int t = 0; t < 4; ++t) {
