@@ -145,10 +145,7 @@ HRESULT CDeviceDescription_PlugIn_bin::EnumChildValues(const DxdNodeHandle* pare
         } else {
             std::unique_ptr<const char*[]> made;
             found = CollectValueArray(parent, values != nullptr ? &made : nullptr, key, prefix);
-            // A query without matches is kept too (count 0, no array): a
-            // layout asks a group for many keys it does not have, again and
-            // again.
-            if (values != nullptr) {
+            if (found != 0 && values != nullptr) {
                 ValueArray& entry = childValues_[cacheKey_];
                 entry.values = std::move(made);
                 entry.count = found;

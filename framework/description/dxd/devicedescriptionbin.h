@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -89,7 +90,7 @@ private:
     void BuildFeatureIndex();
 
     std::unique_ptr<CDxdImage> image_;
-    std::unordered_map<std::string, ValueArray> childValues_;
+    std::map<std::string, ValueArray, std::less<>> childValues_;
     std::unordered_map<std::string_view, std::uint64_t> featureIndex_;
     bool featureIndexBuilt_ = false;
     // By the group's first index; keys and values point into the image.

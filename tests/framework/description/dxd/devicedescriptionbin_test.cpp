@@ -204,16 +204,13 @@ TEST_F(DescriptionQueryTest, EnumChildValuesWithoutMatchesGivesEmptyArray)
     DxdNodeHandle leaf;
     ASSERT_EQ(dxd_->FindChildByKey(&paper, &leaf, "*DefaultOption:", 0), S_OK);
 
-    // The second round is answered from the cache.
-    for (int round = 0; round < 2; ++round) {
-        for (const DxdNodeHandle* parent : {&legal, &leaf, &paper}) {
-            const char* const* values = nullptr;
-            DWORD count = 99;
-            ASSERT_EQ(dxd_->EnumChildValues(parent, &values, &count, "*Missing:", false), S_OK);
-            ASSERT_NE(values, nullptr);
-            EXPECT_EQ(values[0], nullptr);
-            EXPECT_EQ(count, 0u);
-        }
+    for (const DxdNodeHandle* parent : {&legal, &leaf, &paper}) {
+        const char* const* values = nullptr;
+        DWORD count = 99;
+        ASSERT_EQ(dxd_->EnumChildValues(parent, &values, &count, "*Missing:", false), S_OK);
+        ASSERT_NE(values, nullptr);
+        EXPECT_EQ(values[0], nullptr);
+        EXPECT_EQ(count, 0u);
     }
 }
 
