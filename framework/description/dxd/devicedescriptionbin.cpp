@@ -26,6 +26,7 @@ CDeviceDescription_PlugIn_bin::~CDeviceDescription_PlugIn_bin()
     childValues_.clear();
     featureIndex_.clear();
     groupIndexes_.clear();
+    groupStates_.clear();
 }
 
 const DxdImageNode* CDeviceDescription_PlugIn_bin::Node(std::uint64_t index) const
@@ -169,23 +170,26 @@ void CDeviceDescription_PlugIn_bin::BuildFeatureIndex()
     });
 }
 
-const CDeviceDescription_PlugIn_bin::GroupIndex& CDeviceDescription_PlugIn_bin::IndexOfGroup(std::uint64_t first)
+const CDeviceDescription_PlugIn_bin::GroupIndex* CDeviceDescription_PlugIn_bin::IndexOfGroup(std::uint64_t first)
 {
-    GroupIndex& index = groupIndexes_[first];
-    if (index.state != GroupIndex::State::Searched || ++index.searches < kSearchesBeforeIndex) return index;
+    if (groupStates_.empty()) groupStates_.assign(image_->NodeCount(), 0);
+    std::uint8_t& state = groupStates_[first];
+    if (state == kIndexedGroup) return &groupIndexes_[first];
+    if (state == kSmallGroup || ++state < kSearchesBeforeIndex) return nullptr;
     std::size_t size = 0;
     for (std::uint64_t i = first; i != 0 && size < kIndexedGroupSize; i = NextSibling(i)) ++size;
     if (size < kIndexedGroupSize) {
-        index.state = GroupIndex::State::Small;
-        return index;
+        state = kSmallGroup;
+        return nullptr;
     }
-    index.state = GroupIndex::State::Indexed;
+    state = kIndexedGroup;
+    GroupIndex& index = groupIndexes_[first];
     for (std::uint64_t i = first; i != 0; i = NextSibling(i)) {
         const DxdImageNode& node = image_->Nodes()[i];
         // The first node of a key and value stays, as a search in order finds it.
-        index.byKey[std::string_view(StringText(node.keyId))].emplace(std::string_view(StringText(node.valueId)), i);
+        index[std::string_view(StringText(node.keyId))].emplace(std::string_view(StringText(node.valueId)), i);
     }
-    return index;
+    return &index;
 }
 
 HRESULT CDeviceDescription_PlugIn_bin::FindChild(const DxdNodeHandle* parent, DxdNodeHandle* node, const char* key,
@@ -207,9 +211,9 @@ HRESULT CDeviceDescription_PlugIn_bin::FindChild(const DxdNodeHandle* parent, Dx
     const std::uint64_t first = GetFirstChildIndex(parent);
     // An empty group is a lone end entry: nothing to find.
     if (const DxdImageNode* entry = Node(first); entry == nullptr || entry->keyId == 0) return E_INVALIDARG;
-    if (const GroupIndex& index = IndexOfGroup(first); index.state == GroupIndex::State::Indexed) {
-        const auto withKey = index.byKey.find(std::string_view(key));
-        if (withKey == index.byKey.end()) return E_INVALIDARG;
+    if (const GroupIndex* index = IndexOfGroup(first); index != nullptr) {
+        const auto withKey = index->find(std::string_view(key));
+        if (withKey == index->end()) return E_INVALIDARG;
         const auto found = withKey->second.find(std::string_view(value));
         if (found == withKey->second.end()) return E_INVALIDARG;
         node->index = found->second;

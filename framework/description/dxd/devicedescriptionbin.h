@@ -72,28 +72,29 @@ private:
     template <typename Fn>
     void ForEachMatch(const DxdNodeHandle* parent, const char* key, bool prefix, Fn&& fn) const;
     // A group's nodes by key, then by value: the index of the first node of
-    // each pair. A group is searched in order until it has been searched
+    // each pair.
+    using GroupIndex = std::unordered_map<std::string_view, std::unordered_map<std::string_view, std::uint64_t>>;
+    // A group is searched in order until it has been searched
     // kSearchesBeforeIndex times (a run that asks it a few things does not
     // pay for an index); then it is indexed when it has kIndexedGroupSize
     // nodes or more, else searched in order for good.
-    struct GroupIndex {
-        enum class State { Searched, Small, Indexed };
-        State state = State::Searched;
-        unsigned searches = 0;
-        std::unordered_map<std::string_view, std::unordered_map<std::string_view, std::uint64_t>> byKey;
-    };
-    static constexpr unsigned kSearchesBeforeIndex = 16;
+    static constexpr std::uint8_t kSearchesBeforeIndex = 16;
+    static constexpr std::uint8_t kSmallGroup = 0xFE;
+    static constexpr std::uint8_t kIndexedGroup = 0xFF;
     static constexpr std::size_t kIndexedGroupSize = 32;
-    // The group that starts at `first`, counted as searched once more and
-    // indexed when that makes it due.
-    const GroupIndex& IndexOfGroup(std::uint64_t first);
+    // Counts a search of the group that starts at `first` (a node of the
+    // table); its index, or null while it is searched in order.
+    const GroupIndex* IndexOfGroup(std::uint64_t first);
     void BuildFeatureIndex();
 
     std::unique_ptr<CDxdImage> image_;
     std::map<std::string, ValueArray, std::less<>> childValues_;
     std::unordered_map<std::string_view, std::uint64_t> featureIndex_;
     bool featureIndexBuilt_ = false;
-    // By the group's first index; keys and values point into the image.
+    // By a group's first node: the searches made so far, kSmallGroup or
+    // kIndexedGroup (made at the first search, one byte a node).
+    std::vector<std::uint8_t> groupStates_;
+    // By the group's first node; keys and values point into the image.
     std::unordered_map<std::uint64_t, GroupIndex> groupIndexes_;
     // Scratch text for the child-values cache key, used under the lock.
     std::string cacheKey_;
