@@ -101,7 +101,7 @@ std::shared_ptr<Bitmap> NewBitmap(int width, int height, int bpp, bool dibSectio
     bitmap->bpp = bpp;
     bitmap->dibSection = dibSection;
     bitmap->stride = ((width * bpp + 31) / 32) * 4;
-    bitmap->bits.assign(static_cast<std::size_t>(bitmap->stride) * static_cast<std::size_t>(height), 0);
+    bitmap->bits.Make(static_cast<std::size_t>(bitmap->stride) * static_cast<std::size_t>(height));
     if (bpp == 1 && !dibSection) bitmap->palette = {{0, 0, 0, 0}, {255, 255, 255, 0}};
     return bitmap;
 }

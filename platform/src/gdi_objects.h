@@ -4,10 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,40 @@ struct Object {
     bool deletePending = false;   // deleted while selected: goes when released
 };
 
+// A bitmap's pixel bytes, made once when the bitmap is made: zeroed memory
+// from calloc, whose large blocks come from the system already zero, so that
+// the pages of a large surface nothing draws on (the screen's) are never
+// touched.
+class PixelBytes {
+public:
+    PixelBytes() = default;
+    PixelBytes(const PixelBytes& other) { *this = other; }
+    PixelBytes& operator=(const PixelBytes& other)
+    {
+        if (this == &other) return *this;
+        Make(other.size_);
+        if (size_ != 0) std::memcpy(data_.get(), other.data_.get(), size_);
+        return *this;
+    }
+    // `size` zero bytes in place of the ones held.
+    void Make(std::size_t size)
+    {
+        data_.reset(size != 0 ? static_cast<std::uint8_t*>(std::calloc(size, 1)) : nullptr);
+        if (size != 0 && !data_) throw std::bad_alloc();
+        size_ = size;
+    }
+    std::uint8_t* data() { return data_.get(); }
+    const std::uint8_t* data() const { return data_.get(); }
+    std::size_t size() const { return size_; }
+
+private:
+    struct Free {
+        void operator()(std::uint8_t* bytes) const noexcept { std::free(bytes); }
+    };
+    std::unique_ptr<std::uint8_t[], Free> data_;
+    std::size_t size_ = 0;
+};
+
 // Pixels in the layout of a bottom-up or top-down DIB: 1, 4, 8 (indexed),
 // 16 (5-5-5), 24 or 32 bits, rows padded to 32 bits (16 for device bitmaps
 // made by CreateBitmap, as Windows reports them).
@@ -40,7 +77,7 @@ struct Bitmap : Object {
     bool topDown = true;
     bool dibSection = false;
     std::vector<RGBQUAD> palette;       // indexed formats
-    std::vector<std::uint8_t> bits;
+    PixelBytes bits;
 
     bool Mono() const { return bpp == 1 && !dibSection; }
     // The raw value: an index for indexed formats, else 0x00RRGGBB.

@@ -21,10 +21,12 @@ CDeviceDescription_PlugIn_bin::CDeviceDescription_PlugIn_bin(std::unique_ptr<CDx
 
 CDeviceDescription_PlugIn_bin::~CDeviceDescription_PlugIn_bin()
 {
-    // The cache's arrays and the feature index point into the image: drop them first.
+    // The cache's arrays and the indexes point into the image: drop them first.
     CriticalSectionGuard guard(lock_);
     childValues_.clear();
     featureIndex_.clear();
+    groupIndexes_.clear();
+    groupStates_.clear();
 }
 
 const DxdImageNode* CDeviceDescription_PlugIn_bin::Node(std::uint64_t index) const
@@ -168,17 +170,53 @@ void CDeviceDescription_PlugIn_bin::BuildFeatureIndex()
     });
 }
 
+const CDeviceDescription_PlugIn_bin::GroupIndex* CDeviceDescription_PlugIn_bin::IndexOfGroup(std::uint64_t first)
+{
+    if (groupStates_.empty()) groupStates_.assign(image_->NodeCount(), 0);
+    std::uint8_t& state = groupStates_[first];
+    if (state == kIndexedGroup) return &groupIndexes_[first];
+    if (state == kSmallGroup || ++state < kSearchesBeforeIndex) return nullptr;
+    std::size_t size = 0;
+    for (std::uint64_t i = first; i != 0 && size < kIndexedGroupSize; i = NextSibling(i)) ++size;
+    if (size < kIndexedGroupSize) {
+        state = kSmallGroup;
+        return nullptr;
+    }
+    state = kIndexedGroup;
+    GroupIndex& index = groupIndexes_[first];
+    for (std::uint64_t i = first; i != 0; i = NextSibling(i)) {
+        const DxdImageNode& node = image_->Nodes()[i];
+        // The first node of a key and value stays, as a search in order finds it.
+        index[std::string_view(StringText(node.keyId))].emplace(std::string_view(StringText(node.valueId)), i);
+    }
+    return &index;
+}
+
 HRESULT CDeviceDescription_PlugIn_bin::FindChild(const DxdNodeHandle* parent, DxdNodeHandle* node, const char* key,
                                                  const char* value)
 {
     if (node == nullptr || key == nullptr || value == nullptr) return E_FAIL;
     if (*key == '\0') return E_INVALIDARG;
     CriticalSectionGuard guard(lock_);
+    // Features are top-level nodes whatever the parent, found by their own
+    // index (the lookup made most); a missing one is E_FAIL.
     if (std::strcmp(key, "*Feature:") == 0) {
         if (!featureIndexBuilt_) BuildFeatureIndex();
         const auto it = featureIndex_.find(std::string_view(value));
         if (it == featureIndex_.end()) return E_FAIL;
         node->index = it->second;
+        node->reserved = 0;
+        return S_OK;
+    }
+    const std::uint64_t first = GetFirstChildIndex(parent);
+    // An empty group is a lone end entry: nothing to find.
+    if (const DxdImageNode* entry = Node(first); entry == nullptr || entry->keyId == 0) return E_INVALIDARG;
+    if (const GroupIndex* index = IndexOfGroup(first); index != nullptr) {
+        const auto withKey = index->find(std::string_view(key));
+        if (withKey == index->end()) return E_INVALIDARG;
+        const auto found = withKey->second.find(std::string_view(value));
+        if (found == withKey->second.end()) return E_INVALIDARG;
+        node->index = found->second;
         node->reserved = 0;
         return S_OK;
     }

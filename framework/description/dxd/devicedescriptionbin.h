@@ -1,7 +1,9 @@
 // The device description over a compiled image: node queries compare the
 // stored 16-bit hashes before any text, features are found through a hash
-// index, and value lists are cached as arrays of pointers into the image's
-// string pool, so repeated queries neither copy nor allocate.
+// index, another keyed child of a large group (a macro among the top-level
+// nodes) through a hash index of that group, and value lists are cached as
+// arrays of pointers into the image's string pool, so repeated queries
+// neither copy nor allocate.
 #pragma once
 
 #include <cstdint>
@@ -69,12 +71,31 @@ private:
     // first child of the parent whose key matches; stops when fn returns false.
     template <typename Fn>
     void ForEachMatch(const DxdNodeHandle* parent, const char* key, bool prefix, Fn&& fn) const;
+    // A group's nodes by key, then by value: the index of the first node of
+    // each pair.
+    using GroupIndex = std::unordered_map<std::string_view, std::unordered_map<std::string_view, std::uint64_t>>;
+    // A group is searched in order until it has been searched
+    // kSearchesBeforeIndex times (a run that asks it a few things does not
+    // pay for an index); then it is indexed when it has kIndexedGroupSize
+    // nodes or more, else searched in order for good.
+    static constexpr std::uint8_t kSearchesBeforeIndex = 16;
+    static constexpr std::uint8_t kSmallGroup = 0xFE;
+    static constexpr std::uint8_t kIndexedGroup = 0xFF;
+    static constexpr std::size_t kIndexedGroupSize = 32;
+    // Counts a search of the group that starts at `first` (a node of the
+    // table); its index, or null while it is searched in order.
+    const GroupIndex* IndexOfGroup(std::uint64_t first);
     void BuildFeatureIndex();
 
     std::unique_ptr<CDxdImage> image_;
     std::map<std::string, ValueArray, std::less<>> childValues_;
     std::unordered_map<std::string_view, std::uint64_t> featureIndex_;
     bool featureIndexBuilt_ = false;
+    // By a group's first node: the searches made so far, kSmallGroup or
+    // kIndexedGroup (made at the first search, one byte a node).
+    std::vector<std::uint8_t> groupStates_;
+    // By the group's first node; keys and values point into the image.
+    std::unordered_map<std::uint64_t, GroupIndex> groupIndexes_;
     // Scratch text for the child-values cache key, used under the lock.
     std::string cacheKey_;
     CCriticalSection2 lock_;

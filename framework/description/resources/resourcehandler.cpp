@@ -1,5 +1,6 @@
 #include "resources/resourcehandler.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -114,10 +115,14 @@ bool CResourceHandler::LoadString(const std::u16string& libraryNames, DWORD id, 
     for (const std::u16string& name : SplitLibraryNames(libraryNames)) {
         HMODULE module = LoadResource(name, 0, nullptr);
         if (!module) continue;
-        std::vector<WCHAR> buffer(kStringBufferChars);
-        int n = LoadStringW(module, id, buffer.data(), kStringBufferChars);
-        if (n > 0) {
-            text.assign(buffer.data(), static_cast<std::size_t>(n));
+        // The text where the library holds it (a size of 0 asks for that),
+        // copied as far as a buffer of kStringBufferChars would take it:
+        // strings are looked up many times a run, and a buffer of that size
+        // would be new memory each time.
+        const WCHAR* resource = nullptr;
+        const int n = LoadStringW(module, id, reinterpret_cast<LPWSTR>(&resource), 0);
+        if (n > 0 && resource != nullptr) {
+            text.assign(resource, std::min<std::size_t>(static_cast<std::size_t>(n), kStringBufferChars - 1));
             return true;
         }
     }

@@ -264,17 +264,16 @@ TEST_F(DescriptionQueryTest, ConcurrentQueriesAgree)
     EXPECT_EQ(failures, std::vector<int>(8, 0));
 }
 
-// An image with two top-level features of the same keyword cannot come from
-// the parser (it merges them); it can come from a cache file.
-std::string ImageWithTwinFeatures()
+// One entry of a hand-made node table: key and value as 1-based string
+// numbers (0 0: a group's end), and the first child's entry.
+struct ImageEntry {
+    WORD key, value;
+    DWORD child;
+};
+
+// The bytes of a compiled image of these strings and node table.
+std::string ImageOf(const std::vector<std::string>& strings, const std::vector<ImageEntry>& entries)
 {
-    const std::vector<std::string> strings{"*Feature:", "*Option:", "A", "X", "Y"};
-    struct Entry {
-        WORD key, value;
-        DWORD child;
-    };
-    const std::vector<Entry> entries{{0, 0, 8}, {1, 3, 4}, {1, 3, 6}, {0, 0, 0},
-                                     {2, 4, 0}, {0, 0, 0}, {2, 5, 0}, {0, 0, 0}};
     std::string pool;
     std::vector<DWORD> table{static_cast<DWORD>(strings.size() + 1)};
     for (const std::string& s : strings) {
@@ -294,7 +293,7 @@ std::string ImageWithTwinFeatures()
     header.poolOffset = header.stringTableOffset + header.stringCount * 4;
     header.totalSize = header.poolOffset + header.poolSize;
     std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
-    for (const Entry& e : entries) {
+    for (const ImageEntry& e : entries) {
         DxdImageNode node{e.key, e.value, 0, 0, e.child};
         if (e.key != 0) {
             node.keyHash = DxdNodeHash(strings[e.key - 1]);
@@ -304,6 +303,14 @@ std::string ImageWithTwinFeatures()
     }
     bytes.append(reinterpret_cast<const char*>(table.data()), table.size() * 4);
     return bytes + pool;
+}
+
+// An image with two top-level features of the same keyword cannot come from
+// the parser (it merges them); it can come from a cache file.
+std::string ImageWithTwinFeatures()
+{
+    return ImageOf({"*Feature:", "*Option:", "A", "X", "Y"},
+                   {{0, 0, 8}, {1, 3, 4}, {1, 3, 6}, {0, 0, 0}, {2, 4, 0}, {0, 0, 0}, {2, 5, 0}, {0, 0, 0}});
 }
 
 TEST_F(DescriptionQueryTest, TwinFeaturesFindTheFirst)
@@ -319,6 +326,79 @@ TEST_F(DescriptionQueryTest, TwinFeaturesFindTheFirst)
     const char* text = nullptr;
     ASSERT_EQ(twins.GetChildValue(&feature, &text, nullptr, "*Option:", 0), S_OK);
     EXPECT_STREQ(text, "X");
+}
+
+// A top-level group large enough to be looked up through its index: forty
+// macros M0 to M39, then a twin of M7, two features A (the first with option
+// X, the second with Y) and a top-level option X.
+std::string ImageWithManyTopLevelNodes()
+{
+    std::vector<std::string> strings{"*Feature:", "*Macro:", "*Option:", "A", "X", "Y"};
+    std::vector<ImageEntry> entries{{0, 0, 52}};
+    for (WORD i = 0; i < 40; ++i) {
+        strings.push_back("M" + std::to_string(i));
+        entries.push_back({2, static_cast<WORD>(strings.size()), 0});
+    }
+    const WORD m7 = 7 + 7;  // the string number of "M7"
+    entries.insert(entries.end(), {{1, 4, 46}, {2, m7, 48}, {1, 4, 50}, {3, 5, 0}, {0, 0, 0},  // 41 to 45
+                                   {3, 5, 0}, {0, 0, 0}, {3, 6, 0}, {0, 0, 0}, {3, 6, 0}, {0, 0, 0}});
+    return ImageOf(strings, entries);
+}
+
+TEST_F(DescriptionQueryTest, LargeGroupFindsTheFirstMatchOfKeyAndValue)
+{
+    WriteHostFile(Host(u"C:\\drv\\many.dxdc"), ImageWithManyTopLevelNodes());
+    auto image = std::make_unique<CDxdImage>(std::u16string(u"C:\\drv\\many.dxdc"));
+    ASSERT_FALSE(image->IsEmpty());
+    CDeviceDescription_PlugIn_bin many(std::move(image));
+
+    struct Case {
+        std::uint64_t parent;  // 0: the top level
+        const char* key;
+        const char* value;
+        HRESULT expected;
+        std::uint64_t index;
+    };
+    const Case cases[] = {
+        {0, "*Macro:", "M7", S_OK, 8},  // not its twin at 42
+        {0, "*Macro:", "M0", S_OK, 1},
+        {0, "*Macro:", "M39", S_OK, 40},
+        {0, "*Feature:", "A", S_OK, 41},  // not its twin at 43
+        {46, "*Feature:", "A", S_OK, 41},  // a feature whatever the parent
+        {0, "*Option:", "X", S_OK, 44},
+        {41, "*Option:", "X", S_OK, 46},
+        {43, "*Option:", "Y", S_OK, 50},
+        {0, "*Option:", "Y", E_INVALIDARG, 0},
+        {41, "*Option:", "Y", E_INVALIDARG, 0},
+        {0, "*Macro:", "M40", E_INVALIDARG, 0},
+        {0, "*Macro:", "M", E_INVALIDARG, 0},
+        {0, "*Macro", "M7", E_INVALIDARG, 0},
+        {0, "*Switch:", "M7", E_INVALIDARG, 0},
+        {0, "*Feature:", "B", E_FAIL, 0},
+        {0, "*Feature:", "M7", E_FAIL, 0},
+    };
+    // Four threads ask at once on the fresh description, then again: the
+    // first answers come from a search in order, the later ones from the
+    // group's index, made while the others ask.
+    std::vector<std::thread> threads;
+    std::vector<std::string> wrong(4);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 2; ++round) {
+                for (const Case& c : cases) {
+                    DxdNodeHandle parent;
+                    parent.index = c.parent;
+                    DxdNodeHandle node;
+                    const HRESULT result = many.FindChild(c.parent != 0 ? &parent : nullptr, &node, c.key, c.value);
+                    if (result != c.expected || (result == S_OK && node.index != c.index))
+                        wrong[t] += std::string(c.key) + " " + c.value + " gave " + std::to_string(result) + " at " +
+                                    std::to_string(node.index) + "; ";
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong, std::vector<std::string>(4));
 }
 
 TEST_F(DescriptionQueryTest, EmptyImageAnswersNothing)
