@@ -43,13 +43,11 @@ constexpr struct {
 
 // What the job of the loaded favorite does, by the setting chosen, beyond
 // carrying it: drawn by Ghostscript, or for what the device does alone, the
-// request in the job. The letter's three pages two to a sheet are two
+// request in the job. The note's three pages two to a sheet are two
 // sheets, three copies of them six.
 const hosttest::EffectRow kChosenEffects[] = {
     {"PaperSize", hosttest::PaperOf(420, 595)},
-    // The letter's only colour, its heading, lies above an A5 page, which
-    // cuts it as the paper's edge cuts a page alone: colour is the request.
-    {"OutputColor", hosttest::Request("%%BeginFeature: *ColorModel CMYK\r\n")},
+    {"OutputColor", hosttest::ColourInk()},
     {"Copies", hosttest::SheetsDrawn(6)},
     {"MultipleUp", hosttest::SheetsDrawn(6)},
     // Two pages a sheet, above each other on the A5 sheet, back to front:
@@ -65,14 +63,7 @@ const hosttest::EffectRow kChosenEffects[] = {
 
 // Settings whose job is not yet what was chosen, each with the fault. A row
 // here whose job does what was chosen fails, so that the row is taken off.
-const std::vector<std::pair<const char*, const char*>> kChosenEffectFaults = {
-    {"MultipleUp: the pages' places",
-     "two pages a sheet on A5 are each drawn too large for their half of the sheet: a page runs past its half, over "
-     "the other half and off the paper, so no half holds a whole page"},
-    {"%PageOrder: the pages' order",
-     "two pages a sheet on A5 are each drawn too large for their half of the sheet: a page runs past its half, over "
-     "the other half and off the paper, so the pages' order cannot be seen"},
-};
+const std::vector<std::pair<const char*, const char*>> kChosenEffectFaults = {};
 
 class FavoriteRoadsTest : public hosttest::SamplePrinterHostTest {
 protected:
@@ -280,8 +271,8 @@ TEST_P(FavoriteSaveRoadTest, TheFavoriteLoadsOnEveryRoadAsTheSettingsItWasSavedF
     KeepMachineAs("loading");
     // The job of the defaults, which the job of the favorite's pages, order
     // and places are compared with.
-    Output({"print", kSamplePrinter, std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps",
-            File("defaults.prn")});
+    WriteHostFile(File("note.ps"), hosttest::kNoteWithinA5);
+    Output({"print", kSamplePrinter, File("note.ps"), File("defaults.prn")});
     const std::string defaultsJob = ReadHostFile(File("defaults.prn"));
     std::string printed;
     for (const auto& [name, road] : kLoadRoads) {
@@ -291,7 +282,7 @@ TEST_P(FavoriteSaveRoadTest, TheFavoriteLoadsOnEveryRoadAsTheSettingsItWasSavedF
         EXPECT_EQ(ChangedLines(saved, Settings(preferences)), "");
         if (road == LoadRoad::LoadSettings) {
             const std::string job = File("job.prn");
-            Output({"print", kSamplePrinter, std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps", job});
+            Output({"print", kSamplePrinter, File("note.ps"), job});
             printed = ReadHostFile(job);
         }
     }

@@ -209,6 +209,16 @@ inline int PageShown(const DrawnSheet& s, const Box& box, const DrawnJob& before
 
 }  // namespace jobdrawing
 
+// A note of three pages whose ink lies within an A5 page, so that the
+// favorite's paper cuts none of it: a blue heading on each page and as many
+// grey bars as the page's number, which tell the pages apart at any size.
+inline constexpr const char* kNoteWithinA5 =
+    "%!PS-Adobe-3.0\n%%Pages: 3\n%%EndComments\n%%BeginProlog\n"
+    "/note { 0.1 0.3 0.7 setrgbcolor 60 480 300 60 rectfill 0.5 setgray\n"
+    "  1 1 3 -1 roll { 70 mul 380 exch sub 60 exch 200 40 rectfill } for } bind def\n"
+    "%%EndProlog\n"
+    "%%Page: 1 1\n1 note\n%%Page: 2 2\n2 note\n%%Page: 3 3\n3 note\n%%EOF\n";
+
 // Draws the PostScript of a spooled job (from "%!PS" to the closing
 // universal exit) after the printer's resident procedures, in `folder`,
 // which must be the caller's own.
