@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "csthandler_outputbin.h"
+#include "devicemodelpublic.h"
 #include "dxd/ddattribute.h"
 #include "dxd/devicedescription.h"
 #include "feature.h"
@@ -155,10 +156,12 @@ void CDeviceModelMgr::AddPublicDevmodeFeatures()
     const char* const* keywords = nullptr;
     DWORD count = 0;
     if (model == nullptr || model->EnumFeatures(&keywords, &count) != S_OK || keywords == nullptr) return;
-    for (DWORD i = 0; i < count; ++i) {
-        if (objects_.features.Find(keywords[i]) != nullptr) continue;
+    std::vector<const char*> reachable(keywords, keywords + count);
+    reachable.push_back(CDeviceModel_public::kPaperSourceName);
+    for (const char* keyword : reachable) {
+        if (objects_.features.Find(keyword) != nullptr) continue;
         objects_.features.Insert(
-            std::make_unique<CFeature>(this, &container_, keywords[i], kPublicModel, false, passwordKey_));
+            std::make_unique<CFeature>(this, &container_, keyword, kPublicModel, false, passwordKey_));
     }
 }
 

@@ -62,6 +62,7 @@ static_assert(std::size(kRows) == 18);
 const FieldRow* FindRow(const char* keyword)
 {
     if (keyword == nullptr) return nullptr;
+    if (std::strcmp(keyword, CDeviceModel_public::kPaperSourceName) == 0) keyword = "InputBin";
     for (const FieldRow& row : kRows)
         if (std::strcmp(row.field->keyword, keyword) == 0) return &row;
     return nullptr;

@@ -31,6 +31,11 @@ class CDeviceModel_public final : public CDeviceModel {
 public:
     // The pseudo-features, in table order (the order of EnumFeatures).
     static const std::array<const char*, 18>& Keywords();
+    // The paper source's field ("InputBin", dmDefaultSource) answers to this
+    // name too: the plug-in has a feature "InputBin" of its own, which
+    // hides the field's listed name from the manager's keyword lookup. The
+    // name is not listed, so favorites, tickets and listings keep "InputBin".
+    static constexpr const char* kPaperSourceName = "DefaultSource";
 
     CDeviceModel_public(DEVMODEW* devmode, bool unidrv) : devmode_(devmode), unidrv_(unidrv) {}
 

@@ -134,6 +134,44 @@ bool CModifyDevmode::SyncTrueTypeFont(const std::string& target)
     return SetFeatureText(target, wanted) == S_OK;
 }
 
+bool CModifyDevmode::BinNumber(const std::string& bin, std::int32_t& number)
+{
+    std::vector<std::string> mapped;
+    HRESULT hr = E_FAIL;
+    if (manager_ != nullptr)
+        hr = manager_->GetOptionAttributeList("InputBin", bin, "*DdmMap:", mapped);
+    else if (lite_ != nullptr)
+        hr = lite_->GetOptionAttribute("InputBin", bin, "*DdmMap:", mapped);
+    std::int32_t read = 0;
+    if (hr != S_OK || mapped.empty() || !ParseWholeNumber(mapped.front(), read, kBaseHexPrefixed)) return false;
+    // dmDefaultSource holds 16 bits, and the public model reads them signed.
+    number = static_cast<std::int16_t>(read);
+    return true;
+}
+
+bool CModifyDevmode::BinOfNumber(std::int32_t number, const std::string& current, std::string& bin)
+{
+    std::int32_t mapped = 0;
+    if (BinNumber(current, mapped) && mapped == number) {
+        bin = current;
+        return true;
+    }
+    std::vector<std::string> options;
+    HRESULT hr = E_FAIL;
+    if (manager_ != nullptr)
+        hr = manager_->EnumOptionsToVector("InputBin", options, 0);
+    else if (lite_ != nullptr)
+        hr = lite_->EnumOptions("InputBin", options);
+    if (hr != S_OK) return false;
+    for (const std::string& option : options) {
+        if (BinNumber(option, mapped) && mapped == number) {
+            bin = option;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool CModifyDevmode::SyncInputBin(const std::string& target)
 {
     std::string method;
@@ -142,6 +180,17 @@ bool CModifyDevmode::SyncInputBin(const std::string& target)
     const std::string source = target == "InputBin" ? "DefaultSource" : "InputBin";
     std::string current, from;
     if (GetFeatureText(target, current) != S_OK || GetFeatureText(source, from) != S_OK) return false;
+    std::int32_t number = 0;
+    if (target == "DefaultSource" && ParseWholeNumber(current, number)) {
+        std::int32_t wanted = 0;
+        if (!BinNumber(from, wanted)) return false;
+        return wanted == number || SetFeatureText(target, IntToString(wanted)) == S_OK;
+    }
+    if (target == "InputBin" && ParseWholeNumber(from, number)) {
+        // A number no bin stands for leaves the plug-in's bin as it is.
+        if (number == DMBIN_FORMSOURCE) return true;
+        if (!BinOfNumber(number, current, from)) return true;
+    }
     if (current == from || (target == "InputBin" && from == "FormSource")) return true;
     return SetFeatureText(target, from) == S_OK;
 }

@@ -38,7 +38,11 @@ public:
     bool ApplyFromDevmode();
     // Target "TTOption" (public) or "TrueTypeFont" (plug-in).
     bool SyncTrueTypeFont(const std::string& target);
-    // Target "DefaultSource" (public) or "InputBin" (plug-in).
+    // Target "DefaultSource" (public) or "InputBin" (plug-in). The public
+    // paper source is the number of dmDefaultSource; a bin stands for the
+    // number of its "*DdmMap:" attribute, and 15 (the application's form
+    // source) for "FormSource". A description that declares "DefaultSource"
+    // itself answers option keywords, which are compared as they are.
     bool SyncInputBin(const std::string& target);
     bool ApplyIcmMethod();
     bool ApplyColorMode();
@@ -65,6 +69,11 @@ private:
     std::int32_t CoreKind() const;
     // The text, or empty when it cannot be read.
     std::string TextOrEmpty(const std::string& feature);
+    // The public paper source's number of the "InputBin" option.
+    bool BinNumber(const std::string& bin, std::int32_t& number);
+    // The "InputBin" option standing for the public paper source's number:
+    // `current` when it does, else the first that does.
+    bool BinOfNumber(std::int32_t number, const std::string& current, std::string& bin);
 
     CDeviceModelMgr* manager_ = nullptr;
     CDMLiteAccess* lite_ = nullptr;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -69,6 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"fields with top bit are negative", "DMFields", [](DEVMODEW& d) { d.dmFields = 0x80000001u; },
                  S_OK, "-2147483647"},
         ReadCase{"copies", "Copies", [](DEVMODEW& d) { d.dmCopies = 12; }, S_OK, "12"},
+        ReadCase{"paper source", "InputBin", [](DEVMODEW& d) { d.dmDefaultSource = 258; }, S_OK, "258"},
+        ReadCase{"paper source by its conversion name", "DefaultSource",
+                 [](DEVMODEW& d) { d.dmDefaultSource = 15; }, S_OK, "15"},
         ReadCase{"negative short", "PaperLength", [](DEVMODEW& d) { d.dmPaperLength = -3; }, S_OK, "-3"},
         ReadCase{"media type low half", "PaperType", [](DEVMODEW& d) { d.dmMediaType = 0x00070102u; }, S_OK, "258"},
         ReadCase{"form name", "dmFormName", [](DEVMODEW& d) { SetFormName(d, u"Letter"); }, S_OK, "Letter"},
@@ -114,6 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
                   [](const DEVMODEW& d) { EXPECT_EQ(d.dmTTOption, 3); }},
         WriteCase{"four byte list", "ICMMethod", "Device", [](const DEVMODEW& d) { EXPECT_EQ(d.dmICMMethod, 4u); }},
         WriteCase{"copies", "Copies", "999", [](const DEVMODEW& d) { EXPECT_EQ(d.dmCopies, 999); }},
+        WriteCase{"paper source by its conversion name", "DefaultSource", "261",
+                  [](const DEVMODEW& d) { EXPECT_EQ(d.dmDefaultSource, 261); }},
         WriteCase{"paper width at the field's top", "PaperWidth", "32767",
                   [](const DEVMODEW& d) { EXPECT_EQ(d.dmPaperWidth, 32767); }},
         WriteCase{"negative resolution", "PrintQuality", "-4", [](const DEVMODEW& d) { EXPECT_EQ(d.dmPrintQuality, -4); }},
@@ -213,6 +219,9 @@ TEST(PublicModelTest, EnumeratesTheEighteenFieldsAndTheOptionsOfLists)
     ASSERT_EQ(count, 18u);
     EXPECT_STREQ(list[0], "DMFields");
     EXPECT_STREQ(list[17], "YResolution");
+    // The paper source is listed (and so saved and shown) under one name.
+    EXPECT_STREQ(list[5], "InputBin");
+    EXPECT_EQ(std::count_if(list, list + count, [](const char* k) { return std::strcmp(k, "DefaultSource") == 0; }), 0);
 
     ASSERT_EQ(model.EnumOptions("TTOption", &list, &count), S_OK);
     EXPECT_EQ(std::vector<std::string>(list, list + count),

@@ -1,9 +1,10 @@
 // The conversion between the plug-in's settings and the public devmode, as
 // the property sheet's OK (ApplyToDevmode) and a page's initialisation
 // (ApplyFromDevmode) run it over the manager: under the Unidrv core the
-// TrueType choice and the colour mode go both ways, under the PostScript
-// core collation is dropped from the public fields when the printer cannot
-// collate, and the other core's rules leave the fields alone.
+// TrueType choice, the colour mode and (while the application chooses the
+// tray) the paper source go both ways, under the PostScript core collation
+// is dropped from the public fields when the printer cannot collate, and
+// the other core's rules leave the fields alone.
 #include "modifydevmode.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,38 @@ constexpr const char* kRuleDescription = R"dxd(*Feature: TrueTypeFont
     *DefaultOption: False
     *Option: False
     *Option: True
+}
+*Feature: PaperTraySelectionMethod
+{
+    *OEMDataType: OEMDM_MUST
+    *DataType: BYTE
+    *InputType: PickOne
+    *DefaultOption: Driver
+    *Option: Driver
+    *Option: Application
+}
+*Feature: InputBin
+{
+    *OEMDataType: OEMDM_MUST
+    *DataType: BYTE
+    *InputType: PickOne
+    *DefaultOption: Auto
+    *Option: Auto
+    {
+        *DdmMap: 7
+    }
+    *Option: Tray1
+    {
+        *DdmMap: 0x101
+    }
+    *Option: Tray2
+    {
+        *DdmMap: 258
+    }
+    *Option: Tray1Again
+    {
+        *DdmMap: 257
+    }
 }
 )dxd";
 
@@ -233,6 +266,32 @@ const RuleCase kRules[] = {
     {"PostScriptOkLeavesTrueTypeAndColourAlone", false, true,
      {{"TrueTypeFont", "UseTrueTypeFont"}, {"LimitColorMode", "On"}, {"OutputColor", "Color"}, {"HardDisk", "True"}},
      {{"OutputColor", "Color"}}, 0},
+    // The public paper source is dmDefaultSource's number; a bin's number is
+    // its "*DdmMap:" (Tray1 and Tray1Again both stand for 257).
+    {"UnidrvOkGivesTheApplicationThePluginsTray", true, true,
+     {{"PaperTraySelectionMethod", "Application"}, {"InputBin", "Tray1"}, {"DefaultSource", "7"}},
+     {{"DefaultSource", "257"}, {"InputBin", "Tray1"}}, 0},
+    {"UnidrvOpeningTakesTheApplicationsTray", true, false,
+     {{"PaperTraySelectionMethod", "Application"}, {"InputBin", "Auto"}, {"DefaultSource", "258"}},
+     {{"InputBin", "Tray2"}, {"DefaultSource", "258"}}, 0},
+    {"UnidrvOpeningKeepsATrayOfTheSameNumber", true, false,
+     {{"PaperTraySelectionMethod", "Application"}, {"InputBin", "Tray1Again"}, {"DefaultSource", "257"}},
+     {{"InputBin", "Tray1Again"}}, 0},
+    {"UnidrvOpeningLeavesTheTrayBesideTheFormSource", true, false,
+     {{"PaperTraySelectionMethod", "Application"}, {"InputBin", "Tray2"}, {"DefaultSource", "15"}},
+     {{"InputBin", "Tray2"}, {"DefaultSource", "15"}}, 0},
+    {"UnidrvOpeningLeavesTheTrayBesideABinNoTrayStandsFor", true, false,
+     {{"PaperTraySelectionMethod", "Application"}, {"InputBin", "Tray2"}, {"DefaultSource", "4"}},
+     {{"InputBin", "Tray2"}, {"DefaultSource", "4"}}, 0},
+    {"UnidrvOkUnderTheDriversTraysLeavesBothAlone", true, true,
+     {{"PaperTraySelectionMethod", "Driver"}, {"InputBin", "Tray2"}, {"DefaultSource", "7"}},
+     {{"DefaultSource", "7"}, {"InputBin", "Tray2"}}, 0},
+    {"UnidrvOpeningUnderTheDriversTraysLeavesBothAlone", true, false,
+     {{"PaperTraySelectionMethod", "Driver"}, {"InputBin", "Tray2"}, {"DefaultSource", "257"}},
+     {{"InputBin", "Tray2"}, {"DefaultSource", "257"}}, 0},
+    {"PostScriptOkLeavesThePaperSourceAlone", false, true,
+     {{"PaperTraySelectionMethod", "Application"}, {"InputBin", "Tray2"}, {"DefaultSource", "7"}, {"HardDisk", "True"}},
+     {{"DefaultSource", "7"}}, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, ModifyDevmodeTest, testing::ValuesIn(kRules),
