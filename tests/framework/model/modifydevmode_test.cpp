@@ -137,31 +137,6 @@ constexpr const char* kRuleDescription = R"dxd(*Feature: TrueTypeFont
 }
 )dxd";
 
-// A devmode with the core's data and room for the plug-in's block.
-class RuleTestDevmode {
-public:
-    RuleTestDevmode() : bytes_(sizeof(DEVMODEW) + kCoreExtra + kOemDevmodeHeaderSize + kValues, 0)
-    {
-        Devmode()->dmSize = sizeof(DEVMODEW);
-        Devmode()->dmDriverExtra = static_cast<WORD>(kCoreExtra + kOemDevmodeHeaderSize + kValues);
-        const WORD offset = kCoreExtra;
-        std::memcpy(bytes_.data() + sizeof(DEVMODEW) + 8, &offset, 2);
-        std::memcpy(bytes_.data() + sizeof(DEVMODEW) + 114, &offset, 2);
-        Block()->size = kOemDevmodeHeaderSize + kValues;
-        Block()->signature = kOemDevmodeSignature;
-    }
-    DEVMODEW* Devmode() { return reinterpret_cast<DEVMODEW*>(bytes_.data()); }
-    OemPrivateDevmode* Block()
-    {
-        return reinterpret_cast<OemPrivateDevmode*>(bytes_.data() + sizeof(DEVMODEW) + kCoreExtra);
-    }
-
-private:
-    static constexpr WORD kCoreExtra = 120;
-    static constexpr DWORD kValues = 64;
-    std::vector<BYTE> bytes_;
-};
-
 using RuleSettings = std::vector<std::pair<std::string, std::string>>;
 
 struct RuleCase {
@@ -222,7 +197,7 @@ protected:
     std::unique_ptr<CDeviceDescription_PlugIn_bin> description_;
     win::ScopedInterface<IPrintCoreHelperPS> postScript_;
     win::ScopedInterface<IPrintCoreHelperUni> unidrv_;
-    RuleTestDevmode devmode_;
+    modeltest::PlugInDevmode devmode_;
     std::unique_ptr<CDeviceModelMgr> manager_;
 };
 
