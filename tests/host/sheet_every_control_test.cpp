@@ -817,8 +817,9 @@ protected:
         PutMachineBackAs(kItemsStart);
         WriteHostFile(exported, carried);
         Output({"favorites", kSamplePrinter, "import", "C:\\item.kvj"});
-        const ProcessResult r = Run(Sheet("document", "", "load.txt",
-                                          "page Paper Output\nselect CMB_T003_SelectFavoriteName " + favorite + "\nok\n"));
+        const ProcessResult r =
+            Run(Sheet("document", "", "load.txt",
+                      "page Paper Output\nselect CMB_T003_SelectFavoriteName " + favorite + "\nok\n"));
         ASSERT_EQ(r.exitCode, 0) << r.err;
         const std::string kept =
             hosttest::ParseOptionsListing(Output({"options", kSamplePrinter, item.feature})).at(item.feature).current;
@@ -921,14 +922,20 @@ TEST_P(PrintSetTreeItemTest, EachAdvancedItemsFeatureAFavoriteRecordsIsLoadedOnT
     std::vector<std::string> lost, notRecorded;
     hosttest::JobDrawings drawings(File("drawn"));
     std::string said;
+    std::map<std::string, std::string> jobs;  // the job before, by the feature of its state ("": the fresh one)
     for (const ItemFeature& item : items) {
         if (item.option.empty()) continue;
         StartFrom(item);
         if (HasFatalFailure()) return;
-        // The job of the start settings, for an effect compared with it.
+        // The job of the start settings, for an effect compared with it,
+        // printed once for the items of the same start.
         const hosttest::EffectRow* row = hosttest::EffectRowOf(kTreeItemEffects, item.item);
-        const std::string before =
-            row != nullptr && hosttest::ComparesWithTheJobBefore(row->effect) ? PrintJob("", "base.prn") : "";
+        std::string before;
+        if (row != nullptr && hosttest::ComparesWithTheJobBefore(row->effect)) {
+            std::string& job = jobs[item.state != nullptr ? item.feature : std::string()];
+            if (job.empty()) job = PrintJob("", "base.prn");
+            before = job;
+        }
         if (Run({"set", kSamplePrinter, item.feature, item.option}).exitCode != 0) continue;
         CheckFavoriteOf(item, before, freshOptions, lost, notRecorded, drawings, said);
         if (HasFatalFailure()) return;
@@ -956,6 +963,8 @@ TEST_P(PrintSetTreeItemTest, EachAdvancedItemsFeatureAFavoriteRecordsIsLoadedOnT
                 return std::string(row.feature).rfind(item.item + ": ", 0) == 0;
             }))
             expected.push_back(row.feature);
+    std::sort(expected.begin(), expected.end());
+    std::sort(lost.begin(), lost.end());
     std::string found;
     for (const std::string& item : lost) found += "  \"" + item + "\",\n";
     EXPECT_EQ(lost, expected) << "items a favorite records that its load does not give back:\n" << found;
