@@ -921,7 +921,7 @@ TEST_P(PrintSetTreeItemTest, EachAdvancedItemsFeatureAFavoriteRecordsIsLoadedOnT
     const std::map<std::string, hosttest::OfferedFeature> freshOptions = hosttest::ParseOptionsListing(freshListing_);
     std::vector<std::string> lost, notRecorded;
     hosttest::JobDrawings drawings(File("drawn"));
-    std::string said;
+    std::string said, notSet;
     std::map<std::string, std::string> jobs;  // the job before, by the feature of its state ("": the fresh one)
     for (const ItemFeature& item : items) {
         if (item.option.empty()) continue;
@@ -936,7 +936,11 @@ TEST_P(PrintSetTreeItemTest, EachAdvancedItemsFeatureAFavoriteRecordsIsLoadedOnT
             if (job.empty()) job = PrintJob("", "base.prn");
             before = job;
         }
-        if (Run({"set", kSamplePrinter, item.feature, item.option}).exitCode != 0) continue;
+        // A setting set refuses is not saved: said with the reason.
+        if (const ProcessResult set = Run({"set", kSamplePrinter, item.feature, item.option}); set.exitCode != 0) {
+            notSet += item.item + ": " + set.err;
+            continue;
+        }
         CheckFavoriteOf(item, before, freshOptions, lost, notRecorded, drawings, said);
         if (HasFatalFailure()) return;
         // A printer's setting is kept in the printer's data: set takes it
@@ -956,6 +960,7 @@ TEST_P(PrintSetTreeItemTest, EachAdvancedItemsFeatureAFavoriteRecordsIsLoadedOnT
             notRecordedHere.push_back(feature);
     }
     EXPECT_EQ(notRecorded, notRecordedHere);
+    std::cout << "Items whose feature set does not take, and why:\n" << notSet;
     std::cout << "Items whose loaded favorite's job is not yet what was set:\n" << said;
     std::vector<std::string> expected;
     for (const hosttest::SettingWithReason& row : kFavoriteItemFaults)
