@@ -15,6 +15,7 @@
 #include "devicemodelcore.h"
 #include "devicemodelpublic.h"
 #include "host/commands.h"
+#include "host/coredriver/coredriverui.h"
 #include "host/coredriver/corepublicdevmode.h"
 #include "host/devmode_file.h"
 #include "host/host_error.h"
@@ -166,14 +167,16 @@ int RunCoreOptions(const Arguments& args, std::ostream& out)
         if (!buffer.empty()) {
             out << "Settings: the user's default devmode\n";
         } else {
-            buffer = NewCoreDevmode(printer.get(), core.get(), publicModel);
+            coredriver::CoreDriverUI ui(printer.get(), parsed.printer);
+            buffer = NewCoreDevmode(ui, publicModel);
             out << "Settings: the core driver's defaults\n";
         }
     } else if (std::filesystem::exists(parsed.devmodeFile)) {
         buffer = ReadDevmodeFile(parsed.devmodeFile);
         out << "Settings: devmode file " << parsed.devmodeFile << "\n";
     } else {
-        buffer = NewCoreDevmode(printer.get(), core.get(), publicModel);
+        coredriver::CoreDriverUI ui(printer.get(), parsed.printer);
+        buffer = NewCoreDevmode(ui, publicModel);
         changed = true;
         out << "Settings: new devmode file " << parsed.devmodeFile << " at the defaults\n";
     }

@@ -50,14 +50,16 @@ public:
     std::vector<BYTE> Default(std::ostream& out)
     {
         const DWORD size = Size();
-        std::vector<BYTE> publicPart = NewPublicDevmode();
         std::vector<BYTE> block(size, 0);
         OEMDMPARAM param{};
-        param.pPublicDMIn = reinterpret_cast<DEVMODEW*>(publicPart.data());
         param.pOEMDMOut = block.data();
         param.cbBufSize = size;
-        // Whether the plug-in will hand out a stored default, for the report.
+        // Whether the plug-in will hand out a stored default, for the report:
+        // asked before the public part is made, whose own default block the
+        // plug-in may store.
         const bool stored = HasStoredDefault(param);
+        std::vector<BYTE> publicPart = NewPublicDevmode();
+        param.pPublicDMIn = reinterpret_cast<DEVMODEW*>(publicPart.data());
         const HRESULT hr = ui_.DevMode(OEMDM_DEFAULT, param);
         if (hr != S_OK) throw HostError("OEMDM_DEFAULT failed: " + ResultName(hr));
         if (stored)
@@ -98,7 +100,7 @@ private:
     {
         Kvpf::CDeviceModelContainer models;
         models.SetPublicDevmode(nullptr, false);
-        return NewCoreDevmode(printer_.get(), ui_.Helper(), *models.GetModel(Kvpf::kPublicModel));
+        return NewCoreDevmode(ui_, *models.GetModel(Kvpf::kPublicModel));
     }
 
     // Reads the stores as the plug-in will, into a scratch block.

@@ -10,6 +10,7 @@
 #include "profile/preconfiginfo.h"
 #include "routines/keywordmap.h"
 #include "routines/publicfields.h"
+#include "host/coredriver/coredriverui.h"
 #include "host/coredriver/corepublicdevmode.h"
 #include "host/host_error.h"
 #include "machine/machine.h"
@@ -73,49 +74,59 @@ void MarkCurrentLayout(HANDLE printer, std::vector<BYTE>& devmode)
 
 namespace {
 
-// The colour mode and two-sided printing the printer's profile
-// pre-configures, as the plug-in applies them to a new user's settings,
-// set in the new devmode by the core options the description maps them to;
-// the public fields follow.
-void ApplyPreConfiguredColourAndDuplex(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode, DWORD size)
+// The colour mode the printer's profile pre-configures (its default, else
+// its enforced option) is a default of the plug-in's colour feature, which
+// the plug-in's merge of a new block does not set: it is selected here in
+// the core option the description maps it to, as the core driver's first
+// devmode shows it.
+void SelectPreConfiguredColour(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode, DWORD size)
 {
-    const CoreOptions before = ReadCoreOptions(core, devmode, size);
-    const auto select = [&](const std::string& feature, const std::string& option) {
-        const PRINT_FEATURE_OPTION pair{feature.c_str(), option.c_str()};
-        DWORD written = 0, result = 0;
-        core->SetOptions(devmode, size, FALSE, &pair, 1, &written, &result);
-    };
-    Kvpf::CDeviceDescription_PlugIn* description = Kvpf::CDXDSingleton::GetInstance()->GetDxd(printer);
     std::string colour;
     const Kvpf::CPreConfigInfo preConfig(printer);
     if (!preConfig.GetEnforcedOption(Kvpf::kDescribedColour.feature, colour))
         preConfig.GetDefaultOption(Kvpf::kDescribedColour.feature, colour);
-    if (description != nullptr && !colour.empty()) {
-        const Kvpf::CKeywordMap& map = description->KeywordMap(false);
-        const std::string feature = Kvpf::CoreFeatureOf(map, Kvpf::kDescribedColour);
-        for (const Kvpf::CoreFieldOption& mode : Kvpf::CoreOptionsOf(map, Kvpf::kDescribedColour))
-            if (mode.option == colour && !feature.empty()) select(feature, mode.coreOption);
+    Kvpf::CDeviceDescription_PlugIn* description = Kvpf::CDXDSingleton::GetInstance()->GetDxd(printer);
+    if (description == nullptr || colour.empty()) return;
+    const Kvpf::CKeywordMap& map = description->KeywordMap(false);
+    const std::string feature = Kvpf::CoreFeatureOf(map, Kvpf::kDescribedColour);
+    if (feature.empty()) return;
+    for (const Kvpf::CoreFieldOption& mode : Kvpf::CoreOptionsOf(map, Kvpf::kDescribedColour)) {
+        if (mode.option != colour) continue;
+        const PRINT_FEATURE_OPTION pair{feature.c_str(), mode.coreOption.c_str()};
+        DWORD written = 0, result = 0;
+        core->SetOptions(devmode, size, FALSE, &pair, 1, &written, &result);
     }
-    const std::string duplex = Kvpf::CDevmodeHandler::PreConfiguredCoreDuplex(printer, true);
-    if (!duplex.empty()) select("Duplex", duplex);
-    PublicFieldsFollowOptions(printer, core, devmode, ReadCoreOptions(core, devmode, size), &before);
 }
 
 }  // namespace
 
-std::vector<BYTE> NewCoreDevmode(HANDLE printer, IPrintCoreHelper* core, Kvpf::CDeviceModel& publicModel)
+std::vector<BYTE> NewCoreDevmode(coredriver::CoreDriverUI& ui, Kvpf::CDeviceModel& publicModel)
 {
+    HANDLE printer = ui.Printer();
+    IPrintCoreHelper* core = ui.CoreHelper();
     std::vector<BYTE> buffer(sizeof(DEVMODEW) + machine::CoreDevmodeSize(core));
     auto* devmode = reinterpret_cast<DEVMODEW*>(buffer.data());
     machine::InitCoreDevmode(core, devmode, static_cast<DWORD>(buffer.size()));
     Kvpf::WritePublicDefaults(publicModel, devmode, static_cast<DWORD>(buffer.size()));
-    IPrintCoreHelperPS* postScript = nullptr;
-    if (core != nullptr) core->QueryInterface(IID_IPrintCoreHelperPS, reinterpret_cast<void**>(&postScript));
-    const win::ScopedInterface<IPrintCoreHelperPS> held(postScript);
-    if (held) {
+    IPrintCoreHelperPS* postScript = ui.Helper();
+    if (postScript != nullptr) {
         const auto size = static_cast<DWORD>(buffer.size());
-        ResolveInitialDefaults(printer, held.get(), devmode, size);
-        ApplyPreConfiguredColourAndDuplex(printer, held.get(), devmode, size);
+        ResolveInitialDefaults(printer, postScript, devmode, size);
+        // The plug-in's default block, merged once, sets the first settings
+        // a new user gets (the profile's two-sided printing among them) in
+        // the core's settings; the devmode keeps them without the block,
+        // which each command lays out for itself, and the public fields
+        // follow the core's settings that changed.
+        const CoreOptions before = ReadCoreOptions(postScript, devmode, size);
+        SelectPreConfiguredColour(printer, postScript, devmode, size);
+        const std::vector<BYTE> merged = ui.FreshDevmode(devmode);
+        std::vector<BYTE> settled =
+            machine::BuildCoreDevmode(core, reinterpret_cast<const DEVMODEW*>(merged.data()), nullptr, 0);
+        if (settled.size() != buffer.size())
+            throw HostError("the core cannot lay out the new devmode without the plug-in's block");
+        buffer = std::move(settled);
+        devmode = reinterpret_cast<DEVMODEW*>(buffer.data());
+        PublicFieldsFollowOptions(printer, postScript, devmode, ReadCoreOptions(postScript, devmode, size), &before);
     }
     // The job fields filled with their defaults count, as in the core
     // driver's own new devmode: the job's copies are collated as the

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "devicemodel.h"
+#include "host/coredriver/coredriverui.h"
 #include "host/coredriver/corepublicdevmode.h"
 #include "win/printcore.h"
 #include "win/scoped.h"
@@ -15,10 +16,13 @@
 namespace host {
 
 // A devmode of the core's defaults, with the public fields that have an
-// option list, a number or a form name as their default set to it, and the
-// printer's initial paper (ResolveInitialDefaults), colour and two-sided
-// printing (those the printer's profile pre-configures).
-std::vector<BYTE> NewCoreDevmode(HANDLE printer, IPrintCoreHelper* core, Kvpf::CDeviceModel& publicModel);
+// option list, a number or a form name as their default set to it, the
+// printer's initial paper (ResolveInitialDefaults), the colour mode the
+// printer's profile pre-configures, and the first settings the plug-in's
+// merge of its default block gives a new user (the two-sided printing the
+// profile pre-configures among them), as the core driver makes a user's
+// first devmode. It holds no plug-in block.
+std::vector<BYTE> NewCoreDevmode(coredriver::CoreDriverUI& ui, Kvpf::CDeviceModel& publicModel);
 
 // The devmode laid out again by the core with a new plug-in block of
 // blockSize bytes (rounded up to whole 32-bit words, as the plug-ins' devmode

@@ -92,7 +92,7 @@ SettingsSession::SettingsSession(const std::string& printerName, const std::stri
         throw HostError("\"" + printerName + "\" has no device description");
     core_ = OpenPostScriptCore(printer_.get(), printerName);
     coreUI_ = win::ScopedInterface<IPrintCoreUI2>(machine::CreateCoreUI());
-    BindDevmode(devmodeFile, start);
+    BindDevmode(printerName, devmodeFile, start);
     CopyCoreSettings(false);
     if (newDevmode_)
         PublicFieldsFollowCore(printer_.get(), core_.get(), reinterpret_cast<DEVMODEW*>(devmode_.data()), nullptr);
@@ -153,7 +153,7 @@ std::u16string SettingsSession::StringLibraries()
 
 SettingsSession::~SettingsSession() = default;
 
-void SettingsSession::BindDevmode(const std::string& devmodeFile, Start start)
+void SettingsSession::BindDevmode(const std::string& printerName, const std::string& devmodeFile, Start start)
 {
     Kvpf::CDeviceModelContainer models;
     models.SetPublicDevmode(nullptr, false);
@@ -168,7 +168,8 @@ void SettingsSession::BindDevmode(const std::string& devmodeFile, Start start)
         givenDevmode_ = true;
         source_ = "the user's default devmode";
     } else {
-        devmode_ = NewCoreDevmode(printer_.get(), core_.get(), *models.GetModel(Kvpf::kPublicModel));
+        coredriver::CoreDriverUI ui(printer_.get(), printerName);
+        devmode_ = NewCoreDevmode(ui, *models.GetModel(Kvpf::kPublicModel));
         newDevmode_ = true;
         source_ = devmodeFile.empty() ? "the defaults" : "new devmode file " + devmodeFile + " at the defaults";
     }

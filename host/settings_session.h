@@ -71,7 +71,7 @@ public:
     bool SetPublicField(const std::string& field, const std::string& option);
 
 private:
-    void BindDevmode(const std::string& devmodeFile, Start start);
+    void BindDevmode(const std::string& printerName, const std::string& devmodeFile, Start start);
     // The core driver's settings follow the devmode: its private data
     // becomes the core's current settings, and back into the devmode.
     void CopyCoreSettings(bool intoDevmode);

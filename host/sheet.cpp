@@ -75,7 +75,7 @@ int RunSheet(const Arguments& args, std::ostream& out)
         if (fresh) {
             Kvpf::CDeviceModelContainer models;
             models.SetPublicDevmode(nullptr, false);
-            kept = NewCoreDevmode(printer.get(), ui.CoreHelper(), *models.GetModel(Kvpf::kPublicModel));
+            kept = NewCoreDevmode(ui, *models.GetModel(Kvpf::kPublicModel));
         }
         devmode = ui.BeginSheetDevmode(reinterpret_cast<const DEVMODEW*>(kept.data()), fresh);
     }

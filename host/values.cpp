@@ -122,14 +122,14 @@ public:
         if (devmodeFile.empty() && !buffer_.empty()) {
             out << "Devmode: the user's default devmode\n";
         } else if (devmodeFile.empty()) {
-            buffer_ = NewCoreDevmode(printer_.get(), core_.get(), *models_.GetModel(Kvpf::kPublicModel));
+            buffer_ = NewDevmode(printerName);
             out << "Devmode: new, at the defaults (a change is kept as the user's default devmode)\n";
             created_ = true;
         } else if (std::filesystem::exists(devmodeFile)) {
             buffer_ = ReadDevmodeFile(devmodeFile);
             out << "Devmode: file " << devmodeFile << "\n";
         } else {
-            buffer_ = NewCoreDevmode(printer_.get(), core_.get(), *models_.GetModel(Kvpf::kPublicModel));
+            buffer_ = NewDevmode(printerName);
             out << "Devmode: new file " << devmodeFile << " at the defaults\n";
             created_ = true;
             dirty_ = true;
@@ -173,6 +173,14 @@ public:
     }
 
 private:
+    // The user's first devmode, as the core driver makes it with the
+    // plug-in.
+    std::vector<BYTE> NewDevmode(const std::string& printerName)
+    {
+        coredriver::CoreDriverUI ui(printer_.get(), printerName);
+        return NewCoreDevmode(ui, *models_.GetModel(Kvpf::kPublicModel));
+    }
+
     Kvpf::OemPrivateDevmode* Block()
     {
         return Kvpf::GetOemPrivateDevmode(reinterpret_cast<DEVMODEW*>(buffer_.data()), Kvpf::kCorePostScript);

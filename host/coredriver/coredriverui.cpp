@@ -118,10 +118,16 @@ std::vector<BYTE> CoreDriverUI::JobDevmode(const DEVMODEW* from)
     return job;
 }
 
-std::vector<BYTE> CoreDriverUI::BeginSheetDevmode(const DEVMODEW* from, bool fresh)
+std::vector<BYTE> CoreDriverUI::FreshDevmode(const DEVMODEW* from)
 {
     std::vector<BYTE> devmode = JobDevmode(from);
-    if (fresh) MergeOwnBlock(devmode);
+    MergeOwnBlock(devmode);
+    return devmode;
+}
+
+std::vector<BYTE> CoreDriverUI::BeginSheetDevmode(const DEVMODEW* from, bool fresh)
+{
+    std::vector<BYTE> devmode = fresh ? FreshDevmode(from) : JobDevmode(from);
     if (helper_) {
         auto* edited = reinterpret_cast<DEVMODEW*>(devmode.data());
         CopyCoreOptions(helper_.get(), edited, static_cast<DWORD>(devmode.size()), nullptr, 0);

@@ -69,6 +69,13 @@ public:
     // null) with the plug-in's default block, into which the plug-in merges
     // the block `from` carries. Raises HostError on failure.
     std::vector<BYTE> JobDevmode(const DEVMODEW* from);
+    // A new devmode as the core driver makes it for a user who has none:
+    // `from` (a devmode at the defaults, without a plug-in block) with the
+    // plug-in's default block, which then goes through the plug-in's merge
+    // of its own block, so that the block's first settings (the paper of the
+    // user's measure, the profile's duplex) are applied to the core's
+    // settings in it. Raises HostError on failure.
+    std::vector<BYTE> FreshDevmode(const DEVMODEW* from);
 
     // A sheet edits a devmode as the core driver's user interface does: the
     // core's current settings, which the plug-in reads and changes through
