@@ -179,19 +179,11 @@ protected:
     {
         manager_ = std::make_unique<CountingManager>();
         manager_->SetPasswordKey(kPrinterKey);
-        manager_->SetCoreHelperPS(core_.get());
-        if (unidrv != nullptr) manager_->SetCoreHelperUni(unidrv);
-        manager_->SetPublicDevmode(devmode_.Devmode());
-        manager_->SetPrinterHandle(printer_.get());
-        manager_->SetOemDevmode(devmode_.Block());
-        manager_->SetDeviceDescription(description_.get());
-        ASSERT_EQ(manager_->Initialize(1), S_OK);
         // A new devmode holds the description's defaults, as the devmode
         // handler builds it.
-        std::vector<std::string> keywords;
-        manager_->EnumFeaturesToVector(keywords);
-        for (std::size_t i = 0; i < manager_->GetPlugInKeywordCount(); ++i)
-            manager_->SetToDefaultOption(keywords[i].c_str());
+        featuretest::BindNewDevmode(*manager_, core_.get(), unidrv, devmode_.Devmode(), devmode_.Block(), printer_.get(),
+                                    description_.get());
+        if (HasFatalFailure()) return;
         manager_->changes.clear();
     }
 

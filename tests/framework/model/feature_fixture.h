@@ -229,6 +229,26 @@ inline constexpr const char* kPrinterData = R"ppd(*OpenUI *Duplex/Duplex: PickOn
 
 // Answers current options through the features, and whether the driver is a
 // customized build as told.
+// Binds a manager to a new devmode as the devmode handler binds one: the
+// core's helpers (either may be null), the devmode and its plug-in block,
+// the printer and the description; then initialises it and gives the
+// plug-in's features their defaults.
+template <typename Manager, typename Description>
+void BindNewDevmode(Manager& manager, IPrintCoreHelperPS* postScript, IPrintCoreHelperUni* unidrv, DEVMODEW* devmode,
+                    OemPrivateDevmode* block, HANDLE printer, Description* description)
+{
+    if (postScript != nullptr) manager.SetCoreHelperPS(postScript);
+    if (unidrv != nullptr) manager.SetCoreHelperUni(unidrv);
+    manager.SetPublicDevmode(devmode);
+    manager.SetPrinterHandle(printer);
+    manager.SetOemDevmode(block);
+    manager.SetDeviceDescription(description);
+    ASSERT_EQ(manager.Initialize(1), S_OK);
+    std::vector<std::string> keywords;
+    manager.EnumFeaturesToVector(keywords);
+    for (std::size_t i = 0; i < manager.GetPlugInKeywordCount(); ++i) manager.SetToDefaultOption(keywords[i].c_str());
+}
+
 class FeatureManager : public testsupport::MapDeviceModelMgr {
 public:
     bool customized = false;

@@ -172,19 +172,8 @@ protected:
     void Bind(bool unidrv)
     {
         manager_ = std::make_unique<CDeviceModelMgr>();
-        if (unidrv)
-            manager_->SetCoreHelperUni(unidrv_.get());
-        else
-            manager_->SetCoreHelperPS(postScript_.get());
-        manager_->SetPublicDevmode(devmode_.Devmode());
-        manager_->SetPrinterHandle(printer_.get());
-        manager_->SetOemDevmode(devmode_.Block());
-        manager_->SetDeviceDescription(description_.get());
-        ASSERT_EQ(manager_->Initialize(1), S_OK);
-        std::vector<std::string> keywords;
-        manager_->EnumFeaturesToVector(keywords);
-        for (std::size_t i = 0; i < manager_->GetPlugInKeywordCount(); ++i)
-            manager_->SetToDefaultOption(keywords[i].c_str());
+        featuretest::BindNewDevmode(*manager_, unidrv ? nullptr : postScript_.get(), unidrv ? unidrv_.get() : nullptr,
+                                    devmode_.Devmode(), devmode_.Block(), printer_.get(), description_.get());
     }
 
     std::string Current(const std::string& feature)
