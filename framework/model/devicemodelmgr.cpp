@@ -156,13 +156,13 @@ void CDeviceModelMgr::AddPublicDevmodeFeatures()
     const char* const* keywords = nullptr;
     DWORD count = 0;
     if (model == nullptr || model->EnumFeatures(&keywords, &count) != S_OK || keywords == nullptr) return;
-    std::vector<const char*> reachable(keywords, keywords + count);
-    reachable.push_back(CDeviceModel_public::kPaperSourceName);
-    for (const char* keyword : reachable) {
-        if (objects_.features.Find(keyword) != nullptr) continue;
-        objects_.features.Insert(
-            std::make_unique<CFeature>(this, &container_, keyword, kPublicModel, false, passwordKey_));
-    }
+    const auto add = [this](const char* keyword) {
+        if (objects_.features.Find(keyword) == nullptr)
+            objects_.features.Insert(
+                std::make_unique<CFeature>(this, &container_, keyword, kPublicModel, false, passwordKey_));
+    };
+    for (DWORD i = 0; i < count; ++i) add(keywords[i]);
+    add(CDeviceModel_public::kPaperSourceName);
 }
 
 CFeature* CDeviceModelMgr::FindFeature(const char* keyword) const
