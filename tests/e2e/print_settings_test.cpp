@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -202,6 +203,16 @@ std::string Requested(const Rendering& r, const std::string& key)
         value = request.substr(start, end == std::string::npos ? std::string::npos : end - start);
     }
     return value;
+}
+
+// Whether the job's last two-sided request turns the back over the paper's
+// short edge ("/Tumble true"); none when the job makes no such request.
+std::optional<bool> LastTumble(const std::string& job)
+{
+    const std::string request = "<</Duplex true /Tumble ";
+    const std::size_t at = job.rfind(request);
+    if (at == std::string::npos) return std::nullopt;
+    return job.compare(at + request.size(), 4, "true") == 0;
 }
 
 void SheetSize(const Rendering& r, double width, double length)
@@ -694,10 +705,10 @@ TEST_F(PrintSettingsTest, AFoldedBookletReadsInOrderAndUpright)
         ASSERT_EQ(r.sheets.size(), 4u);  // two sheets, both sides
         // The booklet's fitting takes the page-device requests past the
         // rendering's log: the job's last duplex request is the one made.
-        const std::size_t tumbles = job.rfind("<</Duplex true /Tumble ");
-        ASSERT_NE(tumbles, std::string::npos);
+        const std::optional<bool> lastTumble = LastTumble(job);
+        ASSERT_TRUE(lastTumble.has_value());
         EXPECT_EQ(job.find("<</Duplex false"), std::string::npos);
-        const bool tumble = job.compare(tumbles + 23, 4, "true") == 0;
+        const bool tumble = *lastTumble;
         // A page of Letter on half a sheet of Letter, turned.
         const double scale = std::min(612.0 / 792.0, 396.0 / 612.0);
         std::vector<PlacedPage> pages;
@@ -814,9 +825,9 @@ TEST_F(PrintSettingsTest, TwoSidedNUpSheetsTurnOverTheEdgeTheirPagesAreBoundOn)
                 const Rendering r = Render(job);
                 ASSERT_EQ(r.failure, "");
                 ASSERT_EQ(r.sheets.size(), 2u);  // one sheet, both sides
-                const std::size_t tumbles = job.rfind("<</Duplex true /Tumble ");
-                ASSERT_NE(tumbles, std::string::npos);
-                const bool tumble = job.compare(tumbles + 23, 4, "true") == 0;
+                const std::optional<bool> lastTumble = LastTumble(job);
+                ASSERT_TRUE(lastTumble.has_value());
+                const bool tumble = *lastTumble;
                 const std::vector<Up> front = TopsOfSide(r.sheets[0], layout.columns, layout.rows);
                 std::vector<Up> back = TopsOfSide(r.sheets[1], layout.columns, layout.rows);
                 // Seen from the front: turned over the paper's short edge the

@@ -140,10 +140,6 @@ TEST_F(SheetOptionDialogsTest, TheFoldingDialogWithTrimmerShowsTheTrimTheTypedWi
     EXPECT_NE(r.out.find("closed \"Folding and Trimming\" IDOK\n"), std::string::npos) << r.out;
 }
 
-}  // namespace
-
-namespace {
-
 // The state word ("enabled", "disabled", "hidden", maybe with ",checked")
 // of the control's line in the last listing that shows it; empty when none.
 std::string LastStateOf(const std::string& out, int id)

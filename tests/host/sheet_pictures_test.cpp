@@ -28,6 +28,9 @@ using hosttest::Box;
 using hosttest::GeometryOf;
 using hosttest::ProcessResult;
 
+// The colours the finishing pictures draw staples and punched holes in.
+constexpr std::uint32_t kStaple = RGB(90, 90, 100), kHole = RGB(50, 50, 50);
+
 class SheetPicturesTest : public hosttest::SamplePrinterHostTest {
 protected:
     // The smallest rectangle (edges included) holding every pixel of the
@@ -315,7 +318,6 @@ class SheetFinishingPictureTest : public SheetPicturesTest, public ::testing::Wi
 
 TEST_P(SheetFinishingPictureTest, TheFinishingPictureShowsTheStaplesAndHolesWhereTheJobPutsThem)
 {
-    constexpr std::uint32_t kStaple = RGB(90, 90, 100), kHole = RGB(50, 50, 50);
     constexpr std::uint32_t kPrintedLine = RGB(160, 160, 160), kReverseSide = RGB(235, 235, 228);
     constexpr std::uint32_t kHeadings[] = {RGB(52, 101, 164), RGB(204, 82, 52), RGB(78, 154, 6), RGB(196, 160, 0),
                                            RGB(117, 80, 123)};
@@ -394,7 +396,6 @@ INSTANTIATE_TEST_SUITE_P(Settings, SheetFinishingPictureTest,
 // fold's own.
 TEST_F(SheetPicturesTest, TheFinishingTabsPicturesFollowThePositionAndTheFold)
 {
-    constexpr std::uint32_t kStaple = RGB(90, 90, 100), kHole = RGB(50, 50, 50);
     struct Shown {
         std::string out;
         hosttest::DialogPicture page;
@@ -407,7 +408,7 @@ TEST_F(SheetPicturesTest, TheFinishingTabsPicturesFollowThePositionAndTheFold)
     // a hole lies 4 pixels in, a staple up to 11 from the stack's edge.
     const auto edges = [](const hosttest::DialogPicture& page, const Box& box, std::uint32_t colour) {
         std::string found;
-        const int near = colour == RGB(50, 50, 50) ? 4 : 11;
+        const int near = colour == kHole ? 4 : 11;
         for (const Box half : {Box{box.x, box.y, box.w / 2, box.h}, Box{box.x + box.w / 2, box.y, box.w / 2, box.h}}) {
             const RECT sheet = BoundsOf(page, half);
             for (const Mark& mark : MarksOf(page, half, colour)) found += EdgesOf(mark, sheet, near) + " ";

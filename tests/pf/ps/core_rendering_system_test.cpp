@@ -30,6 +30,16 @@ public:
     ~PluginHolder() { plugin_->Release(); }
     IPrintOemPS2* operator->() { return plugin_; }
     Kvpf::PluginRenderingSystem& system() { return *system_; }
+    // Enables a device over the core's entry points and keeps the device's
+    // record in devobj, as the core does.
+    HRESULT Enable(DEVOBJ& devobj)
+    {
+        DRVENABLEDATA core = rendertest::CoreEntryPoints();
+        PDEVOEM pdev = nullptr;
+        const HRESULT result = plugin_->EnablePDEV(&devobj, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, &core, &pdev);
+        devobj.pdevOEM = pdev;
+        return result;
+    }
 
 private:
     Kvpf::PluginRenderingSystem* system_;
@@ -88,10 +98,7 @@ TEST(RenderSystemInfo, PaperMarginKeepsItsValueForOtherAdjustments)
 
     // A device enabled afterwards carries the margin of type 1.
     DEVOBJ devobj{};
-    DRVENABLEDATA core = rendertest::CoreEntryPoints();
-    PDEVOEM pdev = nullptr;
-    ASSERT_EQ(plugin->EnablePDEV(&devobj, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, &core, &pdev), S_OK);
-    devobj.pdevOEM = pdev;
+    ASSERT_EQ(plugin.Enable(devobj), S_OK);
     const RECTL kept = Kvpf::PdevOf(&devobj)->paperMargin_;
     EXPECT_EQ(kept.left, 10);
     EXPECT_EQ(kept.bottom, 7000);
@@ -107,10 +114,7 @@ TEST(RenderSystemInfo, PaperMarginReportedAfterTheDeviceIsEnabledReachesItsRecor
 {
     PluginHolder plugin;
     DEVOBJ devobj{};
-    DRVENABLEDATA core = rendertest::CoreEntryPoints();
-    PDEVOEM pdev = nullptr;
-    ASSERT_EQ(plugin->EnablePDEV(&devobj, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, &core, &pdev), S_OK);
-    devobj.pdevOEM = pdev;
+    ASSERT_EQ(plugin.Enable(devobj), S_OK);
     EXPECT_EQ(Kvpf::PdevOf(&devobj)->paperMargin_.right, 0);
 
     RECTL letter{4233, 4233, 211667, 275167};

@@ -127,10 +127,6 @@ TEST_F(FinisherPictureTest, TheControlsShowThePictureOfTheCurrentSettings)
     EXPECT_EQ(b.GetPictureID(), 55190);
 }
 
-}  // namespace
-
-namespace {
-
 // The Finishing tab's pictures: the staple picture by the position of the
 // staples chosen, the punch picture by the holes and the binding edge, the
 // fold picture by the fold (the Z-fold of half the sheet without one); 0

@@ -212,7 +212,7 @@ TEST_F(OverlayDraw, ATinyRepeatedPictureIsSpacedOverTheWholePage)
     ASSERT_TRUE(Kvpf::DrawBitmapOnPrinterDC(watermark, dc_, layout_, 600, 0, u"C:\\dot.bmp", false, 100, false,
                                             false, 100));
     const auto pictures = Calls("StretchDIBits");
-    ASSERT_FALSE(offsets_->seen.empty());
+    ASSERT_GE(offsets_->seen.size(), 2u) << "the step is read between the first two copies";
     EXPECT_LE(offsets_->seen.size(), static_cast<std::size_t>(Kvpf::kMaxTextCopies));
     EXPECT_EQ(pictures.size(), offsets_->seen.size());
     for (const machine::DcCall& call : pictures) EXPECT_EQ(call.rect.right - call.rect.left, 8);
