@@ -52,7 +52,6 @@ int RunSheet(const Arguments& args, std::ostream& out)
     const std::string& pngFolder = args.pngFolder;
     const bool readOnly = args.readOnly;
     const bool geometry = args.geometry;
-    CheckSheetWords(args);
     std::vector<ScriptLine> script = ReadScript(scriptFile);
     if (!pngFolder.empty()) std::filesystem::create_directories(pngFolder);
 
