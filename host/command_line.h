@@ -68,7 +68,8 @@ struct CommandDeclaration {
     // Refuses (UsageError, or HostError for a named folder that is not
     // there) the words that can be judged without the machine, before it
     // is made; null when the declaration's checks and
-    // the printer name's are all there is to judge first.
+    // the printer name's are all there is to judge first. `run` is called
+    // only once these checks have passed, and does not make them again.
     void (*checkWords)(const Arguments&) = nullptr;
 };
 

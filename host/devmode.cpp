@@ -98,9 +98,7 @@ public:
 private:
     std::vector<BYTE> NewPublicDevmode()
     {
-        Kvpf::CDeviceModelContainer models;
-        models.SetPublicDevmode(nullptr, false);
-        return NewCoreDevmode(ui_, *models.GetModel(Kvpf::kPublicModel));
+        return NewCoreDevmode(ui_);
     }
 
     // Reads the stores as the plug-in will, into a scratch block.

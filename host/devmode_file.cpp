@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "devicemodelcontainer.h"
 #include "devicemodelpublic.h"
 #include "devmodehandler.h"
 #include "dxd/dxdsingleton.h"
@@ -143,6 +144,13 @@ std::vector<BYTE> WithPluginBlock(IPrintCoreHelper* core, const std::vector<BYTE
     if (laidOut.empty())
         throw HostError("the plug-in block of " + std::to_string(blockSize) + " bytes does not fit a devmode");
     return laidOut;
+}
+
+std::vector<BYTE> NewCoreDevmode(coredriver::CoreDriverUI& ui)
+{
+    Kvpf::CDeviceModelContainer models;
+    models.SetPublicDevmode(nullptr, false);
+    return NewCoreDevmode(ui, *models.GetModel(Kvpf::kPublicModel));
 }
 
 std::vector<BYTE> WithNewPluginBlock(IPrintCoreHelper* core, const std::vector<BYTE>& devmode, DWORD blockSize)

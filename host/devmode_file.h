@@ -23,6 +23,8 @@ namespace host {
 // profile pre-configures among them), as the core driver makes a user's
 // first devmode. It holds no plug-in block.
 std::vector<BYTE> NewCoreDevmode(coredriver::CoreDriverUI& ui, Kvpf::CDeviceModel& publicModel);
+// The same over a public model of its own, at its defaults.
+std::vector<BYTE> NewCoreDevmode(coredriver::CoreDriverUI& ui);
 
 // The devmode laid out again by the core with a new plug-in block of
 // blockSize bytes (rounded up to whole 32-bit words, as the plug-ins' devmode

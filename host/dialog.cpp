@@ -272,10 +272,6 @@ std::string RectText(const RECT& r)
     return text;
 }
 
-}  // namespace
-
-namespace {
-
 int DialogId(const Arguments& args)
 {
     return WholeNumber(args[1], "ID", 1, 0xFFFF);

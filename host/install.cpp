@@ -215,7 +215,6 @@ int RunInstall(const Arguments& args, std::ostream& out)
 {
     const std::string& folder = args[0];
     const std::string& printerName = args[1];
-    CheckInstallWords(args);
     testpoints::ArmFaults();
 
     std::error_code ec;

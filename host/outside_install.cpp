@@ -282,7 +282,6 @@ void CheckOutsideInstallWords(const Arguments& args)
 
 int RunOutsideInstall(const Arguments& args, std::ostream& out)
 {
-    CheckOutsideInstallWords(args);
     const OutsideComponent& component = FindComponent(args[0]);
     if (args.remove) {
         component.remove(out);

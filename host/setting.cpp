@@ -70,7 +70,6 @@ void CheckSettingWords(const Arguments& args)
 
 int RunSetting(const Arguments& args, std::ostream& out)
 {
-    CheckSettingWords(args);
     const std::string& name = args[0];
     if (args.size() == 1) {
         out << name << "=" << machine::Setting(name) << "\n";

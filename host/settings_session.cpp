@@ -155,8 +155,6 @@ SettingsSession::~SettingsSession() = default;
 
 void SettingsSession::BindDevmode(const std::string& printerName, const std::string& devmodeFile, Start start)
 {
-    Kvpf::CDeviceModelContainer models;
-    models.SetPublicDevmode(nullptr, false);
     std::vector<BYTE> userDefault;
     if (devmodeFile.empty() && start == Start::UserDefault) userDefault = ReadUserDevmode(printer_.get());
     if (!devmodeFile.empty() && std::filesystem::exists(devmodeFile)) {
@@ -169,7 +167,7 @@ void SettingsSession::BindDevmode(const std::string& printerName, const std::str
         source_ = "the user's default devmode";
     } else {
         coredriver::CoreDriverUI ui(printer_.get(), printerName);
-        devmode_ = NewCoreDevmode(ui, *models.GetModel(Kvpf::kPublicModel));
+        devmode_ = NewCoreDevmode(ui);
         newDevmode_ = true;
         source_ = devmodeFile.empty() ? "the defaults" : "new devmode file " + devmodeFile + " at the defaults";
     }

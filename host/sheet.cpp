@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "devicemodelcontainer.h"
 #include "host/commands.h"
 #include "host/coredriver/coredriver.h"
 #include "host/coredriver/coredriverui.h"
@@ -52,7 +51,6 @@ int RunSheet(const Arguments& args, std::ostream& out)
     const std::string& pngFolder = args.pngFolder;
     const bool readOnly = args.readOnly;
     const bool geometry = args.geometry;
-    CheckSheetWords(args);
     std::vector<ScriptLine> script = ReadScript(scriptFile);
     if (!pngFolder.empty()) std::filesystem::create_directories(pngFolder);
 
@@ -73,9 +71,7 @@ int RunSheet(const Arguments& args, std::ostream& out)
         std::vector<BYTE> kept = devmodeFile.empty() ? ReadUserDevmode(printer.get()) : std::vector<BYTE>();
         const bool fresh = kept.empty();
         if (fresh) {
-            Kvpf::CDeviceModelContainer models;
-            models.SetPublicDevmode(nullptr, false);
-            kept = NewCoreDevmode(ui, *models.GetModel(Kvpf::kPublicModel));
+            kept = NewCoreDevmode(ui);
         }
         devmode = ui.BeginSheetDevmode(reinterpret_cast<const DEVMODEW*>(kept.data()), fresh);
     }

@@ -220,8 +220,8 @@ void CoreDevice::ReportPrintableArea(DEVOBJ& devobj)
     // right, bottom, the margins of the paper the page setup places the
     // page on.
     const JobPaper paper = CurrentPaper();
-    const double width = paper.width > 0 ? paper.width : kUnknownPaperWidth;
-    const double length = paper.length > 0 ? paper.length : kUnknownPaperLength;
+    const double width = paper.SheetWidth();
+    const double length = paper.SheetLength();
     const auto micrometres = [](double points) { return static_cast<LONG>(std::lround(points * 25400.0 / 72.0)); };
     RECTL area{micrometres(paper.marginLeft), micrometres(paper.marginTop), micrometres(width - paper.marginRight),
                micrometres(length - paper.marginBottom)};

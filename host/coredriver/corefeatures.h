@@ -23,6 +23,10 @@ struct FeatureCode {
     std::string code;     // the invocation (the custom size's numbers before it)
 };
 
+// The sheet the page setup takes for a paper of no known size (A4), points.
+constexpr double kUnknownPaperWidth = 595.26;
+constexpr double kUnknownPaperLength = 841.86;
+
 // The paper of the job in points, and whether it goes by the custom-size
 // road.
 struct JobPaper {
@@ -36,11 +40,12 @@ struct JobPaper {
     double marginTop = 0;
     double marginRight = 0;
     double marginBottom = 0;
-};
 
-// The sheet the page setup takes for a paper of no known size (A4), points.
-constexpr double kUnknownPaperWidth = 595.26;
-constexpr double kUnknownPaperLength = 841.86;
+    // The size the page setup places the page on: the paper's, else that of
+    // a paper of no known size.
+    double SheetWidth() const { return width > 0 ? width : kUnknownPaperWidth; }
+    double SheetLength() const { return length > 0 ? length : kUnknownPaperLength; }
+};
 
 // The marked features of the job's devmode (the core's "%" features and
 // those without code left out), sorted by their order; a feature without

@@ -150,8 +150,8 @@ void CoreDevice::ReadJobSettings()
     }
     const bool landscape = (devmode->dmFields & DM_ORIENTATION) != 0 && devmode->dmOrientation == DMORIENT_LANDSCAPE;
     const int scale = (devmode->dmFields & DM_SCALE) != 0 && devmode->dmScale > 0 ? devmode->dmScale : 100;
-    const double width = paper.width > 0 ? paper.width : kUnknownPaperWidth;
-    const double length = paper.length > 0 ? paper.length : kUnknownPaperLength;
+    const double width = paper.SheetWidth();
+    const double length = paper.SheetLength();
     layout_.emplace(width, length, landscape, pagesPerSheet, scale);
     // A booklet's sheet holds its pages as two a sheet do.
     if (layout_->PagesAcrossPaper()) TurnDuplexEdge(helper_.get(), features_);
