@@ -210,10 +210,17 @@ void SaveChangedSettings(SettingsSession& session, const Arguments& args, const 
     const bool perUserDocument = !storage.empty() && storage.front() == "EXTERNAL" &&
                                  SUCCEEDED(manager.GetFeatureAttributeList(feature, "*Featuretype:", type)) &&
                                  !type.empty() && type.front() == "DOC_PROPERTY";
-    const DWORD kind = args.kind                                                     ? static_cast<DWORD>(*args.kind)
-                       : manager.IsPrinterPropertyA(feature) || printerData          ? 0
-                       : perUserDocument                                             ? kPrintingPreferencesKind
-                                                                                     : 1;
+    // A document setting kept beside the devmode is read from the user's
+    // store once the printing preferences were applied (they mark the
+    // devmode), else from the printer's: it goes where the next read looks.
+    std::string preference;
+    const bool besideMarkedDevmode = !storage.empty() && storage.front() == "OEMDM" &&
+                                     manager.GetOptionA("PrinterPreference", preference) == S_OK &&
+                                     preference == "True";
+    const DWORD kind = args.kind                                            ? static_cast<DWORD>(*args.kind)
+                       : manager.IsPrinterPropertyA(feature) || printerData ? 0
+                       : perUserDocument || besideMarkedDevmode             ? kPrintingPreferencesKind
+                                                                            : 1;
     if (FAILED(manager.SaveSettings(session.Printer(), kind)))
         throw HostError("the settings of kind " + std::to_string(kind) + " could not all be saved");
     session.Keep();

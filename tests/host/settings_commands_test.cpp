@@ -338,6 +338,37 @@ TEST_F(SettingsCommandsTest, ASettingKeptInThePrintersDataIsStoredThereWhateverI
     }
 }
 
+// A document setting kept beside the devmode is read from the printer's
+// settings until the printing preferences are applied, from the user's own
+// after: `set` keeps it where the next read looks, before the preferences'
+// OK and after it, and the preferences opened again keep what set made.
+TEST_F(SettingsCommandsTest, ASettingKeptBesideTheDevmodeIsSetBeforeAndAfterThePreferencesOk)
+{
+    WriteHostFile(io_ + "/ok.txt", "ok\n");
+    const struct {
+        const char* feature;
+        const char* option;
+        const char* back;
+    } cases[] = {{"KVJobNotice", "Mail", "Off"}, {"KVJobRoute", "Relay", "Direct"}};
+    for (const bool applied : {false, true}) {
+        if (applied) ASSERT_EQ(Run({"sheet", kSamplePrinter, "document", "--script", io_ + "/ok.txt"}).exitCode, 0);
+        for (const auto& c : cases) {
+            for (const char* option : {c.option, c.back}) {
+                SCOPED_TRACE(std::string(applied ? "after" : "before") + " the preferences' OK: " + c.feature + "=" +
+                             option);
+                const ProcessResult set = Run({"set", kSamplePrinter, c.feature, option});
+                EXPECT_EQ(set.exitCode, 0) << set.err;
+                const std::string shown = std::string(": ") + option + "  [";
+                EXPECT_NE(FeatureLine(kSamplePrinter, c.feature).find(shown), std::string::npos);
+                if (!applied) continue;
+                ASSERT_EQ(Run({"sheet", kSamplePrinter, "document", "--script", io_ + "/ok.txt"}).exitCode, 0);
+                EXPECT_NE(FeatureLine(kSamplePrinter, c.feature).find(shown), std::string::npos)
+                    << "after the preferences' OK again";
+            }
+        }
+    }
+}
+
 // The e-mail notification and its address are kept per user, where the
 // printing preferences keep them: `set` changes what the sheet's e-mail
 // dialog kept, and the notification needs an address on every road.
