@@ -901,11 +901,7 @@ TEST_P(PrintSetTreeItemTest, EachAdvancedItemsFeatureIsTakenByPrintAsBySetAndRea
 // What the favorite walk below finds lost that is still to be mended
 // ("ITEM: WHAT"), each with the fault. A row whose item is given back
 // fails, so that the row is taken off.
-const hosttest::SettingWithReason kFavoriteItemFaults[] = {
-    {"Page Description Language: loaded as PS",
-     "the favorite records the page description language, but the printing preferences take it from the printer's "
-     "data, which the sheet's OK leaves: the favorite's language is not loaded"},
-};
+const std::vector<hosttest::SettingWithReason> kFavoriteItemFaults = {};
 
 // The same items by a favorite, as a person keeps settings for later: each
 // item's feature set alone on the preferences (over its state) and saved
@@ -950,15 +946,18 @@ TEST_P(PrintSetTreeItemTest, EachAdvancedItemsFeatureAFavoriteRecordsIsLoadedOnT
             << item.feature << " set back to " << item.current;
     }
     // The settings a favorite leaves out, as a document's settings do not
-    // hold them: the printer's own (kept in its data), the user's own (kept
-    // in the user's store) and the dialog's working state; those of this
-    // group.
+    // hold them: the printer's own (kept in its data, the page description
+    // language among them), the user's own (kept in the user's store) and
+    // the dialog's working state; those of this group, in any order.
     std::vector<std::string> notRecordedHere;
-    for (const char* feature : {"PaperTraySelectionMethod", "WarningDisplaying", "Units", "UsedPSMemory"}) {
+    for (const char* feature :
+         {"PDLKind", "PaperTraySelectionMethod", "WarningDisplaying", "Units", "UsedPSMemory"}) {
         EXPECT_EQ(shownFeatures_.count(feature), 1u) << feature << " is an item of the tab";
         if (std::any_of(items.begin(), items.end(), [&](const ItemFeature& item) { return item.feature == feature; }))
             notRecordedHere.push_back(feature);
     }
+    std::sort(notRecorded.begin(), notRecorded.end());
+    std::sort(notRecordedHere.begin(), notRecordedHere.end());
     EXPECT_EQ(notRecorded, notRecordedHere);
     std::cout << "Items whose feature set does not take, and why:\n" << notSet;
     std::cout << "Items whose loaded favorite's job is not yet what was set:\n" << said;

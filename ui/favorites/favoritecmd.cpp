@@ -748,8 +748,12 @@ void CUICmd_Favorite::BuildFavoriteFeatureList(FeatureList& features)
                                       if (FirstFeatureAttribute(dataMgr_, feature, "*Featuretype:", value) &&
                                           value == "PRINTER_PROPERTY")
                                           return true;
+                                      // A setting kept in the printer's data holds for
+                                      // every user and is changed in the printer's
+                                      // properties: a person's favorite, loaded on the
+                                      // printing preferences, could not give it back.
                                       if (FirstFeatureAttribute(dataMgr_, feature, "*OEMDataType:", value) &&
-                                          value == "EXTERNAL")
+                                          (value == "EXTERNAL" || value == "PRINTERDATA"))
                                           return true;
                                       // Passwords never leave the settings that protect them.
                                       return FirstFeatureAttribute(dataMgr_, feature, "*Security:", value) &&
