@@ -7,10 +7,6 @@
 #include "devicemodelcontainer.h"
 #include "devicemodelpublic.h"
 #include "devmodehandler.h"
-#include "dxd/dxdsingleton.h"
-#include "profile/preconfiginfo.h"
-#include "routines/keywordmap.h"
-#include "routines/publicfields.h"
 #include "host/coredriver/coredriverui.h"
 #include "host/coredriver/corepublicdevmode.h"
 #include "host/host_error.h"
@@ -73,34 +69,6 @@ void MarkCurrentLayout(HANDLE printer, std::vector<BYTE>& devmode)
                                   Kvpf::CDevmodeHandler(printer, 2, Kvpf::kCorePostScript).CurrentLayout().identity);
 }
 
-namespace {
-
-// The colour mode the printer's profile pre-configures (its default, else
-// its enforced option) is a default of the plug-in's colour feature, which
-// the plug-in's merge of a new block does not set: it is selected here in
-// the core option the description maps it to, as the core driver's first
-// devmode shows it.
-void SelectPreConfiguredColour(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode, DWORD size)
-{
-    std::string colour;
-    const Kvpf::CPreConfigInfo preConfig(printer);
-    if (!preConfig.GetEnforcedOption(Kvpf::kDescribedColour.feature, colour))
-        preConfig.GetDefaultOption(Kvpf::kDescribedColour.feature, colour);
-    Kvpf::CDeviceDescription_PlugIn* description = Kvpf::CDXDSingleton::GetInstance()->GetDxd(printer);
-    if (description == nullptr || colour.empty()) return;
-    const Kvpf::CKeywordMap& map = description->KeywordMap(false);
-    const std::string feature = Kvpf::CoreFeatureOf(map, Kvpf::kDescribedColour);
-    if (feature.empty()) return;
-    for (const Kvpf::CoreFieldOption& mode : Kvpf::CoreOptionsOf(map, Kvpf::kDescribedColour)) {
-        if (mode.option != colour) continue;
-        const PRINT_FEATURE_OPTION pair{feature.c_str(), mode.coreOption.c_str()};
-        DWORD written = 0, result = 0;
-        core->SetOptions(devmode, size, FALSE, &pair, 1, &written, &result);
-    }
-}
-
-}  // namespace
-
 std::vector<BYTE> NewCoreDevmode(coredriver::CoreDriverUI& ui, Kvpf::CDeviceModel& publicModel)
 {
     HANDLE printer = ui.Printer();
@@ -114,12 +82,11 @@ std::vector<BYTE> NewCoreDevmode(coredriver::CoreDriverUI& ui, Kvpf::CDeviceMode
         const auto size = static_cast<DWORD>(buffer.size());
         ResolveInitialDefaults(printer, postScript, devmode, size);
         // The plug-in's default block, merged once, sets the first settings
-        // a new user gets (the profile's two-sided printing among them) in
+        // a new user gets (the profile's two-sided printing and colour) in
         // the core's settings; the devmode keeps them without the block,
         // which each command lays out for itself, and the public fields
         // follow the core's settings that changed.
         const CoreOptions before = ReadCoreOptions(postScript, devmode, size);
-        SelectPreConfiguredColour(printer, postScript, devmode, size);
         const std::vector<BYTE> merged = ui.FreshDevmode(devmode);
         std::vector<BYTE> settled =
             machine::BuildCoreDevmode(core, reinterpret_cast<const DEVMODEW*>(merged.data()), nullptr, 0);

@@ -104,12 +104,6 @@ public:
     static DWORD GetDriverVersion();
     // The user's locale measures in U.S. units.
     static bool IsUsMeasure();
-    // The core's duplex option for the two-sided printing the printer's
-    // profile pre-configures ("Duplex.default"): the core option the
-    // printer's description maps it onto (the public field table's for the
-    // Unidrv core, where the description maps none); empty when the profile
-    // sets none or one-sided.
-    static std::string PreConfiguredCoreDuplex(HANDLE printer, bool postScriptCore);
     // The ".cfg" profile of the first handler of the process (empty before
     // one); the debug log keeps it and reads its mask from it.
     static std::u16string GetProcessProfilePath();
@@ -145,7 +139,9 @@ private:
     void BindLiteAccess(DEVMODEW* devmode, OemPrivateDevmode* block, DWORD blockBytes, IPrintCoreHelper* core);
 
     // The rules of the public devmode.
-    void ApplyPreConfiguredDuplex(DEVMODEW* devmode, IPrintCoreHelper* core);
+    // A new user's first devmode starts from the profile's two-sided
+    // printing and colour mode, set in the core's options they map onto.
+    void ApplyPreConfiguredCoreOptions(DEVMODEW* devmode, IPrintCoreHelper* core);
     void ApplyPclTrueTypeDefault(bool pending);
     void ApplyPlugInTrueTypeChoice();
     bool IsCustomizedFeature(const std::string& feature, bool pending);

@@ -41,6 +41,29 @@ int UserCountryCode()
     return ParseWholeNumber(WideToUtf8(text), code) ? code : -1;
 }
 
+// The core's option for the profile's pre-configured option of a field the
+// description stands for: the colour mode's enforced option, else its
+// default; the two-sided printing's default other than one-sided.
+std::string PreConfiguredCoreOption(HANDLE printer, const DescribedPublicField& field, bool postScriptCore)
+{
+    // An enforced colour mode is the one the user starts from as well; the
+    // two-sided printing is only ever a default.
+    const CPreConfigInfo preConfig(printer);
+    std::string option;
+    const bool colour = std::string_view(field.feature) == kDescribedColour.feature;
+    if (!(colour && preConfig.GetEnforcedOption(field.feature, option)) &&
+        !preConfig.GetDefaultOption(field.feature, option))
+        return {};
+    // One-sided printing is the core's own default: nothing to set.
+    const PublicFieldOption* described = FindFieldOption(field.options, option);
+    if (described == nullptr || (!colour && described->value == DMDUP_SIMPLEX)) return {};
+    CDeviceDescription_PlugIn* description = CDXDSingleton::GetInstance()->GetDxd(printer);
+    if (description == nullptr) return {};
+    for (const CoreFieldOption& core : CoreOptionsOf(description->KeywordMap(!postScriptCore), field))
+        if (core.option == option) return core.coreOption;
+    return {};
+}
+
 }  // namespace
 
 HRESULT CDevmodeHandler::SetCoreOption(IPrintCoreHelper* core, DEVMODEW* devmode, const std::string& feature,
@@ -65,7 +88,7 @@ void CDevmodeHandler::ConvertPublicDevmode(DEVMODEW* devmode, OemPrivateDevmode*
         const std::string paper = block->usMeasure == 1 ? "Letter" : "A4";
         if (kind == kCorePostScript) SetCoreOption(core, devmode, "PageSize", paper);
         if (kind == kCoreUnidrv) SetCoreOption(core, devmode, "PaperSize", paper);
-        ApplyPreConfiguredDuplex(devmode, core);
+        ApplyPreConfiguredCoreOptions(devmode, core);
         ApplyPclTrueTypeDefault(pending);
         if (kind == kCorePostScript)
             SetCoreOption(core, devmode, "%MetafileSpooling", "False");
@@ -93,28 +116,16 @@ void CDevmodeHandler::ConvertPublicDevmode(DEVMODEW* devmode, OemPrivateDevmode*
     block->initialDefaultsPending = 0;
 }
 
-std::string CDevmodeHandler::PreConfiguredCoreDuplex(HANDLE printer, bool postScriptCore)
-{
-    std::string duplex;
-    if (!CPreConfigInfo(printer).GetDefaultOption(kDescribedDuplex.feature, duplex)) return {};
-    // One-sided printing is the core's own default: nothing to set.
-    const PublicFieldOption* described = FindFieldOption(kDescribedDuplex.options, duplex);
-    if (described == nullptr || described->value == DMDUP_SIMPLEX) return {};
-    CDeviceDescription_PlugIn* description = CDXDSingleton::GetInstance()->GetDxd(printer);
-    if (description == nullptr) return {};
-    for (const CoreFieldOption& core : CoreOptionsOf(description->KeywordMap(!postScriptCore), kDescribedDuplex))
-        if (core.option == duplex) return core.coreOption;
-    return {};
-}
-
-void CDevmodeHandler::ApplyPreConfiguredDuplex(DEVMODEW* devmode, IPrintCoreHelper* core)
+void CDevmodeHandler::ApplyPreConfiguredCoreOptions(DEVMODEW* devmode, IPrintCoreHelper* core)
 {
     const std::int32_t kind = coreKind_;
-    if (kind == kCoreUnknown) return;
-    const std::string option = PreConfiguredCoreDuplex(printer_, kind == kCorePostScript);
-    if (option.empty() || !EnsureDescription()) return;
-    SetCoreOption(core, devmode, CoreFeatureOf(description_->KeywordMap(kind != kCorePostScript), kDescribedDuplex),
-                  option);
+    if (kind == kCoreUnknown || !EnsureDescription()) return;
+    for (const DescribedPublicField* field : {&kDescribedDuplex, &kDescribedColour}) {
+        const std::string option = PreConfiguredCoreOption(printer_, *field, kind == kCorePostScript);
+        if (!option.empty())
+            SetCoreOption(core, devmode, CoreFeatureOf(description_->KeywordMap(kind != kCorePostScript), *field),
+                          option);
+    }
 }
 
 void CDevmodeHandler::ApplyPclTrueTypeDefault(bool pending)

@@ -113,6 +113,25 @@ constexpr const char* kDescription = R"dxd(*PDCTID: "H1"
         *PPDKeywordMap: DuplexTumble
     }
 }
+*Feature: OutputColor
+{
+    *OEMDataType: TEMPORARY
+    *DataType: CHAR
+    *InputType: PickOne
+    *PPDKeywordMap: ColorModel
+    *GPDKeywordMap: ColorMode
+    *DefaultOption: Color
+    *Option: Color
+    {
+        *PPDKeywordMap: CMYK
+        *GPDKeywordMap: 24bpp
+    }
+    *Option: Gray
+    {
+        *PPDKeywordMap: Gray
+        *GPDKeywordMap: Mono
+    }
+}
 )dxd";
 
 constexpr const char* kPrinterData = R"ppd(*OpenUI *PageSize/Paper: PickOne
@@ -131,6 +150,11 @@ constexpr const char* kPrinterData = R"ppd(*OpenUI *PageSize/Paper: PickOne
 *InputSlot Upper/Upper: ""
 *InputSlot Lower/Lower: ""
 *CloseUI: *InputSlot
+*OpenUI *ColorModel/Colour: PickOne
+*DefaultColorModel: CMYK
+*ColorModel CMYK/Colour: ""
+*ColorModel Gray/Gray: ""
+*CloseUI: *ColorModel
 )ppd";
 
 constexpr DWORD kValuesSize = 5;
@@ -563,7 +587,8 @@ TEST_F(DevmodeHandlerTest, MergeUnderUnidrvMatchesFormsWithinOneMillimetreAndCle
 // record them.
 TEST_F(DevmodeHandlerTest, FreshDefaultGetsItsInitialSettingsOnce)
 {
-    Install({{u"handler.dxdm", ""}, {u"handler.cfg", "[Handler_PS]\nDuplex.default=duplex_short\n"}});
+    Install({{u"handler.dxdm", ""},
+             {u"handler.cfg", "[Handler_PS]\nDuplex.default=duplex_short\nColorMode.default=gray\n"}});
     machine::SetSetting("country", "30");
     struct Case {
         const char* name;
@@ -573,8 +598,9 @@ TEST_F(DevmodeHandlerTest, FreshDefaultGetsItsInitialSettingsOnce)
     };
     const Case cases[] = {
         {"PostScript", kCorePostScript, ps_.get(),
-         {"SetOptions PageSize=Letter", "SetOptions Duplex=DuplexTumble", "SetOptions InputSlot=Lower"}},
-        {"Unidrv", kCoreUnidrv, uni_.get(), {"SetOptions Duplex=HORIZONTAL"}},
+         {"SetOptions PageSize=Letter", "SetOptions Duplex=DuplexTumble", "SetOptions ColorModel=Gray",
+          "SetOptions InputSlot=Lower"}},
+        {"Unidrv", kCoreUnidrv, uni_.get(), {"SetOptions Duplex=HORIZONTAL", "SetOptions ColorMode=Mono"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
