@@ -900,7 +900,9 @@ INSTANTIATE_TEST_SUITE_P(
 struct ReplacedDescription {
     const char* name;
     const char* file;
-    std::string content;
+    // Made when the case runs: every test of the program registers the
+    // cases at its start, and a megabyte of text made there is made by each.
+    std::string (*content)();
     std::string expectedText;
 };
 
@@ -910,7 +912,7 @@ class DrvhostReplacedDescriptionTest : public DrvhostTest,
 TEST_P(DrvhostReplacedDescriptionTest, DescribeNamesTheFaultAndFails)
 {
     Install();
-    std::ofstream(InstalledFile(GetParam().file), std::ios::binary | std::ios::trunc) << GetParam().content;
+    std::ofstream(InstalledFile(GetParam().file), std::ios::binary | std::ios::trunc) << GetParam().content();
 
     ProcessResult r = Run({"describe", kSamplePrinter});
 
@@ -922,15 +924,17 @@ TEST_P(DrvhostReplacedDescriptionTest, DescribeNamesTheFaultAndFails)
 INSTANTIATE_TEST_SUITE_P(
     Contents, DrvhostReplacedDescriptionTest,
     ::testing::Values(
-        ReplacedDescription{"EmptyMainFile", "kv5500.dxd", "",
+        ReplacedDescription{"EmptyMainFile", "kv5500.dxd", [] { return std::string(); },
                             "C:\\Windows\\System32\\spool\\drivers\\x64\\3\\kv5500.dxd: no description"},
-        ReplacedDescription{"MainFileOfZeros", "kv5500.dxd", std::string(4096, '\0'),
+        ReplacedDescription{"MainFileOfZeros", "kv5500.dxd", [] { return std::string(4096, '\0'); },
                             "C:\\Windows\\System32\\spool\\drivers\\x64\\3\\kv5500.dxd: no description"},
-        ReplacedDescription{"ZeroByteInTheMainFile", "kv5500.dxd", std::string("*A: a\r\n*Feature: F\0\r\n", 22),
+        ReplacedDescription{"ZeroByteInTheMainFile", "kv5500.dxd",
+                            [] { return std::string("*A: a\r\n*Feature: F\0\r\n", 22); },
                             "C:\\Windows\\System32\\spool\\drivers\\x64\\3\\kv5500.dxd:2: NUL byte at offset 18"},
-        ReplacedDescription{"CloseBraceInAnIncludedFile", "kv5500_paper.dxi", "*A: a\r\n\r\n}\r\n",
+        ReplacedDescription{"CloseBraceInAnIncludedFile", "kv5500_paper.dxi",
+                            [] { return std::string("*A: a\r\n\r\n}\r\n"); },
                             "C:\\Windows\\System32\\spool\\drivers\\x64\\3\\kv5500_paper.dxi:3: too many close braces"},
-        ReplacedDescription{"RunawayNesting", "kv5500_job.dxi", std::string(1 << 20, '{'),
+        ReplacedDescription{"RunawayNesting", "kv5500_job.dxi", [] { return std::string(1 << 20, '{'); },
                             "C:\\Windows\\System32\\spool\\drivers\\x64\\3\\kv5500_job.dxi:1: nesting deeper than 1024 "
                             "levels"}),
     [](const ::testing::TestParamInfo<ReplacedDescription>& info) { return std::string(info.param.name); });
