@@ -18,11 +18,6 @@ using hosttest::ProcessResult;
 
 class SheetMixSizeTest : public hosttest::SamplePrinterHostTest {
 protected:
-    ProcessResult Sheet(const std::string& script)
-    {
-        WriteHostFile(io_ + "/mix.txt", script);
-        return Run({"sheet", kSamplePrinter, "document", "--script", io_ + "/mix.txt"});
-    }
     static bool Has(const ProcessResult& r, const std::string& part) { return r.out.find(part) != std::string::npos; }
 };
 

@@ -20,9 +20,7 @@ class SheetTreeTest : public hosttest::SamplePrinterHostTest {
 protected:
     ProcessResult TreeSheet(const std::string& kind, const std::string& script)
     {
-        const std::string path = io_ + "/tree-script.txt";
-        WriteHostFile(path, script);
-        return Run({"sheet", kSamplePrinter, kind, "--script", path, "--devmode", io_ + "/tree.dm"});
+        return Sheet(script, {.devmode = io_ + "/tree.dm", .kind = kind});
     }
 
     static bool Has(const std::string& out, const std::string& line) { return out.find(line + "\n") != std::string::npos; }

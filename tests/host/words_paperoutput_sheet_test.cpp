@@ -22,11 +22,10 @@ protected:
     std::string File(const char* name) const { return io_ + "/" + name; }
     ProcessResult Sheet(const std::string& script, const std::string& kind = "document", bool geometry = false)
     {
-        WriteHostFile(File("paperwords.txt"), script);
-        std::vector<std::string> args = {"sheet", kSamplePrinter, kind, "--script", File("paperwords.txt")};
+        hosttest::SheetRun run{.kind = kind};
         // With the geometry every list's items are listed, a dimmed one's too.
-        if (geometry) args.push_back("--geometry");
-        return Run(args);
+        if (geometry) run.extra.push_back("--geometry");
+        return SamplePrinterHostTest::Sheet(script, run);
     }
     // The last listing line of the control bound to the entry.
     static std::string LastLine(const std::string& out, const std::string& entry)
