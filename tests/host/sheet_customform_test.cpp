@@ -34,9 +34,7 @@ class SheetCustomFormTest : public hosttest::SamplePrinterHostTest {
 protected:
     ProcessResult Sheet(const std::string& script)
     {
-        WriteHostFile(io_ + "/script.txt", script);
-        return Run({"sheet", kSamplePrinter, "document", "--devmode", io_ + "/form.dm", "--script",
-                    io_ + "/script.txt"});
+        return SamplePrinterHostTest::Sheet(script, {.devmode = io_ + "/form.dm"});
     }
     static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
     // The number the sheet's devmode holds for a feature.

@@ -30,9 +30,7 @@ class SheetMarginsTest : public hosttest::SamplePrinterHostTest {
 protected:
     ProcessResult Sheet(const std::string& script)
     {
-        WriteHostFile(io_ + "/script.txt", script);
-        return Run({"sheet", kSamplePrinter, "document", "--devmode", io_ + "/margins.dm", "--script",
-                    io_ + "/script.txt"});
+        return SamplePrinterHostTest::Sheet(script, {.devmode = io_ + "/margins.dm"});
     }
     // A file of the machine's drive C.
     void MakeMachineFile(const std::string& folder, const std::string& name)

@@ -20,8 +20,7 @@ protected:
     std::string Devmode() const { return io_ + "/job.dm"; }
     ProcessResult Sheet(const std::string& script)
     {
-        WriteHostFile(io_ + "/script.txt", script);
-        return Run({"sheet", kSamplePrinter, "document", "--devmode", Devmode(), "--script", io_ + "/script.txt"});
+        return SamplePrinterHostTest::Sheet(script, {.devmode = Devmode()});
     }
     std::string Option(const char* feature)
     {

@@ -26,12 +26,7 @@ protected:
         devmode_ = io_ + "/profile.dm";
         std::filesystem::create_directories(Root() + "/drive_c/icc");
     }
-    ProcessResult Sheet(const std::string& steps)
-    {
-        const std::string script = io_ + "/profile.txt";
-        WriteHostFile(script, steps);
-        return Run({"sheet", kSamplePrinter, "document", "--devmode", devmode_, "--script", script});
-    }
+    ProcessResult Sheet(const std::string& steps) { return SamplePrinterHostTest::Sheet(steps, {.devmode = devmode_}); }
     // A 132-byte profile header of the device class and colour space.
     void WriteProfile(const std::string& name, const char* deviceClass, const char* space)
     {

@@ -26,9 +26,7 @@ protected:
     }
     ProcessResult Sheet(const std::string& script)
     {
-        const std::string path = io_ + "/script.txt";
-        WriteHostFile(path, script);
-        return Run({"sheet", kSamplePrinter, "document", "--devmode", devmode_, "--script", path});
+        return SamplePrinterHostTest::Sheet(script, {.devmode = devmode_});
     }
     static bool Has(const ProcessResult& r, const std::string& part) { return r.out.find(part) != std::string::npos; }
 
