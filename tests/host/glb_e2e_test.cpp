@@ -42,8 +42,7 @@ protected:
     void Setting(const std::string& name, const std::string& value) { Output({"setting", name, value}); }
     ProcessResult Sheet(const std::string& script)
     {
-        WriteHostFile(io_ + "/glb.txt", script);
-        return Run({"sheet", kSamplePrinter, "document", "--devmode", io_ + "/job.dm", "--script", io_ + "/glb.txt"});
+        return SamplePrinterHostTest::Sheet(script, {.devmode = io_ + "/job.dm"});
     }
     // The state word of the button in the sheet's listing of the watermark page.
     static std::string ButtonState(const std::string& out)

@@ -22,9 +22,7 @@ protected:
     std::string File(const char* name) const { return io_ + "/" + name; }
     ProcessResult Sheet(const std::string& script)
     {
-        WriteHostFile(File("watermark.txt"), script);
-        return Run({"sheet", kSamplePrinter, "document", "--devmode", File("job.dm"), "--script",
-                    File("watermark.txt")});
+        return SamplePrinterHostTest::Sheet(script, {.devmode = File("job.dm")});
     }
     std::string Values() { return Output({"values", kSamplePrinter, "--devmode", File("job.dm")}); }
     // A devmode whose "wmName" no store holds, stored on the page's activation.

@@ -25,11 +25,8 @@ protected:
     std::string File(const char* name) const { return io_ + "/" + name; }
     ProcessResult Sheet(const std::string& script, const std::string& png = std::string())
     {
-        WriteHostFile(File("wmedit.txt"), script);
-        std::vector<std::string> args{"sheet", kSamplePrinter, "document", "--devmode", File("job.dm"),
-                                      "--script", File("wmedit.txt")};
-        if (!png.empty()) args.insert(args.end(), {"--png", png});
-        return Run(args);
+        if (png.empty()) return SamplePrinterHostTest::Sheet(script, {.devmode = File("job.dm")});
+        return SamplePrinterHostTest::Sheet(script, {.devmode = File("job.dm"), .extra = {"--png", png}});
     }
     // The value column of one plug-in setting in `drvhost values`.
     std::string Value(const std::string& feature, const char* devmode = "job.dm")
