@@ -35,10 +35,9 @@ protected:
         for (const auto& [feature, option] : pairs)
             ASSERT_EQ(Run({"set", kSamplePrinter, feature, option, "--devmode", File(devmode)}).exitCode, 0) << feature;
     }
-    ProcessResult Sheet(const char* devmode, const char* scriptName, const std::string& script)
+    ProcessResult Sheet(const char* devmode, const std::string& script)
     {
-        WriteHostFile(File(scriptName), script);
-        return Run({"sheet", kSamplePrinter, "document", "--devmode", File(devmode), "--script", File(scriptName)});
+        return SamplePrinterHostTest::Sheet(script, {.devmode = File(devmode)});
     }
     static bool Has(const ProcessResult& r, const std::string& text) { return r.out.find(text) != std::string::npos; }
     static std::size_t Count(const std::string& out, const std::string& text)
@@ -53,7 +52,7 @@ TEST_F(SheetBasicTest, APosterOfTwoByTwoIsCheckedAfterAZoomEditAndWhenTheSheetOp
 {
     Settings("poster.dm", {{"PaperSize", "A4"}, {"PageLayout", "Poster"}, {"PosterMode", "2x2"},
                            {"ApplicationZoom", "On"}, {"SpecifyZoomValue", "100"}});
-    const ProcessResult r = Sheet("poster.dm", "zoom.txt",
+    const ProcessResult r = Sheet("poster.dm",
                                   "type EDT_T013_SpecifyZoomValue 400\nanswer ok\nclick CMB_T013_JobType\n"
                                   "type EDT_T013_SpecifyZoomValue 200\nclick CMB_T013_JobType\n"
                                   "type EDT_T013_SpecifyZoomValue 100\nanswer ok\nclick CMB_T013_JobType\nok\n");
@@ -86,7 +85,7 @@ TEST_F(SheetBasicTest, APosterModeChosenInThePosterDialogIsChecked)
 {
     Settings("mode.dm", {{"PaperSize", "A4"}, {"PageLayout", "Poster"}, {"PosterMode", "2x2"},
                          {"ApplicationZoom", "On"}, {"SpecifyZoomValue", "200"}});
-    const ProcessResult r = Sheet("mode.dm", "mode.txt",
+    const ProcessResult r = Sheet("mode.dm",
                                   "page Layout\nclick BTN_T006_PosterBooklet\nanswer ok\n"
                                   "select CMB_D061_PosterMode 4x4\nok\nok\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
@@ -100,7 +99,7 @@ TEST_F(SheetBasicTest, AtTheOpeningAPageTooLargeIsReportedWithTheZoomAndAFitting
 {
     Settings("large.dm", {{"PaperSize", "A4"}, {"PageLayout", "Poster"}, {"PosterMode", "1x2"},
                           {"ApplicationZoom", "On"}, {"SpecifyZoomValue", "400"}});
-    const ProcessResult large = Sheet("large.dm", "open.txt", "cancel\n");
+    const ProcessResult large = Sheet("large.dm", "cancel\n");
     ASSERT_EQ(large.exitCode, 0) << large.err << large.out;
     EXPECT_TRUE(Has(large, "message \"Poster Too Large\": The zoomed page is larger than the poster sheets of these "
                            "settings:\nPaper Size: A4\nOutput Paper Size: Same as Paper Size\nZoom Set by the "
@@ -108,7 +107,7 @@ TEST_F(SheetBasicTest, AtTheOpeningAPageTooLargeIsReportedWithTheZoomAndAFitting
         << large.out;
     // Under another printer language the poster is not checked.
     ASSERT_EQ(Run({"set-value", kSamplePrinter, "PDLKind", "PS"}).exitCode, 0);
-    const ProcessResult ps = Sheet("large.dm", "open.txt", "cancel\n");
+    const ProcessResult ps = Sheet("large.dm", "cancel\n");
     ASSERT_EQ(ps.exitCode, 0) << ps.err << ps.out;
     EXPECT_FALSE(Has(ps, "message \"Poster")) << ps.out;
 }
@@ -116,7 +115,7 @@ TEST_F(SheetBasicTest, AtTheOpeningAPageTooLargeIsReportedWithTheZoomAndAFitting
 TEST_F(SheetBasicTest, ASamplePrintNeedsTwoCopies)
 {
     const ProcessResult r = Sheet(
-        "sample.dm", "sample.txt",
+        "sample.dm",
         // One copy: refused, the list keeps the normal print.
         "answer ok\nselect CMB_T013_JobType SamplePrint\nlist\n"
         // Two copies: taken, its dialog asks for the user ID.
@@ -144,7 +143,7 @@ TEST_F(SheetBasicTest, ASamplePrintNeedsTwoCopies)
 TEST_F(SheetBasicTest, TheJobSettingsButtonOpensTheDialogOfTheJobTypeChosen)
 {
     const ProcessResult chosen =
-        Sheet("secure.dm", "choose.txt",
+        Sheet("secure.dm",
               "tip BTN_T013_JobTypeSetup\nselect CMB_T013_JobType Secure Print\n"
               "type EDT_D002_SecurePrintUserID bob\ntype EDT_D002_SecurePrintPasscode 1234\nok\n"
               "click BTN_T013_JobTypeSetup\nleave\nok\n");
@@ -153,7 +152,7 @@ TEST_F(SheetBasicTest, TheJobSettingsButtonOpensTheDialogOfTheJobTypeChosen)
         << chosen.out;
     EXPECT_EQ(Count(chosen.out, "\ndialog \"Secure Print\""), 2u) << chosen.out;
 
-    const ProcessResult reopened = Sheet("secure.dm", "reopen.txt", "click BTN_T013_JobTypeSetup\nleave\ncancel\n");
+    const ProcessResult reopened = Sheet("secure.dm", "click BTN_T013_JobTypeSetup\nleave\ncancel\n");
     ASSERT_EQ(reopened.exitCode, 0) << reopened.err << reopened.out;
     EXPECT_TRUE(Has(reopened, "\n  1012 Button enabled \"Job Settings...\" BTN_T013_JobTypeSetup")) << reopened.out;
     EXPECT_TRUE(Has(reopened, "\ndialog \"Secure Print\"\n")) << reopened.out;
@@ -162,7 +161,7 @@ TEST_F(SheetBasicTest, TheJobSettingsButtonOpensTheDialogOfTheJobTypeChosen)
 TEST_F(SheetBasicTest, ZoomTextsThatAreNoWholeNumberInRangeAreRefusedAndABookletDimsTheZoom)
 {
     Settings("zoom.dm", {{"ApplicationZoom", "On"}, {"SpecifyZoomValue", "150"}});
-    const ProcessResult r = Sheet("zoom.dm", "zoom.txt",
+    const ProcessResult r = Sheet("zoom.dm",
                                   "answer ok\ntype EDT_T013_SpecifyZoomValue abc\nclick CMB_T013_PaperSize\n"
                                   "answer ok\ntype EDT_T013_SpecifyZoomValue 9999\nclick CMB_T013_PaperSize\n"
                                   "list\nok\n");
@@ -176,7 +175,7 @@ TEST_F(SheetBasicTest, ZoomTextsThatAreNoWholeNumberInRangeAreRefusedAndABooklet
     // A booklet fits its pages to its sheet: the zoom would not reach the
     // job, so it is dimmed and its tip says why.
     Settings("booklet.dm", {{"PageLayout", "Booklet"}, {"ApplicationZoom", "On"}, {"SpecifyZoomValue", "150"}});
-    const ProcessResult booklet = Sheet("booklet.dm", "booklet.txt", "list\ntip EDT_T013_SpecifyZoomValue\ncancel\n");
+    const ProcessResult booklet = Sheet("booklet.dm", "list\ntip EDT_T013_SpecifyZoomValue\ncancel\n");
     ASSERT_EQ(booklet.exitCode, 0) << booklet.err << booklet.out;
     EXPECT_TRUE(Has(booklet, "  1057 Edit disabled \"150\" EDT_T013_SpecifyZoomValue\n")) << booklet.out;
     EXPECT_TRUE(Has(booklet, "tip EDT_T013_SpecifyZoomValue: Zoom is not available with Page Layout: Booklet.\n"))
@@ -188,7 +187,7 @@ TEST_F(SheetBasicTest, TickingTheZoomBoxStartsTheZoomAt100)
     Settings("tick.dm", {{"SpecifyZoomValue", "250"}, {"ApplicationZoom", "Off"}});
     // The Layout tab's zoom slider follows the box: dimmed while the output
     // paper size sets the zoom.
-    const ProcessResult r = Sheet("tick.dm", "tick.txt",
+    const ProcessResult r = Sheet("tick.dm",
                                   "page Layout\nlist\npage Basic\nclick CHK_T013_ApplicationZoom\nlist\n"
                                   "page Layout\nlist\nok\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
@@ -203,7 +202,7 @@ TEST_F(SheetBasicTest, TickingTheZoomBoxStartsTheZoomAt100)
 
 TEST_F(SheetBasicTest, SelectTakesAnOptionKeywordAsWellAsTheShownText)
 {
-    const ProcessResult r = Sheet("select.dm", "select.txt",
+    const ProcessResult r = Sheet("select.dm",
                                   "select CMB_T013_PaperSize Tabloid\nlist\nselect CMB_T013_PaperSize B4\nlist\n"
                                   "select CMB_T013_PaperSize NoSuchPaper\ncancel\n");
     EXPECT_EQ(r.exitCode, 1) << r.out;

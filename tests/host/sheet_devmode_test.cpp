@@ -25,8 +25,7 @@ protected:
     // Runs the document sheet over the devmode file with the script.
     ProcessResult Sheet(const std::string& devmode, const std::string& script)
     {
-        WriteHostFile(File("script.txt"), script);
-        return Run({"sheet", kSamplePrinter, "document", "--devmode", File(devmode), "--script", File("script.txt")});
+        return SamplePrinterHostTest::Sheet(script, {.devmode = File(devmode)});
     }
 
     // The core driver's features and the public fields of the file.

@@ -30,11 +30,7 @@ protected:
     std::string Devmode() const { return io_ + "/job.dm"; }
     ProcessResult Sheet(const std::string& script, const std::vector<std::string>& extra = {})
     {
-        WriteHostFile(io_ + "/script.txt", script);
-        std::vector<std::string> args = {"sheet", kSamplePrinter, "document", "--devmode", Devmode(),
-                                         "--script", io_ + "/script.txt"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        return Run(args);
+        return SamplePrinterHostTest::Sheet(script, {.devmode = Devmode(), .extra = extra});
     }
     // A fresh job devmode, with the paper type when one is named.
     void StartDevmode(const std::string& paperType)

@@ -33,8 +33,7 @@ class SheetSaveSettingsTest : public hosttest::SamplePrinterHostTest {
 protected:
     ProcessResult Sheet(const std::string& printer, const std::string& script)
     {
-        WriteHostFile(io_ + "/script.txt", script);
-        return Run({"sheet", printer, "document", "--devmode", Devmode(), "--script", io_ + "/script.txt"});
+        return SamplePrinterHostTest::Sheet(script, {.devmode = Devmode(), .printer = printer});
     }
     std::string SheetOutput(const std::string& script)
     {

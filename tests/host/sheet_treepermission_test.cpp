@@ -27,11 +27,9 @@ protected:
     std::string Devmode() const { return io_ + "/tree.dm"; }
     ProcessResult Sheet(const std::string& printer, const std::string& script, bool readOnly = false)
     {
-        WriteHostFile(io_ + "/script.txt", script);
-        std::vector<std::string> args = {"sheet", printer, "document", "--devmode", Devmode(),
-                                         "--script", io_ + "/script.txt"};
-        if (readOnly) args.push_back("--read-only");
-        return Run(args);
+        hosttest::SheetRun run{.devmode = Devmode(), .printer = printer};
+        if (readOnly) run.extra.push_back("--read-only");
+        return SamplePrinterHostTest::Sheet(script, run);
     }
     void InstallCustomPrinter()
     {
