@@ -2,6 +2,7 @@
 // menu checks the current source and greys a dimmed one, a choice sets the
 // source, a grayed item is refused; the context menu opens the control's
 // help topic; Defaults resets the tab's lists.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,26 +14,27 @@ namespace {
 
 using hosttest::kSamplePrinter;
 using hosttest::ProcessResult;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 class SheetMenusTest : public hosttest::SamplePrinterHostTest {
 protected:
     std::string File(const char* name) const { return io_ + "/" + name; }
-    static bool Has(const ProcessResult& r, const std::string& text) { return r.out.find(text) != std::string::npos; }
 };
 
 TEST_F(SheetMenusTest, TheTrayMenuChecksTheCurrentSourceGreysADimmedOneAndAChoiceSetsIt)
 {
     const ProcessResult r = Sheet("select 1021 Tabloid\nclick 1043\nchoose Tray 4\nlist\nclick 1043\ncancel\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    EXPECT_TRUE(Has(r, "menu: Auto Select [checked] | Auto Select by Type and Color | Tray 1 [grayed] | Tray 2 | Tray 3 | "
-                       "Tray 4 | Bypass Tray | Interposer | ---\n"))
-        << r.out;
-    EXPECT_TRUE(Has(r, "chose \"Tray 4\"\n")) << r.out;
-    EXPECT_TRUE(Has(r, "  1022 ComboBox enabled \"Tray 4\" CMB_T001_InputBin\n")) << r.out;
+    EXPECT_THAT(r.out,
+                HasSubstr("menu: Auto Select [checked] | Auto Select by Type and Color | Tray 1 [grayed] | Tray 2 | "
+                          "Tray 3 | Tray 4 | Bypass Tray | Interposer | ---\n"));
+    EXPECT_THAT(r.out, HasSubstr("chose \"Tray 4\"\n"));
+    EXPECT_THAT(r.out, HasSubstr("  1022 ComboBox enabled \"Tray 4\" CMB_T001_InputBin\n"));
     // The next opening is built afresh and shows the new source checked.
-    EXPECT_TRUE(Has(r, "menu: Auto Select | Auto Select by Type and Color | Tray 1 [grayed] | Tray 2 | Tray 3 | "
-                       "Tray 4 [checked] | Bypass Tray | Interposer | ---\n"))
-        << r.out;
+    EXPECT_THAT(r.out,
+                HasSubstr("menu: Auto Select | Auto Select by Type and Color | Tray 1 [grayed] | Tray 2 | Tray 3 | "
+                          "Tray 4 [checked] | Bypass Tray | Interposer | ---\n"));
 }
 
 TEST_F(SheetMenusTest, AGrayedItemIsRefusedNamingItsLine)
@@ -40,7 +42,7 @@ TEST_F(SheetMenusTest, AGrayedItemIsRefusedNamingItsLine)
     const ProcessResult r = Sheet("select 1021 Tabloid\nclick 1043\nchoose Tray 1\nok\n");
     EXPECT_EQ(r.exitCode, 1) << r.out;
     EXPECT_NE(r.err.find("script line 3"), std::string::npos) << r.err;
-    EXPECT_FALSE(Has(r, "chose ")) << r.out;
+    EXPECT_THAT(r.out, Not(HasSubstr("chose ")));
     const ProcessResult choose = Sheet("choose Tray 2\n");
     EXPECT_EQ(choose.exitCode, 1);
     EXPECT_NE(choose.err.find("no menu or chooser dialog is open"), std::string::npos) << choose.err;
@@ -50,7 +52,7 @@ TEST_F(SheetMenusTest, TheContextMenuOfAControlWithAHelpTopicOpensIt)
 {
     const ProcessResult r = Sheet("rightclick 1043\nchoose What's This?\nrightclick 1021\ncancel\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    EXPECT_TRUE(Has(r, "menu: What's This? | --- | About\nchose \"What's This?\"\nhelp: kv5500.chm::1043\n")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("menu: What's This? | --- | About\nchose \"What's This?\"\nhelp: kv5500.chm::1043\n"));
     // The paper-size list has no help topic: no menu at all.
     EXPECT_EQ(r.out.find("menu:", r.out.find("help: kv5500.chm::1043")), std::string::npos) << r.out;
 }
@@ -90,11 +92,11 @@ TEST_F(SheetMenusTest, WithTheDevicesTrayInformationTheTrayMenuListsThePaperOfEa
         Run({"sheet", kSamplePrinter, "document", "--devmode", File("paper.dm"), "--script", File("paper.txt")});
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
     // Tray 4 reports a custom size; the sample's default unit is not inches.
-    EXPECT_TRUE(Has(r, " | Bypass Tray | Interposer | --- | A4, White, Plain | A4, Yellow, Recycled | A4, White, Bond | "
-                       "210x297mm, Blue, Plain\n"))
-        << r.out;
-    EXPECT_TRUE(Has(r, "  1021 ComboBox enabled \"Custom Size\" CMB_T013_PaperSize\n")) << r.out;
-    EXPECT_TRUE(Has(r, "210x297mm, Blue, Plain [checked]\n")) << r.out;
+    EXPECT_THAT(r.out,
+                HasSubstr(" | Bypass Tray | Interposer | --- | A4, White, Plain | A4, Yellow, Recycled | "
+                          "A4, White, Bond | 210x297mm, Blue, Plain\n"));
+    EXPECT_THAT(r.out, HasSubstr("  1021 ComboBox enabled \"Custom Size\" CMB_T013_PaperSize\n"));
+    EXPECT_THAT(r.out, HasSubstr("210x297mm, Blue, Plain [checked]\n"));
     const ProcessResult core = Run({"core-options", kSamplePrinter, "--devmode", File("paper.dm")});
     EXPECT_TRUE(core.out.find("  PageSize \"Paper Size\": CustomPageSize ") != std::string::npos) << core.out;
     EXPECT_TRUE(core.out.find("  PaperWidth: 2100\n") != std::string::npos) << core.out;
