@@ -5,6 +5,7 @@
 // on the devmode (its controls and dialogs show it), the sheet's OK hands
 // back public fields that agree with the settings, and the printed job is
 // on that paper as Ghostscript draws it.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -20,6 +21,7 @@ namespace {
 
 using hosttest::kSamplePrinter;
 using hosttest::ProcessResult;
+using ::testing::HasSubstr;
 
 // dmFields bits of the paper's public fields.
 constexpr std::uint32_t kPaperSizeBit = 0x2, kPaperLengthBit = 0x4, kPaperWidthBit = 0x8;
@@ -54,7 +56,6 @@ class ApplicationDevmodeTest : public hosttest::SamplePrinterHostTest,
                                public testing::WithParamInterface<ApplicationPaper> {
 protected:
     std::string File(const std::string& name) const { return io_ + "/" + name; }
-    static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
     // The devmode file as the application leaves it: the core driver's new
     // devmode with the paper's public fields set and marked.
@@ -78,15 +79,15 @@ protected:
     {
         const ApplicationPaper& paper = GetParam();
         const std::string options = Output({"options", kSamplePrinter, "PaperSize", "--devmode", devmode});
-        EXPECT_TRUE(Has(options, std::string("(list): ") + paper.paperSize + "  [")) << options;
+        EXPECT_THAT(options, HasSubstr(std::string("(list): ") + paper.paperSize + "  ["));
         const std::string core = Output({"core-options", kSamplePrinter, "--devmode", devmode});
-        EXPECT_TRUE(Has(core, std::string("  PaperWidth: ") + paper.width + "\n")) << core;
-        EXPECT_TRUE(Has(core, std::string("  PaperLength: ") + paper.length + "\n")) << core;
+        EXPECT_THAT(core, HasSubstr(std::string("  PaperWidth: ") + paper.width + "\n"));
+        EXPECT_THAT(core, HasSubstr(std::string("  PaperLength: ") + paper.length + "\n"));
         if (paper.customWidth != nullptr) {
             const std::string width = Output({"options", kSamplePrinter, "CustomPageWidth", "--devmode", devmode});
-            EXPECT_TRUE(Has(width, std::string("(number): ") + paper.customWidth + "\n")) << width;
+            EXPECT_THAT(width, HasSubstr(std::string("(number): ") + paper.customWidth + "\n"));
             const std::string length = Output({"options", kSamplePrinter, "CustomPageLength", "--devmode", devmode});
-            EXPECT_TRUE(Has(length, std::string("(number): ") + paper.customLength + "\n")) << length;
+            EXPECT_THAT(length, HasSubstr(std::string("(number): ") + paper.customLength + "\n"));
         }
     }
 };
@@ -118,8 +119,8 @@ TEST_P(ApplicationDevmodeTest, TheSheetShowsTheApplicationsPaperAndOkKeepsItInTh
     const ProcessResult sheet =
         Run({"sheet", kSamplePrinter, "document", "--devmode", devmode, "--script", File("script.txt")});
     ASSERT_EQ(sheet.exitCode, 0) << sheet.err << sheet.out;
-    EXPECT_TRUE(Has(sheet.out, paper.shown)) << sheet.out;
-    EXPECT_TRUE(Has(sheet.out, "result ok\n")) << sheet.out;
+    EXPECT_THAT(sheet.out, HasSubstr(paper.shown));
+    EXPECT_THAT(sheet.out, HasSubstr("result ok\n"));
     ExpectPaperOf(devmode);
     // OK wrote the plug-in's own side into the devmode's block.
     if (paper.customWidth != nullptr) {

@@ -2,6 +2,7 @@
 // (kvadc.dll answering from C:\ProgramData\KvpfDevice\device.ini): what a
 // retrieval writes, the order of the library calls, and how each kind of
 // device failure ends.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using hosttest::kSamplePrinter;
 using hosttest::ProcessResult;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 // A device that answers everything: a D finisher with its folder, 2 and 3
 // hole punching, both expansion trays with the high-capacity feeder, and
@@ -123,7 +126,6 @@ protected:
         return options;
     }
 
-    static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
     // A copy of the sample's driver folder whose device-information include
     // ends with `addition`, and whose library name is `library`, installed
@@ -153,8 +155,8 @@ TEST_F(DevinfoCommandTest, ARetrievalWritesTheInstalledOptionsAndTrayPapers)
     WriteDevice("");
     const ProcessResult r = Run({"devinfo", kSamplePrinter});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-    EXPECT_TRUE(Has(r.out, "result \"The printer information was read from the device.\"\n")) << r.out;
-    EXPECT_TRUE(Has(r.out, "GetTrayInfomation=On\naddress \"192.0.2.15\"\n")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("result \"The printer information was read from the device.\"\n"));
+    EXPECT_THAT(r.out, HasSubstr("GetTrayInfomation=On\naddress \"192.0.2.15\"\n"));
 
     struct Case {
         const char* feature;
@@ -212,11 +214,11 @@ TEST_F(DevinfoCommandTest, ARetrievalWritesTheInstalledOptionsAndTrayPapers)
     // "Sky Blue" holds a blank, which the listing ends at.
     EXPECT_EQ(options["Custom01_CustomName"], "Sky") << "custom colour name";
     // The booklet limit is a setting of the session only.
-    EXPECT_TRUE(Has(r.out, "device MaxBookletNumber=MaxBookletNum_20\n")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("device MaxBookletNumber=MaxBookletNum_20\n"));
     // Region 6 is none the device knows; nothing is written for it.
-    EXPECT_FALSE(Has(r.out, "device RegionalPaperSetting=")) << r.out;
+    EXPECT_THAT(r.out, Not(HasSubstr("device RegionalPaperSetting=")));
     // Tray 3 and 4 are not the device's while the feeder takes their place.
-    EXPECT_FALSE(Has(r.out, "PaperSize_Tray3=")) << r.out;
+    EXPECT_THAT(r.out, Not(HasSubstr("PaperSize_Tray3=")));
 }
 
 TEST_F(DevinfoCommandTest, TheLibraryIsCalledInOrderAndLoadedOncePerOpen)
@@ -299,8 +301,8 @@ TEST_F(DevinfoCommandTest, TheSheetsDeviceOptionControlsRunTheRetrieval)
         const ProcessResult r = Run({"sheet", kSamplePrinter, "device", "--script", script});
         ASSERT_EQ(r.exitCode, 0) << c.name << "\n" << r.out << r.err;
         const std::string listed = r.out.substr(r.out.rfind("dialog \"Bidirectional Communication\""));
-        EXPECT_TRUE(Has(listed, c.result)) << c.name << "\n" << listed;
-        EXPECT_TRUE(Has(listed, std::string("enabled,checked \"") + c.checked + "\"")) << c.name << "\n" << listed;
+        EXPECT_THAT(listed, HasSubstr(c.result)) << c.name;
+        EXPECT_THAT(listed, HasSubstr(std::string("enabled,checked \"") + c.checked + "\"")) << c.name;
         std::map<std::string, std::string> options = Options();
         EXPECT_EQ(options["GetTrayInfomation"], c.state) << c.name;
         // The sheet's OK refreshed the capability answers and reset the flag.
@@ -351,8 +353,8 @@ TEST_F(DevinfoCommandTest, DeviceFailuresEndWithTheirResultAndState)
         args.insert(args.end(), c.args.begin(), c.args.end());
         const ProcessResult r = Run(args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.name << "\n" << r.out << r.err;
-        for (const std::string& part : c.shown) EXPECT_TRUE(Has(r.out, part)) << c.name << ": " << part << "\n" << r.out;
-        for (const std::string& part : c.absent) EXPECT_FALSE(Has(r.out, part)) << c.name << ": " << part << "\n" << r.out;
+        for (const std::string& part : c.shown) EXPECT_THAT(r.out, HasSubstr(part)) << c.name << ": " << part;
+        for (const std::string& part : c.absent) EXPECT_THAT(r.out, Not(HasSubstr(part))) << c.name << ": " << part;
     }
     // The failed selection cleared the address a person's earlier run kept.
     EXPECT_EQ(Options()["NetworkAddress"], "\"\"");
@@ -367,7 +369,7 @@ TEST_F(DevinfoCommandTest, ALibraryNameWithAPathLoadsNothing)
         fs::remove(DeviceFolder() + "/calls.log");
         const ProcessResult r = Run({"devinfo", printer});
         EXPECT_EQ(r.exitCode, 1) << library << "\n" << r.out;
-        EXPECT_TRUE(Has(r.out, "could not be read")) << r.out;
+        EXPECT_THAT(r.out, HasSubstr("could not be read"));
         EXPECT_FALSE(fs::exists(DeviceFolder() + "/calls.log")) << library << ": the library was loaded";
     }
 }
@@ -380,8 +382,8 @@ TEST_F(DevinfoCommandTest, AnAnswerAgainstALockedOptionWritesNothing)
                    "    *DefaultOption: False\r\n}\r\n");
     const ProcessResult r = Run({"devinfo", "Locked Printer"});
     EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
-    EXPECT_TRUE(Has(r.out, "could not be read")) << r.out;
-    EXPECT_FALSE(Has(r.out, "device ")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("could not be read"));
+    EXPECT_THAT(r.out, Not(HasSubstr("device ")));
     std::map<std::string, std::string> options = Options("Locked Printer");
     EXPECT_EQ(options["PaperType_Tray2"], "\"\"") << "trays are not written either";
     EXPECT_EQ(options["FaxModule"], "False");

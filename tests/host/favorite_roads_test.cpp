@@ -81,9 +81,7 @@ protected:
     // printing preferences for "".
     std::string Sheet(const std::string& devmode, const std::string& script)
     {
-        WriteHostFile(File("roads.txt"), script);
-        const ProcessResult r =
-            Run(OnDevmode({"sheet", kSamplePrinter, "document", "--script", File("roads.txt")}, devmode));
+        const ProcessResult r = SamplePrinterHostTest::Sheet(script, {.devmode = devmode});
         EXPECT_EQ(r.exitCode, 0) << r.err << r.out;
         return r.out;
     }

@@ -69,11 +69,7 @@ protected:
         return right - left;
     }
 
-    ProcessResult DeviceSheet(const std::string& script)
-    {
-        WriteHostFile(File("fonts.txt"), script);
-        return Run({"sheet", kSamplePrinter, "device", "--script", File("fonts.txt")});
-    }
+    ProcessResult DeviceSheet(const std::string& script) { return Sheet(script, {.kind = "device"}); }
 };
 
 TEST_F(FontSubstitutionPrintTest, SubstitutionMadeOnThePrinterSheetPrintsTheDeviceFontInPlaceOfTheTrueTypeFace)

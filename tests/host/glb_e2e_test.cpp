@@ -3,6 +3,7 @@
 // installed with "outside-install security-marking", the watermark tab's
 // button, its dialog, the conflict check of the apply step, and the marking
 // blocks of a PCL job under the Unidrv core.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,6 +16,8 @@ namespace {
 
 using hosttest::kSamplePrinter;
 using hosttest::ProcessResult;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 constexpr char kGlbButtonEntry[] = "BTN_T014_OpenGlimsureSettings";
 
@@ -42,8 +45,7 @@ protected:
     void Setting(const std::string& name, const std::string& value) { Output({"setting", name, value}); }
     ProcessResult Sheet(const std::string& script)
     {
-        WriteHostFile(io_ + "/glb.txt", script);
-        return Run({"sheet", kSamplePrinter, "document", "--devmode", io_ + "/job.dm", "--script", io_ + "/glb.txt"});
+        return SamplePrinterHostTest::Sheet(script, {.devmode = io_ + "/job.dm"});
     }
     // The state word of the button in the sheet's listing of the watermark page.
     static std::string ButtonState(const std::string& out)
@@ -78,7 +80,6 @@ protected:
         const std::size_t value = values.find("value \"", line);
         return values.substr(value + 7, values.find('"', value + 7) - value - 7);
     }
-    static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 };
 
 TEST_F(GlbE2eTest, InstalledProductTakesTheDialogsSettingsChecksTheApplyAndMarksThePclJob)
@@ -89,21 +90,21 @@ TEST_F(GlbE2eTest, InstalledProductTakesTheDialogsSettingsChecksTheApplyAndMarks
     ProcessResult r = Sheet("page Watermark\nclick " + std::string(kGlbButtonEntry) + "\nok\n");
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_EQ(ButtonState(r.out), "enabled") << r.out;
-    EXPECT_TRUE(Has(r.out, "result ok")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("result ok"));
     EXPECT_EQ(Marking(), "On") << r.out;
     std::string log = ProductLog();
-    EXPECT_TRUE(Has(log, "create printer=" + std::string(kSamplePrinter))) << log;
-    EXPECT_TRUE(Has(log, "pdl=PCLXL model=1033")) << log;
+    EXPECT_THAT(log, HasSubstr("create printer=" + std::string(kSamplePrinter)));
+    EXPECT_THAT(log, HasSubstr("pdl=PCLXL model=1033"));
     // A4's paper number for item 8; PCL without fitting to a new page: 267.
-    EXPECT_TRUE(Has(log, " 8=9 262=267\n")) << log;
-    EXPECT_TRUE(Has(log, "owner=yes size=16 -> 1")) << log;
+    EXPECT_THAT(log, HasSubstr(" 8=9 262=267\n"));
+    EXPECT_THAT(log, HasSubstr("owner=yes size=16 -> 1"));
 
     // With settings to check, a conflict the product reports keeps the page.
     Setting("glb_conflict", "0");
     r = Sheet("page Watermark\nclick " + std::string(kGlbButtonEntry) + "\napply\n");
     EXPECT_NE(r.exitCode, 0) << r.out;
-    EXPECT_TRUE(Has(r.out + r.err, "Apply stopped")) << r.out << r.err;
-    EXPECT_TRUE(Has(ProductLog(), "-> 0\n")) << ProductLog();
+    EXPECT_THAT(r.out + r.err, HasSubstr("Apply stopped"));
+    EXPECT_THAT(ProductLog(), HasSubstr("-> 0\n"));
     Setting("glb_conflict", "1");
     r = Sheet("page Watermark\nclick " + std::string(kGlbButtonEntry) + "\napply\nok\n");
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
@@ -124,8 +125,8 @@ TEST_F(GlbE2eTest, InstalledProductTakesTheDialogsSettingsChecksTheApplyAndMarks
     EXPECT_LT(counts, job.find("  record 0x2008 12 bytes")) << job;
     log = ProductLog();
     // The renderer's own data ("marks-v1") goes to the product as the second block.
-    EXPECT_TRUE(Has(log, " 6d61726b732d7631 -> 1")) << log;
-    EXPECT_TRUE(Has(log, "-> 3\n")) << log;
+    EXPECT_THAT(log, HasSubstr(" 6d61726b732d7631 -> 1"));
+    EXPECT_THAT(log, HasSubstr("-> 3\n"));
 }
 
 TEST_F(GlbE2eTest, DialogAnswersOtherThanAcceptChangeNothing)
@@ -141,7 +142,7 @@ TEST_F(GlbE2eTest, DialogAnswersOtherThanAcceptChangeNothing)
         Setting("glb_dialog", c.dialog);
         const ProcessResult r = Sheet("page Watermark\nanswer ok\nclick " + std::string(kGlbButtonEntry) + "\nok\n");
         ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-        EXPECT_EQ(Has(r.out, "An unexpected error occurred."), c.message) << r.out;
+        EXPECT_EQ(::testing::Value(r.out, HasSubstr("An unexpected error occurred.")), c.message) << r.out;
         EXPECT_EQ(Marking(), "Off");
     }
 }
@@ -155,11 +156,11 @@ TEST_F(GlbE2eTest, UnregisteredDriverHidesTheButtonAndPrintsUnmarkedOnlyWithoutM
 
     r = Print({"Glimsure=Off"});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-    EXPECT_FALSE(Has(Job(), "record 0x2005")) << Job();
+    EXPECT_THAT(Job(), Not(HasSubstr("record 0x2005")));
 
     r = Print({"Glimsure=On"});
     EXPECT_NE(r.exitCode, 0) << r.out;
-    EXPECT_TRUE(Has(r.out + r.err, "cannot be printed with its security marking")) << r.out << r.err;
+    EXPECT_THAT(r.out + r.err, HasSubstr("cannot be printed with its security marking"));
     EXPECT_EQ(ProductLog(), "") << "the product is never asked for an unregistered driver";
 }
 

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,8 +38,9 @@ namespace {
 using hosttest::kSamplePrinter;
 using hosttest::ProcessResult;
 using hosttest::RunningHost;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // A child that has not ended after a minute is killed, so that a command
 // that hangs fails the test (signal set) instead of stalling the run.
@@ -91,7 +93,7 @@ protected:
         const ProcessResult described = WaitOrKill(describe);
         const ProcessResult result = WaitOrKill(command);
         EXPECT_EQ(described.exitCode, 0) << scratch << ": " << described.err;
-        EXPECT_TRUE(Has(described.out, "Duplex")) << scratch << ": " << described.out;
+        EXPECT_THAT(described.out, HasSubstr("Duplex")) << scratch;
         return result;
     }
 
@@ -192,8 +194,7 @@ TEST_F(HostileInputTest, NamedFilesThatAreNoRegularFilesAreRefusedAndBlockNoOthe
                 "run" + std::to_string(++run));
             EXPECT_EQ(r.signal, 0) << label << " hung or crashed";
             EXPECT_EQ(r.exitCode, command.exitCode) << label << ": " << r.out << r.err;
-            EXPECT_TRUE(Has(r.out + r.err, std::string(target.kind) + ", not a regular file"))
-                << label << ": " << r.out << r.err;
+            EXPECT_THAT(r.out + r.err, HasSubstr(std::string(target.kind) + ", not a regular file")) << label;
         }
     }
     // Nothing was written into the FIFO's place.
@@ -217,8 +218,8 @@ TEST_F(HostileInputTest, ASocketIsRefusedAsASocket)
     for (const std::vector<std::string>& command : commands) {
         const ProcessResult r = Run(command);
         EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
-        EXPECT_TRUE(Has(r.err, socket + " is a socket, not a regular file")) << r.err;
-        EXPECT_FALSE(Has(r.err, "No such device or address")) << r.err;
+        EXPECT_THAT(r.err, HasSubstr(socket + " is a socket, not a regular file"));
+        EXPECT_THAT(r.err, Not(HasSubstr("No such device or address")));
     }
 }
 
@@ -288,7 +289,7 @@ TEST_F(HostileInputTest, ScriptNumbersAreWholeAndBoundedAndAStepThatCannotActIsR
             {"sheet", kSamplePrinter, "document", "--devmode", devmode, "--script", io_ + "/words.txt"}, Root(), io_);
         EXPECT_EQ(r.signal, 0) << c.step;
         EXPECT_EQ(r.exitCode, 1) << c.step << ": " << r.out << r.err;
-        EXPECT_TRUE(Has(r.err, c.message)) << c.step << ": " << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.message)) << c.step;
         EXPECT_FALSE(std::filesystem::exists(devmode)) << c.step;
     }
     // A spin within the range still steps the copies.
@@ -296,7 +297,7 @@ TEST_F(HostileInputTest, ScriptNumbersAreWholeAndBoundedAndAStepThatCannotActIsR
     const ProcessResult good =
         Run({"sheet", kSamplePrinter, "document", "--devmode", devmode, "--script", io_ + "/words.txt"});
     ASSERT_EQ(good.exitCode, 0) << good.err;
-    EXPECT_TRUE(Has(good.out, "result ok")) << good.out;
+    EXPECT_THAT(good.out, HasSubstr("result ok"));
 }
 
 // OK on a dialog that refuses its entries does not close it: the listing
@@ -309,9 +310,9 @@ TEST_F(HostileInputTest, OkThatTheDialogRefusesIsReportedAsStayedThenCancelled)
     const ProcessResult r =
         Run({"sheet", kSamplePrinter, "document", "--devmode", io_ + "/trim.dm", "--script", io_ + "/trim.txt"});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-    EXPECT_TRUE(Has(r.out, "stayed \"Trimmer/Square Fold\"\nclosed \"Trimmer/Square Fold\" IDCANCEL\n")) << r.out;
-    EXPECT_FALSE(Has(r.out, "closed \"Trimmer/Square Fold\" IDOK")) << r.out;
-    EXPECT_TRUE(Has(r.out, "result ok")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("stayed \"Trimmer/Square Fold\"\nclosed \"Trimmer/Square Fold\" IDCANCEL\n"));
+    EXPECT_THAT(r.out, Not(HasSubstr("closed \"Trimmer/Square Fold\" IDOK")));
+    EXPECT_THAT(r.out, HasSubstr("result ok"));
 }
 
 // A stored capability count that is empty, of another type, or that
@@ -354,7 +355,7 @@ TEST_F(HostileInputTest, CapabilityCacheValuesOfTheWrongTypeOrCountAreComputedAg
         EXPECT_EQ(r.signal, 0) << c.what;
         ASSERT_EQ(r.exitCode, 0) << c.what << ": " << r.err;
         EXPECT_EQ(r.out.rfind("result 17\n", 0), 0u) << c.what << ": " << r.out;
-        EXPECT_TRUE(Has(r.out, "\n  17  ")) << c.what << ": " << r.out;
+        EXPECT_THAT(r.out, HasSubstr("\n  17  ")) << c.what;
     }
 }
 
@@ -407,7 +408,7 @@ TEST_F(HostileInputTest, AUserWatermarkWithAnUnreadableOrderIsStillListed)
             Run({"sheet", kSamplePrinter, "document", "--devmode", devmode, "--script", io_ + "/wm.txt"});
         EXPECT_EQ(r.signal, 0) << c.what;
         ASSERT_EQ(r.exitCode, 0) << c.what << ": " << r.err;
-        EXPECT_TRUE(Has(r.out, "\"Zq7\" LST_T014_Watermark")) << c.what << ": " << r.out;
+        EXPECT_THAT(r.out, HasSubstr("\"Zq7\" LST_T014_Watermark")) << c.what;
     }
 }
 
@@ -432,7 +433,7 @@ TEST_F(HostileInputTest, TicketsTooLargeTooDeepOrInLatin1AreToldApart)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     const std::string err = ReadHostFile(child.errPath);
-    EXPECT_TRUE(Has(err, "is larger than 4194304 bytes (4 MiB)")) << err;
+    EXPECT_THAT(err, HasSubstr("is larger than 4194304 bytes (4 MiB)"));
     // Well below the 200 MB file: the ticket was never read. The bound
     // leaves room for the sanitizers' own bookkeeping, which varies from run
     // to run (about 48 MB alone, up to 80 MB seen beside other tests).
@@ -444,7 +445,7 @@ TEST_F(HostileInputTest, TicketsTooLargeTooDeepOrInLatin1AreToldApart)
     WriteHostFile(io_ + "/deep.xml", deep);
     ProcessResult r = Run({"printticket", kSamplePrinter, "to-devmode", io_ + "/deep.xml", "--devmode", devmode});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(Has(r.err, "nests elements deeper than 256 levels")) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("nests elements deeper than 256 levels"));
 
     // "Fé" in ISO-8859-1: one byte for the é.
     const std::string latin1 =
@@ -456,7 +457,7 @@ TEST_F(HostileInputTest, TicketsTooLargeTooDeepOrInLatin1AreToldApart)
     WriteHostFile(io_ + "/latin1.xml", latin1);
     r = Run({"printticket", kSamplePrinter, "to-devmode", io_ + "/latin1.xml", "--devmode", devmode});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_TRUE(Has(r.out, "ignored: core:F\xC3\xA9 (the core driver has no such feature)")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("ignored: core:F\xC3\xA9 (the core driver has no such feature)"));
 }
 
 // The controls of dialogs that controls open outside the sheets' hierarchy
@@ -469,8 +470,8 @@ TEST_F(OutsideHierarchyTest, ControlsOfDialogsOutsideTheHierarchyAreNamedByTheir
         "click BTN_T010_AddExceptions\ntype EDT_D037_ExceptionPages 4-6\nlist\n"
         "click BTN_D037_SPCustomSize\ntype SPN_D040_CustomPageWidth 11.81\nlist\ncancel\nok\nok\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    EXPECT_TRUE(Has(r.out, "\"4-6\" EDT_D037_ExceptionPages\n")) << r.out;
-    EXPECT_TRUE(Has(r.out, "\"11.81\" SPN_D040_CustomPageWidth\n")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("\"4-6\" EDT_D037_ExceptionPages\n"));
+    EXPECT_THAT(r.out, HasSubstr("\"11.81\" SPN_D040_CustomPageWidth\n"));
 }
 
 }  // namespace

@@ -21,19 +21,12 @@ class JobDialogsTest : public hosttest::SamplePrinterHostTest {
 protected:
     ProcessResult Sheet(const std::string& script)
     {
-        const std::string path = io_ + "/script.txt";
-        WriteHostFile(path, script);
-        return Run({"sheet", kSamplePrinter, "document", "--script", path, "--devmode", io_ + "/job.dm"});
+        return SamplePrinterHostTest::Sheet(script, {.devmode = io_ + "/job.dm"});
     }
     std::string Letter() const { return std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps"; }
     // The preferences sheet over the user's default settings, as a person
     // opens it (no --devmode).
-    ProcessResult PreferencesSheet(const std::string& script)
-    {
-        const std::string path = io_ + "/preferences.txt";
-        WriteHostFile(path, script);
-        return Run({"sheet", kSamplePrinter, "document", "--script", path});
-    }
+    ProcessResult PreferencesSheet(const std::string& script) { return SamplePrinterHostTest::Sheet(script); }
 };
 
 // The job owner name is the printer's: the document sheet shows its box

@@ -17,6 +17,17 @@ namespace hosttest {
 // A second printer, installed from a customized copy of the sample.
 inline constexpr const char* kCustomPrinter = "Custom Printer";
 
+// Which sheet of which printer a script drives (SamplePrinterHostTest::Sheet),
+// over which devmode file (none: the user's settings, as the printing
+// preferences open), with the further words of the command ("--geometry",
+// "--png FOLDER", "--read-only").
+struct SheetRun {
+    std::string devmode;
+    std::vector<std::string> extra;
+    std::string kind = "document";
+    std::string printer = kSamplePrinter;
+};
+
 class SamplePrinterHostTest : public testsupport::MachineTest {
 protected:
     void SetUp() override
@@ -38,13 +49,23 @@ protected:
         return r.out;
     }
 
+    // The sheet run through the script, which is kept in the test's folder
+    // as "script.txt".
+    ProcessResult Sheet(const std::string& script, const SheetRun& run = {})
+    {
+        const std::string path = io_ + "/script.txt";
+        WriteHostFile(path, script);
+        std::vector<std::string> args = {"sheet", run.printer, run.kind, "--script", path};
+        if (!run.devmode.empty()) args.insert(args.end(), {"--devmode", run.devmode});
+        args.insert(args.end(), run.extra.begin(), run.extra.end());
+        return Run(args);
+    }
+
     // The sample printer's document sheet run through the script over the
     // user's settings, listed with --geometry and pictured into `pictures`.
     ProcessResult PicturedSheet(const std::string& script, const std::string& pictures)
     {
-        WriteHostFile(io_ + "/pictured.txt", script);
-        return Run({"sheet", kSamplePrinter, "document", "--script", io_ + "/pictured.txt", "--geometry", "--png",
-                    pictures});
+        return Sheet(script, {.extra = {"--geometry", "--png", pictures}});
     }
 
     // The result of a command that reads only the printer as installed and

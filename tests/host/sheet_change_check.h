@@ -327,17 +327,6 @@ protected:
         return args;
     }
 
-    // The sheet over the devmode file, or with none ("") over the user's
-    // default devmode, which OK of the document sheet then keeps.
-    std::vector<std::string> Sheet(const std::string& sheet, const std::string& devmode, const std::string& scriptName,
-                                   const std::string& script)
-    {
-        WriteHostFile(File(scriptName), script);
-        std::vector<std::string> args = {"sheet", kSamplePrinter, sheet, "--script", File(scriptName)};
-        if (!devmode.empty()) args.insert(args.end(), {"--devmode", devmode});
-        return args;
-    }
-
     // The job printed into the file `name` (see JobOf).
     std::string PrintJob(const std::string& devmode, const std::string& name)
     {
@@ -641,7 +630,7 @@ protected:
                 WriteHostFile(changed, ReadHostFile(fresh));
             else if (attempt > 0)
                 PutMachineBackAs("walk-start");
-            run = Run(Sheet(sheet, changed, "change.txt", script));
+            run = Sheet(script, {.devmode = changed, .kind = sheet});
             bool again = false;
             const std::map<std::string, ListedWindow> beforeOk = LastListings(run.out);
             for (std::size_t w = 1; w < windows.size(); ++w) {
@@ -733,7 +722,7 @@ protected:
             for (std::size_t open = 0; open < WindowsOpenedBy(windows[w].opener); ++open) reopenScript += "cancel\n";
         }
         reopenScript += pageStep + "list\ncancel\n";
-        const ProcessResult reopened = Run(Sheet(sheet, changed, "reopen.txt", reopenScript));
+        const ProcessResult reopened = Sheet(reopenScript, {.devmode = changed, .kind = sheet});
         ASSERT_EQ(reopened.exitCode, 0) << reopened.out << reopened.err;
         const std::map<std::string, ListedWindow> again = LastListings(reopened.out);
         const std::map<std::string, OfferedFeature> savedOptions =

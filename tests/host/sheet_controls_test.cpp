@@ -18,18 +18,6 @@ using hosttest::ProcessResult;
 
 class SheetControlsTest : public hosttest::SamplePrinterHostTest {
 protected:
-    ProcessResult Sheet(const std::string& script, const std::string& devmode = {})
-    {
-        const std::string path = io_ + "/script.txt";
-        WriteHostFile(path, script);
-        std::vector<std::string> args = {"sheet", kSamplePrinter, "document", "--script", path};
-        if (!devmode.empty()) {
-            args.push_back("--devmode");
-            args.push_back(devmode);
-        }
-        return Run(args);
-    }
-
     // The listing's line of the control with the entry name, from the last
     // listing of the output.
     static std::string LastLineOf(const std::string& out, const std::string& entry)
@@ -83,7 +71,7 @@ TEST_F(SheetControlsTest, AChoiceTheConstraintsRefuseShowsItsMessageAndAnsweredC
     const std::string devmode = io_ + "/envelope.dm";
     // A one-sided envelope: the printer's profile makes new settings two-sided.
     ASSERT_EQ(Run({"core-options", kSamplePrinter, "--devmode", devmode, "PageSize=Env10", "Duplex=None"}).exitCode, 0);
-    const ProcessResult r = Sheet("answer cancel\nclick RB_T001_DuplexLong\nlist\nok\n", devmode);
+    const ProcessResult r = Sheet("answer cancel\nclick RB_T001_DuplexLong\nlist\nok\n", {.devmode = devmode});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("message \"Setting Not Available\": 2-Sided Printing cannot be set to 2-Sided, Flip on "
                          "Long Edge"),

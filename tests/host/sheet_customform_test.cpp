@@ -10,6 +10,7 @@
 // its print margins is refused with message 51, and OK checks the poster
 // against the new custom size. The preview takes the largest form's
 // shape and draws the form's outline in proportion inside it.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@ namespace {
 
 using hosttest::kSamplePrinter;
 using hosttest::ProcessResult;
+using ::testing::HasSubstr;
 
 // The dialog opened from its button, sizes typed in millimetres.
 constexpr const char* kOpenInMillimetres =
@@ -34,11 +36,8 @@ class SheetCustomFormTest : public hosttest::SamplePrinterHostTest {
 protected:
     ProcessResult Sheet(const std::string& script)
     {
-        WriteHostFile(io_ + "/script.txt", script);
-        return Run({"sheet", kSamplePrinter, "document", "--devmode", io_ + "/form.dm", "--script",
-                    io_ + "/script.txt"});
+        return SamplePrinterHostTest::Sheet(script, {.devmode = io_ + "/form.dm"});
     }
-    static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
     // The number the sheet's devmode holds for a feature.
     std::string Number(const std::string& feature)
     {
@@ -62,8 +61,8 @@ TEST_F(SheetCustomFormTest, ThePreviewDrawsTheFormsShapeFillingItsBox)
     const std::string pictures = io_ + "/pictures";
     const ProcessResult r = PicturedSheet(std::string(kOpenInMillimetres) + "list\ncancel\ncancel\n", pictures);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    ASSERT_TRUE(Has(r.out, "1522 Edit enabled \"210.0\" SPN_D052_CustomFormWidth")) << r.out;
-    ASSERT_TRUE(Has(r.out, "1523 Edit enabled \"297.0\" SPN_D052_CustomFormLength")) << r.out;
+    ASSERT_THAT(r.out, HasSubstr("1522 Edit enabled \"210.0\" SPN_D052_CustomFormWidth"));
+    ASSERT_THAT(r.out, HasSubstr("1523 Edit enabled \"297.0\" SPN_D052_CustomFormLength"));
     const std::optional<hosttest::Box> area = hosttest::DialogAreaOf(r.out, "Custom Paper Forms");
     const std::optional<hosttest::Box> preview = hosttest::GeometryOf(r.out, 2533);
     ASSERT_TRUE(area && preview) << r.out;
@@ -101,15 +100,15 @@ TEST_F(SheetCustomFormTest, ASavedLocalFormIsListedOfferedAndSelected)
                                   "type SPN_D052_CustomFormWidth 100\ntype SPN_D052_CustomFormLength 150\n"
                                   "click BTN_D052_SaveCustomForm\nlist\nok\npage Basic\nlist\nok\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    EXPECT_TRUE(Has(r.out, "    row #0 \"\" \"Label\" \"100 x 150 mm\" [selected]\n")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("    row #0 \"\" \"Label\" \"100 x 150 mm\" [selected]\n"));
     // Saved, the form is no new form any more and its size text shows.
-    EXPECT_TRUE(Has(r.out, "  1527 Button enabled \"New Form\" CHK_D052_AddCustomForm\n")) << r.out;
-    EXPECT_TRUE(Has(r.out, "  2529 Static enabled \"Label (100 x 150 mm)\" TXT_D052_CustomFormSizeInfo\n")) << r.out;
-    EXPECT_TRUE(Has(r.out, "closed \"Custom Paper Forms\" IDOK\n")) << r.out;
-    EXPECT_TRUE(Has(r.out, "  1021 ComboBox enabled \"Label (100 x 150 mm)\" CMB_T013_PaperSize\n")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("  1527 Button enabled \"New Form\" CHK_D052_AddCustomForm\n"));
+    EXPECT_THAT(r.out, HasSubstr("  2529 Static enabled \"Label (100 x 150 mm)\" TXT_D052_CustomFormSizeInfo\n"));
+    EXPECT_THAT(r.out, HasSubstr("closed \"Custom Paper Forms\" IDOK\n"));
+    EXPECT_THAT(r.out, HasSubstr("  1021 ComboBox enabled \"Label (100 x 150 mm)\" CMB_T013_PaperSize\n"));
 
-    EXPECT_TRUE(Has(Output({"forms", kSamplePrinter}), "Local forms (1):\n  KVL_1  \"Label\"  100 x 150 mm"));
-    EXPECT_TRUE(Has(Output({"options", kSamplePrinter, "PaperSize"}), "    KVL_1 \"Label (100 x 150 mm)\"\n"));
+    EXPECT_THAT(Output({"forms", kSamplePrinter}), HasSubstr("Local forms (1):\n  KVL_1  \"Label\"  100 x 150 mm"));
+    EXPECT_THAT(Output({"options", kSamplePrinter, "PaperSize"}), HasSubstr("    KVL_1 \"Label (100 x 150 mm)\"\n"));
 }
 
 TEST_F(SheetCustomFormTest, AWidthAboveTheLengthIsRefusedAndSwapped)
@@ -118,10 +117,10 @@ TEST_F(SheetCustomFormTest, AWidthAboveTheLengthIsRefusedAndSwapped)
                                   "type SPN_D052_CustomFormWidth 250\ntype SPN_D052_CustomFormLength 200\n"
                                   "answer ok\nclick BTN_D052_SaveCustomForm\nlist\ncancel\ncancel\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    EXPECT_TRUE(Has(r.out, "message \"Custom Form\": The width is larger than the length.")) << r.out;
-    EXPECT_TRUE(Has(r.out, "  1522 Edit enabled \"200.0\" SPN_D052_CustomFormWidth\n")) << r.out;
-    EXPECT_TRUE(Has(r.out, "  1523 Edit enabled \"250.0\" SPN_D052_CustomFormLength\n")) << r.out;
-    EXPECT_TRUE(Has(Output({"forms", kSamplePrinter}), "Common forms (0):\nLocal forms (0):")) << "nothing saved";
+    EXPECT_THAT(r.out, HasSubstr("message \"Custom Form\": The width is larger than the length."));
+    EXPECT_THAT(r.out, HasSubstr("  1522 Edit enabled \"200.0\" SPN_D052_CustomFormWidth\n"));
+    EXPECT_THAT(r.out, HasSubstr("  1523 Edit enabled \"250.0\" SPN_D052_CustomFormLength\n"));
+    EXPECT_THAT(Output({"forms", kSamplePrinter}), HasSubstr("Common forms (0):\nLocal forms (0):")) << "nothing saved";
 }
 
 TEST_F(SheetCustomFormTest, FullTablesRefuseOrRedirectANewForm)
@@ -135,8 +134,8 @@ TEST_F(SheetCustomFormTest, FullTablesRefuseOrRedirectANewForm)
                             "click CHK_D052_ShareCustomForm\nclick CHK_D052_AddCustomForm\nanswer ok\n"
                             "click CHK_D052_AddCustomForm\nlist\ncancel\ncancel\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    EXPECT_TRUE(Has(r.out, "message \"Custom Forms\": No more than 2 custom forms can be saved.")) << r.out;
-    EXPECT_TRUE(Has(r.out, "  1527 Button enabled \"New Form\" CHK_D052_AddCustomForm\n")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("message \"Custom Forms\": No more than 2 custom forms can be saved."));
+    EXPECT_THAT(r.out, HasSubstr("  1527 Button enabled \"New Form\" CHK_D052_AddCustomForm\n"));
 
     Output({"forms", kSamplePrinter, "delete", "L2"});
     for (const char* name : {"C1", "C2", "C3"}) Output({"forms", kSamplePrinter, "add", name, "100", "150", "common"});
@@ -144,9 +143,9 @@ TEST_F(SheetCustomFormTest, FullTablesRefuseOrRedirectANewForm)
     // local table.
     r = Sheet(std::string(kOpenInMillimetres) + "answer ok\nclick CHK_D052_AddCustomForm\nlist\ncancel\ncancel\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    EXPECT_TRUE(Has(r.out, "message \"Shared Custom Forms\": Up to 3 custom forms can be shared")) << r.out;
-    EXPECT_TRUE(Has(r.out, "  1527 Button enabled,checked \"New Form\" CHK_D052_AddCustomForm\n")) << r.out;
-    EXPECT_TRUE(Has(r.out, "  1528 Button disabled \"Share with All Users\" CHK_D052_ShareCustomForm\n")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("message \"Shared Custom Forms\": Up to 3 custom forms can be shared"));
+    EXPECT_THAT(r.out, HasSubstr("  1527 Button enabled,checked \"New Form\" CHK_D052_AddCustomForm\n"));
+    EXPECT_THAT(r.out, HasSubstr("  1528 Button disabled \"Share with All Users\" CHK_D052_ShareCustomForm\n"));
 }
 
 TEST_F(SheetCustomFormTest, NamesThatBreakTheRulesAreRefusedWithMessage96)
@@ -158,9 +157,10 @@ TEST_F(SheetCustomFormTest, NamesThatBreakTheRulesAreRefusedWithMessage96)
     for (const auto& c : cases) {
         const ProcessResult r = Sheet(std::string(kOpenInMillimetres) + "type EDT_D052_CustomFormName " + c.typed +
                                       "\nanswer ok\ntype SPN_D052_CustomFormWidth 100\nlist\ncancel\ncancel\n");
-        EXPECT_EQ(Has(r.out, "message \"Name Not Valid\": "), c.refused) << c.typed << "\n" << r.out;
+        EXPECT_EQ(::testing::Value(r.out, HasSubstr("message \"Name Not Valid\": ")), c.refused)
+            << c.typed << "\n" << r.out;
         const std::string shown = c.refused ? "New Form" : c.typed;
-        EXPECT_TRUE(Has(r.out, "  1521 Edit enabled \"" + shown + "\" EDT_D052_CustomFormName\n")) << r.out;
+        EXPECT_THAT(r.out, HasSubstr("  1521 Edit enabled \"" + shown + "\" EDT_D052_CustomFormName\n"));
     }
 }
 
@@ -210,8 +210,8 @@ TEST_P(ArrowStepTest, TheStepIsShownAndOkKeepsIt)
     script += "list\nanswer ok\nclick 1\nok\n";
     const ProcessResult r = Sheet(script);
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    EXPECT_TRUE(Has(r.out, std::string(" Edit enabled \"") + c.shown + "\" " + c.box + "\n")) << r.out;
-    EXPECT_TRUE(Has(r.out, "closed \"Custom Paper Forms\" IDOK\n")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr(std::string(" Edit enabled \"") + c.shown + "\" " + c.box + "\n"));
+    EXPECT_THAT(r.out, HasSubstr("closed \"Custom Paper Forms\" IDOK\n"));
     EXPECT_EQ(Number(c.pageFeature), c.kept);
 }
 
@@ -224,7 +224,7 @@ TEST_F(SheetCustomFormTest, AStepReachesTheFormSavedNext)
                                   "type EDT_D052_CustomFormName Step\ntype SPN_D052_CustomFormWidth 99.8\n"
                                   "spin SPN_D052_CustomFormWidth 2\nclick BTN_D052_SaveCustomForm\ncancel\ncancel\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    EXPECT_TRUE(Has(Output({"forms", kSamplePrinter}), "\"Step\"  100 x 297 mm")) << Output({"forms", kSamplePrinter});
+    EXPECT_THAT(Output({"forms", kSamplePrinter}), HasSubstr("\"Step\"  100 x 297 mm"));
 }
 
 // A stored form beyond the printer's limits shows its size; a refused entry
@@ -254,14 +254,13 @@ TEST_P(BeyondRangeTest, ARefusedEntryTakesTheNearerLimitWithMessage86)
                                   "answer ok\ntype EDT_D052_CustomFormName Odd\nlist\nanswer yes\n"
                                   "click BTN_D052_SaveCustomForm\ncancel\ncancel\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    EXPECT_TRUE(Has(r.out, std::string(" Edit enabled \"") + c.width + ".0\" SPN_D052_CustomFormWidth\n")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr(std::string(" Edit enabled \"") + c.width + ".0\" SPN_D052_CustomFormWidth\n"));
     const std::size_t message = r.out.find("message \"Value Out of Range\": ");
     ASSERT_NE(message, std::string::npos) << r.out;
     const std::string after = r.out.substr(message);
-    EXPECT_TRUE(Has(after.substr(0, after.find(" -> ")), std::string("9999: ") + c.limit)) << r.out;
-    EXPECT_TRUE(Has(after, std::string(" Edit enabled \"") + c.limit + "\" SPN_D052_CustomFormWidth\n")) << r.out;
-    EXPECT_TRUE(Has(Output({"forms", kSamplePrinter}), std::string("KVL_1  \"Odd\"  ") + c.replaced))
-        << Output({"forms", kSamplePrinter});
+    EXPECT_THAT(after.substr(0, after.find(" -> ")), HasSubstr(std::string("9999: ") + c.limit)) << r.out;
+    EXPECT_THAT(after, HasSubstr(std::string(" Edit enabled \"") + c.limit + "\" SPN_D052_CustomFormWidth\n")) << r.out;
+    EXPECT_THAT(Output({"forms", kSamplePrinter}), HasSubstr(std::string("KVL_1  \"Odd\"  ") + c.replaced));
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, BeyondRangeTest, ::testing::ValuesIn(kBeyondRange),
@@ -283,8 +282,8 @@ TEST_F(SheetCustomFormTest, AFormNarrowerThanItsPrintMarginsIsNotReplaced)
         "select LST_D052_CustomFormListView #0\ntype SPN_D052_CustomFormLength 160\nanswer yes\nanswer ok\n"
         "click BTN_D052_SaveCustomForm\ncancel\ncancel\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    EXPECT_TRUE(Has(r.out, "message \"Custom Form Margins\": The margins are larger than the custom form.")) << r.out;
-    EXPECT_TRUE(Has(Output({"forms", kSamplePrinter}), "KVL_1  \"L1\"  100 x 150 mm")) << "the form stays";
+    EXPECT_THAT(r.out, HasSubstr("message \"Custom Form Margins\": The margins are larger than the custom form."));
+    EXPECT_THAT(Output({"forms", kSamplePrinter}), HasSubstr("KVL_1  \"L1\"  100 x 150 mm")) << "the form stays";
 }
 
 // OK on a custom size checks the poster printed on A4 sheets at 200 %.
@@ -317,9 +316,9 @@ TEST_P(PosterOnOkTest, OkChecksThePosterOnTheNewSize)
                                   "\ntype SPN_D052_CustomFormLength " + c.length + "\nanswer ok\n" +
                                   (told ? "answer ok\n" : "") + "click 1\nok\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    EXPECT_EQ(Has(r.out, "message \"Poster"), told) << r.out;
-    if (told) EXPECT_TRUE(Has(r.out, c.message)) << r.out;
-    EXPECT_TRUE(Has(r.out, "closed \"Custom Paper Forms\" IDOK\n")) << r.out;
+    EXPECT_EQ(::testing::Value(r.out, HasSubstr("message \"Poster")), told) << r.out;
+    if (told) EXPECT_THAT(r.out, HasSubstr(c.message));
+    EXPECT_THAT(r.out, HasSubstr("closed \"Custom Paper Forms\" IDOK\n"));
     EXPECT_EQ(Number("CustomPageWidth"), std::string(c.width) + "0");
 }
 

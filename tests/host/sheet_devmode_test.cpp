@@ -3,6 +3,7 @@
 // dialog) is in the devmode that OK writes, as the core driver's data, the
 // public fields and the plug-in's block read it, and a job printed with that
 // devmode carries it; the sheet opens at the file's own settings.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -17,6 +18,8 @@ namespace {
 
 using hosttest::kSamplePrinter;
 using hosttest::ProcessResult;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 class SheetDevmodeTest : public hosttest::SamplePrinterHostTest {
 protected:
@@ -25,8 +28,7 @@ protected:
     // Runs the document sheet over the devmode file with the script.
     ProcessResult Sheet(const std::string& devmode, const std::string& script)
     {
-        WriteHostFile(File("script.txt"), script);
-        return Run({"sheet", kSamplePrinter, "document", "--devmode", File(devmode), "--script", File("script.txt")});
+        return SamplePrinterHostTest::Sheet(script, {.devmode = File(devmode)});
     }
 
     // The core driver's features and the public fields of the file.
@@ -34,8 +36,6 @@ protected:
     {
         return Output({"core-options", kSamplePrinter, "--devmode", File(devmode)});
     }
-
-    static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 };
 
 struct ChoiceCase {
@@ -61,10 +61,10 @@ TEST_F(SheetDevmodeTest, OkWritesEveryKindOfChoiceIntoTheDevmode)
         const ProcessResult r = Sheet(devmode, c.script);
         ASSERT_EQ(r.exitCode, 0) << c.name << ": " << r.err << r.out;
         const std::string core = CoreOptions(devmode);
-        for (const char* line : c.coreLines) EXPECT_TRUE(Has(core, line)) << c.name << ": " << line << "\n" << core;
+        for (const char* line : c.coreLines) EXPECT_THAT(core, HasSubstr(line)) << c.name << ": " << line;
         if (c.value != nullptr) {
             const std::string values = Output({"values", kSamplePrinter, "--devmode", File(devmode)});
-            EXPECT_TRUE(Has(values, c.value)) << c.name << "\n" << values;
+            EXPECT_THAT(values, HasSubstr(c.value)) << c.name;
         }
     }
 }
@@ -76,8 +76,8 @@ TEST_F(SheetDevmodeTest, AJobPrintedWithTheSheetsDevmodeCarriesTheChoice)
                                        std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps", File("job.ps")});
     ASSERT_EQ(printed.exitCode, 0) << printed.err;
     const std::string job = testsupport::ReadHostFile(File("job.ps"));
-    EXPECT_TRUE(Has(job, "%%BeginFeature: *Duplex DuplexTumble")) << job;
-    EXPECT_TRUE(Has(job, "%%BeginFeature: *InputSlot Tray2")) << job;
+    EXPECT_THAT(job, HasSubstr("%%BeginFeature: *Duplex DuplexTumble"));
+    EXPECT_THAT(job, HasSubstr("%%BeginFeature: *InputSlot Tray2"));
 }
 
 TEST_F(SheetDevmodeTest, TheSheetOpensAtTheFilesSettingsAndCancelLeavesTheFile)
@@ -86,8 +86,8 @@ TEST_F(SheetDevmodeTest, TheSheetOpensAtTheFilesSettingsAndCancelLeavesTheFile)
     const std::string written = testsupport::ReadHostFile(File("kept.dm"));
     const ProcessResult again = Sheet("kept.dm", "list\nclick RB_T001_Simplex\ncancel\n");
     ASSERT_EQ(again.exitCode, 0) << again.err;
-    EXPECT_TRUE(Has(again.out, "  1033 Button enabled,checked \"2-Sided, Flip on Short Edge\" RB_T001_DuplexShort\n"))
-        << again.out;
+    EXPECT_THAT(again.out,
+                HasSubstr("  1033 Button enabled,checked \"2-Sided, Flip on Short Edge\" RB_T001_DuplexShort\n"));
     EXPECT_EQ(testsupport::ReadHostFile(File("kept.dm")), written);
 }
 
@@ -99,10 +99,10 @@ TEST_F(SheetDevmodeTest, ARefusedChoiceAnsweredCancelKeepsTheFilesOwnSettings)
     ASSERT_EQ(Run({"core-options", kSamplePrinter, "--devmode", File("env.dm"), "PageSize=Env10", "Duplex=None"}).exitCode, 0);
     const ProcessResult r = Sheet("env.dm", "answer cancel\nclick RB_T001_DuplexLong\nok\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_TRUE(Has(r.out, "message \"Setting Not Available\": ")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("message \"Setting Not Available\": "));
     const std::string core = CoreOptions("env.dm");
-    EXPECT_TRUE(Has(core, "  PageSize \"Paper Size\": Env10 ")) << core;
-    EXPECT_TRUE(Has(core, "  Duplex \"2-Sided Printing\": None ")) << core;
+    EXPECT_THAT(core, HasSubstr("  PageSize \"Paper Size\": Env10 "));
+    EXPECT_THAT(core, HasSubstr("  Duplex \"2-Sided Printing\": None "));
 }
 
 TEST_F(SheetDevmodeTest, DefaultsResetsOnlyTheTabsFeaturesInTheWrittenDevmode)
@@ -112,12 +112,12 @@ TEST_F(SheetDevmodeTest, DefaultsResetsOnlyTheTabsFeaturesInTheWrittenDevmode)
     // that tray, so the first change asks nothing about it.
     const ProcessResult r = Sheet("reset.dm", "select CMB_T013_PaperSize Tabloid\nclick BTN_T001_Defaults\nok\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_FALSE(Has(r.out, "message \"Settings Changed\": ")) << r.out;
+    EXPECT_THAT(r.out, Not(HasSubstr("message \"Settings Changed\": ")));
     const std::string core = CoreOptions("reset.dm");
-    EXPECT_TRUE(Has(core, "  OutputBin \"Output Tray\": Finisher ")) << core;
-    EXPECT_FALSE(Has(core, "  PageSize \"Paper Size\": Tabloid ")) << core;
+    EXPECT_THAT(core, HasSubstr("  OutputBin \"Output Tray\": Finisher "));
+    EXPECT_THAT(core, Not(HasSubstr("  PageSize \"Paper Size\": Tabloid ")));
     // The staple is a feature of another tab.
-    EXPECT_TRUE(Has(core, "  StapleLocation \"Staple\": Single ")) << core;
+    EXPECT_THAT(core, HasSubstr("  StapleLocation \"Staple\": Single "));
 }
 
 // The custom size of the paper list opens the custom size dialog (the
@@ -149,18 +149,18 @@ TEST_F(SheetDevmodeTest, TheCustomSizeDialogsGiveThePapersSize)
         SCOPED_TRACE(c.devmode);
         const ProcessResult r = Sheet(c.devmode, c.script);
         ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-        EXPECT_TRUE(Has(r.out, std::string("dialog \"") + c.dialog + "\"\n")) << r.out;
-        EXPECT_TRUE(Has(r.out, c.message)) << r.out;
-        EXPECT_TRUE(Has(r.out, std::string("closed \"") + c.dialog + "\" IDOK\n")) << r.out;
+        EXPECT_THAT(r.out, HasSubstr(std::string("dialog \"") + c.dialog + "\"\n"));
+        EXPECT_THAT(r.out, HasSubstr(c.message));
+        EXPECT_THAT(r.out, HasSubstr(std::string("closed \"") + c.dialog + "\" IDOK\n"));
         const std::string core = CoreOptions(c.devmode);
-        EXPECT_TRUE(Has(core, "  PageSize \"Paper Size\": CustomPageSize ")) << core;
-        EXPECT_TRUE(Has(core, std::string("  PaperWidth: ") + c.width + "\n")) << core;
-        EXPECT_TRUE(Has(core, std::string("  PaperLength: ") + c.length + "\n")) << core;
+        EXPECT_THAT(core, HasSubstr("  PageSize \"Paper Size\": CustomPageSize "));
+        EXPECT_THAT(core, HasSubstr(std::string("  PaperWidth: ") + c.width + "\n"));
+        EXPECT_THAT(core, HasSubstr(std::string("  PaperLength: ") + c.length + "\n"));
         const std::string values = Output({"values", kSamplePrinter, "--devmode", File(c.devmode)});
-        EXPECT_TRUE(Has(values, std::string("CustomPageWidth: LONG, offset 81, size 4, value \"") + c.width + "\""))
-            << values;
-        EXPECT_TRUE(Has(values, std::string("CustomPageLength: LONG, offset 85, size 4, value \"") + c.length + "\""))
-            << values;
+        EXPECT_THAT(values,
+                    HasSubstr(std::string("CustomPageWidth: LONG, offset 81, size 4, value \"") + c.width + "\""));
+        EXPECT_THAT(values,
+                    HasSubstr(std::string("CustomPageLength: LONG, offset 85, size 4, value \"") + c.length + "\""));
     }
 }
 
@@ -174,16 +174,16 @@ TEST_F(SheetDevmodeTest, OrientationAndCopiesReachTheSheetAndComeBackFromIt)
         ASSERT_EQ(set.exitCode, 0) << set.err;
     }
     const std::string stored = CoreOptions("job.dm");
-    EXPECT_TRUE(Has(stored, "  Orientation: Landscape ")) << stored;
-    EXPECT_TRUE(Has(stored, "  Copies: 3\n")) << stored;
+    EXPECT_THAT(stored, HasSubstr("  Orientation: Landscape "));
+    EXPECT_THAT(stored, HasSubstr("  Copies: 3\n"));
 
     const ProcessResult r = Sheet("job.dm", "type SPN_T013_Copies 4\nok\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    EXPECT_TRUE(Has(r.out, "    tip 23300: Orientation: Landscape\n")) << r.out;
-    EXPECT_TRUE(Has(r.out, "  1052 Edit enabled \"3\" SPN_T013_Copies\n")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("    tip 23300: Orientation: Landscape\n"));
+    EXPECT_THAT(r.out, HasSubstr("  1052 Edit enabled \"3\" SPN_T013_Copies\n"));
     const std::string written = CoreOptions("job.dm");
-    EXPECT_TRUE(Has(written, "  Copies: 4\n")) << written;
-    EXPECT_TRUE(Has(written, "  Orientation: Landscape ")) << written;
+    EXPECT_THAT(written, HasSubstr("  Copies: 4\n"));
+    EXPECT_THAT(written, HasSubstr("  Orientation: Landscape "));
 }
 
 // The lines of the listing that name one of the controls.
@@ -214,9 +214,9 @@ TEST_F(SheetDevmodeTest, DefaultsOnANewDevmodeComeBackToTheSettingsTheSheetOpene
     std::size_t fourth = 0;
     for (int i = 0; i < 4; ++i) fourth = lines.find('\n', fourth) + 1;
     const std::string opened = lines.substr(0, fourth);
-    EXPECT_TRUE(Has(opened, "enabled,checked \"2-Sided, Flip on Long Edge\" RB_T001_DuplexLong")) << opened;
+    EXPECT_THAT(opened, HasSubstr("enabled,checked \"2-Sided, Flip on Long Edge\" RB_T001_DuplexLong"));
     EXPECT_EQ(lines.substr(lines.size() - opened.size()), opened) << lines;
-    EXPECT_TRUE(Has(CoreOptions("new.dm"), "  Duplex \"2-Sided Printing\": DuplexNoTumble "));
+    EXPECT_THAT(CoreOptions("new.dm"), HasSubstr("  Duplex \"2-Sided Printing\": DuplexNoTumble "));
 }
 
 TEST_F(SheetDevmodeTest, ASheetWithoutAFileOpensOverTheUsersDefaultDevmode)
@@ -224,8 +224,7 @@ TEST_F(SheetDevmodeTest, ASheetWithoutAFileOpensOverTheUsersDefaultDevmode)
     Output({"set-value", kSamplePrinter, "FitToNewPage", "On"});
     WriteHostFile(File("list.txt"), "list\ncancel\n");
     const std::string listed = Output({"sheet", kSamplePrinter, "document", "--script", File("list.txt")});
-    EXPECT_TRUE(Has(listed, " Button enabled,checked \"&Fit to the output paper\" CHK_T001_FitToNewPage\n"))
-        << listed;
+    EXPECT_THAT(listed, HasSubstr(" Button enabled,checked \"&Fit to the output paper\" CHK_T001_FitToNewPage\n"));
 }
 
 TEST_F(SheetDevmodeTest, ACustomSizeLeftAsShownInInchesKeepsItsTenthsOfAMillimetre)
@@ -236,15 +235,15 @@ TEST_F(SheetDevmodeTest, ACustomSizeLeftAsShownInInchesKeepsItsTenthsOfAMillimet
                                       "select CMB_T013_PaperSize A4\nselect CMB_T013_PaperSize Custom Size\n"
                                       "list\nok\nok\n");
     ASSERT_EQ(first.exitCode, 0) << first.err << first.out;
-    EXPECT_TRUE(Has(first.out, " Edit enabled \"8.27\" SPN_D034_CustomPageWidth\n")) << first.out;
+    EXPECT_THAT(first.out, HasSubstr(" Edit enabled \"8.27\" SPN_D034_CustomPageWidth\n"));
     const std::string core = CoreOptions("a4.dm");
-    EXPECT_TRUE(Has(core, "  PaperWidth: 2100\n")) << core;
-    EXPECT_TRUE(Has(core, "  PaperLength: 2970\n")) << core;
+    EXPECT_THAT(core, HasSubstr("  PaperWidth: 2100\n"));
+    EXPECT_THAT(core, HasSubstr("  PaperLength: 2970\n"));
     const ProcessResult again =
         Sheet("a4.dm", "select CMB_T013_PaperSize Custom Size\nclick RB_D021_Millimeter\nlist\ncancel\ncancel\n");
     ASSERT_EQ(again.exitCode, 0) << again.err << again.out;
-    EXPECT_TRUE(Has(again.out, " Edit enabled \"210.0\" SPN_D034_CustomPageWidth\n")) << again.out;
-    EXPECT_TRUE(Has(again.out, " Edit enabled \"297.0\" SPN_D034_CustomPageLength\n")) << again.out;
+    EXPECT_THAT(again.out, HasSubstr(" Edit enabled \"210.0\" SPN_D034_CustomPageWidth\n"));
+    EXPECT_THAT(again.out, HasSubstr(" Edit enabled \"297.0\" SPN_D034_CustomPageLength\n"));
 }
 
 }  // namespace

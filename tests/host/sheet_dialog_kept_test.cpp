@@ -60,8 +60,7 @@ class SheetDialogKeptTest : public hosttest::SamplePrinterHostTest,
 protected:
     ProcessResult Sheet(const std::string& devmode, const std::string& script)
     {
-        WriteHostFile(io_ + "/dialog.txt", script);
-        return Run({"sheet", kSamplePrinter, "document", "--devmode", devmode, "--script", io_ + "/dialog.txt"});
+        return SamplePrinterHostTest::Sheet(script, {.devmode = devmode});
     }
 };
 

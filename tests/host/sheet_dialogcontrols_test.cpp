@@ -18,15 +18,7 @@ namespace {
 using hosttest::kSamplePrinter;
 using hosttest::ProcessResult;
 
-class SheetDlgSpecificTest : public hosttest::SamplePrinterHostTest {
-protected:
-    ProcessResult Sheet(const std::string& script, const std::string& devmode)
-    {
-        const std::string path = io_ + "/script.txt";
-        WriteHostFile(path, script);
-        return Run({"sheet", kSamplePrinter, "document", "--script", path, "--devmode", devmode});
-    }
-};
+class SheetDlgSpecificTest : public hosttest::SamplePrinterHostTest {};
 
 TEST_F(SheetDlgSpecificTest, ARefusedDocumentNameShowsItsMessageAndKeepsTheAcceptedName)
 {
@@ -47,7 +39,7 @@ TEST_F(SheetDlgSpecificTest, ARefusedDocumentNameShowsItsMessageAndKeepsTheAccep
         "list\n"
         "ok\n"
         "ok\n",
-        devmode);
+        {.devmode = devmode});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("message \"Text Length\": Document Name must be 0 to 64 characters long."), std::string::npos)
         << r.out;
@@ -80,7 +72,7 @@ TEST_F(SheetDlgSpecificTest, TheEmailAddressTakesSingleByteTextOnly)
         "list\n"
         "ok\n"
         "ok\n",
-        io_ + "/email.dm");
+        {.devmode = io_ + "/email.dm"});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("dialog \"E-mail Job Confirmation\"\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("message \"Text Too Long\": E-mail Address must be 0 to 128 single-byte characters long."),
@@ -98,7 +90,7 @@ TEST_F(SheetDlgSpecificTest, TheEmailDialogsOkIsDimmedUntilAnAddressIsTyped)
         "type EDT_D027_EMailAddress me@example.com\nlist\n"
         "type EDT_D027_EMailAddress \"\"\nlist\n"
         "type EDT_D027_EMailAddress you@example.com\nok\nok\n",
-        devmode);
+        {.devmode = devmode});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     std::vector<std::string> states;
     const std::string key = " BTN_D027_OK\n";

@@ -5,6 +5,7 @@
 // swap names keep their own values and comments, a deletion is undone by
 // Cancel, and the tree shows the selected favorite's changed setting, in
 // the unit the user chose.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -18,6 +19,8 @@ namespace {
 
 using hosttest::kSamplePrinter;
 using hosttest::ProcessResult;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 constexpr const char* kOpenEdit = "page Paper Output\nclick BTN_T003_EditSetting\n";
 
@@ -41,7 +44,6 @@ protected:
     std::string List() { return Output({"favorites", kSamplePrinter, "list"}); }
     std::string Show(const std::string& name) { return Output({"favorites", kSamplePrinter, "show", name}); }
     std::string DriveFile(const std::string& name) { return ReadHostFile(Root() + "/drive_c/" + name); }
-    static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
     // The trees of two favorites, "Plain" and "Changed", the second with the
     // feature at -25, as the edit dialog shows them after the tab's listing;
@@ -84,18 +86,17 @@ TEST_F(SheetEditFavoritesTest, AnImportedFavoriteNamedLikeAStoredOneIsStoredOnly
                                         "answer ok\nsubmit\n"
                                         "type EDT_D048_FavoriteNameEdit Office 2\nclick BTN_D048_FavoriteUp\nlist\n"
                                         "ok\nok\n");
-    EXPECT_TRUE(Has(out, "open dialog \"Import Favorite\"\nclosed \"Import Favorite\" IDOK \"C:\\office.kvj\"\n"
-                         "message \"Favorite\": Favorite \"Office\" cannot be used. Enter another name.\n"))
-        << out;
+    EXPECT_THAT(out, HasSubstr("open dialog \"Import Favorite\"\nclosed \"Import Favorite\" IDOK \"C:\\office.kvj\"\n"
+                               "message \"Favorite\": Favorite \"Office\" cannot be used. Enter another name.\n"));
     // OK is refused while the imported entry still has the stored name.
-    EXPECT_TRUE(Has(out, "stayed \"Edit Favorites\"\n")) << out;
+    EXPECT_THAT(out, HasSubstr("stayed \"Edit Favorites\"\n"));
     // Renamed and moved up, it is the selected entry, above the stored one.
-    EXPECT_TRUE(Has(out, "  1481 ListBox enabled \"Office 2\" LST_D048_FavoriteList\n")) << out;
-    EXPECT_TRUE(Has(out, "closed \"Edit Favorites\" IDOK\n")) << out;
+    EXPECT_THAT(out, HasSubstr("  1481 ListBox enabled \"Office 2\" LST_D048_FavoriteList\n"));
+    EXPECT_THAT(out, HasSubstr("closed \"Edit Favorites\" IDOK\n"));
     const std::string list = List();
-    EXPECT_TRUE(Has(list, "4 \"Office 2\" user comment \"For the office\"")) << list;
-    EXPECT_TRUE(Has(list, "5 \"Office\" user comment \"For the office\"")) << list;
-    EXPECT_TRUE(Has(Show("Office 2"), "  TonerSave=On\n")) << Show("Office 2");
+    EXPECT_THAT(list, HasSubstr("4 \"Office 2\" user comment \"For the office\""));
+    EXPECT_THAT(list, HasSubstr("5 \"Office\" user comment \"For the office\""));
+    EXPECT_THAT(Show("Office 2"), HasSubstr("  TonerSave=On\n"));
 }
 
 TEST_F(SheetEditFavoritesTest, ExportsBeforeAndAfterARenameInOneVisitBothHoldTheValues)
@@ -105,18 +106,18 @@ TEST_F(SheetEditFavoritesTest, ExportsBeforeAndAfterARenameInOneVisitBothHoldThe
                                         "select 1481 Office\nclick BTN_D048_FavoriteFileSave\nfile C:\\before.kvj\n"
                                         "type EDT_D048_FavoriteNameEdit Home\nclick BTN_D048_FavoriteFileSave\n"
                                         "file C:\\after\ncancel\ncancel\n");
-    EXPECT_TRUE(Has(out, "save dialog \"Export Favorite\"")) << out;
+    EXPECT_THAT(out, HasSubstr("save dialog \"Export Favorite\""));
     const std::string before = DriveFile("before.kvj");
     // A file name without the extension gets ".kvj".
     const std::string after = DriveFile("after.kvj");
     for (const std::string& file : {before, after}) {
-        EXPECT_TRUE(Has(file, "[TonerSave]")) << file;
-        EXPECT_TRUE(Has(file, "Keyword=On")) << file;
+        EXPECT_THAT(file, HasSubstr("[TonerSave]"));
+        EXPECT_THAT(file, HasSubstr("Keyword=On"));
     }
-    EXPECT_TRUE(Has(before, "Sel Name=Office")) << before;
-    EXPECT_TRUE(Has(after, "Sel Name=Home")) << after;
+    EXPECT_THAT(before, HasSubstr("Sel Name=Office"));
+    EXPECT_THAT(after, HasSubstr("Sel Name=Home"));
     // Cancel stores no rename.
-    EXPECT_TRUE(Has(List(), "4 \"Office\" user")) << List();
+    EXPECT_THAT(List(), HasSubstr("4 \"Office\" user"));
 }
 
 TEST_F(SheetEditFavoritesTest, FavoritesThatSwapNamesKeepTheirOwnValuesAndCommentsAndCancelUndoesADeletion)
@@ -128,34 +129,34 @@ TEST_F(SheetEditFavoritesTest, FavoritesThatSwapNamesKeepTheirOwnValuesAndCommen
                                         "select 1481 Beta\ntype EDT_D048_FavoriteNameEdit Alpha\n"
                                         "select 1481 Tmp\ntype EDT_D048_FavoriteNameEdit Beta\n"
                                         "click BTN_D048_FavoriteDown\nok\nok\n");
-    EXPECT_TRUE(Has(out, "closed \"Edit Favorites\" IDOK\n")) << out;
+    EXPECT_THAT(out, HasSubstr("closed \"Edit Favorites\" IDOK\n"));
     const std::string list = List();
-    EXPECT_TRUE(Has(list, "4 \"Alpha\" user comment \"second\"")) << list;
-    EXPECT_TRUE(Has(list, "5 \"Beta\" user comment \"first\"")) << list;
-    EXPECT_TRUE(Has(Show("Beta"), "  TonerSave=On\n")) << Show("Beta");
-    EXPECT_FALSE(Has(Show("Alpha"), "TonerSave=On")) << Show("Alpha");
+    EXPECT_THAT(list, HasSubstr("4 \"Alpha\" user comment \"second\""));
+    EXPECT_THAT(list, HasSubstr("5 \"Beta\" user comment \"first\""));
+    EXPECT_THAT(Show("Beta"), HasSubstr("  TonerSave=On\n"));
+    EXPECT_THAT(Show("Alpha"), Not(HasSubstr("TonerSave=On")));
 
     const std::string deleted = SheetOutput(std::string(kOpenEdit) +
                                             "select 1481 Beta\nanswer ok\nclick BTN_D048_FavoriteDelete\nlist\n"
                                             "cancel\ncancel\n");
-    EXPECT_TRUE(Has(deleted, "message ")) << deleted;
+    EXPECT_THAT(deleted, HasSubstr("message "));
     // Gone from the list and the selection on the default preset...
-    EXPECT_TRUE(Has(deleted, "  1481 ListBox enabled \"Standard\" LST_D048_FavoriteList\n")) << deleted;
+    EXPECT_THAT(deleted, HasSubstr("  1481 ListBox enabled \"Standard\" LST_D048_FavoriteList\n"));
     // ...but Cancel keeps it stored.
-    EXPECT_TRUE(Has(List(), "\"Beta\" user comment \"first\"")) << List();
+    EXPECT_THAT(List(), HasSubstr("\"Beta\" user comment \"first\""));
 }
 
 TEST_F(SheetEditFavoritesTest, TheTreeMarksTheChangedSettingOfADialogAndOpensItsBranches)
 {
     // Two favorites of the same settings but the watermark's offset.
     const FavoriteTrees trees = CompareTrees("wmHorizontal", "Basic", "page 1 \"Basic\"");
-    EXPECT_TRUE(Has(trees.changed, "    node \"Watermark\" [expanded]\n      node \"Edit Watermark\" [expanded]\n"))
-        << trees.changed;
+    EXPECT_THAT(trees.changed,
+                HasSubstr("    node \"Watermark\" [expanded]\n      node \"Edit Watermark\" [expanded]\n"));
     // The tree shows the user's unit, inches on this U.S. machine: the
     // offset of -2.5 mm shows as a tenth of an inch.
-    EXPECT_TRUE(Has(trees.changed, "        node \"*Horizontal Offset : -0.1\"\n")) << trees.changed;
-    EXPECT_TRUE(Has(trees.plain, "    node \"Watermark\"\n      node \"Edit Watermark\"\n")) << trees.plain;
-    EXPECT_TRUE(Has(trees.plain, "        node \"Horizontal Offset : 0.0\"\n")) << trees.plain;
+    EXPECT_THAT(trees.changed, HasSubstr("        node \"*Horizontal Offset : -0.1\"\n"));
+    EXPECT_THAT(trees.plain, HasSubstr("    node \"Watermark\"\n      node \"Edit Watermark\"\n"));
+    EXPECT_THAT(trees.plain, HasSubstr("        node \"Horizontal Offset : 0.0\"\n"));
 }
 
 // A length of a dialog opened from a tab, in millimetres: the favorite that
@@ -168,25 +169,23 @@ TEST_F(SheetEditFavoritesTest, TheTreeShowsALengthOfATabsDialogInMillimetresWith
     const FavoriteTrees trees = CompareTrees("LeftRightShift", "Quality", "page 5 \"Quality\"");
     // The units show once in the tree, where it first meets them (the
     // trimmer's dialog), not again under the print position.
-    EXPECT_TRUE(Has(trees.changed, "    node \"Quality\" [expanded]\n"
-                                   "      node \"Print Position\" [expanded]\n"
-                                   "        node \"Adjust Print Position : Do Not Adjust\"\n"
-                                   "        node \"*Left/Right Shift : -2.5\"\n"
-                                   "        node \"Up/Down Shift : 0.0\"\n"
-                                   "      node \"Color Profiles\"\n"))
-        << trees.changed;
-    EXPECT_TRUE(Has(trees.plain, "    node \"Quality\"\n"
-                                 "      node \"Print Position\"\n"
-                                 "        node \"Adjust Print Position : Do Not Adjust\"\n"
-                                 "        node \"Left/Right Shift : 0.0\"\n"
-                                 "        node \"Up/Down Shift : 0.0\"\n"
-                                 "      node \"Color Profiles\"\n"))
-        << trees.plain;
-    EXPECT_TRUE(Has(trees.plain, "        node \"Units : mm\"\n")) << trees.plain;
+    EXPECT_THAT(trees.changed, HasSubstr("    node \"Quality\" [expanded]\n"
+                                         "      node \"Print Position\" [expanded]\n"
+                                         "        node \"Adjust Print Position : Do Not Adjust\"\n"
+                                         "        node \"*Left/Right Shift : -2.5\"\n"
+                                         "        node \"Up/Down Shift : 0.0\"\n"
+                                         "      node \"Color Profiles\"\n"));
+    EXPECT_THAT(trees.plain, HasSubstr("    node \"Quality\"\n"
+                                       "      node \"Print Position\"\n"
+                                       "        node \"Adjust Print Position : Do Not Adjust\"\n"
+                                       "        node \"Left/Right Shift : 0.0\"\n"
+                                       "        node \"Up/Down Shift : 0.0\"\n"
+                                       "      node \"Color Profiles\"\n"));
+    EXPECT_THAT(trees.plain, HasSubstr("        node \"Units : mm\"\n"));
     // Without the document-monitor client, and on this system, the tree has
     // neither the monitor's line nor the buffer-size line.
-    EXPECT_FALSE(Has(trees.changed, "Document Monitor :")) << trees.changed;
-    EXPECT_FALSE(Has(trees.changed, "Check Buffer Size :")) << trees.changed;
+    EXPECT_THAT(trees.changed, Not(HasSubstr("Document Monitor :")));
+    EXPECT_THAT(trees.changed, Not(HasSubstr("Check Buffer Size :")));
 }
 
 // Every branch has a name (a menu a button opens is named as its button),
@@ -212,8 +211,8 @@ TEST_F(SheetEditFavoritesTest, TheTreeNamesEveryBranchAndShowsEachSettingOnceWit
         for (std::size_t at = out.find('\n', heading); at != std::string::npos && out.compare(at, 5, "\n    ") == 0;
              at = out.find('\n', at + 1))
             tree += out.substr(at + 1, out.find('\n', at + 1) - at);
-        EXPECT_FALSE(Has(tree, "node \"\"")) << tree;
-        EXPECT_FALSE(Has(tree, " : \"")) << "a setting without its value\n" << tree;
+        EXPECT_THAT(tree, Not(HasSubstr("node \"\"")));
+        EXPECT_THAT(tree, Not(HasSubstr(" : \""))) << "a setting without its value\n";
         std::map<std::string, int> lines;
         for (std::size_t at = tree.find("node \""); at != std::string::npos; at = tree.find("node \"", at + 1)) {
             const std::size_t begin = at + 6;
@@ -225,16 +224,14 @@ TEST_F(SheetEditFavoritesTest, TheTreeNamesEveryBranchAndShowsEachSettingOnceWit
         for (const auto& [setting, count] : lines) EXPECT_EQ(count, 1) << setting << "\n" << tree;
     }
     const std::string out = SheetOutput(std::string(kOpenEdit) + "list\ncancel\ncancel\n");
-    EXPECT_TRUE(Has(out, "      node \"2-Sided Printing : 2-Sided, Flip on Long Edge\"\n"
-                         "      node \"Fit to the output paper : Off\"\n"
-                         "      node \"Job Type : Normal Print\"\n"
-                         "      node \"Trays\"\n"
-                         "        node \"Paper Size : Letter\"\n"))
-        << out;
-    EXPECT_TRUE(Has(out, "      node \"Select Finishing\"\n        node \"Staple : Off\"\n")) << out;
-    EXPECT_TRUE(Has(out, "      node \"Page Layout : Normal\"\n      node \"Poster/Booklet\"\n"
-                         "        node \"Poster Size : 2 x 2 Sheets\"\n"))
-        << out;
+    EXPECT_THAT(out, HasSubstr("      node \"2-Sided Printing : 2-Sided, Flip on Long Edge\"\n"
+                               "      node \"Fit to the output paper : Off\"\n"
+                               "      node \"Job Type : Normal Print\"\n"
+                               "      node \"Trays\"\n"
+                               "        node \"Paper Size : Letter\"\n"));
+    EXPECT_THAT(out, HasSubstr("      node \"Select Finishing\"\n        node \"Staple : Off\"\n"));
+    EXPECT_THAT(out, HasSubstr("      node \"Page Layout : Normal\"\n      node \"Poster/Booklet\"\n"
+                               "        node \"Poster Size : 2 x 2 Sheets\"\n"));
 }
 
 // The Advanced tab's document-monitor line shows in the tree only when the
@@ -246,11 +243,12 @@ TEST_F(SheetEditFavoritesTest, TheMonitorAndBufferSizeLinesFollowTheClientAndThe
     Output({"setting", "os_version", "5.1.2600"});
     Output({"favorites", kSamplePrinter, "save", "Plain", "--comment", "c", "--devmode", io_ + "/plain.dm"});
     const std::string out = SheetOutput(std::string(kOpenEdit) + "list\ncancel\ncancel\n");
-    EXPECT_TRUE(Has(out, "              node \"Form Folder : C:\\Users\\Public\\Documents\\KVPF Printer Data\\Custom Forms\"\n"
-                         "          node \"Document Monitor : Off\"\n"
-                         "          node \"Check Buffer Size : Off\"\n"
-                         "        node \"Printer Options\"\n"))
-        << out;
+    EXPECT_THAT(out,
+                HasSubstr("              node \"Form Folder : C:\\Users\\Public\\Documents\\KVPF Printer Data\\Custom "
+                          "Forms\"\n"
+                          "          node \"Document Monitor : Off\"\n"
+                          "          node \"Check Buffer Size : Off\"\n"
+                          "        node \"Printer Options\"\n"));
 }
 
 }  // namespace

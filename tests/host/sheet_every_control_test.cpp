@@ -109,7 +109,7 @@ TEST_P(SheetEveryControlTest, EveryBoundControlChangedKeepsItsValueThroughOkInto
     // nothing keeps them (the mark the preferences' OK sets, the output tray
     // of the installed finisher), which the run's changes are compared with.
     const std::string pageStep = "page #" + std::to_string(page.number) + "\n";
-    const ProcessResult opened = Run(Sheet(page.sheet, fresh, "open.txt", pageStep + "ok\n"));
+    const ProcessResult opened = Sheet(pageStep + "ok\n", {.devmode = fresh, .kind = page.sheet});
     ASSERT_EQ(opened.exitCode, 0) << opened.err;
     const std::vector<ListedWindow> shown = ParseSheetListing(opened.out);
     const auto pageListing = std::find_if(shown.begin(), shown.end(), [&](const ListedWindow& w) {
@@ -435,7 +435,7 @@ TEST_P(SheetTreeItemTest, EveryItemChangedAloneIsKeptAndPrintedOrSaysWhyNot)
 
     // The items as the page opens (a hidden item is not in the tree), each
     // then chosen and its editor listed.
-    const ProcessResult opened = Run(Sheet(page.sheet, fresh, "open.txt", pageStep + "list\ncancel\n"));
+    const ProcessResult opened = Sheet(pageStep + "list\ncancel\n", {.devmode = fresh, .kind = page.sheet});
     ASSERT_EQ(opened.exitCode, 0) << opened.err;
     const auto openListings = TreeItemListings(opened.out);
     ASSERT_FALSE(openListings.empty()) << "the page lists its items\n" << opened.out;
@@ -505,7 +505,7 @@ TEST_P(SheetTreeItemTest, EveryItemChangedAloneIsKeptAndPrintedOrSaysWhyNot)
     if (!dimmed.empty()) {
         std::string script = pageStep;
         for (const auto& [name, id] : dimmed) script += "item " + name + "\ntip " + id + "\n";
-        const ProcessResult tips = Run(Sheet(page.sheet, fresh, "tips.txt", script + "cancel\n"));
+        const ProcessResult tips = Sheet(script + "cancel\n", {.devmode = fresh, .kind = page.sheet});
         ASSERT_EQ(tips.exitCode, 0) << tips.err;
         std::istringstream lines(tips.out);
         std::size_t next = 0;
@@ -554,7 +554,7 @@ TEST_P(SheetTreeItemTest, EveryItemChangedAloneIsKeptAndPrintedOrSaysWhyNot)
             // the change's OK keeps besides the change (the mark it sets,
             // the output tray of the installed finisher).
             if (document) {
-                const ProcessResult kept = Run(Sheet(page.sheet, base, "keep.txt", "ok\n"));
+                const ProcessResult kept = Sheet("ok\n", {.devmode = base, .kind = page.sheet});
                 ASSERT_EQ(kept.exitCode, 0) << kept.err;
             }
             before = PrintJob(base, "before.prn");
@@ -578,14 +578,15 @@ TEST_P(SheetTreeItemTest, EveryItemChangedAloneIsKeptAndPrintedOrSaysWhyNot)
         const std::string baseItem =
             change.start.empty() && freshItem != nullptr && !checkBox
                 ? freshItem->text
-                : shownAtEnd(Run(Sheet(page.sheet, base, "base.txt", pageStep + chooseAgain + "list\ncancel\n")).out);
-        ProcessResult run = Run(Sheet(page.sheet, changed, "change.txt", head + tail));
+                : shownAtEnd(
+                      Sheet(pageStep + chooseAgain + "list\ncancel\n", {.devmode = base, .kind = page.sheet}).out);
+        ProcessResult run = Sheet(head + tail, {.devmode = changed, .kind = page.sheet});
         // A choice that opens a dialog of its own (the offset's count) is
         // taken with the dialog's OK.
         if (run.out.find("\ndialog \"") != std::string::npos) {
             startOver();
             if (HasFatalFailure()) return;
-            run = Run(Sheet(page.sheet, changed, "change.txt", head + "ok\n" + tail));
+            run = Sheet(head + "ok\n" + tail, {.devmode = changed, .kind = page.sheet});
         }
         const std::string atOk = shownAtEnd(run.out);
         if (run.exitCode != 0 || atOk == baseItem) {
@@ -601,7 +602,7 @@ TEST_P(SheetTreeItemTest, EveryItemChangedAloneIsKeptAndPrintedOrSaysWhyNot)
             continue;
         }
         const ProcessResult reopened =
-            Run(Sheet(page.sheet, changed, "reopen.txt", pageStep + chooseAgain + "list\ncancel\n"));
+            Sheet(pageStep + chooseAgain + "list\ncancel\n", {.devmode = changed, .kind = page.sheet});
         ASSERT_EQ(reopened.exitCode, 0) << reopened.err;
         const std::string again = shownAtEnd(reopened.out);
         if (again != atOk) {
@@ -690,11 +691,11 @@ protected:
         // The preferences as a person has them once they were opened and
         // OK: the user then has settings of the printer, which the user's
         // own store (the warnings' display) needs.
-        const ProcessResult kept = Run(Sheet("document", "", "keep.txt", "ok\n"));
+        const ProcessResult kept = Sheet("ok\n");
         EXPECT_EQ(kept.exitCode, 0) << kept.err;
         KeepMachineAs(kItemsStart);
         ReadTheStores();
-        const ProcessResult opened = Run(Sheet("document", "", "open.txt", "page Advanced\nlist\ncancel\n"));
+        const ProcessResult opened = Sheet("page Advanced\nlist\ncancel\n");
         EXPECT_EQ(opened.exitCode, 0) << opened.err;
         const auto listings = TreeItemListings(opened.out);
         if (listings.empty()) {
@@ -818,8 +819,7 @@ protected:
         WriteHostFile(exported, carried);
         Output({"favorites", kSamplePrinter, "import", "C:\\item.kvj"});
         const ProcessResult r =
-            Run(Sheet("document", "", "load.txt",
-                      "page Paper Output\nselect CMB_T003_SelectFavoriteName " + favorite + "\nok\n"));
+            Sheet("page Paper Output\nselect CMB_T003_SelectFavoriteName " + favorite + "\nok\n");
         ASSERT_EQ(r.exitCode, 0) << r.err;
         const std::string kept =
             hosttest::ParseOptionsListing(Output({"options", kSamplePrinter, item.feature})).at(item.feature).current;
@@ -1003,9 +1003,9 @@ TEST_P(OutputTrayRuleTest, ATrayTheFinishingRuleMovesIsMovedAtOnceAndTheTrayShow
     ASSERT_EQ(Run({"devmode", kSamplePrinter, "default", devmode}).exitCode, 0);
     std::string job;
     if (std::string(c.road) == "sheet") {
-        const ProcessResult r = Run(Sheet("document", devmode, "tray.txt",
-                                          std::string("page #2\nanswer ok\nselect CMB_T003_OutputBin ") + c.tray +
-                                              "\nlist\nok\n"));
+        const ProcessResult r =
+            Sheet(std::string("page #2\nanswer ok\nselect CMB_T003_OutputBin ") + c.tray + "\nlist\nok\n",
+                  {.devmode = devmode});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
         const auto shown = hosttest::LastListings(r.out);

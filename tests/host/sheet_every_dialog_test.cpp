@@ -211,7 +211,7 @@ TEST_P(SheetEveryDialogTest, EveryBoundControlChangedKeepsItsValueThroughOkIntoT
     const std::vector<std::string> opener = OpenerSteps(dialog.opener);
     std::string openScript = "page #" + std::to_string(dialog.page) + "\n";
     for (const std::string& step : opener) openScript += step + "\n";
-    const ProcessResult opened = Run(Sheet(dialog.sheet, fresh, "open.txt", openScript + "cancel\ncancel\n"));
+    const ProcessResult opened = Sheet(openScript + "cancel\ncancel\n", {.devmode = fresh, .kind = dialog.sheet});
     ASSERT_EQ(opened.exitCode, 0) << opened.err;
     // The dialog is the last window the opener opens. A dialog lists its
     // controls under its heading; a sheet of its own (a dialog's pages)
@@ -494,7 +494,7 @@ TEST_F(SheetAccountingTest, TheDocumentSheetShowsThePrintersAccountSettingsReadO
     ASSERT_EQ(Run({"set", kSamplePrinter, "JobOwnerName_Admin", "alice"}).exitCode, 0);
 
     const ProcessResult opened =
-        Run(Sheet("document", devmode, "accounting.txt", "page #1\nclick BTN_T001_Accounting\nlist\nok\nok\n"));
+        Sheet("page #1\nclick BTN_T001_Accounting\nlist\nok\nok\n", {.devmode = devmode});
     ASSERT_EQ(opened.exitCode, 0) << opened.err;
     EXPECT_NE(opened.out.find("closed \"Accounting\" IDOK"), std::string::npos) << opened.out;
     const auto shown = hosttest::LastListings(opened.out);
@@ -511,8 +511,8 @@ TEST_F(SheetAccountingTest, TheDocumentSheetShowsThePrintersAccountSettingsReadO
                     "change them.");
 
     // A box typed into is refused by name; the printer keeps what it had.
-    const ProcessResult typed = Run(Sheet("document", devmode, "typed.txt",
-                                          "page #1\nclick BTN_T001_Accounting\ntype EDT_D001_AccountID 4321\nok\nok\n"));
+    const ProcessResult typed =
+        Sheet("page #1\nclick BTN_T001_Accounting\ntype EDT_D001_AccountID 4321\nok\nok\n", {.devmode = devmode});
     EXPECT_NE(typed.err.find("\"EDT_D001_AccountID\""), std::string::npos) << typed.out << typed.err;
     const std::map<std::string, std::string> values =
         hosttest::ParseValuesListing(Output({"values", kSamplePrinter, "--devmode", devmode}));
@@ -526,7 +526,7 @@ TEST_F(SheetAccountingTest, TheNoteSaysWhoseAccountAJobCarriesInEachAccountMode)
 {
     ASSERT_EQ(Run({"set", kSamplePrinter, "AccountMode", "User"}).exitCode, 0);
     const ProcessResult opened =
-        Run(Sheet("document", File("user.dm"), "user.txt", "page #1\nclick BTN_T001_Accounting\nlist\nleave\ncancel\n"));
+        Sheet("page #1\nclick BTN_T001_Accounting\nlist\nleave\ncancel\n", {.devmode = File("user.dm")});
     ASSERT_EQ(opened.exitCode, 0) << opened.err;
     const auto shown = hosttest::LastListings(opened.out);
     ASSERT_EQ(shown.count("dialog Accounting"), 1u) << opened.out;

@@ -5,6 +5,7 @@
 // marks the chosen favorite as changed once the settings leave it, and when
 // a name box's list closes without a choice the Save button follows the
 // text the box then shows.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,17 +25,15 @@ namespace {
 
 using hosttest::kSamplePrinter;
 using hosttest::ProcessResult;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 class SheetFavoriteListTest : public hosttest::SamplePrinterHostTest {
 protected:
     std::string Devmode() const { return io_ + "/job.dm"; }
     ProcessResult Sheet(const std::string& script, const std::vector<std::string>& extra = {})
     {
-        WriteHostFile(io_ + "/script.txt", script);
-        std::vector<std::string> args = {"sheet", kSamplePrinter, "document", "--devmode", Devmode(),
-                                         "--script", io_ + "/script.txt"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        return Run(args);
+        return SamplePrinterHostTest::Sheet(script, {.devmode = Devmode(), .extra = extra});
     }
     // A fresh job devmode, with the paper type when one is named.
     void StartDevmode(const std::string& paperType)
@@ -62,7 +61,6 @@ protected:
         WriteHostFile(file, text);
         Output({"favorites", kSamplePrinter, "import", "C:\\made.kvj", "--as", name});
     }
-    static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 };
 
 TEST_F(SheetFavoriteListTest, AFavoriteTheOpeningCheckCorrectsIsReportedAndAUsersFavoriteIsUpdatedOnConsent)
@@ -107,24 +105,24 @@ TEST_F(SheetFavoriteListTest, AFavoriteTheOpeningCheckCorrectsIsReportedAndAUser
                                       "\nselect CMB_T003_SelectFavoriteName " + c.favorite + "\nok\n");
         ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
         if (c.message.empty())
-            EXPECT_FALSE(Has(r.out, "message \"")) << r.out;
+            EXPECT_THAT(r.out, Not(HasSubstr("message \"")));
         else
-            EXPECT_TRUE(Has(r.out, c.message)) << r.out;
+            EXPECT_THAT(r.out, HasSubstr(c.message));
         // The job's options, listed once: each feature's line.
         const std::string listed = Output({"options", kSamplePrinter, "--devmode", Devmode()});
         const auto option = [&](const std::string& feature) {
             const std::size_t at = listed.find("\n  " + feature + " ");
             return at == std::string::npos ? listed : listed.substr(at + 1, listed.find('\n', at + 1) - at - 1);
         };
-        EXPECT_TRUE(Has(option("PaperType"), std::string(": ") + c.jobPaper + "  [")) << option("PaperType");
-        EXPECT_TRUE(Has(option("StapleInMenu"), std::string(": ") + c.jobStaple + "  [")) << option("StapleInMenu");
-        EXPECT_TRUE(Has(option("Duplex"), c.favorite == std::string("One Side") ? ": None  [" : ": DuplexLongEdge  ["))
-            << option("Duplex");
-        if (c.stored != nullptr) EXPECT_TRUE(Has(Favorite(c.favorite), c.stored)) << Favorite(c.favorite);
+        EXPECT_THAT(option("PaperType"), HasSubstr(std::string(": ") + c.jobPaper + "  ["));
+        EXPECT_THAT(option("StapleInMenu"), HasSubstr(std::string(": ") + c.jobStaple + "  ["));
+        EXPECT_THAT(option("Duplex"),
+                    HasSubstr(c.favorite == std::string("One Side") ? ": None  [" : ": DuplexLongEdge  ["));
+        if (c.stored != nullptr) EXPECT_THAT(Favorite(c.favorite), HasSubstr(c.stored));
     }
     // The favorite keeps its other values and its place.
-    EXPECT_TRUE(Has(Favorite("Both Sides"), "  Duplex=DuplexLongEdge")) << Favorite("Both Sides");
-    EXPECT_TRUE(Has(Output({"favorites", kSamplePrinter, "list"}), "4 \"Both Sides\" user"));
+    EXPECT_THAT(Favorite("Both Sides"), HasSubstr("  Duplex=DuplexLongEdge"));
+    EXPECT_THAT(Output({"favorites", kSamplePrinter, "list"}), HasSubstr("4 \"Both Sides\" user"));
 }
 
 // The ink of the favorites list's selection field: the rightmost column
@@ -246,18 +244,18 @@ TEST_F(SheetFavoriteListTest, WhenTheNameBoxsListClosesWithoutAChoiceSaveFollows
                   "list\n" + (c.saveEnabled ? "click BTN_D018_SaveSetting\n" : "cancel\n") + "ok\n");
         ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
         const std::string dialog = r.out.substr(r.out.rfind("  1804 Static enabled \"Saved Settings\""));
-        EXPECT_TRUE(Has(dialog, std::string("  1803 Button ") + (c.saveEnabled ? "enabled" : "disabled") +
-                                    " \"Save\" BTN_D018_SaveSetting\n"))
-            << dialog;
-        EXPECT_EQ(Has(Output({"favorites", kSamplePrinter, "list"}), "\"" + name + "\" user"), c.saveEnabled);
+        EXPECT_THAT(dialog, HasSubstr(std::string("  1803 Button ") + (c.saveEnabled ? "enabled" : "disabled") +
+                                          " \"Save\" BTN_D018_SaveSetting\n"));
+        EXPECT_EQ(::testing::Value(Output({"favorites", kSamplePrinter, "list"}), HasSubstr("\"" + name + "\" user")),
+                  c.saveEnabled);
     }
     // The other dialog's box keeps the typed name through the same closing.
     std::filesystem::remove(Devmode());
     const ProcessResult r = Sheet("page Paper Output\nclick BTN_T003_SaveFavorite\ntype CMB_D058_SaveSettingName Kept\n"
                                   "click CMB_D058_SaveSettingName\nclick CMB_D058_SaveSettingName\nok\nok\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    EXPECT_TRUE(Has(r.out, "closed \"Save Favorite\" IDOK\n")) << r.out;
-    EXPECT_TRUE(Has(Output({"favorites", kSamplePrinter, "list"}), "\"Kept\" user"));
+    EXPECT_THAT(r.out, HasSubstr("closed \"Save Favorite\" IDOK\n"));
+    EXPECT_THAT(Output({"favorites", kSamplePrinter, "list"}), HasSubstr("\"Kept\" user"));
 }
 
 }  // namespace

@@ -15,15 +15,7 @@ namespace {
 using hosttest::kSamplePrinter;
 using hosttest::ProcessResult;
 
-class SheetFoldingTest : public hosttest::SamplePrinterHostTest {
-protected:
-    ProcessResult Sheet(const std::string& script, const std::string& devmode)
-    {
-        const std::string path = io_ + "/script.txt";
-        WriteHostFile(path, script);
-        return Run({"sheet", kSamplePrinter, "document", "--script", path, "--devmode", devmode});
-    }
-};
+class SheetFoldingTest : public hosttest::SamplePrinterHostTest {};
 
 TEST_F(SheetFoldingTest, ACaptionDimsOnlyWhenBothItsFoldTypesAreDimmed)
 {
@@ -33,7 +25,8 @@ TEST_F(SheetFoldingTest, ACaptionDimsOnlyWhenBothItsFoldTypesAreDimmed)
     const std::string devmode = io_ + "/fold.dm";
     Output({"set", kSamplePrinter, "PaperSize", "A5", "--devmode", devmode});
     Output({"set", kSamplePrinter, "Finisher", "CFinisherBooklet", "--devmode", devmode});
-    const ProcessResult r = Sheet("page Finishing\nclick BTN_T004_Folding\nlist\ncancel\ncancel\n", devmode);
+    const ProcessResult r =
+        Sheet("page Finishing\nclick BTN_T004_Folding\nlist\ncancel\ncancel\n", {.devmode = devmode});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     for (const char* line : {
              "  2322 Static disabled \"Letter Fold\" TXT_D014_CTRIFOLDSINGLETITLE\n",
@@ -52,7 +45,8 @@ TEST_F(SheetFoldingTest, TheFirstSheetOnAFreshPrinterOffersTheFoldsOfTheChosenFi
     // user chose stays the one whose fold types the Finishing tab offers.
     const std::string devmode = io_ + "/first.dm";
     Output({"set", kSamplePrinter, "Finisher", "CFinisherBooklet", "--devmode", devmode});
-    const ProcessResult r = Sheet("page Finishing\nselect CMB_T004_Fold Z-Fold, Print Outside\nok\n", devmode);
+    const ProcessResult r =
+        Sheet("page Finishing\nselect CMB_T004_Fold Z-Fold, Print Outside\nok\n", {.devmode = devmode});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     const std::string options = Output({"options", kSamplePrinter, "FoldingType", "--devmode", devmode});
     EXPECT_NE(options.find("(list): ZTriFoldSingleOutside"), std::string::npos) << options;
@@ -81,7 +75,7 @@ TEST_F(SheetFoldingTest, AFoldTypeChosenInEitherFoldingDialogIsKept)
         const ProcessResult r = Sheet(std::string("page Finishing\nclick ") + c.opener + "\n" +
                                           (c.trayMoves ? "answer ok\n" : "") + "click " + c.radio +
                                           "\nlist\nok\nok\n",
-                                      devmode);
+                                      {.devmode = devmode});
         ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
         EXPECT_EQ(r.out.find("message \"Settings Changed\": ") != std::string::npos, c.trayMoves) << r.out;
         EXPECT_NE(r.out.find("  2311 Button enabled \"Off\" RB_D014_Off\n"), std::string::npos) << r.out;
@@ -109,7 +103,7 @@ TEST_F(SheetFoldingTest, TheTrimmerEditsTheTrimmedWidthAndKeepsTheLiveLongEdge)
         "list\n"
         "ok\n"
         "ok\n",
-        devmode);
+        {.devmode = devmode});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     const std::size_t first = r.out.find("  2591 Edit enabled \"195.0\" SPN_D059_TrimWidth\n");
     EXPECT_NE(first, std::string::npos) << r.out;
@@ -140,7 +134,7 @@ TEST_F(SheetFoldingTest, ThePrintPositionSummaryUsesTheDefaultUnit)
     };
     for (const auto& c : cases) {
         Output({"setting", "measure", c.measure});
-        const ProcessResult r = Sheet("page Quality\nlist\ncancel\n", devmode);
+        const ProcessResult r = Sheet("page Quality\nlist\ncancel\n", {.devmode = devmode});
         ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
         EXPECT_NE(r.out.find(c.line), std::string::npos) << c.measure << "\n" << r.out;
     }

@@ -27,19 +27,14 @@ protected:
         Output({"set", kSamplePrinter, "PDLKind", "PCL"});
     }
 
-    ProcessResult Sheet(const std::string& script, const std::string& devmode)
-    {
-        const std::string path = io_ + "/script.txt";
-        WriteHostFile(path, script);
-        return Run({"sheet", kSamplePrinter, "document", "--script", path, "--devmode", devmode});
-    }
 };
 
 TEST_F(SheetHeaderFooterTest, TheFontListIsThePrintersFontsThenTheTrueTypeFontsEachReversed)
 {
     const std::string devmode = io_ + "/hf.dm";
     const ProcessResult r =
-        Sheet("page Layout\nclick BTN_T006_HeaderFooter\nitems CMB_D056_HFFont\ncancel\ncancel\n", devmode);
+        Sheet("page Layout\nclick BTN_T006_HeaderFooter\nitems CMB_D056_HFFont\ncancel\ncancel\n",
+              {.devmode = devmode});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     // The sample's description lists Courier, Helvetica and Times-Roman.
     const std::size_t first = r.out.find("    item #0 \"Times-Roman\"\n    item #1 \"Helvetica\"\n    item #2 \"Courier\"\n");
@@ -65,7 +60,7 @@ TEST_F(SheetHeaderFooterTest, ADoubleClickMovesAnItemsPrintingOnAndOkKeepsTheCho
         "select CMB_D056_HFFontColor Purple\n"
         "ok\n"
         "ok\n",
-        devmode);
+        {.devmode = devmode});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("closed \"Header/Footer\" IDOK"), std::string::npos) << r.out;
     EXPECT_EQ(DevmodeValue(devmode, "HFUserNameToPrint"), "On");

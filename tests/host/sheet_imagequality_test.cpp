@@ -25,17 +25,6 @@ using hosttest::ProcessResult;
 
 class SheetImageQualityTest : public hosttest::SamplePrinterHostTest {
 protected:
-    ProcessResult Sheet(const std::string& script, const std::string& devmode, const std::string& png = {})
-    {
-        const std::string path = io_ + "/script.txt";
-        WriteHostFile(path, script);
-        std::vector<std::string> args{"sheet", kSamplePrinter, "document", "--script", path, "--devmode", devmode};
-        if (!png.empty()) {
-            args.push_back("--png");
-            args.push_back(png);
-        }
-        return Run(args);
-    }
     // How many pixels of each colour a picture of the sheet holds.
     static std::map<std::uint32_t, std::size_t> Colours(const std::string& png)
     {
@@ -80,7 +69,7 @@ TEST_F(SheetImageQualityTest, PreviewModeIndicatorAndAdjustmentFollowTheSettings
         "click BTN_T009_ImageAdjustment\n"
         "cancel\n"
         "cancel\n",
-        devmode, png);
+        {.devmode = devmode, .extra = {"--png", png}});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
 
     // PostScript, colour, expert mode, "Saturation" at "HighQuality": key 203.
@@ -150,7 +139,7 @@ TEST_F(SheetImageQualityTest, PrinterLanguageKeysAndFontSizesWithADecimalComma)
         "type CMB_D056_HFFontSize 08\n"
         "click 1\n"
         "ok\n",
-        devmode);
+        {.devmode = devmode});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     // "PLW" takes the PCL key: colour "Photo" at "Standard" is 136.
     const std::string colour = After(r.out, "\"Auto Color\" CMB_T009_OutputColor");
@@ -163,7 +152,7 @@ TEST_F(SheetImageQualityTest, PrinterLanguageKeysAndFontSizesWithADecimalComma)
 
     // The maker's own language has no preview.
     Output({"set", kSamplePrinter, "PDLKind", "VANTA"});
-    const ProcessResult vanta = Sheet("page Color\ncancel\n", devmode);
+    const ProcessResult vanta = Sheet("page Color\ncancel\n", {.devmode = devmode});
     ASSERT_EQ(vanta.exitCode, 0) << vanta.out << vanta.err;
     EXPECT_NE(vanta.out.find("BMP_T009_ImageTypePreview\n    picture: 0\n"), std::string::npos) << vanta.out;
 }
@@ -175,7 +164,7 @@ TEST_F(SheetImageQualityTest, TheAdjustBoxChoosesTheAreaWhoseValuesTheBoxesEdit)
         "page Color\nclick BTN_T009_ImageAdjustment\ntype SPN_D049_Lightness 20\n"
         "select CMB_D049_ElementSettingsMode Photo\nlist\ntype SPN_D049_Lightness 60\n"
         "select CMB_D049_ElementSettingsMode All\nlist\nok\nok\n",
-        devmode);
+        {.devmode = devmode});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     // The photo's lightness starts at 0; back at All the boxes show All's.
     const std::string photo = After(r.out, "\"Photo\" CMB_D049");

@@ -21,12 +21,7 @@ using hosttest::ProcessResult;
 
 class SheetLayoutPictureTest : public hosttest::SamplePrinterHostTest {
 protected:
-    ProcessResult Sheet(const std::string& steps)
-    {
-        const std::string script = io_ + "/layout.txt";
-        WriteHostFile(script, steps);
-        return Run({"sheet", kSamplePrinter, "document", "--devmode", devmode_, "--script", script});
-    }
+    ProcessResult Sheet(const std::string& steps) { return SamplePrinterHostTest::Sheet(steps, {.devmode = devmode_}); }
     // Stored as it stands: several cases combine settings that the sample's
     // constraints keep apart.
     void Set(const std::string& feature, const std::string& option)

@@ -4,6 +4,7 @@
 // the paper's width refused whether typed, stepped or confirmed, and the
 // form browse button that stores the chosen file's folder and name and asks
 // again for a folder longer than the description allows.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,6 +18,8 @@ namespace {
 
 using hosttest::kSamplePrinter;
 using hosttest::ProcessResult;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 // The margins dialog with margins on, in millimetres, entry 2 on A4.
 constexpr const char* kEntry2OnA4 =
@@ -30,9 +33,7 @@ class SheetMarginsTest : public hosttest::SamplePrinterHostTest {
 protected:
     ProcessResult Sheet(const std::string& script)
     {
-        WriteHostFile(io_ + "/script.txt", script);
-        return Run({"sheet", kSamplePrinter, "document", "--devmode", io_ + "/margins.dm", "--script",
-                    io_ + "/script.txt"});
+        return SamplePrinterHostTest::Sheet(script, {.devmode = io_ + "/margins.dm"});
     }
     // A file of the machine's drive C.
     void MakeMachineFile(const std::string& folder, const std::string& name)
@@ -41,7 +42,6 @@ protected:
         std::filesystem::create_directories(path);
         WriteHostFile((path / name).string(), "form");
     }
-    static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
     static std::size_t Count(const std::string& text, const std::string& part)
     {
         std::size_t count = 0;
@@ -57,7 +57,7 @@ TEST_F(SheetMarginsTest, APaperHeldByOneEntryIsNotOfferedToAnother)
                                   "select LST_D071_MarginsEntryList Margins Entry 3\n"
                                   "select CMB_D071_MarginsPaperSize A4 (210 x 297 mm)\n");
     EXPECT_EQ(r.exitCode, 1) << r.out;
-    EXPECT_TRUE(Has(r.err, "script line 8: select refused")) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("script line 8: select refused"));
 }
 
 TEST_F(SheetMarginsTest, AnotherPaperResetsTheEntrysMarginsToTheirDefaults)
@@ -70,10 +70,10 @@ TEST_F(SheetMarginsTest, AnotherPaperResetsTheEntrysMarginsToTheirDefaults)
         "type SPN_D071_MarginsEntry_Left 12.0\ntype SPN_D071_MarginsEntry_Top 13.0\n"
         "list\nselect CMB_D071_MarginsPaperSize B5 (182 x 257 mm)\nlist\ncancel\ncancel\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    EXPECT_TRUE(Has(r.out, "  7105 Edit enabled \"12.0\"")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("  7105 Edit enabled \"12.0\""));
     // The four margins of entry 2 are the description's defaults again.
     const std::string after = r.out.substr(r.out.rfind("  7103 ComboBox"));
-    EXPECT_TRUE(Has(after, "  7103 ComboBox enabled \"B5 (182 x 257 mm)\"")) << after;
+    EXPECT_THAT(after, HasSubstr("  7103 ComboBox enabled \"B5 (182 x 257 mm)\""));
     EXPECT_EQ(Count(after, " Edit enabled \"4.2\""), 4u) << after;
 }
 
@@ -114,11 +114,11 @@ TEST_F(SheetMarginsTest, MarginsThatReachThePaperWidthAreRefusedHoweverEntered)
         std::size_t messages;  // extent messages before that listing
     } steps[] = {{2, "4.2", 1}, {3, "104.9", 1}, {4, "104.9", 2}, {5, "104.9", 3}, {6, "140.0", 3}};
     for (const auto& step : steps) {
-        EXPECT_TRUE(Has(listings[step.listing], std::string("  7105 Edit enabled \"") + step.left + "\""))
-            << step.listing << "\n" << listings[step.listing];
+        EXPECT_THAT(listings[step.listing], HasSubstr(std::string("  7105 Edit enabled \"") + step.left + "\""))
+            << step.listing;
         EXPECT_EQ(Count(r.out.substr(0, starts[step.listing]), kExtentMessage), step.messages) << step.listing;
     }
-    EXPECT_TRUE(Has(r.out, "stayed \"Print Margins\"")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("stayed \"Print Margins\""));
 }
 
 TEST_F(SheetMarginsTest, BrowsingStoresTheFolderAndTheNameWithoutItsExtension)
@@ -141,10 +141,10 @@ TEST_F(SheetMarginsTest, BrowsingStoresTheFolderAndTheNameWithoutItsExtension)
     for (const auto& c : cases) {
         const ProcessResult r = Sheet(std::string(c.opening) + "file " + c.file + "\nlist\nok\nok\n");
         ASSERT_EQ(r.exitCode, 0) << c.dialog << "\n" << r.err << r.out;
-        EXPECT_TRUE(Has(r.out, std::string("dialog \"") + c.dialog + "\"")) << r.out;
-        EXPECT_TRUE(Has(r.out, "open dialog \"Select Form File\"")) << r.out;
-        EXPECT_TRUE(Has(r.out, std::string("  ") + c.folderBox + " Edit enabled \"C:\\Forms\\\"")) << r.out;
-        EXPECT_TRUE(Has(r.out, std::string("  ") + c.nameBox + " Edit enabled \"" + c.name + "\"")) << r.out;
+        EXPECT_THAT(r.out, HasSubstr(std::string("dialog \"") + c.dialog + "\""));
+        EXPECT_THAT(r.out, HasSubstr("open dialog \"Select Form File\""));
+        EXPECT_THAT(r.out, HasSubstr(std::string("  ") + c.folderBox + " Edit enabled \"C:\\Forms\\\""));
+        EXPECT_THAT(r.out, HasSubstr(std::string("  ") + c.nameBox + " Edit enabled \"" + c.name + "\""));
     }
 }
 
@@ -166,7 +166,7 @@ TEST_F(SheetMarginsTest, AFolderOneCharacterTooLongIsRefusedAndTheDialogOpensAga
     EXPECT_EQ(Count(r.out, "open dialog \"Select Form File\""), 4u) << r.out;
     EXPECT_EQ(Count(r.out, "  5331 Edit enabled \"C:\\" + fits + "\\\""), 2u) << r.out;
     EXPECT_EQ(Count(r.out, "  5333 Edit enabled \"Fits\""), 2u) << r.out;
-    EXPECT_FALSE(Has(r.out, "  5333 Edit enabled \"Long\"")) << r.out;
+    EXPECT_THAT(r.out, Not(HasSubstr("  5333 Edit enabled \"Long\"")));
 }
 
 }  // namespace

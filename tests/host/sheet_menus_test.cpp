@@ -2,6 +2,7 @@
 // menu checks the current source and greys a dimmed one, a choice sets the
 // source, a grayed item is refused; the context menu opens the control's
 // help topic; Defaults resets the tab's lists.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,56 +14,52 @@ namespace {
 
 using hosttest::kSamplePrinter;
 using hosttest::ProcessResult;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 class SheetMenusTest : public hosttest::SamplePrinterHostTest {
 protected:
     std::string File(const char* name) const { return io_ + "/" + name; }
-    ProcessResult Sheet(const char* scriptName, const std::string& script)
-    {
-        WriteHostFile(File(scriptName), script);
-        return Run({"sheet", kSamplePrinter, "document", "--script", File(scriptName)});
-    }
-    static bool Has(const ProcessResult& r, const std::string& text) { return r.out.find(text) != std::string::npos; }
 };
 
 TEST_F(SheetMenusTest, TheTrayMenuChecksTheCurrentSourceGreysADimmedOneAndAChoiceSetsIt)
 {
-    const ProcessResult r = Sheet("tray.txt", "select 1021 Tabloid\nclick 1043\nchoose Tray 4\nlist\nclick 1043\ncancel\n");
+    const ProcessResult r = Sheet("select 1021 Tabloid\nclick 1043\nchoose Tray 4\nlist\nclick 1043\ncancel\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    EXPECT_TRUE(Has(r, "menu: Auto Select [checked] | Auto Select by Type and Color | Tray 1 [grayed] | Tray 2 | Tray 3 | "
-                       "Tray 4 | Bypass Tray | Interposer | ---\n"))
-        << r.out;
-    EXPECT_TRUE(Has(r, "chose \"Tray 4\"\n")) << r.out;
-    EXPECT_TRUE(Has(r, "  1022 ComboBox enabled \"Tray 4\" CMB_T001_InputBin\n")) << r.out;
+    EXPECT_THAT(r.out,
+                HasSubstr("menu: Auto Select [checked] | Auto Select by Type and Color | Tray 1 [grayed] | Tray 2 | "
+                          "Tray 3 | Tray 4 | Bypass Tray | Interposer | ---\n"));
+    EXPECT_THAT(r.out, HasSubstr("chose \"Tray 4\"\n"));
+    EXPECT_THAT(r.out, HasSubstr("  1022 ComboBox enabled \"Tray 4\" CMB_T001_InputBin\n"));
     // The next opening is built afresh and shows the new source checked.
-    EXPECT_TRUE(Has(r, "menu: Auto Select | Auto Select by Type and Color | Tray 1 [grayed] | Tray 2 | Tray 3 | "
-                       "Tray 4 [checked] | Bypass Tray | Interposer | ---\n"))
-        << r.out;
+    EXPECT_THAT(r.out,
+                HasSubstr("menu: Auto Select | Auto Select by Type and Color | Tray 1 [grayed] | Tray 2 | Tray 3 | "
+                          "Tray 4 [checked] | Bypass Tray | Interposer | ---\n"));
 }
 
 TEST_F(SheetMenusTest, AGrayedItemIsRefusedNamingItsLine)
 {
-    const ProcessResult r = Sheet("grayed.txt", "select 1021 Tabloid\nclick 1043\nchoose Tray 1\nok\n");
+    const ProcessResult r = Sheet("select 1021 Tabloid\nclick 1043\nchoose Tray 1\nok\n");
     EXPECT_EQ(r.exitCode, 1) << r.out;
     EXPECT_NE(r.err.find("script line 3"), std::string::npos) << r.err;
-    EXPECT_FALSE(Has(r, "chose ")) << r.out;
-    const ProcessResult choose = Sheet("nomenu.txt", "choose Tray 2\n");
+    EXPECT_THAT(r.out, Not(HasSubstr("chose ")));
+    const ProcessResult choose = Sheet("choose Tray 2\n");
     EXPECT_EQ(choose.exitCode, 1);
     EXPECT_NE(choose.err.find("no menu or chooser dialog is open"), std::string::npos) << choose.err;
 }
 
 TEST_F(SheetMenusTest, TheContextMenuOfAControlWithAHelpTopicOpensIt)
 {
-    const ProcessResult r = Sheet("context.txt", "rightclick 1043\nchoose What's This?\nrightclick 1021\ncancel\n");
+    const ProcessResult r = Sheet("rightclick 1043\nchoose What's This?\nrightclick 1021\ncancel\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    EXPECT_TRUE(Has(r, "menu: What's This? | --- | About\nchose \"What's This?\"\nhelp: kv5500.chm::1043\n")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("menu: What's This? | --- | About\nchose \"What's This?\"\nhelp: kv5500.chm::1043\n"));
     // The paper-size list has no help topic: no menu at all.
     EXPECT_EQ(r.out.find("menu:", r.out.find("help: kv5500.chm::1043")), std::string::npos) << r.out;
 }
 
 TEST_F(SheetMenusTest, DefaultsResetsTheTabsLists)
 {
-    const ProcessResult r = Sheet("defaults.txt", "select 1021 Tabloid\nselect 1023 #1\nclick 1044\nlist\ncancel\n");
+    const ProcessResult r = Sheet("select 1021 Tabloid\nselect 1023 #1\nclick 1044\nlist\ncancel\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
     const auto line = [](const std::string& out, const std::string& prefix) {
         const std::size_t at = out.rfind(prefix);
@@ -72,7 +69,7 @@ TEST_F(SheetMenusTest, DefaultsResetsTheTabsLists)
     EXPECT_EQ(paper.find("Tabloid"), std::string::npos) << r.out;
     EXPECT_FALSE(paper.empty());
     // Both lists show what the defaults give, whatever was chosen before.
-    const ProcessResult reset = Sheet("reset.txt", "click 1044\nlist\ncancel\n");
+    const ProcessResult reset = Sheet("click 1044\nlist\ncancel\n");
     EXPECT_EQ(paper, line(reset.out, "  1021 ComboBox")) << reset.out;
     EXPECT_EQ(line(r.out, "  1023 ComboBox"), line(reset.out, "  1023 ComboBox")) << reset.out;
 }
@@ -80,7 +77,7 @@ TEST_F(SheetMenusTest, DefaultsResetsTheTabsLists)
 TEST_F(SheetMenusTest, WithTheDevicesTrayInformationTheTrayMenuListsThePaperOfEachTrayAndAChoiceSetsIt)
 {
     // The user's settings exist once a sheet has been opened.
-    ASSERT_EQ(Sheet("open.txt", "cancel\n").exitCode, 0);
+    ASSERT_EQ(Sheet("cancel\n").exitCode, 0);
     ASSERT_EQ(Run({"set-value", kSamplePrinter, "TrayComposition", "4Tray"}).exitCode, 0);
     ASSERT_EQ(Run({"set-value", kSamplePrinter, "GetTrayInfomation", "On"}).exitCode, 0);
     // The colour and type each tray reports, as a retrieval from the device writes them.
@@ -95,11 +92,11 @@ TEST_F(SheetMenusTest, WithTheDevicesTrayInformationTheTrayMenuListsThePaperOfEa
         Run({"sheet", kSamplePrinter, "document", "--devmode", File("paper.dm"), "--script", File("paper.txt")});
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
     // Tray 4 reports a custom size; the sample's default unit is not inches.
-    EXPECT_TRUE(Has(r, " | Bypass Tray | Interposer | --- | A4, White, Plain | A4, Yellow, Recycled | A4, White, Bond | "
-                       "210x297mm, Blue, Plain\n"))
-        << r.out;
-    EXPECT_TRUE(Has(r, "  1021 ComboBox enabled \"Custom Size\" CMB_T013_PaperSize\n")) << r.out;
-    EXPECT_TRUE(Has(r, "210x297mm, Blue, Plain [checked]\n")) << r.out;
+    EXPECT_THAT(r.out,
+                HasSubstr(" | Bypass Tray | Interposer | --- | A4, White, Plain | A4, Yellow, Recycled | "
+                          "A4, White, Bond | 210x297mm, Blue, Plain\n"));
+    EXPECT_THAT(r.out, HasSubstr("  1021 ComboBox enabled \"Custom Size\" CMB_T013_PaperSize\n"));
+    EXPECT_THAT(r.out, HasSubstr("210x297mm, Blue, Plain [checked]\n"));
     const ProcessResult core = Run({"core-options", kSamplePrinter, "--devmode", File("paper.dm")});
     EXPECT_TRUE(core.out.find("  PageSize \"Paper Size\": CustomPageSize ") != std::string::npos) << core.out;
     EXPECT_TRUE(core.out.find("  PaperWidth: 2100\n") != std::string::npos) << core.out;

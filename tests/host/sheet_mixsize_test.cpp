@@ -4,6 +4,7 @@
 // (A4 alone gives 55800, A3 with one staple and four holes 56248), and the
 // paired size is named. On a "PLW" printer the preview is composed of parts:
 // a Z-folded A3 job takes the keyed parts, and a staple the fixed tables.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,16 +16,9 @@ namespace {
 
 using hosttest::kSamplePrinter;
 using hosttest::ProcessResult;
+using ::testing::HasSubstr;
 
-class SheetMixSizeTest : public hosttest::SamplePrinterHostTest {
-protected:
-    ProcessResult Sheet(const std::string& script)
-    {
-        WriteHostFile(io_ + "/mix.txt", script);
-        return Run({"sheet", kSamplePrinter, "document", "--script", io_ + "/mix.txt"});
-    }
-    static bool Has(const ProcessResult& r, const std::string& part) { return r.out.find(part) != std::string::npos; }
-};
+class SheetMixSizeTest : public hosttest::SamplePrinterHostTest {};
 
 TEST_F(SheetMixSizeTest, ThePreviewFollowsTheCheckBoxPaperAndFinishing)
 {
@@ -37,15 +31,15 @@ TEST_F(SheetMixSizeTest, ThePreviewFollowsTheCheckBoxPaperAndFinishing)
     ASSERT_NE(ticked, std::string::npos) << r.out;
     EXPECT_LT(r.out.find("    parts: 56568@0,0\n"), ticked) << r.out;
     EXPECT_NE(r.out.find("    parts: 55800@0,0\n", ticked), std::string::npos) << r.out;
-    EXPECT_TRUE(Has(r, "  3123 Static enabled \"Tabloid\" TXT_D010_MixPageSize\n")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("  3123 Static enabled \"Tabloid\" TXT_D010_MixPageSize\n"));
 
     // A3 with one staple and four holes.
     r = Sheet("select CMB_T013_PaperSize A3\npage Finishing\nanswer ok\nselect CMB_T004_Staple 1 Staple\n"
               "answer ok\nselect CMB_T004_Punch 4 Holes\nclick BTN_T004_MixedSizeSettings\n"
               "click CHK_D010_EnableMixSizePrint\nlist\ncancel\ncancel\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    EXPECT_TRUE(Has(r, "    parts: 56248@0,0\n")) << r.out;
-    EXPECT_TRUE(Has(r, "  3123 Static enabled \"A4\" TXT_D010_MixPageSize\n")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("    parts: 56248@0,0\n"));
+    EXPECT_THAT(r.out, HasSubstr("  3123 Static enabled \"A4\" TXT_D010_MixPageSize\n"));
 }
 
 TEST_F(SheetMixSizeTest, OnAPlwPrinterThePreviewIsComposedOfTheSettingsParts)

@@ -2,6 +2,7 @@
 // setting the printer's options no longer allow is corrected before the
 // user sees it, and a job type that lacks a value asks for it at once in
 // its dialog; OK keeps what was corrected or entered.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,20 +15,20 @@ namespace {
 
 using hosttest::kSamplePrinter;
 using hosttest::ProcessResult;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 class SheetOpenCheckTest : public hosttest::SamplePrinterHostTest {
 protected:
     std::string Devmode() const { return io_ + "/job.dm"; }
     ProcessResult Sheet(const std::string& script)
     {
-        WriteHostFile(io_ + "/script.txt", script);
-        return Run({"sheet", kSamplePrinter, "document", "--devmode", Devmode(), "--script", io_ + "/script.txt"});
+        return SamplePrinterHostTest::Sheet(script, {.devmode = Devmode()});
     }
     std::string Option(const char* feature)
     {
         return Output({"options", kSamplePrinter, feature, "--devmode", Devmode()});
     }
-    static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 };
 
 TEST_F(SheetOpenCheckTest, StaplesOfAJobMadeForAFinisherTheyNoLongerHaveAreTakenOff)
@@ -45,8 +46,8 @@ TEST_F(SheetOpenCheckTest, StaplesOfAJobMadeForAFinisherTheyNoLongerHaveAreTaken
         const ProcessResult r = Sheet("ok\n");
         ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
         // Corrected without a word: the job was made elsewhere.
-        EXPECT_FALSE(Has(r.out, "message \"")) << r.out;
-        EXPECT_TRUE(Has(Option("StapleInMenu"), std::string(": ") + c.staple + "  [")) << Option("StapleInMenu");
+        EXPECT_THAT(r.out, Not(HasSubstr("message \"")));
+        EXPECT_THAT(Option("StapleInMenu"), HasSubstr(std::string(": ") + c.staple + "  ["));
     }
 }
 
@@ -70,8 +71,8 @@ TEST_F(SheetOpenCheckTest, AMailboxJobWithoutItsNumberAsksForItAsTheSheetOpens)
         EXPECT_EQ(dialog != std::string::npos, step.asked) << r.out;
         // Asked before the user reaches the page.
         if (step.asked) EXPECT_LT(dialog, page) << r.out;
-        EXPECT_TRUE(Has(Option("MailboxNumber"), ": 42\n")) << Option("MailboxNumber");
-        EXPECT_TRUE(Has(Option("JobType"), ": SaveToMailBox  [")) << Option("JobType");
+        EXPECT_THAT(Option("MailboxNumber"), HasSubstr(": 42\n"));
+        EXPECT_THAT(Option("JobType"), HasSubstr(": SaveToMailBox  ["));
     }
 }
 

@@ -21,13 +21,6 @@ using hosttest::ProcessResult;
 
 class SheetOptionDialogsTest : public hosttest::SamplePrinterHostTest {
 protected:
-    ProcessResult Sheet(const std::string& script, const std::string& devmode)
-    {
-        const std::string path = io_ + "/script.txt";
-        WriteHostFile(path, script);
-        return Run({"sheet", kSamplePrinter, "document", "--script", path, "--devmode", devmode});
-    }
-
     // The value line of one feature in the devmode file.
     std::string ValueLine(const std::string& devmode, const std::string& feature)
     {
@@ -56,7 +49,7 @@ TEST_F(SheetOptionDialogsTest, ThePrintPositionDialogTakesTheShiftsThatTheQualit
         "ok\n"
         "list\n"
         "ok\n",
-        devmode);
+        {.devmode = devmode});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     // Opened with no shift: the unit buttons and unit texts are hidden.
     const std::size_t opened = r.out.find("dialog \"Print Position\"\n");
@@ -105,7 +98,7 @@ TEST_F(SheetOptionDialogsTest, ATabShiftTemplateWritesItsValueAndUnitAndOkKeepsT
                                                   "click BTN_T003_TabMarginShift\n"
                                                   "select CMB_D046_TabMarginShift ") +
                                           c.choice + "\nlist\nok\nok\n",
-                                      devmode);
+                                      {.devmode = devmode});
         ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
         const std::size_t chosen = r.out.find(std::string("ComboBox enabled \"") + c.choice + "\" CMB_D046_TabMarginShift");
         ASSERT_NE(chosen, std::string::npos) << r.out;
@@ -133,7 +126,7 @@ TEST_F(SheetOptionDialogsTest, TheFoldingDialogWithTrimmerShowsTheTrimTheTypedWi
         "list\n"
         "ok\n"
         "ok\n",
-        devmode);
+        {.devmode = devmode});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("  2328 Static enabled \"Trim: 15.0 mm\" TXT_D014_TrimmingSize\n"), std::string::npos)
         << r.out;
@@ -205,7 +198,7 @@ TEST_F(SheetOptionDialogsTest, AControlIsEnabledOnlyWhereItsStateActs)
                 const std::size_t equals = word.find('=');
                 Output({"set", kSamplePrinter, word.substr(0, equals), word.substr(equals + 1), "--devmode", devmode});
             }
-            runs[key] = Sheet(std::string(c.script) + "cancel\ncancel\ncancel\n", devmode);
+            runs[key] = Sheet(std::string(c.script) + "cancel\ncancel\ncancel\n", {.devmode = devmode});
         }
         const ProcessResult& r = runs.at(key);
         EXPECT_EQ(LastStateOf(r.out, c.id), c.state) << r.out << r.err;
@@ -223,7 +216,7 @@ TEST_F(SheetOptionDialogsTest, ThePrintPositionPictureOpensOnTheJobsOrientation)
         const ProcessResult r = Sheet("page Quality\nclick BTN_T005_PrintPosition\n"
                                       "select CMB_D024_PrintPositionBitmap #1\nok\n"
                                       "click BTN_T005_PrintPosition\nlist\ncancel\ncancel\n",
-                                      devmode);
+                                      {.devmode = devmode});
         ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
         const std::size_t last = r.out.rfind("dialog \"Print Position\"\n");
         ASSERT_NE(last, std::string::npos) << r.out;

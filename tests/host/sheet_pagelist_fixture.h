@@ -26,9 +26,7 @@ protected:
 
     ProcessResult Sheet(const std::string& script)
     {
-        const std::string path = io_ + "/script.txt";
-        WriteHostFile(path, "page Special Pages\n" + script);
-        return Run({"sheet", kSamplePrinter, "document", "--devmode", devmode_, "--script", path});
+        return SamplePrinterHostTest::Sheet("page Special Pages\n" + script, {.devmode = devmode_});
     }
 
     // The stored list in hex, as "values" shows its start.

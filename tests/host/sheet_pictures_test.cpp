@@ -98,20 +98,13 @@ protected:
     // settings.
     std::map<std::string, std::string> madeDevmodes_;
 
-    ProcessResult Sheet(const char* kind, const std::string& script)
-    {
-        const std::string path = io_ + "/script.txt";
-        WriteHostFile(path, script);
-        return Run({"sheet", kSamplePrinter, kind, "--script", path});
-    }
 };
 
 TEST_F(SheetPicturesTest, SliderPagesByItsFrequencyAndStopsAtTheEnds)
 {
     // 50 at first; 45 steps to 95; a page stops at 100, not 105; back to 5
     // a page up stops at 0; two pages from there give 20.
-    const ProcessResult r = Sheet("document",
-                                  "page Finishing\n"
+    const ProcessResult r = Sheet("page Finishing\n"
                                   "scroll 1160 45\nlist\n"
                                   "scroll 1160 1 page\nlist\n"
                                   "scroll 1160 -95\nlist\n"
@@ -533,7 +526,7 @@ TEST_F(SheetPicturesTest, ScrollAndTimeRefuseWhatTheyCannotDo)
 {
     const char* refused[] = {"scroll 1160 x\n", "scroll 1160 0\n", "scroll 1160 1 lines\n", "time 1160 10:30\n"};
     for (const char* step : refused) {
-        const ProcessResult r = Sheet("document", std::string("page Finishing\n") + step + "ok\n");
+        const ProcessResult r = Sheet(std::string("page Finishing\n") + step + "ok\n");
         EXPECT_EQ(r.exitCode, 1) << step;
         EXPECT_NE(r.err.find("script line 2"), std::string::npos) << step << r.err;
     }
@@ -543,7 +536,7 @@ TEST_F(SheetPicturesTest, ScrollAndTimeRefuseWhatTheyCannotDo)
 // once, without a click.
 TEST_F(SheetPicturesTest, DeviceOptionsTreeListsItsNodesUnderTheirOpenFolders)
 {
-    const ProcessResult r = Sheet("device", "cancel\n");
+    const ProcessResult r = Sheet("cancel\n", {.kind = "device"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::size_t tree = r.out.find("1144 SysTreeView32 enabled");
     ASSERT_NE(tree, std::string::npos) << r.out;

@@ -5,6 +5,7 @@
 // stored file that no longer passes is dropped when a choice makes it count;
 // choosing custom subsets above the device's maximum brings the number down
 // to it without asking, and a centre margin of 1.00 inch is kept as 25.4 mm.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,6 +18,8 @@ namespace {
 
 using hosttest::kSamplePrinter;
 using hosttest::ProcessResult;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 class SheetProfileTest : public hosttest::SamplePrinterHostTest {
 protected:
@@ -26,12 +29,7 @@ protected:
         devmode_ = io_ + "/profile.dm";
         std::filesystem::create_directories(Root() + "/drive_c/icc");
     }
-    ProcessResult Sheet(const std::string& steps)
-    {
-        const std::string script = io_ + "/profile.txt";
-        WriteHostFile(script, steps);
-        return Run({"sheet", kSamplePrinter, "document", "--devmode", devmode_, "--script", script});
-    }
+    ProcessResult Sheet(const std::string& steps) { return SamplePrinterHostTest::Sheet(steps, {.devmode = devmode_}); }
     // A 132-byte profile header of the device class and colour space.
     void WriteProfile(const std::string& name, const char* deviceClass, const char* space)
     {
@@ -49,7 +47,6 @@ protected:
         if (at == std::string::npos) return {};
         return values.substr(at, values.find('\n', at) - at);
     }
-    static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
     std::string devmode_;
 };
@@ -71,21 +68,20 @@ TEST_F(SheetProfileTest, ARefusedProfileIsNamedAndAskedAgainAndOneThatPassesIsLi
         "ok\n"
         "ok\n");
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-    EXPECT_TRUE(Has(r.out, "sheet \"Color Profiles\"\npage 1 \"Color Profiles\"\n")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("sheet \"Color Profiles\"\npage 1 \"Color Profiles\"\n"));
     // The printer profile is refused by its colour space; the dialog opens
     // again and takes the monitor profile.
     const std::size_t refused = r.out.find("closed \"Choose a Color Profile\" IDOK \"C:\\icc\\press.icc\"\nmessage \"");
     ASSERT_NE(refused, std::string::npos) << r.out;
     EXPECT_NE(r.out.find("press.icc", refused + 60), std::string::npos) << r.out;
-    EXPECT_TRUE(Has(r.out, "open dialog \"Choose a Color Profile\"\nclosed \"Choose a Color Profile\" IDOK "
-                           "\"C:\\icc\\office.icc\"\n"))
-        << r.out;
-    EXPECT_TRUE(Has(r.out, "    item #0 \"None\"\n    item #1 \"sRGB\"\n    item #2 \"office.icc\"\n")) << r.out;
-    EXPECT_TRUE(Has(r.out, "\"office.icc\" CMB_C002_PRO_MONITOR\n")) << r.out;
-    EXPECT_TRUE(Has(r.out, "closed \"Color Profiles\" IDOK\n")) << r.out;
-    EXPECT_TRUE(Has(ValueLine("ProfileMonitor"), "FileName")) << ValueLine("ProfileMonitor");
-    EXPECT_TRUE(Has(ValueLine("ProFileSettings"), "ICCFile")) << ValueLine("ProFileSettings");
-    EXPECT_TRUE(Has(ValueLine("MonitorICCSetting"), "C:\\icc\\office.icc")) << ValueLine("MonitorICCSetting");
+    EXPECT_THAT(r.out, HasSubstr("open dialog \"Choose a Color Profile\"\nclosed \"Choose a Color Profile\" IDOK "
+                                 "\"C:\\icc\\office.icc\"\n"));
+    EXPECT_THAT(r.out, HasSubstr("    item #0 \"None\"\n    item #1 \"sRGB\"\n    item #2 \"office.icc\"\n"));
+    EXPECT_THAT(r.out, HasSubstr("\"office.icc\" CMB_C002_PRO_MONITOR\n"));
+    EXPECT_THAT(r.out, HasSubstr("closed \"Color Profiles\" IDOK\n"));
+    EXPECT_THAT(ValueLine("ProfileMonitor"), HasSubstr("FileName"));
+    EXPECT_THAT(ValueLine("ProFileSettings"), HasSubstr("ICCFile"));
+    EXPECT_THAT(ValueLine("MonitorICCSetting"), HasSubstr("C:\\icc\\office.icc"));
 
     // The file goes away: opening the page drops it with the reason (the
     // file cannot be read) before the page shows, and the monitor profile
@@ -102,9 +98,9 @@ TEST_F(SheetProfileTest, ARefusedProfileIsNamedAndAskedAgainAndOneThatPassesIsLi
     const std::size_t dropped = again.out.find("office.icc\" could not be read.\n");
     ASSERT_NE(dropped, std::string::npos) << again.out;
     EXPECT_LT(dropped, again.out.find("page 1 \"Color Profiles\"")) << again.out;
-    EXPECT_TRUE(Has(again.out, "\"None\" CMB_C002_PRO_MONITOR\n")) << again.out;
-    EXPECT_TRUE(Has(ValueLine("ProfileMonitor"), "None")) << ValueLine("ProfileMonitor");
-    EXPECT_FALSE(Has(ValueLine("MonitorICCSetting"), "office.icc")) << ValueLine("MonitorICCSetting");
+    EXPECT_THAT(again.out, HasSubstr("\"None\" CMB_C002_PRO_MONITOR\n"));
+    EXPECT_THAT(ValueLine("ProfileMonitor"), HasSubstr("None"));
+    EXPECT_THAT(ValueLine("MonitorICCSetting"), Not(HasSubstr("office.icc")));
 }
 
 TEST_F(SheetProfileTest, BookletDialogsBringCustomSubsetsDownToTheMaximumAndKeepAnInchAs254)
@@ -138,14 +134,14 @@ TEST_F(SheetProfileTest, BookletDialogsBringCustomSubsetsDownToTheMaximumAndKeep
         "ok\n");
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
     // Silently: no message between the choice and the listing.
-    EXPECT_FALSE(Has(r.out, "message \"")) << r.out;
-    EXPECT_TRUE(Has(r.out, "\"15\" EDT_D016_SheetsPerSubsets\n")) << r.out;
-    EXPECT_TRUE(Has(r.out, "\"1.0\" SPN_D016_CenterMarginWidth\n")) << r.out;
-    EXPECT_TRUE(Has(r.out, "closed \"Booklet\" IDOK\n")) << r.out;
+    EXPECT_THAT(r.out, Not(HasSubstr("message \"")));
+    EXPECT_THAT(r.out, HasSubstr("\"15\" EDT_D016_SheetsPerSubsets\n"));
+    EXPECT_THAT(r.out, HasSubstr("\"1.0\" SPN_D016_CenterMarginWidth\n"));
+    EXPECT_THAT(r.out, HasSubstr("closed \"Booklet\" IDOK\n"));
     // The booklet-finishing dialog shows the same settings.
-    EXPECT_TRUE(Has(r.out, "dialog \"Booklet Finishing\"\n")) << r.out;
-    EXPECT_TRUE(Has(r.out, "\"15\" EDT_D025_SheetsPerSubsets\n")) << r.out;
-    EXPECT_TRUE(Has(ValueLine("CenterMarginWidth"), "254")) << ValueLine("CenterMarginWidth");
+    EXPECT_THAT(r.out, HasSubstr("dialog \"Booklet Finishing\"\n"));
+    EXPECT_THAT(r.out, HasSubstr("\"15\" EDT_D025_SheetsPerSubsets\n"));
+    EXPECT_THAT(ValueLine("CenterMarginWidth"), HasSubstr("254"));
 }
 
 }  // namespace

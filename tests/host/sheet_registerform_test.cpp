@@ -4,6 +4,7 @@
 // after the completion message's OK names the form in "FormOverlayName".
 // A file that is no form, a short write or a spooler call that fails leaves
 // no job and no name.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,6 +19,8 @@ namespace {
 
 using hosttest::kSamplePrinter;
 using hosttest::ProcessResult;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 constexpr char kLanguageLine[] = "@PJL ENTER LANGUAGE=POSTSCRIPT\r\n";
 constexpr char kJobTrailer[] = "\x1b%-12345X@PJL EOJ\r\n";
@@ -63,7 +66,6 @@ protected:
     {
         return ReadHostFile(std::string(testsupport::SourceTreePath()) + "/samples/printer/jobs/form.prn");
     }
-    static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 };
 
 TEST_F(SheetRegisterFormTest, TheSampleFormGoesBetweenHeaderAndTrailerAndIsNamedAfterOk)
@@ -71,8 +73,8 @@ TEST_F(SheetRegisterFormTest, TheSampleFormGoesBetweenHeaderAndTrailerAndIsNamed
     const std::string form = SampleForm();
     const ProcessResult r = Register("form.prn", form, "ok");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    EXPECT_TRUE(Has(r.out, "open dialog \"Select Form File\" OK \"&Register\"\n")) << r.out;
-    EXPECT_TRUE(Has(r.out, "message \"Register Form\": The form \"form.prn\" was sent to the printer.")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("open dialog \"Select Form File\" OK \"&Register\"\n"));
+    EXPECT_THAT(r.out, HasSubstr("message \"Register Form\": The form \"form.prn\" was sent to the printer."));
 
     const std::vector<std::string> jobs = SpooledJobs();
     ASSERT_EQ(jobs.size(), 1u);
@@ -112,7 +114,7 @@ TEST_F(SheetRegisterFormTest, TheBodyGoesInChunksOfAtMost512Bytes)
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
     const std::vector<std::string> jobs = SpooledJobs();
     ASSERT_EQ(jobs.size(), 1u);
-    EXPECT_TRUE(Has(jobs[0], kLanguageLine + body + kJobTrailer));
+    EXPECT_THAT(jobs[0], HasSubstr(kLanguageLine + body + kJobTrailer));
     EXPECT_EQ(FormOverlayName(), "chunks");
 }
 
@@ -136,9 +138,9 @@ TEST_F(SheetRegisterFormTest, RefusedOrFailedRegistrationsLeaveNoJobAndNoName)
         SCOPED_TRACE(c.name);
         const ProcessResult r = Register("refused.prn", c.bytes, "ok", c.environment);
         ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-        EXPECT_FALSE(Has(r.out, "was sent to the printer")) << r.out;
+        EXPECT_THAT(r.out, Not(HasSubstr("was sent to the printer")));
         if (c.message != nullptr) {
-            EXPECT_TRUE(Has(r.out, c.message)) << r.out;
+            EXPECT_THAT(r.out, HasSubstr(c.message));
         }
         EXPECT_TRUE(SpooledJobs().empty());
         EXPECT_EQ(FormOverlayName(), "");
@@ -149,7 +151,7 @@ TEST_F(SheetRegisterFormTest, CancelOnTheCompletionMessageKeepsTheNameAlthoughTh
 {
     const ProcessResult r = Register("form.prn", SampleForm(), "cancel");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    EXPECT_TRUE(Has(r.out, "was sent to the printer")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("was sent to the printer"));
     EXPECT_EQ(SpooledJobs().size(), 1u);
     EXPECT_EQ(FormOverlayName(), "");
 }

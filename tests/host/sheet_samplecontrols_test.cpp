@@ -3,6 +3,7 @@
 // paper-tray lists of the Tray Output tab and the separator dialog, the
 // time picker of the delayed-print dialog, the fax dialog's phone-book
 // button and a double click on the finishing tab's click picture.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,6 +17,7 @@ namespace {
 
 using hosttest::kSamplePrinter;
 using hosttest::ProcessResult;
+using ::testing::HasSubstr;
 
 class SheetSampleControlsTest : public hosttest::SamplePrinterHostTest {
 protected:
@@ -26,11 +28,8 @@ protected:
     }
     ProcessResult Sheet(const std::string& script)
     {
-        const std::string path = io_ + "/script.txt";
-        WriteHostFile(path, script);
-        return Run({"sheet", kSamplePrinter, "document", "--devmode", devmode_, "--script", path});
+        return SamplePrinterHostTest::Sheet(script, {.devmode = devmode_});
     }
-    static bool Has(const ProcessResult& r, const std::string& part) { return r.out.find(part) != std::string::npos; }
 
     std::string devmode_;
 };
@@ -55,7 +54,7 @@ TEST_F(SheetSampleControlsTest, TheTrayListsChooseTheirTraysAndOkStoresThem)
     for (const auto& c : cases) {
         const ProcessResult r = Sheet(c.script);
         ASSERT_EQ(r.exitCode, 0) << c.feature << "\n" << r.err << r.out;
-        EXPECT_TRUE(Has(r, c.listed)) << r.out;
+        EXPECT_THAT(r.out, HasSubstr(c.listed));
         const std::string options = Output({"options", kSamplePrinter, c.feature, "--devmode", devmode_});
         EXPECT_NE(options.find(std::string("(list): ") + c.stored + "  ["), std::string::npos) << options;
     }
@@ -70,8 +69,8 @@ TEST_F(SheetSampleControlsTest, TheDelayedPrintDialogsTimePickerStoresHoursAndMi
         "select CMB_T013_JobType Delayed Print\ntime DTP_D006_DelayedPrintTime 10:30\nlist\nok\n"
         "spin 1053 1\nselect CMB_T013_JobType SamplePrint\ntype EDT_D003_SecurePrintUserID kim\nlist\nok\nok\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    EXPECT_TRUE(Has(r, "dialog \"Delayed Print\"\n")) << r.out;
-    EXPECT_TRUE(Has(r, "  1150 SysDateTimePick32 enabled \" 10 : 30\" DTP_D006_DelayedPrintTime\n")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("dialog \"Delayed Print\"\n"));
+    EXPECT_THAT(r.out, HasSubstr("  1150 SysDateTimePick32 enabled \" 10 : 30\" DTP_D006_DelayedPrintTime\n"));
     const std::size_t sample = r.out.find("dialog \"Sample Print\"\n");
     ASSERT_NE(sample, std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("SysDateTimePick32", sample), std::string::npos) << r.out;
@@ -83,7 +82,7 @@ TEST_F(SheetSampleControlsTest, TheFaxDialogsPhoneBookButtonHandsTheLibraryTheFo
     ASSERT_EQ(Run({"set-value", kSamplePrinter, "FaxModule", "True", "--kind", "7"}).exitCode, 0);
     const ProcessResult r = Sheet("select CMB_T013_JobType Fax\nclick BTN_T012_FaxExeTool\ncancel\ncancel\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    EXPECT_TRUE(Has(r, "dialog \"Fax\"\n")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("dialog \"Fax\"\n"));
     const std::string log = ReadHostFile(Root() + "/drive_c/ProgramData/KvpfOutside/fax.log");
     const std::size_t help = log.find("SetHelpFax ");
     const std::size_t book = log.find("uiPhonebook ");

@@ -5,6 +5,7 @@
 // loading brings the settings back, and a locked setting of a customised
 // driver stays at its locked value with message 112. The save dialog of the
 // PCL/PLW interface keeps an ordered favorite with its comment.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -24,6 +25,8 @@ namespace fs = std::filesystem;
 using hosttest::kCustomPrinter;
 using hosttest::kSamplePrinter;
 using hosttest::ProcessResult;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 constexpr const char* kOpenSave = "page Paper Output\nclick BTN_T003_SaveSetting\n";
 constexpr const char* kOpenLoad = "page Paper Output\nclick BTN_T003_LoadSetting\n";
@@ -33,8 +36,7 @@ class SheetSaveSettingsTest : public hosttest::SamplePrinterHostTest {
 protected:
     ProcessResult Sheet(const std::string& printer, const std::string& script)
     {
-        WriteHostFile(io_ + "/script.txt", script);
-        return Run({"sheet", printer, "document", "--devmode", Devmode(), "--script", io_ + "/script.txt"});
+        return SamplePrinterHostTest::Sheet(script, {.devmode = Devmode(), .printer = printer});
     }
     std::string SheetOutput(const std::string& script)
     {
@@ -45,7 +47,6 @@ protected:
     void SetTonerSave(const char* value) { Output({"set", kSamplePrinter, "TonerSave", value, "--devmode", Devmode()}); }
     std::string Favorite(const std::string& name) { return Output({"favorites", kSamplePrinter, "show", name}); }
     std::string List() { return Output({"favorites", kSamplePrinter, "list"}); }
-    static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
     // The customised driver's printer with two favorites: "Plain" (with
     // `onSetting` "On" when one is named) and "Unstapled", the same with
     // the staple off, which that driver locks.
@@ -75,30 +76,30 @@ TEST_F(SheetSaveSettingsTest, ASavedFavoriteIsListedAndReplacedOnlyWithConsent)
     std::string out = SheetOutput(std::string(kOpenSave) +
                                   "list\ntype CMB_D018_SaveSettingName Ab\nlist\nclick BTN_D018_SaveSetting\ncancel\n");
     // Nothing typed, nothing to save or delete.
-    EXPECT_TRUE(Has(out, "  1803 Button disabled \"Save\" BTN_D018_SaveSetting\n")) << out;
-    EXPECT_TRUE(Has(out, "  1802 Button disabled \"Delete\" BTN_D018_DeleteSetting\n")) << out;
-    EXPECT_TRUE(Has(out, "  1803 Button enabled \"Save\" BTN_D018_SaveSetting\n")) << out;
-    EXPECT_TRUE(Has(out, "closed \"Save Settings\" IDOK\n")) << out;
+    EXPECT_THAT(out, HasSubstr("  1803 Button disabled \"Save\" BTN_D018_SaveSetting\n"));
+    EXPECT_THAT(out, HasSubstr("  1802 Button disabled \"Delete\" BTN_D018_DeleteSetting\n"));
+    EXPECT_THAT(out, HasSubstr("  1803 Button enabled \"Save\" BTN_D018_SaveSetting\n"));
+    EXPECT_THAT(out, HasSubstr("closed \"Save Settings\" IDOK\n"));
     // Listed after the presets like any favorite.
-    EXPECT_TRUE(Has(List(), "4 \"Ab\" user comment \"\"")) << List();
-    EXPECT_TRUE(Has(Favorite("Ab"), "  TonerSave=On\n"));
+    EXPECT_THAT(List(), HasSubstr("4 \"Ab\" user comment \"\""));
+    EXPECT_THAT(Favorite("Ab"), HasSubstr("  TonerSave=On\n"));
 
     SetTonerSave("Off");
     out = SheetOutput(std::string(kOpenSave) +
                       "select CMB_D018_SaveSettingName Ab\nlist\nanswer cancel\nclick BTN_D018_SaveSetting\nlist\n"
                       "cancel\ncancel\n");
-    EXPECT_TRUE(Has(out, "  1802 Button enabled \"Delete\" BTN_D018_DeleteSetting\n")) << "a stored name\n" << out;
-    EXPECT_TRUE(Has(out, "message \"Confirm Replace\": Favorite \"Ab\" already exists. Do you want to replace it?"))
-        << out;
-    EXPECT_TRUE(Has(out, "closed \"Save Settings\" IDCANCEL\n")) << "refused, the dialog stays open\n" << out;
-    EXPECT_TRUE(Has(Favorite("Ab"), "  TonerSave=On\n"));
+    EXPECT_THAT(out, HasSubstr("  1802 Button enabled \"Delete\" BTN_D018_DeleteSetting\n")) << "a stored name\n";
+    EXPECT_THAT(out,
+                HasSubstr("message \"Confirm Replace\": Favorite \"Ab\" already exists. Do you want to replace it?"));
+    EXPECT_THAT(out, HasSubstr("closed \"Save Settings\" IDCANCEL\n")) << "refused, the dialog stays open\n";
+    EXPECT_THAT(Favorite("Ab"), HasSubstr("  TonerSave=On\n"));
 
     out = SheetOutput(std::string(kOpenSave) +
                       "select CMB_D018_SaveSettingName Ab\nanswer ok\nclick BTN_D018_SaveSetting\ncancel\n");
-    EXPECT_TRUE(Has(out, "closed \"Save Settings\" IDOK\n")) << out;
+    EXPECT_THAT(out, HasSubstr("closed \"Save Settings\" IDOK\n"));
     // Off is the default, which a favorite gives without storing it.
-    EXPECT_FALSE(Has(Favorite("Ab"), "  TonerSave=")) << Favorite("Ab");
-    EXPECT_TRUE(Has(List(), "4 \"Ab\" user comment \"\"")) << "replaced in its place\n" << List();
+    EXPECT_THAT(Favorite("Ab"), Not(HasSubstr("  TonerSave=")));
+    EXPECT_THAT(List(), HasSubstr("4 \"Ab\" user comment \"\"")) << "replaced in its place\n";
 }
 
 TEST_F(SheetSaveSettingsTest, TheNameBoxOpensShowingTheNewNameEntryItHasChosen)
@@ -106,8 +107,8 @@ TEST_F(SheetSaveSettingsTest, TheNameBoxOpensShowingTheNewNameEntryItHasChosen)
     const std::string pictures = io_ + "/pictures";
     const ProcessResult r = PicturedSheet(std::string(kOpenSave) + "cancel\ncancel\n", pictures);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    ASSERT_TRUE(Has(r.out, "  1801 ComboBox enabled \"<New Setting>\" CMB_D018_SaveSettingName @"))
-        << "the list chose the new-name entry\n" << r.out;
+    ASSERT_THAT(r.out, HasSubstr("  1801 ComboBox enabled \"<New Setting>\" CMB_D018_SaveSettingName @"))
+        << "the list chose the new-name entry\n";
     const std::optional<hosttest::Box> area = hosttest::DialogAreaOf(r.out, "Save Settings");
     const std::optional<hosttest::Box> box = hosttest::GeometryOf(r.out, 1801);
     ASSERT_TRUE(area && box) << r.out;
@@ -121,7 +122,7 @@ TEST_F(SheetSaveSettingsTest, TheNameBoxOpensShowingTheNewNameEntryItHasChosen)
         return (pixel & 0xFF) < 96 && ((pixel >> 8) & 0xFF) < 96 && ((pixel >> 16) & 0xFF) < 96;
     }), 20);
     // That text is no name: saving stays disabled.
-    EXPECT_TRUE(Has(r.out, "  1803 Button disabled \"Save\" BTN_D018_SaveSetting @")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("  1803 Button disabled \"Save\" BTN_D018_SaveSetting @"));
 }
 
 TEST_F(SheetSaveSettingsTest, NamesAreCutToTheLimitAndAFullListRefusesANewOne)
@@ -129,18 +130,18 @@ TEST_F(SheetSaveSettingsTest, NamesAreCutToTheLimitAndAFullListRefusesANewOne)
     const std::string longName(70, 'n');
     std::string out = SheetOutput(std::string(kOpenSave) + "type CMB_D018_SaveSettingName " + longName +
                                   "\nclick BTN_D018_SaveSetting\ncancel\n");
-    EXPECT_TRUE(Has(out, "closed \"Save Settings\" IDOK\n")) << out;
+    EXPECT_THAT(out, HasSubstr("closed \"Save Settings\" IDOK\n"));
     // "SettingName" keeps at most 63 characters, all the store can list.
-    EXPECT_TRUE(Has(List(), "4 \"" + std::string(63, 'n') + "\" user")) << List();
+    EXPECT_THAT(List(), HasSubstr("4 \"" + std::string(63, 'n') + "\" user"));
 
     // "SettingNameSelect" has 11 options: ten favorites are kept.
     for (int i = 1; i < 10; ++i) Output({"favorite", kSamplePrinter, "save", "F" + std::to_string(i)});
     out = SheetOutput(std::string(kOpenSave) +
                       "type CMB_D018_SaveSettingName Eleventh\nanswer ok\nclick BTN_D018_SaveSetting\ncancel\n"
                       "cancel\n");
-    EXPECT_TRUE(Has(out, "message \"Limit Reached\": No more than 10 entries can be kept for Favorite.")) << out;
-    EXPECT_TRUE(Has(out, "closed \"Save Settings\" IDCANCEL\n")) << out;
-    EXPECT_FALSE(Has(List(), "Eleventh"));
+    EXPECT_THAT(out, HasSubstr("message \"Limit Reached\": No more than 10 entries can be kept for Favorite."));
+    EXPECT_THAT(out, HasSubstr("closed \"Save Settings\" IDCANCEL\n"));
+    EXPECT_THAT(List(), Not(HasSubstr("Eleventh")));
 }
 
 TEST_F(SheetSaveSettingsTest, DeleteAsksFirstAndRefillsTheList)
@@ -154,27 +155,23 @@ TEST_F(SheetSaveSettingsTest, DeleteAsksFirstAndRefillsTheList)
                     deleteShown + deleteShown + "cancel\ncancel\n");
     // The list holds only what can be loaded: it opens on the last favorite
     // listed, which the delete button may delete.
-    EXPECT_TRUE(Has(out, "  1901 ComboBox enabled \"Cd\" CMB_D019_LoadSettingName\n"
-                         "  1902 Button enabled \"Delete\" BTN_D019_DeleteSetting\n"))
-        << out;
-    EXPECT_TRUE(Has(out, "message \"Confirm Delete\": Do you want to delete \"Ab\"?\n -> cancel\n"
-                         "  1903 Static enabled \"Saved Settings\"\n"
-                         "  1901 ComboBox enabled \"Ab\" CMB_D019_LoadSettingName\n"
-                         "  1902 Button enabled \"Delete\" BTN_D019_DeleteSetting\n"))
-        << out;
+    EXPECT_THAT(out, HasSubstr("  1901 ComboBox enabled \"Cd\" CMB_D019_LoadSettingName\n"
+                               "  1902 Button enabled \"Delete\" BTN_D019_DeleteSetting\n"));
+    EXPECT_THAT(out, HasSubstr("message \"Confirm Delete\": Do you want to delete \"Ab\"?\n -> cancel\n"
+                               "  1903 Static enabled \"Saved Settings\"\n"
+                               "  1901 ComboBox enabled \"Ab\" CMB_D019_LoadSettingName\n"
+                               "  1902 Button enabled \"Delete\" BTN_D019_DeleteSetting\n"));
     // After a delete the list shows the favorite left, and the next delete
     // is of that one; the last delete leaves nothing to show or delete.
-    EXPECT_TRUE(Has(out, "Do you want to delete \"Ab\"?\n -> ok\n  1903 Static enabled \"Saved Settings\"\n"
-                         "  1901 ComboBox enabled \"Cd\" CMB_D019_LoadSettingName\n"
-                         "  1902 Button enabled \"Delete\" BTN_D019_DeleteSetting\n"))
-        << out;
-    EXPECT_TRUE(Has(out, "Do you want to delete \"Cd\"?\n -> ok\n  1903 Static enabled \"Saved Settings\"\n"
-                         "  1901 ComboBox enabled \"\" CMB_D019_LoadSettingName\n"
-                         "  1902 Button disabled \"Delete\" BTN_D019_DeleteSetting\n"))
-        << out;
+    EXPECT_THAT(out, HasSubstr("Do you want to delete \"Ab\"?\n -> ok\n  1903 Static enabled \"Saved Settings\"\n"
+                               "  1901 ComboBox enabled \"Cd\" CMB_D019_LoadSettingName\n"
+                               "  1902 Button enabled \"Delete\" BTN_D019_DeleteSetting\n"));
+    EXPECT_THAT(out, HasSubstr("Do you want to delete \"Cd\"?\n -> ok\n  1903 Static enabled \"Saved Settings\"\n"
+                               "  1901 ComboBox enabled \"\" CMB_D019_LoadSettingName\n"
+                               "  1902 Button disabled \"Delete\" BTN_D019_DeleteSetting\n"));
     const std::string list = List();
-    EXPECT_FALSE(Has(list, "\"Ab\"")) << list;
-    EXPECT_FALSE(Has(list, "\"Cd\"")) << list;
+    EXPECT_THAT(list, Not(HasSubstr("\"Ab\"")));
+    EXPECT_THAT(list, Not(HasSubstr("\"Cd\"")));
 }
 
 TEST_F(SheetSaveSettingsTest, LoadingBringsTheFavoritesSettingsBack)
@@ -186,9 +183,10 @@ TEST_F(SheetSaveSettingsTest, LoadingBringsTheFavoritesSettingsBack)
     // The Quality page reads the setting before the favorite is loaded.
     const std::string out = SheetOutput("page Quality\n" + std::string(kOpenLoad) +
                                         "select CMB_D019_LoadSettingName Office\nok\npage Quality\nlist\nok\n");
-    EXPECT_TRUE(Has(out, "closed \"Load Settings\" IDOK\n")) << out;
-    EXPECT_TRUE(Has(out, "  1137 Button enabled,checked \"Toner Save\" CHK_T006_TonerSave\n")) << out;
-    EXPECT_TRUE(Has(Output({"options", kSamplePrinter, "TonerSave", "--devmode", Devmode()}), ": On  [")) << "kept on OK";
+    EXPECT_THAT(out, HasSubstr("closed \"Load Settings\" IDOK\n"));
+    EXPECT_THAT(out, HasSubstr("  1137 Button enabled,checked \"Toner Save\" CHK_T006_TonerSave\n"));
+    EXPECT_THAT(Output({"options", kSamplePrinter, "TonerSave", "--devmode", Devmode()}),
+                HasSubstr(": On  [")) << "kept on OK";
 }
 
 TEST_F(SheetSaveSettingsTest, ALockedSettingOfAFavoriteIsResetWithMessage112)
@@ -207,10 +205,12 @@ TEST_F(SheetSaveSettingsTest, ALockedSettingOfAFavoriteIsResetWithMessage112)
         const ProcessResult r = Sheet(kCustomPrinter, std::string(kOpenLoad) + "select CMB_D019_LoadSettingName " +
                                                           c.favorite + "\nanswer ok\nok\nok\n");
         ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-        EXPECT_EQ(Has(r.out, "message \"Settings Not Applied\": "), c.reset) << c.favorite << "\n" << r.out;
-        EXPECT_FALSE(Has(r.out, "message \"Settings Changed\": ")) << c.favorite << "\n" << r.out;
-        EXPECT_TRUE(Has(r.out, "closed \"Load Settings\" IDOK\n")) << r.out;
-        EXPECT_TRUE(Has(Output({"options", kCustomPrinter, "StapleInMenu", "--devmode", Devmode()}), ": Staple2  ["))
+        EXPECT_EQ(::testing::Value(r.out, HasSubstr("message \"Settings Not Applied\": ")), c.reset)
+            << c.favorite << "\n" << r.out;
+        EXPECT_THAT(r.out, Not(HasSubstr("message \"Settings Changed\": "))) << c.favorite;
+        EXPECT_THAT(r.out, HasSubstr("closed \"Load Settings\" IDOK\n"));
+        EXPECT_THAT(Output({"options", kCustomPrinter, "StapleInMenu", "--devmode", Devmode()}),
+                    HasSubstr(": Staple2  ["))
             << c.favorite;
     }
 }
@@ -221,13 +221,13 @@ TEST_F(SheetSaveSettingsTest, TheFavoriteSaveDialogKeepsAnOrderedFavoriteWithIts
     std::string out = SheetOutput(std::string(kOpenFavoriteSave) +
                                   "type CMB_D058_SaveSettingName Mine\ntype EDT_D058_FavoriteCommentSave Hello\nok\n" +
                                   "click BTN_T003_SaveFavorite\nlist\ncancel\nok\n");
-    EXPECT_TRUE(Has(out, "closed \"Save Favorite\" IDOK\n")) << out;
+    EXPECT_THAT(out, HasSubstr("closed \"Save Favorite\" IDOK\n"));
     // Saved, it is the tab's favorite: the dialog opens on its name and
     // comment.
-    EXPECT_TRUE(Has(out, "  1581 ComboBox enabled \"Mine\" CMB_D058_SaveSettingName\n")) << out;
-    EXPECT_TRUE(Has(out, "  1582 Edit enabled \"Hello\" EDT_D058_FavoriteCommentSave\n")) << out;
-    EXPECT_TRUE(Has(List(), "4 \"Mine\" user comment \"Hello\"")) << List();
-    EXPECT_TRUE(Has(Favorite("Mine"), "  TonerSave=On\n"));
+    EXPECT_THAT(out, HasSubstr("  1581 ComboBox enabled \"Mine\" CMB_D058_SaveSettingName\n"));
+    EXPECT_THAT(out, HasSubstr("  1582 Edit enabled \"Hello\" EDT_D058_FavoriteCommentSave\n"));
+    EXPECT_THAT(List(), HasSubstr("4 \"Mine\" user comment \"Hello\""));
+    EXPECT_THAT(Favorite("Mine"), HasSubstr("  TonerSave=On\n"));
 }
 
 TEST_F(SheetSaveSettingsTest, TheFavoriteSaveDialogRefusesPresetNamesAndANewNameOnAFullList)
@@ -248,8 +248,8 @@ TEST_F(SheetSaveSettingsTest, TheFavoriteSaveDialogRefusesPresetNamesAndANewName
         // The refused OK ends the dialog as Cancel; the sheet's cancel follows.
         const std::string out = SheetOutput(std::string(kOpenFavoriteSave) + "type CMB_D058_SaveSettingName " +
                                             c.name + "\nanswer ok\nok\ncancel\n");
-        EXPECT_TRUE(Has(out, c.message)) << c.name << "\n" << out;
-        EXPECT_FALSE(Has(List(), std::string("\"") + c.name + "\" user")) << c.name;
+        EXPECT_THAT(out, HasSubstr(c.message)) << c.name;
+        EXPECT_THAT(List(), Not(HasSubstr(std::string("\"") + c.name + "\" user"))) << c.name;
     }
 }
 
@@ -266,10 +266,10 @@ TEST_F(SheetSaveSettingsTest, TheTwoSidedChoiceOfTheOpenSheetIsWhatEverySaveReco
         "page Basic\nclick RB_T001_DuplexShort\n" + std::string(kOpenSave) +
         "type CMB_D018_SaveSettingName ByName\nclick BTN_D018_SaveSetting\nclick BTN_T003_SaveFavorite\n"
         "type CMB_D058_SaveSettingName Ordered\nok\nok\n");
-    EXPECT_TRUE(Has(out, "closed \"Save Settings\" IDOK\n")) << out;
-    EXPECT_TRUE(Has(out, "closed \"Save Favorite\" IDOK\n")) << out;
+    EXPECT_THAT(out, HasSubstr("closed \"Save Settings\" IDOK\n"));
+    EXPECT_THAT(out, HasSubstr("closed \"Save Favorite\" IDOK\n"));
     for (const char* name : {"ByName", "Ordered"})
-        EXPECT_TRUE(Has(Favorite(name), "  Duplex=DuplexShortEdge\n")) << name << "\n" << Favorite(name);
+        EXPECT_THAT(Favorite(name), HasSubstr("  Duplex=DuplexShortEdge\n")) << name;
 }
 
 TEST_F(SheetSaveSettingsTest, AltDOnAnInvalidNameShowsMessage24AndKeepsTheDialog)
@@ -283,9 +283,10 @@ TEST_F(SheetSaveSettingsTest, AltDOnAnInvalidNameShowsMessage24AndKeepsTheDialog
                                    "\n" + (c.refused ? "answer ok\n" : "") +
                                    "key CMB_D018_SaveSettingName alt+d\nlist\ncancel\ncancel\n";
         const std::string out = SheetOutput(script);
-        EXPECT_EQ(Has(out, "message \"Text Too Long\": Setting Name must be"), c.refused) << c.typed << "\n" << out;
+        EXPECT_EQ(::testing::Value(out, HasSubstr("message \"Text Too Long\": Setting Name must be")), c.refused)
+            << c.typed << "\n" << out;
         // The dialog is still there to take the next step.
-        EXPECT_TRUE(Has(out, "closed \"Save Settings\" IDCANCEL\n")) << out;
+        EXPECT_THAT(out, HasSubstr("closed \"Save Settings\" IDCANCEL\n"));
     }
 }
 
@@ -299,9 +300,9 @@ TEST_F(SheetSaveSettingsTest, AReadOnlySheetSavesNoFavorite)
         Run({"sheet", kSamplePrinter, "document", "--read-only", "--devmode", Devmode(), "--script", io_ + "/script.txt"});
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
     // The dialog opens on the tab's favorite, changes nothing and closes.
-    EXPECT_TRUE(Has(r.out, "  1581 ComboBox disabled \"Mine\" CMB_D058_SaveSettingName\n")) << r.out;
-    EXPECT_TRUE(Has(r.out, "closed \"Save Favorite\" IDOK\n")) << r.out;
-    EXPECT_TRUE(Has(Favorite("Mine"), "  TonerSave=On\n")) << Favorite("Mine");
+    EXPECT_THAT(r.out, HasSubstr("  1581 ComboBox disabled \"Mine\" CMB_D058_SaveSettingName\n"));
+    EXPECT_THAT(r.out, HasSubstr("closed \"Save Favorite\" IDOK\n"));
+    EXPECT_THAT(Favorite("Mine"), HasSubstr("  TonerSave=On\n"));
 }
 
 }  // namespace
@@ -316,10 +317,10 @@ TEST_F(SheetSaveSettingsTest, TheTabsFavoritesListFollowsTheStoreAndAppliesTheCh
     const std::string out = SheetOutput("page Paper Output\nselect CMB_T003_SelectFavoriteName Mine\nlist\n"
                                         "tip CMB_T003_SelectFavoriteName\nok\n");
     // Without a chosen favorite the list opens on the first preset.
-    EXPECT_TRUE(Has(out, "  1045 ComboBox enabled \"Standard\" CMB_T003_SelectFavoriteName\n")) << out;
-    EXPECT_TRUE(Has(out, "  1045 ComboBox enabled \"Mine\" CMB_T003_SelectFavoriteName\n")) << out;
-    EXPECT_TRUE(Has(out, "tip CMB_T003_SelectFavoriteName: Toner kept low\n")) << out;
-    EXPECT_TRUE(Has(Output({"options", kSamplePrinter, "TonerSave", "--devmode", Devmode()}), ": On  ["));
+    EXPECT_THAT(out, HasSubstr("  1045 ComboBox enabled \"Standard\" CMB_T003_SelectFavoriteName\n"));
+    EXPECT_THAT(out, HasSubstr("  1045 ComboBox enabled \"Mine\" CMB_T003_SelectFavoriteName\n"));
+    EXPECT_THAT(out, HasSubstr("tip CMB_T003_SelectFavoriteName: Toner kept low\n"));
+    EXPECT_THAT(Output({"options", kSamplePrinter, "TonerSave", "--devmode", Devmode()}), HasSubstr(": On  ["));
 }
 
 TEST_F(SheetSaveSettingsTest, ChoosingOnTheTabAFavoriteWithALockedValueAppliesTheRestWithMessage112)
@@ -337,11 +338,13 @@ TEST_F(SheetSaveSettingsTest, ChoosingOnTheTabAFavoriteWithALockedValueAppliesTh
                                                                   "select CMB_T003_SelectFavoriteName ") +
                                                           c.favorite + "\nok\n");
         ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-        EXPECT_EQ(Has(r.out, "message \"Settings Not Applied\": "), c.refused) << c.favorite << "\n" << r.out;
+        EXPECT_EQ(::testing::Value(r.out, HasSubstr("message \"Settings Not Applied\": ")), c.refused)
+            << c.favorite << "\n" << r.out;
         // The locked staple stays; the favorite's other settings are taken.
-        EXPECT_TRUE(Has(Output({"options", kCustomPrinter, "StapleInMenu", "--devmode", Devmode()}), ": Staple2  ["))
+        EXPECT_THAT(Output({"options", kCustomPrinter, "StapleInMenu", "--devmode", Devmode()}),
+                    HasSubstr(": Staple2  ["))
             << c.favorite;
-        EXPECT_TRUE(Has(Output({"options", kCustomPrinter, "TonerSave", "--devmode", Devmode()}), ": On  ["))
+        EXPECT_THAT(Output({"options", kCustomPrinter, "TonerSave", "--devmode", Devmode()}), HasSubstr(": On  ["))
             << c.favorite;
     }
 }

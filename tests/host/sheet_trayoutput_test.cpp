@@ -19,12 +19,6 @@ using hosttest::ProcessResult;
 
 class SheetTrayOutputTest : public hosttest::SamplePrinterHostTest {
 protected:
-    ProcessResult Sheet(const std::string& script)
-    {
-        const std::string path = io_ + "/trayoutput.txt";
-        WriteHostFile(path, script);
-        return Run({"sheet", kSamplePrinter, "document", "--script", path});
-    }
     // Every listing line of the control bound to the entry, in order.
     static std::vector<std::string> LinesOf(const std::string& out, const std::string& entry)
     {

@@ -1,6 +1,7 @@
 // drvhost sheet on the sample's tree tabs: the item listing of the common
 // tree page, the item and push steps, the dialogs the items open, and the
 // configuration's devmode emulation.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -15,17 +16,14 @@ namespace {
 
 using hosttest::kSamplePrinter;
 using hosttest::ProcessResult;
+using ::testing::HasSubstr;
 
 class SheetTreeTest : public hosttest::SamplePrinterHostTest {
 protected:
     ProcessResult TreeSheet(const std::string& kind, const std::string& script)
     {
-        const std::string path = io_ + "/tree-script.txt";
-        WriteHostFile(path, script);
-        return Run({"sheet", kSamplePrinter, kind, "--script", path, "--devmode", io_ + "/tree.dm"});
+        return Sheet(script, {.devmode = io_ + "/tree.dm", .kind = kind});
     }
-
-    static bool Has(const std::string& out, const std::string& line) { return out.find(line + "\n") != std::string::npos; }
 };
 
 TEST_F(SheetTreeTest, AdvancedPageListsItsItemsWithLevelsAndStates)
@@ -36,9 +34,9 @@ TEST_F(SheetTreeTest, AdvancedPageListsItsItemsWithLevelsAndStates)
                              // The printer's own value, no store keeps another.
                              "  item 3 \"Job Timeout: 0\" [disabled]", "  item 3 \"Resource Libraries: res.dll\" [hidden]",
                              "  item 1 \"Printer Features\""})
-        EXPECT_TRUE(Has(r.out, line)) << line << "\n" << r.out;
+        EXPECT_THAT(r.out, HasSubstr(std::string(line) + "\n")) << line;
     // The tree shows the items' title above them and leaves hidden ones out.
-    EXPECT_TRUE(Has(r.out, "    node \"Advanced Document Settings\" [expanded]")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("    node \"Advanced Document Settings\" [expanded]\n"));
     EXPECT_EQ(r.out.find("node \"Resource Libraries: res.dll\""), std::string::npos);
 }
 
@@ -48,13 +46,13 @@ TEST_F(SheetTreeTest, ItemStepsEditTheItemAndOkKeepsTheChange)
                                       "page Advanced\nitem Copies\ntype 12292 7\nitem Offset\nselect 12291 Each Set\n"
                                       "item Watermark\nclick 12295\nlist\nok\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_TRUE(Has(r.out, "  item 2 \"Copies: 7\" [changed]")) << r.out;
-    EXPECT_TRUE(Has(r.out, "  12295 Button enabled,checked \"Watermark on First Page Only\"")) << r.out;
-    EXPECT_TRUE(Has(r.out, "result ok"));
+    EXPECT_THAT(r.out, HasSubstr("  item 2 \"Copies: 7\" [changed]\n"));
+    EXPECT_THAT(r.out, HasSubstr("  12295 Button enabled,checked \"Watermark on First Page Only\"\n"));
+    EXPECT_THAT(r.out, HasSubstr("result ok\n"));
     // The next sheet reads the devmode that OK wrote (the copies are the
     // application's, not kept in it).
     const ProcessResult again = TreeSheet("document", "page Advanced\n");
-    EXPECT_TRUE(Has(again.out, "  item 2 \"Offset: Each Set\"")) << again.out;
+    EXPECT_THAT(again.out, HasSubstr("  item 2 \"Offset: Each Set\"\n"));
 }
 
 // A dimmed item's tip names what would make it act on this printer: the
@@ -77,7 +75,7 @@ TEST_F(SheetTreeTest, ADimmedItemsTipNamesWhatWouldMakeItAct)
     for (const auto& c : cases) script += std::string("item ") + c.item + "\ntip 12291\n";
     const ProcessResult r = TreeSheet("document", script + "cancel\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    for (const auto& c : cases) EXPECT_TRUE(Has(r.out, c.tip)) << c.item << "\n" << r.out;
+    for (const auto& c : cases) EXPECT_THAT(r.out, HasSubstr(std::string(c.tip) + "\n")) << c.item;
 }
 
 // Form Overlay prints the form the printer keeps under its name: without a
@@ -91,14 +89,14 @@ TEST_F(SheetTreeTest, FormOverlayOnNeedsTheFormNameTheButtonGives)
                   "page Advanced\nitem Form Overlay\nanswer ok\nselect 12291 On\nlist\npush Form Overlay\n"
                   "type EDT_D053_FormOverlayName Logo\nok\nselect 12291 On\nlist\nok\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    EXPECT_TRUE(Has(r.out, "message \"Setting Not Available\": Form Overlay cannot be set to On together with the "
-                           "following settings:\nOverlay Form Name: enter a value\n -> ok"))
-        << r.out;
+    EXPECT_THAT(r.out,
+                HasSubstr("message \"Setting Not Available\": Form Overlay cannot be set to On together with the "
+                          "following settings:\nOverlay Form Name: enter a value\n -> ok\n"));
     const std::size_t refused = r.out.find(" -> ok\n");
     ASSERT_NE(refused, std::string::npos);
     EXPECT_NE(r.out.find("  12296 Button enabled \"Form Overlay...\"", refused), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("  item 2 \"Form Overlay: Off\"", refused), std::string::npos) << r.out;
-    EXPECT_TRUE(Has(r.out, "  item 2 \"Form Overlay: On\" [changed]")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("  item 2 \"Form Overlay: On\" [changed]\n"));
 
     const std::string letter = std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps";
     const ProcessResult printed =
@@ -113,11 +111,11 @@ TEST_F(SheetTreeTest, OffsetDialogsOpenFromTheListAndTheExtendedButton)
                                       "page Advanced\nitem Offset\nselect 12291 Each Copy\ncancel\nlist\n"
                                       "push Offset\nok\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_TRUE(Has(r.out, "dialog \"Offset Each Copy\"")) << r.out;
-    EXPECT_TRUE(Has(r.out, "closed \"Offset Each Copy\" IDCANCEL")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("dialog \"Offset Each Copy\"\n"));
+    EXPECT_THAT(r.out, HasSubstr("closed \"Offset Each Copy\" IDCANCEL\n"));
     // Cancel put the option back; the extended button opens its own dialog.
-    EXPECT_TRUE(Has(r.out, "  item 2 \"Offset: Off\" [changed]")) << r.out;
-    EXPECT_TRUE(Has(r.out, "dialog \"Offset Each Page\"")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("  item 2 \"Offset: Off\" [changed]\n"));
+    EXPECT_THAT(r.out, HasSubstr("dialog \"Offset Each Page\"\n"));
 }
 
 TEST_F(SheetTreeTest, PrinterFeaturesListEachSettingOnceAndByItsName)
@@ -173,7 +171,7 @@ TEST_F(SheetTreeTest, OffsetDialogsKeepTheCountBetweenOffsets)
             TreeSheet("document", std::string("page Advanced\nitem Offset\nselect 12291 ") + c.option + "\ntype " +
                                       c.field + " 25\nok\npush Offset\nlist\ncancel\nok\n");
         ASSERT_EQ(r.exitCode, 0) << c.title << "\n" << r.err << r.out;
-        EXPECT_TRUE(Has(r.out, std::string("closed \"") + c.title + "\" IDOK")) << r.out;
+        EXPECT_THAT(r.out, HasSubstr(std::string("closed \"") + c.title + "\" IDOK\n"));
         const std::size_t again = r.out.rfind(std::string("dialog \"") + c.title + "\"");
         ASSERT_NE(again, std::string::npos) << r.out;
         EXPECT_NE(r.out.find(std::string(" Edit enabled \"25\" ") + c.field, again), std::string::npos) << r.out;
@@ -184,9 +182,9 @@ TEST_F(SheetTreeTest, ConfigurationPageIsTitledWithThePrinterAndListsTheFonts)
 {
     const ProcessResult r = TreeSheet("device", "page Advanced Configuration\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_TRUE(Has(r.out, std::string("    node \"") + kSamplePrinter + " Advanced Configuration\" [expanded]"))
-        << r.out;
-    EXPECT_TRUE(Has(r.out, "  item 2 \"Font Substitution Table\"")) << r.out;
+    EXPECT_THAT(r.out,
+                HasSubstr(std::string("    node \"") + kSamplePrinter + " Advanced Configuration\" [expanded]\n"));
+    EXPECT_THAT(r.out, HasSubstr("  item 2 \"Font Substitution Table\"\n"));
     EXPECT_NE(r.out.find("  item 3 \""), std::string::npos) << "no font items\n" << r.out;
 }
 
@@ -197,17 +195,17 @@ TEST_F(SheetTreeTest, ConfigurationPageIsTitledWithThePrinterAndListsTheFonts)
 TEST_F(SheetTreeTest, DevmodeEmulationItemTurnsTheDriversEmulationOff)
 {
     const ProcessResult before = TreeSheet("device", "page Advanced Configuration\n");
-    EXPECT_TRUE(Has(before.out, "  item 1 \"Devmode Emulation: On\"")) << before.out;
-    EXPECT_TRUE(Has(Output({"options", kSamplePrinter, "PaperSize"}), "    A4 \"A4\""));
+    EXPECT_THAT(before.out, HasSubstr("  item 1 \"Devmode Emulation: On\"\n"));
+    EXPECT_THAT(Output({"options", kSamplePrinter, "PaperSize"}), HasSubstr("    A4 \"A4\"\n"));
 
     const ProcessResult off =
         TreeSheet("device", "page Advanced Configuration\nitem Devmode Emulation\nselect 12291 Off\nok\n");
     ASSERT_EQ(off.exitCode, 0) << off.err;
     const ProcessResult again = TreeSheet("device", "page Advanced Configuration\n");
-    EXPECT_TRUE(Has(again.out, "  item 1 \"Devmode Emulation: Off\"")) << again.out;
+    EXPECT_THAT(again.out, HasSubstr("  item 1 \"Devmode Emulation: Off\"\n"));
     EXPECT_EQ(DevmodeValue(io_ + "/tree.dm", "DevmodeEmulation"), "Off");
     const std::string papers = Output({"options", kSamplePrinter, "PaperSize"});
-    EXPECT_TRUE(Has(papers, "    A4 \"A4 (210 x 297 mm)\"")) << papers;
+    EXPECT_THAT(papers, HasSubstr("    A4 \"A4 (210 x 297 mm)\"\n"));
 
     const std::string profile = Host(testsupport::DriverFolder() + u"kv5500.cfg");
     std::string text = ReadHostFile(profile);
@@ -215,7 +213,7 @@ TEST_F(SheetTreeTest, DevmodeEmulationItemTurnsTheDriversEmulationOff)
     ASSERT_NE(at, std::string::npos);
     WriteHostFile(profile, text.replace(at, 7, "[DME,0]"));
     const ProcessResult hidden = TreeSheet("device", "page Advanced Configuration\n");
-    EXPECT_TRUE(Has(hidden.out, "  item 1 \"Devmode Emulation: Off\" [hidden]")) << hidden.out;
+    EXPECT_THAT(hidden.out, HasSubstr("  item 1 \"Devmode Emulation: Off\" [hidden]\n"));
 }
 
 TEST_F(SheetTreeTest, AnItemTheTreeDoesNotShowIsRefusedNamingTheLine)

@@ -4,6 +4,7 @@
 // the permission was taken away as the sheet opened (the opening check
 // found a locked setting that the printer's options refuse); the Defaults
 // button under the tree puts every item back to its default.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,6 +19,7 @@ namespace {
 using hosttest::kCustomPrinter;
 using hosttest::kSamplePrinter;
 using hosttest::ProcessResult;
+using ::testing::HasSubstr;
 
 // The button the Advanced tab adds under the tree for its Defaults.
 constexpr const char* kDefaultsButton = "12298";
@@ -27,11 +29,9 @@ protected:
     std::string Devmode() const { return io_ + "/tree.dm"; }
     ProcessResult Sheet(const std::string& printer, const std::string& script, bool readOnly = false)
     {
-        WriteHostFile(io_ + "/script.txt", script);
-        std::vector<std::string> args = {"sheet", printer, "document", "--devmode", Devmode(),
-                                         "--script", io_ + "/script.txt"};
-        if (readOnly) args.push_back("--read-only");
-        return Run(args);
+        hosttest::SheetRun run{.devmode = Devmode(), .printer = printer};
+        if (readOnly) run.extra.push_back("--read-only");
+        return SamplePrinterHostTest::Sheet(script, run);
     }
     void InstallCustomPrinter()
     {
@@ -45,7 +45,6 @@ protected:
         const std::size_t at = out.rfind("  item 1 \"Document Options\"");
         return at == std::string::npos ? std::string() : out.substr(at);
     }
-    static bool Has(const std::string& text, const std::string& line) { return text.find(line + "\n") != std::string::npos; }
 };
 
 TEST_F(SheetTreePermissionTest, WithoutPermissionOnlyHelpAndDialogItemsStayUsable)
@@ -77,16 +76,15 @@ TEST_F(SheetTreePermissionTest, WithoutPermissionOnlyHelpAndDialogItemsStayUsabl
         const std::string dimmed = c.locked ? " [disabled]" : "";
         for (const char* item : {"  item 2 \"Copies: 1\"", "  item 2 \"Offset: Off\"", "  item 2 \"Thin Line Correction: Off\"",
                                  "  item 2 \"Rotate by 180 Degrees: Off\""})
-            EXPECT_TRUE(Has(items, item + dimmed)) << item << "\n" << items;
+            EXPECT_THAT(items, HasSubstr(item + dimmed + "\n")) << item;
         // Read-only for every user: a value no store keeps, a device
         // function a PostScript printer does not reach.
         for (const char* item : {"  item 3 \"Job Timeout: 0\" [disabled]", "  item 2 \"Check Buffer Size: Off\" [disabled]"})
-            EXPECT_TRUE(Has(items, item)) << item << "\n" << items;
+            EXPECT_THAT(items, HasSubstr(std::string(item) + "\n")) << item;
         // Headings have no type and stay as they are.
-        EXPECT_TRUE(Has(items, "  item 1 \"Printer Options\"")) << items;
-        EXPECT_TRUE(Has(r.out, std::string("  ") + kDefaultsButton + " Button " +
-                                   (c.locked ? "disabled" : "enabled") + " \"&Defaults\""))
-            << r.out;
+        EXPECT_THAT(items, HasSubstr("  item 1 \"Printer Options\"\n"));
+        EXPECT_THAT(r.out, HasSubstr(std::string("  ") + kDefaultsButton + " Button " +
+                                     (c.locked ? "disabled" : "enabled") + " \"&Defaults\"\n"));
     }
     // What the user cannot change is not changed.
     const ProcessResult refused = Sheet(kCustomPrinter, "answer ok\npage Advanced\nitem Offset\nselect 12291 Each Set\n");
@@ -126,9 +124,8 @@ TEST_F(SheetTreePermissionTest, TheDefaultsButtonPutsEveryItemBackAndOkKeepsTheD
             SCOPED_TRACE(c.feature);
             // Every item was changed since the page showed; Defaults
             // changes each back, and OK keeps what the page shows.
-            EXPECT_TRUE(Has(items, std::string("  item 2 \"") + (defaults ? c.defaultItem : c.changedItem) +
-                                       "\" [changed]"))
-                << items;
+            EXPECT_THAT(items, HasSubstr(std::string("  item 2 \"") + (defaults ? c.defaultItem : c.changedItem) +
+                                         "\" [changed]\n"));
             const std::string kept = Output({"options", kSamplePrinter, c.feature, "--devmode", Devmode()});
             EXPECT_NE(kept.find(std::string(": ") + (defaults ? c.byDefault : c.changed) + "  ["), std::string::npos)
                 << kept;

@@ -3,6 +3,7 @@
 // page's summary names it; a name no store holds is offered for storing on
 // activation, lasts across runs and is deleted after a confirmation; New
 // refuses past the number of user watermarks.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,15 +17,15 @@ namespace {
 
 using hosttest::kSamplePrinter;
 using hosttest::ProcessResult;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 class SheetWatermarkTest : public hosttest::SamplePrinterHostTest {
 protected:
     std::string File(const char* name) const { return io_ + "/" + name; }
     ProcessResult Sheet(const std::string& script)
     {
-        WriteHostFile(File("watermark.txt"), script);
-        return Run({"sheet", kSamplePrinter, "document", "--devmode", File("job.dm"), "--script",
-                    File("watermark.txt")});
+        return SamplePrinterHostTest::Sheet(script, {.devmode = File("job.dm")});
     }
     std::string Values() { return Output({"values", kSamplePrinter, "--devmode", File("job.dm")}); }
     // A devmode whose "wmName" no store holds, stored on the page's activation.
@@ -34,7 +35,6 @@ protected:
         const ProcessResult r = Sheet("answer ok\npage Watermark\nok\n");
         ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
     }
-    static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 };
 
 TEST_F(SheetWatermarkTest, ChoosingAPredefinedWatermarkWritesItsSettingsAndTheSummaryNamesIt)
@@ -42,17 +42,17 @@ TEST_F(SheetWatermarkTest, ChoosingAPredefinedWatermarkWritesItsSettingsAndTheSu
     const ProcessResult r =
         Sheet("page Watermark\nselect LST_T014_Watermark DRAFT\nlist\npage Layout\nclick BTN_T006_Watermark\nlist\nok\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    EXPECT_TRUE(Has(r.out, "  1311 ListBox enabled \"DRAFT\" LST_T014_Watermark\n")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("  1311 ListBox enabled \"DRAFT\" LST_T014_Watermark\n"));
     // A predefined watermark cannot be deleted.
-    EXPECT_TRUE(Has(r.out, "  1314 Button disabled \"&Delete\" BTN_T014_DeleteWatermark\n")) << r.out;
-    EXPECT_TRUE(Has(r.out, "  1301 Edit enabled \"DRAFT\" EDT_T006_Watermark\n")) << r.out;
-    EXPECT_TRUE(Has(r.out, "menu: None | CONFIDENTIAL | DRAFT [checked] | COPY | URGENT | --- | &New... | &Edit... | "
-                           "&Delete [grayed]\n"))
-        << r.out;
+    EXPECT_THAT(r.out, HasSubstr("  1314 Button disabled \"&Delete\" BTN_T014_DeleteWatermark\n"));
+    EXPECT_THAT(r.out, HasSubstr("  1301 Edit enabled \"DRAFT\" EDT_T006_Watermark\n"));
+    EXPECT_THAT(r.out,
+                HasSubstr("menu: None | CONFIDENTIAL | DRAFT [checked] | COPY | URGENT | --- | &New... | &Edit... | "
+                          "&Delete [grayed]\n"));
     const std::string values = Values();
     for (const char* line : {"wmName: STR(64), offset", "value \"DRAFT\"", "wmAngle: LONG", "value \"30\""})
-        EXPECT_TRUE(Has(values, line)) << line << "\n" << values;
-    EXPECT_TRUE(Has(values, "wmText: STR(65)")) << values;
+        EXPECT_THAT(values, HasSubstr(line)) << line;
+    EXPECT_THAT(values, HasSubstr("wmText: STR(65)"));
 }
 
 TEST_F(SheetWatermarkTest, AnUnknownNameIsStoredOnActivationListedLaterAndDeletedAfterConfirmation)
@@ -60,27 +60,26 @@ TEST_F(SheetWatermarkTest, AnUnknownNameIsStoredOnActivationListedLaterAndDelete
     Output({"set-value", kSamplePrinter, "wmName", "Zq7", "--devmode", File("job.dm")});
     const ProcessResult stored = Sheet("answer ok\npage Watermark\nok\n");
     ASSERT_EQ(stored.exitCode, 0) << stored.err << stored.out;
-    EXPECT_TRUE(Has(stored.out, "message \"Watermark Not Saved\": The current watermark is not in the watermark "
-                                "list. It will be saved as a user watermark.\n -> ok\n"))
-        << stored.out;
+    EXPECT_THAT(stored.out, HasSubstr("message \"Watermark Not Saved\": The current watermark is not in the watermark "
+                                      "list. It will be saved as a user watermark.\n -> ok\n"));
 
     // A new run finds it in the user's store, after the predefined names.
     const ProcessResult listed = Sheet("page Layout\nclick BTN_T006_Watermark\nlist\ncancel\n");
     ASSERT_EQ(listed.exitCode, 0) << listed.err << listed.out;
-    EXPECT_FALSE(Has(listed.out, "message ")) << listed.out;
-    EXPECT_TRUE(Has(listed.out, "menu: None | CONFIDENTIAL | DRAFT | COPY | URGENT | Zq7 [checked] | --- | &New... | "
-                                "&Edit... | &Delete\n"))
-        << listed.out;
+    EXPECT_THAT(listed.out, Not(HasSubstr("message ")));
+    EXPECT_THAT(listed.out,
+                HasSubstr("menu: None | CONFIDENTIAL | DRAFT | COPY | URGENT | Zq7 [checked] | --- | &New... | "
+                          "&Edit... | &Delete\n"));
 
     const ProcessResult deleted = Sheet("page Watermark\nanswer ok\nclick BTN_T014_DeleteWatermark\nlist\nok\n");
     ASSERT_EQ(deleted.exitCode, 0) << deleted.err << deleted.out;
-    EXPECT_TRUE(Has(deleted.out, "message \"Confirm Delete\": Do you want to delete \"Zq7\"?\n -> ok\n")) << deleted.out;
-    EXPECT_TRUE(Has(deleted.out, "  1311 ListBox enabled \"None\" LST_T014_Watermark\n")) << deleted.out;
+    EXPECT_THAT(deleted.out, HasSubstr("message \"Confirm Delete\": Do you want to delete \"Zq7\"?\n -> ok\n"));
+    EXPECT_THAT(deleted.out, HasSubstr("  1311 ListBox enabled \"None\" LST_T014_Watermark\n"));
     // No watermark is current afterwards: nothing is offered for storing.
     const ProcessResult after = Sheet("page Layout\nclick BTN_T006_Watermark\ncancel\n");
     ASSERT_EQ(after.exitCode, 0) << after.err << after.out;
-    EXPECT_FALSE(Has(after.out, "message ")) << after.out;
-    EXPECT_TRUE(Has(after.out, "menu: None [checked] | CONFIDENTIAL | DRAFT | COPY | URGENT | --- | &New...")) << after.out;
+    EXPECT_THAT(after.out, Not(HasSubstr("message ")));
+    EXPECT_THAT(after.out, HasSubstr("menu: None [checked] | CONFIDENTIAL | DRAFT | COPY | URGENT | --- | &New..."));
 }
 
 TEST_F(SheetWatermarkTest, NewIsRefusedOnceTheUserWatermarksFillTheList)
@@ -88,17 +87,16 @@ TEST_F(SheetWatermarkTest, NewIsRefusedOnceTheUserWatermarksFillTheList)
     for (const char* name : {"W1", "W2", "W3", "W4"}) StoreByActivation(name);
     const ProcessResult r = Sheet("page Watermark\nanswer ok\nclick BTN_T014_NewWatermark\ncancel\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    EXPECT_TRUE(Has(r.out, "message \"Limit Reached\": No more than 4 entries can be kept for Watermark.\n")) << r.out;
-    EXPECT_FALSE(Has(r.out, "dialog \"")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("message \"Limit Reached\": No more than 4 entries can be kept for Watermark.\n"));
+    EXPECT_THAT(r.out, Not(HasSubstr("dialog \"")));
 
     // A fifth unknown name finds the store full: no watermark is kept.
     Output({"set-value", kSamplePrinter, "wmName", "W5", "--devmode", File("job.dm")});
     const ProcessResult full = Sheet("answer ok\npage Watermark\nlist\nok\n");
     ASSERT_EQ(full.exitCode, 0) << full.err << full.out;
-    EXPECT_TRUE(Has(full.out, "message \"Watermark Not Saved\": The current watermark is not in the watermark "
-                              "list, which is full."))
-        << full.out;
-    EXPECT_TRUE(Has(full.out, "  1311 ListBox enabled \"None\" LST_T014_Watermark\n")) << full.out;
+    EXPECT_THAT(full.out, HasSubstr("message \"Watermark Not Saved\": The current watermark is not in the watermark "
+                                    "list, which is full."));
+    EXPECT_THAT(full.out, HasSubstr("  1311 ListBox enabled \"None\" LST_T014_Watermark\n"));
     EXPECT_EQ(full.out.find("message ", full.out.find("message ") + 1), std::string::npos) << full.out;
 }
 
@@ -107,14 +105,14 @@ TEST_F(SheetWatermarkTest, AWatermarkChosenWithEmphasisPrintOnAsksWhichOneStays)
     Output({"set-value", kSamplePrinter, "UniversalEmphasisPrint", "On", "--devmode", File("job.dm")});
     const ProcessResult refused = Sheet("page Watermark\nanswer no\nselect LST_T014_Watermark DRAFT\nlist\nok\n");
     ASSERT_EQ(refused.exitCode, 0) << refused.err << refused.out;
-    EXPECT_TRUE(Has(refused.out, "message \"Settings Will Change\": Setting Watermark to DRAFT conflicts with these "
-                                 "settings:\nEmphasis Print: On\n"))
-        << refused.out;
-    EXPECT_TRUE(Has(refused.out, " -> no\n  1311 ListBox enabled \"None\" LST_T014_Watermark\n")) << refused.out;
+    EXPECT_THAT(refused.out,
+                HasSubstr("message \"Settings Will Change\": Setting Watermark to DRAFT conflicts with these "
+                          "settings:\nEmphasis Print: On\n"));
+    EXPECT_THAT(refused.out, HasSubstr(" -> no\n  1311 ListBox enabled \"None\" LST_T014_Watermark\n"));
 
     const ProcessResult accepted = Sheet("page Watermark\nanswer yes\nselect LST_T014_Watermark DRAFT\nlist\nok\n");
     ASSERT_EQ(accepted.exitCode, 0) << accepted.err << accepted.out;
-    EXPECT_TRUE(Has(accepted.out, " -> yes\n  1311 ListBox enabled \"DRAFT\" LST_T014_Watermark\n")) << accepted.out;
+    EXPECT_THAT(accepted.out, HasSubstr(" -> yes\n  1311 ListBox enabled \"DRAFT\" LST_T014_Watermark\n"));
     const std::string values = Values();
     const std::size_t emphasis = values.find("UniversalEmphasisPrint:");
     ASSERT_NE(emphasis, std::string::npos) << values;
@@ -180,9 +178,9 @@ TEST_F(SheetWatermarkTest, AWatermarkChosenByNamePrintsThatWatermarkOnEveryRoad)
     const ProcessResult set = Run({"set", kSamplePrinter, "wmName", "Nope", "--devmode", File("job.dm")});
     EXPECT_EQ(set.exitCode, 1);
     for (const ProcessResult* r : {&printed, &set})
-        EXPECT_TRUE(Has(r->err, "no watermark is stored under the name \"Nope\" (the watermarks: \"CONFIDENTIAL\", "
-                                "\"DRAFT\", \"COPY\", \"URGENT\", \"Stamp\", \"Later\")"))
-            << r->err;
+        EXPECT_THAT(r->err,
+                    HasSubstr("no watermark is stored under the name \"Nope\" (the watermarks: \"CONFIDENTIAL\", "
+                              "\"DRAFT\", \"COPY\", \"URGENT\", \"Stamp\", \"Later\")"));
     EXPECT_EQ(Values(), before);
 }
 
@@ -190,8 +188,8 @@ TEST_F(SheetWatermarkTest, NewOpensTheEditDialogWhileThereIsRoom)
 {
     const ProcessResult r = Sheet("page Watermark\nclick BTN_T014_NewWatermark\ncancel\ncancel\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    EXPECT_TRUE(Has(r.out, "dialog \"Edit Watermark\"\n")) << r.out;
-    EXPECT_TRUE(Has(r.out, "closed \"Edit Watermark\" IDCANCEL\n")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("dialog \"Edit Watermark\"\n"));
+    EXPECT_THAT(r.out, HasSubstr("closed \"Edit Watermark\" IDCANCEL\n"));
 }
 
 }  // namespace

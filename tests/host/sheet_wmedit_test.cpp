@@ -4,6 +4,7 @@
 // the dialog open with one message; Cancel leaves everything as it was; the
 // text watermark the dialog makes is the job's, each of its settings
 // changing the printed job.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -19,17 +20,16 @@ namespace {
 
 using hosttest::kSamplePrinter;
 using hosttest::ProcessResult;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 class SheetWatermarkEditTest : public hosttest::SamplePrinterHostTest {
 protected:
     std::string File(const char* name) const { return io_ + "/" + name; }
     ProcessResult Sheet(const std::string& script, const std::string& png = std::string())
     {
-        WriteHostFile(File("wmedit.txt"), script);
-        std::vector<std::string> args{"sheet", kSamplePrinter, "document", "--devmode", File("job.dm"),
-                                      "--script", File("wmedit.txt")};
-        if (!png.empty()) args.insert(args.end(), {"--png", png});
-        return Run(args);
+        if (png.empty()) return SamplePrinterHostTest::Sheet(script, {.devmode = File("job.dm")});
+        return SamplePrinterHostTest::Sheet(script, {.devmode = File("job.dm"), .extra = {"--png", png}});
     }
     // The value column of one plug-in setting in `drvhost values`.
     std::string Value(const std::string& feature, const char* devmode = "job.dm")
@@ -41,7 +41,6 @@ protected:
         const std::size_t end = values.find('"', value + 7);
         return values.substr(value + 7, end - value - 7);
     }
-    static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
     // Pixels of a picture clearly bluer than grey (-1: no picture).
     static int BluePixels(const std::string& file)
     {
@@ -82,13 +81,12 @@ TEST_F(SheetWatermarkEditTest, ANewWatermarkMadeWithTheChoosersAndADragIsStoredA
         "ok\n",
         png);
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    EXPECT_TRUE(Has(r.out, "dialog \"Edit Watermark\"\n  41002 Edit enabled \"New Watermark\" EDT_D026_wmName\n"))
-        << r.out;
-    EXPECT_TRUE(Has(r.out, "colour dialog \"Color\"\nclosed \"Color\" IDOK \"0000FF\"\n")) << r.out;
-    EXPECT_TRUE(Has(r.out, "font dialog \"Font\"\nclosed \"Font\" IDOK \"Arial,36\"\n")) << r.out;
-    EXPECT_TRUE(Has(r.out, "closed \"Edit Watermark\" IDOK\n  1311 ListBox enabled \"Ab\" LST_T014_Watermark\n"))
-        << r.out;
-    EXPECT_FALSE(Has(r.out, "message ")) << r.out;
+    EXPECT_THAT(r.out,
+                HasSubstr("dialog \"Edit Watermark\"\n  41002 Edit enabled \"New Watermark\" EDT_D026_wmName\n"));
+    EXPECT_THAT(r.out, HasSubstr("colour dialog \"Color\"\nclosed \"Color\" IDOK \"0000FF\"\n"));
+    EXPECT_THAT(r.out, HasSubstr("font dialog \"Font\"\nclosed \"Font\" IDOK \"Arial,36\"\n"));
+    EXPECT_THAT(r.out, HasSubstr("closed \"Edit Watermark\" IDOK\n  1311 ListBox enabled \"Ab\" LST_T014_Watermark\n"));
+    EXPECT_THAT(r.out, Not(HasSubstr("message ")));
 
     // The drag stores whole millimetres (tenths of a millimetre ending in 0)
     // to the right of the centre, and the offset box shows them.
@@ -97,8 +95,8 @@ TEST_F(SheetWatermarkEditTest, ANewWatermarkMadeWithTheChoosersAndADragIsStoredA
     const int tenths = std::stoi(horizontal);
     EXPECT_GT(tenths, 0);
     EXPECT_EQ(tenths % 10, 0);
-    EXPECT_TRUE(Has(r.out, "  41038 Edit enabled \"" + std::to_string(tenths / 10) + "\" SPN_D026_wmHorizontal\n"))
-        << r.out;
+    EXPECT_THAT(r.out,
+                HasSubstr("  41038 Edit enabled \"" + std::to_string(tenths / 10) + "\" SPN_D026_wmHorizontal\n"));
     EXPECT_EQ(Value("wmName"), "Ab");
     EXPECT_EQ(Value("wmText"), "HELLO");
     EXPECT_EQ(Value("wmColor"), "16711680");  // blue as 0x00BBGGRR
@@ -113,7 +111,7 @@ TEST_F(SheetWatermarkEditTest, ANewWatermarkMadeWithTheChoosersAndADragIsStoredA
     // A later run finds "Ab" among the user watermarks.
     const ProcessResult listed = Sheet("page Layout\nclick BTN_T006_Watermark\ncancel\n");
     ASSERT_EQ(listed.exitCode, 0) << listed.err << listed.out;
-    EXPECT_TRUE(Has(listed.out, "| URGENT | Ab [checked] | --- | &New...")) << listed.out;
+    EXPECT_THAT(listed.out, HasSubstr("| URGENT | Ab [checked] | --- | &New..."));
 }
 
 // Each name or setting the dialog refuses shows one message and keeps the
@@ -136,16 +134,16 @@ TEST_F(SheetWatermarkEditTest, RefusedEntriesKeepTheDialogOpenAndCancelChangesNo
         const ProcessResult r = Sheet(std::string("page Watermark\nclick BTN_T014_NewWatermark\n") + c.steps +
                                       "answer ok\nsubmit\nlist\ncancel\nok\n");
         ASSERT_EQ(r.exitCode, 0) << c.what << "\n" << r.err << r.out;
-        EXPECT_TRUE(Has(r.out, c.message)) << c.what << "\n" << r.out;
+        EXPECT_THAT(r.out, HasSubstr(c.message)) << c.what;
         // The listing after the refused OK is still the dialog's.
         const std::size_t stayed = r.out.find("stayed \"Edit Watermark\"\n");
         ASSERT_NE(stayed, std::string::npos) << c.what << "\n" << r.out;
-        EXPECT_TRUE(Has(r.out.substr(stayed), "EDT_D026_wmName\n")) << c.what << "\n" << r.out;
-        EXPECT_TRUE(Has(r.out, "closed \"Edit Watermark\" IDCANCEL\n")) << c.what << "\n" << r.out;
+        EXPECT_THAT(r.out.substr(stayed), HasSubstr("EDT_D026_wmName\n")) << c.what << "\n" << r.out;
+        EXPECT_THAT(r.out, HasSubstr("closed \"Edit Watermark\" IDCANCEL\n")) << c.what;
         EXPECT_EQ(Value("wmName"), "") << c.what;
     }
     const ProcessResult menu = Sheet("page Layout\nclick BTN_T006_Watermark\ncancel\n");
-    EXPECT_TRUE(Has(menu.out, "menu: None [checked] | CONFIDENTIAL | DRAFT | COPY | URGENT | --- | &New...")) << menu.out;
+    EXPECT_THAT(menu.out, HasSubstr("menu: None [checked] | CONFIDENTIAL | DRAFT | COPY | URGENT | --- | &New..."));
 }
 
 // The dialog's OK stores the watermark in the user's list (the sheet's
@@ -159,10 +157,10 @@ TEST_F(SheetWatermarkEditTest, TheDialogsOkStoresTheWatermarkAndReplacesAStoredO
     const ProcessResult cancelled =
         Sheet("page Watermark\nclick BTN_T014_NewWatermark\ntype EDT_D026_wmName CancelMark\nok\ncancel\n");
     ASSERT_EQ(cancelled.exitCode, 0) << cancelled.err << cancelled.out;
-    EXPECT_TRUE(Has(cancelled.out, "\nresult cancel\n")) << cancelled.out;
+    EXPECT_THAT(cancelled.out, HasSubstr("\nresult cancel\n"));
     EXPECT_EQ(Value("wmName"), "");
     const ProcessResult kept = Sheet("page Layout\nclick BTN_T006_Watermark\ncancel\n");
-    EXPECT_TRUE(Has(kept.out, "| URGENT | CancelMark | --- | &New...")) << kept.out;
+    EXPECT_THAT(kept.out, HasSubstr("| URGENT | CancelMark | --- | &New..."));
 
     const auto make = [&](const char* text, const char* answer) {
         return Sheet(std::string("page Watermark\nclick BTN_T014_NewWatermark\ntype EDT_D026_wmName Stamp\n"
@@ -185,19 +183,18 @@ TEST_F(SheetWatermarkEditTest, TheDialogsOkStoresTheWatermarkAndReplacesAStoredO
         SCOPED_TRACE(c.answer);
         const ProcessResult r = make("SECOND", c.answer);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err << r.out;
-        EXPECT_TRUE(Has(r.out, "message \"Confirm Replace\": Watermark \"Stamp\" already exists. Do you want to "
-                               "replace it?\n")) << r.out;
-        EXPECT_TRUE(Has(r.out, c.listed)) << r.out;
+        EXPECT_THAT(r.out, HasSubstr("message \"Confirm Replace\": Watermark \"Stamp\" already exists. Do you want to "
+                                     "replace it?\n"));
+        EXPECT_THAT(r.out, HasSubstr(c.listed));
         if (c.exitCode != 0)
-            EXPECT_TRUE(Has(r.err, "script line 5: the message box \"Confirm Replace\" has no yes button (its "
-                                   "buttons: ok, cancel)"))
-                << r.err;
+            EXPECT_THAT(r.err, HasSubstr("script line 5: the message box \"Confirm Replace\" has no yes button (its "
+                                         "buttons: ok, cancel)"));
         // The stored "Stamp" is what choosing it by name takes.
         Output({"set", kSamplePrinter, "wmName", "Stamp", "--devmode", File("chosen.dm")});
         EXPECT_EQ(Value("wmText", "chosen.dm"), c.stored);
     }
     const ProcessResult listed = Sheet("page Layout\nclick BTN_T006_Watermark\ncancel\n");
-    EXPECT_TRUE(Has(listed.out, "| URGENT | CancelMark | Stamp [checked] | --- |")) << listed.out;
+    EXPECT_THAT(listed.out, HasSubstr("| URGENT | CancelMark | Stamp [checked] | --- |"));
     EXPECT_EQ(Value("wmText"), "SECOND");
 }
 

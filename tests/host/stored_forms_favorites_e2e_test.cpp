@@ -7,6 +7,7 @@
 // eleventh favorite is refused on import too; an export to a relative name
 // lands in the current folder; favorite names with control characters are
 // refused.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,6 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 using hosttest::kSamplePrinter;
 using hosttest::ProcessResult;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 constexpr const char* kFormsDialog = "page Paper Output\nclick BTN_T003_CustomSize\nclick RB_D052_Millimeter\n";
 constexpr const char* kSaveSettingsDialog = "page Paper Output\nclick BTN_T003_SaveSetting\n";
@@ -37,8 +40,7 @@ class StoredFormsFavoritesTest : public hosttest::SamplePrinterHostTest {
 protected:
     ProcessResult Sheet(const std::string& script)
     {
-        WriteHostFile(io_ + "/script.txt", script);
-        return Run({"sheet", kSamplePrinter, "document", "--devmode", Devmode(), "--script", io_ + "/script.txt"});
+        return SamplePrinterHostTest::Sheet(script, {.devmode = Devmode()});
     }
     std::string SheetOutput(const std::string& script)
     {
@@ -49,7 +51,6 @@ protected:
     std::string Devmode() const { return io_ + "/job.dm"; }
     std::string List() { return Output({"favorites", kSamplePrinter, "list"}); }
     std::string DriveC(const std::string& name) const { return Root() + "/drive_c/" + name; }
-    static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
     // The key of a favorite in the store, as the plug-in finds it.
     std::u16string FavoriteKey(const std::u16string& name)
@@ -88,12 +89,12 @@ TEST_F(StoredFormsFavoritesTest, AFormSavedPastAFullLocalTableIsRefusedAndEveryK
         SheetOutput(std::string(kFormsDialog) +
                     "select LST_D052_CustomFormListView #0\ntype EDT_D052_CustomFormName A0\n"
                     "answer ok\nclick BTN_D052_SaveCustomForm\nlist\ncancel\ncancel\n");
-    EXPECT_TRUE(Has(out, "message \"Custom Forms\": No more than 2 custom forms can be saved.")) << out;
+    EXPECT_THAT(out, HasSubstr("message \"Custom Forms\": No more than 2 custom forms can be saved."));
     const std::string after = Output({"forms", kSamplePrinter});
     EXPECT_EQ(after, before);
-    EXPECT_TRUE(Has(after, "KVL_1  \"L1\"  100 x 150 mm")) << after;
-    EXPECT_TRUE(Has(after, "KVL_2  \"L2\"  110 x 160 mm")) << after;
-    EXPECT_FALSE(Has(after, "\"A0\"")) << after;
+    EXPECT_THAT(after, HasSubstr("KVL_1  \"L1\"  100 x 150 mm"));
+    EXPECT_THAT(after, HasSubstr("KVL_2  \"L2\"  110 x 160 mm"));
+    EXPECT_THAT(after, Not(HasSubstr("\"A0\"")));
 }
 
 TEST_F(StoredFormsFavoritesTest, ASizeBeyondTheRangeLeftByTheFocusBringsBackTheStoredSize)
@@ -104,8 +105,8 @@ TEST_F(StoredFormsFavoritesTest, ASizeBeyondTheRangeLeftByTheFocusBringsBackTheS
                     "list\ncancel\ncancel\n");
     const std::size_t message = out.find("message \"Value Out of Range\": ");
     ASSERT_NE(message, std::string::npos) << out;
-    EXPECT_TRUE(Has(out.substr(message), "  1522 Edit enabled \"210.0\" SPN_D052_CustomFormWidth\n")) << out;
-    EXPECT_TRUE(Has(Output({"forms", kSamplePrinter}), "Common forms (0):\nLocal forms (0):")) << "nothing saved";
+    EXPECT_THAT(out.substr(message), HasSubstr("  1522 Edit enabled \"210.0\" SPN_D052_CustomFormWidth\n")) << out;
+    EXPECT_THAT(Output({"forms", kSamplePrinter}), HasSubstr("Common forms (0):\nLocal forms (0):")) << "nothing saved";
 }
 
 // Alt+D on a box whose entry does not validate keeps the focus there with
@@ -135,10 +136,10 @@ TEST_P(KeepFocusTest, AltDOnARefusedEntryShowsTheBoxsMessageAndKeepsTheDialog)
     const std::string out = SheetOutput(GetParam().script);
     const std::size_t key = out.find("message \"");
     ASSERT_NE(key, std::string::npos) << out;
-    EXPECT_TRUE(Has(out.substr(key), GetParam().shown)) << out;
-    EXPECT_FALSE(Has(out, "Confirm Delete")) << out;
-    EXPECT_TRUE(Has(out, "IDCANCEL\n")) << out;
-    EXPECT_TRUE(Has(List(), "\"Mine\" user")) << List();
+    EXPECT_THAT(out.substr(key), HasSubstr(GetParam().shown)) << out;
+    EXPECT_THAT(out, Not(HasSubstr("Confirm Delete")));
+    EXPECT_THAT(out, HasSubstr("IDCANCEL\n"));
+    EXPECT_THAT(List(), HasSubstr("\"Mine\" user"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, KeepFocusTest, ::testing::ValuesIn(kKeepFocusCases),
@@ -157,16 +158,16 @@ TEST_F(StoredFormsFavoritesTest, ThePostScriptDialogsListOnlyWhatTheUserSavedAnd
     const ProcessResult listed =
         Run({"sheet", kSamplePrinter, "document", "--script", io_ + "/script.txt", "--geometry"});
     ASSERT_EQ(listed.exitCode, 0) << listed.err;
-    EXPECT_TRUE(Has(listed.out, "    item #0 \"Mine\"\n  1902 Button enabled \"Delete\" BTN_D019_DeleteSetting @"))
-        << listed.out;
+    EXPECT_THAT(listed.out,
+                HasSubstr("    item #0 \"Mine\"\n  1902 Button enabled \"Delete\" BTN_D019_DeleteSetting @"));
 
     // A preset's name is not the user's to delete or to save into.
     const std::string out = SheetOutput(std::string(kSaveSettingsDialog) +
                                         "type CMB_D018_SaveSettingName Standard\nanswer ok\nclick BTN_D018_SaveSetting\n"
                                         "list\ncancel\ncancel\n");
-    EXPECT_TRUE(Has(out, "message \"Favorite\": Favorite \"Standard\" cannot be used.")) << out;
-    EXPECT_TRUE(Has(out, "  1802 Button disabled \"Delete\" BTN_D018_DeleteSetting\n")) << out;
-    EXPECT_TRUE(Has(out, "closed \"Save Settings\" IDCANCEL\n")) << out;
+    EXPECT_THAT(out, HasSubstr("message \"Favorite\": Favorite \"Standard\" cannot be used."));
+    EXPECT_THAT(out, HasSubstr("  1802 Button disabled \"Delete\" BTN_D018_DeleteSetting\n"));
+    EXPECT_THAT(out, HasSubstr("closed \"Save Settings\" IDCANCEL\n"));
     EXPECT_EQ(List(), presets);
     EXPECT_EQ(StoredValueNames(u"Standard"), std::vector<std::u16string>{u"Order"});
 }
@@ -176,7 +177,7 @@ TEST_F(StoredFormsFavoritesTest, APasscodeNeverReachesAFavorite)
     Output({"set-value", kSamplePrinter, "SecurePrintPasscode", "9876", "--devmode", Devmode()});
     const std::string out = SheetOutput(std::string(kSaveSettingsDialog) +
                                         "type CMB_D018_SaveSettingName PSfav\nclick BTN_D018_SaveSetting\nok\n");
-    EXPECT_TRUE(Has(out, "closed \"Save Settings\" IDOK\n")) << out;
+    EXPECT_THAT(out, HasSubstr("closed \"Save Settings\" IDOK\n"));
     const std::vector<std::u16string> names = StoredValueNames(u"PSfav");
     ASSERT_FALSE(names.empty()) << "the favorite was saved";
     for (const std::u16string& name : names) {
@@ -214,8 +215,8 @@ TEST_P(RefusedFavoriteFileTest, ARefusedFileShowsItsMessageAndAddsNothing)
     const std::string out = SheetOutput(std::string(kEditFavoritesDialog) +
                                         "click BTN_D048_FavoriteFileRead\nanswer ok\nfile C:\\bad.kvj\ncancel\n"
                                         "ok\nok\n");
-    EXPECT_TRUE(Has(out, "message \"Import Favorites\": The file \"C:\\bad.kvj\" holds no favorites.")) << out;
-    EXPECT_TRUE(Has(out, "closed \"Edit Favorites\" IDOK\n")) << out;
+    EXPECT_THAT(out, HasSubstr("message \"Import Favorites\": The file \"C:\\bad.kvj\" holds no favorites."));
+    EXPECT_THAT(out, HasSubstr("closed \"Edit Favorites\" IDOK\n"));
     EXPECT_EQ(List(), before);
     const ProcessResult host = Run({"favorites", kSamplePrinter, "import", "C:\\bad.kvj", "--as", "Other"});
     EXPECT_EQ(host.exitCode, 1) << host.out;
@@ -233,7 +234,7 @@ TEST_F(StoredFormsFavoritesTest, TheEleventhFavoriteIsRefusedOnImportToo)
     const std::string full = List();
     const ProcessResult r = Run({"favorites", kSamplePrinter, "import", "C:\\F0.kvj", "--as", "F10"});
     EXPECT_EQ(r.exitCode, 1) << r.out;
-    EXPECT_TRUE(Has(r.err, "the list of favorites is full (10 allowed); nothing was imported")) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("the list of favorites is full (10 allowed); nothing was imported"));
     EXPECT_EQ(List(), full);
 }
 
@@ -246,8 +247,8 @@ TEST_F(StoredFormsFavoritesTest, AnExportToARelativeNameIsWrittenInTheCurrentFol
     fs::current_path(previous);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string written = ReadHostFile(io_ + "/relout.kvj");
-    EXPECT_TRUE(Has(written, "Sel Name=F1")) << written;
-    EXPECT_TRUE(Has(written, "[Duplex]")) << written;
+    EXPECT_THAT(written, HasSubstr("Sel Name=F1"));
+    EXPECT_THAT(written, HasSubstr("[Duplex]"));
     EXPECT_FALSE(fs::exists(DriveC("Windows/relout.kvj")));
 }
 
@@ -266,7 +267,7 @@ TEST_F(StoredFormsFavoritesTest, NamesWithControlCharactersAreRefused)
         all.insert(all.end(), args.begin(), args.end());
         const ProcessResult r = Run(all);
         EXPECT_EQ(r.exitCode, 1) << args.front() << ": " << r.out;
-        EXPECT_TRUE(Has(r.err, "no control characters")) << r.err;
+        EXPECT_THAT(r.err, HasSubstr("no control characters"));
         EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << "printed escaped";
     }
     EXPECT_EQ(List(), before);
@@ -276,7 +277,7 @@ TEST_F(StoredFormsFavoritesTest, NamesWithControlCharactersAreRefused)
     ASSERT_TRUE(stored.WriteString(u"Order", u"5"));
     ASSERT_TRUE(stored.WriteString(u"Comment", u""));
     const std::string list = List();
-    EXPECT_TRUE(Has(list, "5 \"Raw\\x1b\\x07\" user")) << list;
+    EXPECT_THAT(list, HasSubstr("5 \"Raw\\x1b\\x07\" user"));
     EXPECT_EQ(list.find('\x1b'), std::string::npos);
 }
 

@@ -28,8 +28,7 @@ protected:
         for (const auto& [feature, option] : settings)
             EXPECT_EQ(Run({"set", kSamplePrinter, feature, option, "--devmode", File("job.dm")}).exitCode, 0)
                 << feature;
-        WriteHostFile(File("script.txt"), script);
-        return Run({"sheet", kSamplePrinter, "document", "--devmode", File("job.dm"), "--script", File("script.txt")});
+        return SamplePrinterHostTest::Sheet(script, {.devmode = File("job.dm")});
     }
 };
 

@@ -4,6 +4,7 @@
 // the custom size opens its dialog without being selected. Across the pages
 // and dialogs one thing keeps one name, a caption names one setting, and a
 // list shows what its rows show.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,17 +17,18 @@ namespace {
 
 using hosttest::kSamplePrinter;
 using hosttest::ProcessResult;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 class SheetPaperWordsTest : public hosttest::SamplePrinterHostTest {
 protected:
     std::string File(const char* name) const { return io_ + "/" + name; }
     ProcessResult Sheet(const std::string& script, const std::string& kind = "document", bool geometry = false)
     {
-        WriteHostFile(File("paperwords.txt"), script);
-        std::vector<std::string> args = {"sheet", kSamplePrinter, kind, "--script", File("paperwords.txt")};
+        hosttest::SheetRun run{.kind = kind};
         // With the geometry every list's items are listed, a dimmed one's too.
-        if (geometry) args.push_back("--geometry");
-        return Run(args);
+        if (geometry) run.extra.push_back("--geometry");
+        return SamplePrinterHostTest::Sheet(script, run);
     }
     // The last listing line of the control bound to the entry.
     static std::string LastLine(const std::string& out, const std::string& entry)
@@ -36,7 +38,6 @@ protected:
         const std::size_t start = out.rfind('\n', end) + 1;
         return out.substr(start, end - start);
     }
-    static bool Has(const ProcessResult& r, const std::string& text) { return r.out.find(text) != std::string::npos; }
 };
 
 TEST_F(SheetPaperWordsTest, SummariesAndPicturesFollowTheMenuChoices)
@@ -48,18 +49,18 @@ TEST_F(SheetPaperWordsTest, SummariesAndPicturesFollowTheMenuChoices)
         "click BTN_T003_SelectPaper\nchoose Custom Size\ncancel\nclick BTN_T003_SelectPaper\ncancel\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
     // At the defaults (Letter: the machine measures in inches): automatic tray with colour and type, collation only.
-    EXPECT_TRUE(Has(r, "  1280 Edit enabled \"Paper Size: Letter | Paper Color: White | Paper Type: Printer Default\" "
-                       "EDT_T003_PaperSummary\n"))
-        << r.out;
-    EXPECT_TRUE(Has(r, "  1282 Edit enabled \"Collated\" EDT_T003_FinishingSummary\n")) << r.out;
-    EXPECT_TRUE(Has(r, "  1284 Static enabled \"#10022\" BMP_T003_SelectFinishingA\n")) << r.out;
+    EXPECT_THAT(r.out,
+                HasSubstr("  1280 Edit enabled \"Paper Size: Letter | Paper Color: White | Paper Type: Printer "
+                          "Default\" EDT_T003_PaperSummary\n"));
+    EXPECT_THAT(r.out, HasSubstr("  1282 Edit enabled \"Collated\" EDT_T003_FinishingSummary\n"));
+    EXPECT_THAT(r.out, HasSubstr("  1284 Static enabled \"#10022\" BMP_T003_SelectFinishingA\n"));
     // The tray menu tells what the device reports in each tray; the trays
     // keep their numbers after the automatic selection by type and colour;
     // the tray dialogs' entries follow them.
-    EXPECT_TRUE(Has(r, "| Auto Select [checked] | Auto Select by Type and Color | Tray 1 - A4 | Tray 2 - A4 | Tray 3 | "
-                       "Tray 4 | Bypass Tray | Interposer | --- | Advanced Tray Selection... | "
-                       "Transparency Separators...\n"))
-        << r.out;
+    EXPECT_THAT(r.out,
+                HasSubstr("| Auto Select [checked] | Auto Select by Type and Color | Tray 1 - A4 | Tray 2 - A4 | "
+                          "Tray 3 | Tray 4 | Bypass Tray | Interposer | --- | Advanced Tray Selection... | "
+                          "Transparency Separators...\n"));
     // A numbered tray replaces colour and type by the tray line; two staples
     // show their edge and their picture.
     EXPECT_EQ(LastLine(r.out, "EDT_T003_PaperSummary"), "  1280 Edit enabled \"Paper Size: Letter | Paper Tray: Tray 2\"");
@@ -70,9 +71,9 @@ TEST_F(SheetPaperWordsTest, SummariesAndPicturesFollowTheMenuChoices)
     EXPECT_EQ(LastLine(r.out, "BMP_T003_SelectFinishingB"), "  1285 Static hidden \"\"");
     // The custom size opens its dialog and is not selected: the next menu
     // still checks the new sheet's Letter (the machine measures in inches).
-    EXPECT_TRUE(Has(r, "chose \"Custom Size\"\ndialog \"Custom Size\"\n")) << r.out;
-    EXPECT_TRUE(Has(r, "  1155 Edit enabled \"8.27\" SPN_D034_CustomPageWidth\n")) << r.out;
-    EXPECT_TRUE(Has(r, "closed \"Custom Size\" IDCANCEL\n")) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("chose \"Custom Size\"\ndialog \"Custom Size\"\n"));
+    EXPECT_THAT(r.out, HasSubstr("  1155 Edit enabled \"8.27\" SPN_D034_CustomPageWidth\n"));
+    EXPECT_THAT(r.out, HasSubstr("closed \"Custom Size\" IDCANCEL\n"));
     const std::size_t last = r.out.rfind("menu: ");
     ASSERT_NE(last, std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Letter [checked]", last), std::string::npos) << r.out;
@@ -171,9 +172,9 @@ TEST_F(SheetPaperWordsTest, EachThingKeepsOneNameOnEveryPage)
         }
         const ProcessResult r = Sheet(c.script, c.kind, c.geometry);
         ASSERT_EQ(r.exitCode, 0) << c.label << ": " << r.err << r.out;
-        for (const std::string& text : c.shown) EXPECT_TRUE(Has(r, text)) << c.label << ": " << text << "\n" << r.out;
+        for (const std::string& text : c.shown) EXPECT_THAT(r.out, HasSubstr(text)) << c.label << ": " << text;
         for (const std::string& text : c.absent)
-            EXPECT_FALSE(Has(r, text)) << c.label << ": " << text << "\n" << r.out;
+            EXPECT_THAT(r.out, Not(HasSubstr(text))) << c.label << ": " << text;
     }
 }
 

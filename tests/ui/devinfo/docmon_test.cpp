@@ -4,6 +4,7 @@
 // and the blocks it was handed to C:\ProgramData\KvpfOutside\docmon.log.
 #include "devinfo/docmon.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,6 +21,9 @@
 
 namespace Kvpf {
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 class DocMonTest : public testsupport::MachineTest {
 protected:
@@ -56,7 +60,6 @@ protected:
         const std::string path = testsupport::HostPath(u"C:\\ProgramData\\KvpfOutside\\docmon.log");
         return std::filesystem::exists(path) ? ReadHostFile(path) : std::string();
     }
-    static bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
     static std::size_t Count(const std::string& text, const std::string& part)
     {
         std::size_t n = 0;
@@ -102,7 +105,7 @@ TEST_F(DocMonTest, TheLibraryIsBoundOnlyWhenInstalledAndComplete)
     InstallClient("qdmapi_broken");
     EXPECT_EQ(OpenDocMonEx(0, error), nullptr);
     EXPECT_EQ(error, kDocMonMissingEntry);
-    EXPECT_FALSE(Has(Log(), "init")) << Log();
+    EXPECT_THAT(Log(), Not(HasSubstr("init")));
 
     InstallClient("qdmapi");
     machine::SetSetting("docmon_init", "null");
@@ -141,11 +144,10 @@ TEST_F(DocMonTest, AFormJobIsAnnouncedWithItsRecordAndShownAfterSubmission)
     const DocMonJobRecord record = RunJob(info);
     EXPECT_EQ(record.submitted, 1);
     const std::string log = Log();
-    EXPECT_TRUE(Has(log, " size=608 count=1 port=LPT1: printer=Office C5500 user=ann dest=812 kind=8 time="))
-        << log;
-    EXPECT_TRUE(Has(log, " jobid=JOB1 doc=letterhead fax1= fax2= staple=1 delay=0 field11=letterhead\n")) << log;
-    EXPECT_TRUE(Has(log, "exec ")) << log;
-    EXPECT_TRUE(Has(log, "uninit ")) << log;
+    EXPECT_THAT(log, HasSubstr(" size=608 count=1 port=LPT1: printer=Office C5500 user=ann dest=812 kind=8 time="));
+    EXPECT_THAT(log, HasSubstr(" jobid=JOB1 doc=letterhead fax1= fax2= staple=1 delay=0 field11=letterhead\n"));
+    EXPECT_THAT(log, HasSubstr("exec "));
+    EXPECT_THAT(log, HasSubstr("uninit "));
     EXPECT_STREQ(JobInfoGetString(info, kJobInfoDocMonJobId), "CLIENT7.JOB1");
 }
 
@@ -158,9 +160,8 @@ TEST_F(DocMonTest, ALibraryWithoutTheNewerEntryGetsTheOlderRecord)
     const DocMonJobRecord record = RunJob(info);
     EXPECT_EQ(record.destination.kind, 6u);
     EXPECT_EQ(record.submitted, 1);
-    EXPECT_TRUE(Has(Log(), " size=1196 count=1 style=2 port=LPT1: printer=Office C5500 first=536 dest=660 kind=1 "
-                           "jobid=JOB1 doc=letterhead\n"))
-        << Log();
+    EXPECT_THAT(Log(), HasSubstr(" size=1196 count=1 style=2 port=LPT1: printer=Office C5500 first=536 dest=660 kind=1 "
+                                 "jobid=JOB1 doc=letterhead\n"));
 }
 
 TEST_F(DocMonTest, ARefusedSubmissionIsNotShown)
@@ -170,8 +171,8 @@ TEST_F(DocMonTest, ARefusedSubmissionIsNotShown)
     const DocMonJobRecord record = RunJob(JobInfo("NormalPrint"));
     EXPECT_EQ(record.submitted, 0);
     EXPECT_EQ(record.destination.kind, 0u);
-    EXPECT_FALSE(Has(Log(), "exec ")) << Log();
-    EXPECT_TRUE(Has(Log(), "uninit ")) << Log();
+    EXPECT_THAT(Log(), Not(HasSubstr("exec ")));
+    EXPECT_THAT(Log(), HasSubstr("uninit "));
 }
 
 TEST(DocMonRecordTest, JobKindsAndDelayedStarts)
