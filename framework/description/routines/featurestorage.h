@@ -78,8 +78,11 @@ public:
     bool PerUser() const { return type_ == kUserInfo; }
     // Kept per user in the stores of what the device has and reports.
     bool PerUserDevice() const { return type_ == kUserPrinterData; }
-    bool IsDeviceOption() const { return PerUserDevice() && Subtype2OrDefault() == kDeviceOptions; }
-    bool IsDeviceCommunication() const { return PerUserDevice() && Subtype2OrDefault() == kDeviceCommunication; }
+    // A device option or communication setting the description names so:
+    // the job's data takes only the options it names, and a sheet lets only
+    // the communication settings it names be changed without the right to.
+    bool IsDeviceOption() const { return PerUserDevice() && subtype2_ == kDeviceOptions; }
+    bool IsDeviceCommunication() const { return PerUserDevice() && subtype2_ == kDeviceCommunication; }
     // Lives only while a dialog that shows it is open.
     bool IsTemporary() const { return type_ == kTemporary; }
     // Has no value to keep.

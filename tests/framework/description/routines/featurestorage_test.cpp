@@ -68,8 +68,9 @@ TEST_F(FeatureStorageTest, EachReadingOfTheDescriptionAnswersWhereTheValueIsKept
          "userdevice option document data stored kept job", true},
         {"Community", "EXTERNAL_PRINTERDATA", "", "DEVICE_COMMUNICATION",
          "userdevice communication document data stored kept", true},
-        // Without a "*FeatureProperty:" line a device setting is an option.
-        {"Memory", "EXTERNAL_PRINTERDATA", "", "", "userdevice option document data stored kept job", true},
+        // Without a "*FeatureProperty:" line a device setting is kept with
+        // the options (the store's table below) but is none the job takes.
+        {"Memory", "EXTERNAL_PRINTERDATA", "", "", "userdevice document data stored kept", true},
         {"IsOpen", "TEMPORARY", "", "", "temporary document data", false},
         {"Preview", "TEMPORARY", "PRINTER_PROPERTY", "", "temporary printer data", false},
         {"Scratch", "NODATA", "", "", "nodata document stored", false},
