@@ -107,7 +107,7 @@ int RunChange(const Arguments& args, std::ostream& out)
         // A temporary setting that followed (a summary derived from the
         // finishing, a dialog's state) is not kept: only the settings the
         // change keeps are named as committed.
-        if (name != feature && FeatureStorage(session.Manager(), name) == "TEMPORARY") continue;
+        if (name != feature && Kvpf::ReadFeatureStorage(session.Manager(), name).IsTemporary()) continue;
         out << "committed " << name << "=" << value << "\n";
         changed = true;
     }

@@ -199,22 +199,18 @@ void SaveChangedSettings(SettingsSession& session, const Arguments& args, const 
     // Without --kind: a printer property, or a feature the description keeps
     // in the printer's data, goes to the printer's settings, any other
     // feature to the document's (a devmode has no room for the former).
-    std::vector<std::string> storage;
-    const bool printerData = SUCCEEDED(manager.GetFeatureAttributeList(feature, "*OEMDataType:", storage)) &&
-                             !storage.empty() && storage.front() == "PRINTERDATA";
+    const Kvpf::FeatureStorage storage = Kvpf::ReadFeatureStorage(manager, feature);
+    const bool printerData = storage.InPrinterData();
     // A per-user document setting (the e-mail address, the secure print's
     // user id) goes to the user's own store, as the printing preferences'
     // OK keeps it: that store is what every later command and job reads
     // first, so a value kept elsewhere would be hidden by the one there.
-    std::vector<std::string> type;
-    const bool perUserDocument = !storage.empty() && storage.front() == "EXTERNAL" &&
-                                 SUCCEEDED(manager.GetFeatureAttributeList(feature, "*Featuretype:", type)) &&
-                                 !type.empty() && type.front() == "DOC_PROPERTY";
+    const bool perUserDocument = storage.PerUser() && storage.IsDocumentProperty();
     // A document setting kept beside the devmode is read from the user's
     // store once the printing preferences were applied (they mark the
     // devmode), else from the printer's: it goes where the next read looks.
     std::string preference;
-    const bool besideMarkedDevmode = !storage.empty() && storage.front() == "OEMDM" &&
+    const bool besideMarkedDevmode = storage.BesideDevmode() &&
                                      manager.GetOptionA("PrinterPreference", preference) == S_OK &&
                                      preference == "True";
     const DWORD kind = args.kind                                            ? static_cast<DWORD>(*args.kind)

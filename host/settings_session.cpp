@@ -41,8 +41,6 @@ DWORD PrivateValuesSize(Kvpf::CPrinterContext& context)
     return probe.Store(0).GetRequiredSize();
 }
 
-// The storage of the features the private block keeps.
-constexpr const char* kDevmodeStorage = "OEMDM_MUST";
 // The settings kind read when settings are opened: the printer's data and
 // the user's stores; the devmode's own values stay as they are.
 constexpr DWORD kOpeningKind = 0;
@@ -116,10 +114,7 @@ SettingsSession::SettingsSession(const std::string& printerName, const std::stri
         DWORD count = 0;
         manager_->EnumFeatures(&keywords, &count);
         for (std::size_t i = 0; i < manager_->GetPlugInKeywordCount() && i < count; ++i) {
-            std::vector<std::string> storage;
-            if (manager_->GetFeatureAttributeList(keywords[i], "*OEMDataType:", storage) == S_OK &&
-                !storage.empty() && storage.front() == kDevmodeStorage)
-                manager_->SetToDefaultOption(keywords[i]);
+            if (Kvpf::ReadFeatureStorage(*manager_, keywords[i]).InDevmode()) manager_->SetToDefaultOption(keywords[i]);
         }
         // The defaults a user gets are the profile's where it chose some.
         Kvpf::ApplyPreConfiguredDefaults(*manager_, printer_.get());
@@ -450,28 +445,21 @@ Kvpf::CstEntryList SetUnderConstraints(SettingsSession& session, const std::stri
     return applied;
 }
 
-std::string FeatureStorage(Kvpf::CDeviceModelMgr& manager, const std::string& feature)
-{
-    std::vector<std::string> storage;
-    if (FAILED(manager.GetFeatureAttributeList(feature, "*OEMDataType:", storage)) || storage.empty()) return {};
-    return storage.front();
-}
-
 namespace {
 
 // Why a setting of the store does not outlive the command, or does not go
 // with a job; empty for a store that keeps it.
-std::string StoreReason(const std::string& feature, const std::string& storage)
+std::string StoreReason(const std::string& feature, const Kvpf::FeatureStorage& storage)
 {
-    if (storage == "TEMPORARY")
+    if (storage.IsTemporary())
         return feature + " is a temporary setting: it lives only while a dialog that shows it is open";
-    if (storage == "EXTERNAL" || storage == "EXTERNAL_PRINTERDATA")
+    if (storage.PerUser() || storage.PerUserDevice())
         return feature + " is a per-user setting, kept in the user's own store (drvhost set), which the job reads "
                          "when it starts; a job's devmode does not carry it";
-    if (storage == "PRINTERDATA")
+    if (storage.InPrinterData())
         return feature + " is a printer setting, kept in the printer's data (drvhost set, the printer's "
                          "properties), which the job reads when it starts; a job's devmode does not carry it";
-    if (storage == "OEMDM")
+    if (storage.BesideDevmode())
         return feature + " is a document setting kept beside the devmode, in the printer's or the user's settings "
                          "(drvhost set, the printing preferences), which the job reads when it starts; a job's "
                          "devmode does not carry it";
@@ -482,8 +470,7 @@ std::string StoreReason(const std::string& feature, const std::string& storage)
 
 void RequireJobSetting(SettingsSession& session, const std::string& feature)
 {
-    const std::string storage = FeatureStorage(session.Manager(), feature);
-    const std::string reason = StoreReason(feature, storage);
+    const std::string reason = StoreReason(feature, Kvpf::ReadFeatureStorage(session.Manager(), feature));
     if (!reason.empty()) throw HostError("--set " + feature + " is refused: " + reason);
 }
 
@@ -496,7 +483,7 @@ void RequireKept(const std::string& printer, const Arguments& args, const Kvpf::
         std::string now;
         const bool read = manager.GetOptionA(item.feature, now) == S_OK;
         if (read && (now == item.option || IsSelectedForm(manager, item.feature, item.option))) continue;
-        std::string reason = StoreReason(item.feature, FeatureStorage(manager, item.feature));
+        std::string reason = StoreReason(item.feature, Kvpf::ReadFeatureStorage(manager, item.feature));
         if (reason.empty())
             reason = read ? "the settings read back give " + item.feature + "=" + (now.empty() ? "\"\"" : now)
                           : item.feature + " cannot be read back";

@@ -18,6 +18,7 @@
 #include "host/commands.h"
 #include "datamgr.h"
 #include "host/coredriver/corepublicdevmode.h"
+#include "routines/featurestorage.h"
 #include "devicemodelmgr.h"
 #include "spooler/printercontext.h"
 #include "win/printcore.h"
@@ -154,10 +155,6 @@ std::string RefusedTextReason(Kvpf::IDeviceModelMgr& manager, const std::string&
 // the feature's character codes.
 void RequireSettableOption(SettingsSession& session, const std::string& printer, const std::string& feature,
                            const std::string& option);
-
-// The store the description gives the feature ("*OEMDataType:"), empty for
-// the core driver's and the public devmode's features.
-std::string FeatureStorage(Kvpf::CDeviceModelMgr& manager, const std::string& feature);
 
 // Raises HostError, naming why, when a job's devmode cannot carry the
 // feature: a per-user setting lives in the user's store, which the job

@@ -15,6 +15,7 @@
 #include "dxd/dxdsingleton.h"
 #include "feature.h"
 #include "routines/customization.h"
+#include "routines/featurestorage.h"
 
 namespace Kvpf {
 namespace {
@@ -143,9 +144,7 @@ void CDeviceModelMgr::ApplyCustomizedDefaults()
 void CDeviceModelMgr::ResetTemporaryFeatures()
 {
     for (const auto& feature : objects_.features.InOrder()) {
-        std::vector<std::string> storage;
-        if (GetFeatureAttributeList(feature->GetKeyword(), "*OEMDataType:", storage) == S_OK && !storage.empty() &&
-            storage.front() == "TEMPORARY")
+        if (ReadFeatureStorage(*this, feature->GetKeyword()).IsTemporary())
             ApplyCustomizedDefault(feature->GetKeyword());
     }
 }

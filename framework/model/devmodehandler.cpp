@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "dxd/dxdsingleton.h"
+#include "routines/featurestorage.h"
 #include "spooler/driverinfo.h"
 #include "spooler/spoolerblock.h"
 #include "support/convert.h"
@@ -21,7 +22,6 @@
 namespace Kvpf {
 namespace {
 
-constexpr const char* kDevmodeStorage = "OEMDM_MUST";
 constexpr const char16_t* kPrinterDriverData = u"PrinterDriverData";
 // Printer-data value names ignore case: both forms name one value.
 constexpr const char16_t* kDefaultValueWritten = u"Default OEM Devmode";
@@ -132,7 +132,7 @@ bool CDevmodeHandler::EnsureDescriptionAndStore()
 {
     if (!EnsureDescription()) return false;
     if (!storeReady_) {
-        storeReady_ = store_.Initialize(description_, printer_, kDevmodeStorage, nullptr, nullptr, false);
+        storeReady_ = store_.Initialize(description_, printer_, FeatureStorage::kDevmode, nullptr, nullptr, false);
         if (storeReady_) layout_ = LayoutOfStore(store_);
     }
     return storeReady_;
@@ -343,10 +343,8 @@ bool CDevmodeHandler::ApplyDefaultOptions(DEVMODEW* devmode, IDeviceModelMgr* ma
         // property or a user's stored value set here would change the
         // manager's live value, which the sheet opened over this default
         // goes on to show.
-        std::vector<std::string> storage;
-        if (manager->GetFeatureAttributeList(features[i], "*OEMDataType:", storage) == S_OK && !storage.empty() &&
-            storage.front() != "OEMDM_MUST" && storage.front() != "OEMDM")
-            continue;
+        const FeatureStorage storage = ReadFeatureStorage(*manager, features[i]);
+        if (storage.IsDescribed() && !storage.InDevmode() && !storage.BesideDevmode()) continue;
         DWORD dataType = 0, dataSize = 0;
         const BYTE* data = nullptr;
         if (manager->GetFeatureAttribute(features[i], "DefaultOption", &dataType, &data, &dataSize) != S_OK ||

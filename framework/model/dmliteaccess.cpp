@@ -7,14 +7,13 @@
 #include "coreguard.h"
 #include "devicemodelpublic.h"
 #include "routines/customization.h"
+#include "routines/featurestorage.h"
 #include "spooler/featuredatacache.h"
 #include "spooler/printerdata.h"
 #include "support/convert.h"
 
 namespace Kvpf {
 namespace {
-
-constexpr const char* kDevmodeStorage = "OEMDM_MUST";
 
 // A decimal number as a description's "*Value:" is read: leading blanks and
 // a sign, then digits up to the first other character; no digits give 0.
@@ -68,7 +67,7 @@ bool CDMLiteAccess::LoadFeatureDataCache()
                                               description_->GetSourceHash()) != nullptr &&
                   cacheSize >= kFeatureDataCacheHeaderSize;
     layout_.Reset();
-    layout_.Initialize(description_, printer_, kDevmodeStorage, nullptr, nullptr, false);
+    layout_.Initialize(description_, printer_, FeatureStorage::kDevmode, nullptr, nullptr, false);
     for (const auto& [keyword, entry] : layout_.Entries()) {
         FeatureDataRecord record;
         record.keyword = keyword;
@@ -84,12 +83,10 @@ bool CDMLiteAccess::LoadFeatureDataCache()
     std::vector<DxdNodeHandle> nodes;
     description_->FindNode(nullptr, "*Feature:", nodes);
     for (const DxdNodeHandle& node : nodes) {
-        const char* type = nullptr;
-        DWORD size = 0;
-        if (description_->GetChildValue(&node, &type, &size, "*OEMDataType:", 0) != S_OK || type == nullptr) continue;
+        const FeatureStorage storage = ReadFeatureStorage(*description_, node);
         std::vector<FeatureDataRecord>* list = nullptr;
-        if (std::strcmp(type, "PRINTERDATA") == 0) list = &printerDataList_;
-        if (std::strcmp(type, "PUBDM") == 0) list = &publicList_;
+        if (storage.InPrinterData()) list = &printerDataList_;
+        if (storage.InPublicDevmode()) list = &publicList_;
         if (list == nullptr) continue;
         FeatureDataRecord record;
         const char* keyword = description_->GetValueText(&node);

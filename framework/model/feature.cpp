@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "dxd/dxdaccess.h"
+#include "routines/featurestorage.h"
 #include "support/convert.h"
 #include "target.h"
 
@@ -205,10 +206,13 @@ bool CFeature::TakesNumber(const char* option)
     // A temporary feature is a dialog's working state, which may show what
     // lies beyond the range (a stored form larger than the printer takes);
     // what a person types into it is held to the range by its box.
-    const BYTE* storage = nullptr;
-    if (TestFeatureAttribute("*OEMDataType:", &storage) == S_OK && storage != nullptr &&
-        std::strcmp(reinterpret_cast<const char*>(storage), "TEMPORARY") == 0)
+    const FeatureStorage storage = FeatureStorage::Read([this](const char* key, std::string& text) {
+        const BYTE* data = nullptr;
+        if (TestFeatureAttribute(key, &data) != S_OK || data == nullptr) return false;
+        text = reinterpret_cast<const char*>(data);
         return true;
+    });
+    if (storage.IsTemporary()) return true;
     std::int64_t lowest = 0;
     std::int64_t highest = 0;
     if (!GetNumberRange(lowest, highest)) return true;

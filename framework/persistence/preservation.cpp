@@ -186,15 +186,11 @@ bool CPreservation::CollectFeaturesOfDataType(CDeviceDescription_PlugIn* descrip
     // Read from description_, as the other attributes are.
     const CKeywordMap* map = description_ ? &description_->KeywordMap(coreKind_ == kCoreUnidrv) : nullptr;
     for (const auto& node : features) {
-        if (!Equal(GetCachedAttribute(node, "*OEMDataType:"), type)) continue;
-        if (subtype) {
-            const char* value = GetCachedAttribute(node, "*Featuretype:");
-            if (!Equal(value ? value : "DOC_PROPERTY", subtype)) continue;
-        }
-        if (subtype2) {
-            const char* value = GetCachedAttribute(node, "*FeatureProperty:");
-            if (!Equal(value ? value : "DEVICE_OPTIONS", subtype2)) continue;
-        }
+        // The type first: most features are of another store's, and their
+        // subtypes need not be read.
+        if (!Equal(GetCachedAttribute(node, FeatureStorage::kTypeKey), type) ||
+            !ReadFeatureStorage(*description_, node).IsOfKind(type, subtype, subtype2))
+            continue;
         const char* name = map != nullptr ? description_->GetValueText(&node) : nullptr;
         // A feature the core driver keeps is not the plug-in's to keep.
         if (!temporary && name != nullptr && map->FindCoreFeature(name) != nullptr) continue;

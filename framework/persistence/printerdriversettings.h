@@ -20,6 +20,7 @@
 #include "preservation.h"
 #include "privatedevmode.h"
 #include "profile/passwordscramble.h"
+#include "routines/featurestorage.h"
 #include "win/devmode.h"
 #include "win/types.h"
 
@@ -28,7 +29,8 @@ namespace Kvpf {
 inline constexpr DWORD kStoreCount = 9;
 
 // One row of the storage-kind table: the "*OEMDataType:", "*Featuretype:"
-// and "*FeatureProperty:" values a store's features carry (null: any).
+// and "*FeatureProperty:" values a store's features carry (null: any), as
+// FeatureStorage::IsOfKind compares them.
 struct StorageKind {
     std::uint32_t index;
     const char* type;
@@ -37,15 +39,15 @@ struct StorageKind {
 };
 
 inline constexpr std::array<StorageKind, kStoreCount> kStorageKinds = {{
-    {0, "OEMDM_MUST", nullptr, nullptr},
-    {1, "PRINTERDATA", nullptr, nullptr},
-    {2, "EXTERNAL", "DOC_PROPERTY", nullptr},
-    {3, "EXTERNAL", "PRINTER_PROPERTY", nullptr},
-    {4, "EXTERNAL", "POPUP", nullptr},
-    {5, "OEMDM", nullptr, nullptr},
-    {6, "TEMPORARY", nullptr, nullptr},
-    {7, "EXTERNAL_PRINTERDATA", nullptr, "DEVICE_OPTIONS"},
-    {8, "EXTERNAL_PRINTERDATA", nullptr, "DEVICE_COMMUNICATION"},
+    {0, FeatureStorage::kDevmode, nullptr, nullptr},
+    {1, FeatureStorage::kPrinterData, nullptr, nullptr},
+    {2, FeatureStorage::kUserInfo, FeatureStorage::kDocumentProperty, nullptr},
+    {3, FeatureStorage::kUserInfo, FeatureStorage::kPrinterProperty, nullptr},
+    {4, FeatureStorage::kUserInfo, FeatureStorage::kPopup, nullptr},
+    {5, FeatureStorage::kBesideDevmode, nullptr, nullptr},
+    {6, FeatureStorage::kTemporary, nullptr, nullptr},
+    {7, FeatureStorage::kUserPrinterData, nullptr, FeatureStorage::kDeviceOptions},
+    {8, FeatureStorage::kUserPrinterData, nullptr, FeatureStorage::kDeviceCommunication},
 }};
 
 // The source code each store gets for a settings kind (0 to 8; any other

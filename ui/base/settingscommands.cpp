@@ -7,6 +7,7 @@
 #include "cstrecords.h"
 #include "dxd/devicedescription.h"
 #include "idatamgr.h"
+#include "routines/featurestorage.h"
 #include "base/uihooks.h"
 #include "support/convert.h"
 #include "support/oshelpers.h"
@@ -135,22 +136,14 @@ void CUICmd_DefaultBase::RemoveTemporaryFeatures(FeatureList& features)
     RemoveIf(features, [this](const std::string& feature) { return !IsStoredFeature(feature); });
 }
 
-bool CUICmd_DefaultBase::HasDataTypeOtherThan(const std::string& feature, const char* excluded)
-{
-    if (dataMgr_->IsCoreMappedFeature(feature)) return true;
-    std::vector<std::string> values;
-    if (dataMgr_->GetFeatureAttributeList(feature, "*OEMDataType:", values) != S_OK) return false;
-    return values.empty() || values.front() != excluded;
-}
-
 bool CUICmd_DefaultBase::IsStoredFeature(const std::string& feature)
 {
-    return HasDataTypeOtherThan(feature, "TEMPORARY");
+    return dataMgr_->IsCoreMappedFeature(feature) || ReadFeatureStorage(*dataMgr_, feature).IsStored();
 }
 
 bool CUICmd_DefaultBase::HasData(const std::string& feature)
 {
-    return HasDataTypeOtherThan(feature, "NODATA");
+    return dataMgr_->IsCoreMappedFeature(feature) || ReadFeatureStorage(*dataMgr_, feature).HasData();
 }
 
 bool CUICmd_DefaultBase::IsInvocationFeature(const std::string& feature)
@@ -224,10 +217,7 @@ void CUICmd_DefaultBase::KeepBySheetMode(FeatureList& features)
 {
     const bool device = sheetMode_ != 1;
     RemoveIf(features, [this, device](const std::string& feature) {
-        std::string type;
-        const bool printerProperty = FirstFeatureAttribute(dataMgr_, feature, "*Featuretype:", type) &&
-                                     type == "PRINTER_PROPERTY";
-        return printerProperty != device;
+        return ReadFeatureStorage(*dataMgr_, feature).IsPrinterProperty() != device;
     });
 }
 
@@ -243,10 +233,7 @@ void CUICmd_DefaultBase::ExcludeHeaderFooter(FeatureList& features)
 
 void CUICmd_DefaultBase::RemoveExternal(FeatureList& features)
 {
-    RemoveIf(features, [this](const std::string& feature) {
-        std::string type;
-        return FirstFeatureAttribute(dataMgr_, feature, "*OEMDataType:", type) && type == "EXTERNAL";
-    });
+    RemoveIf(features, [this](const std::string& feature) { return ReadFeatureStorage(*dataMgr_, feature).PerUser(); });
 }
 
 CUICmd_Default::CUICmd_Default(IDataMgr* dataMgr, std::int32_t sheetMode, const std::string& group)

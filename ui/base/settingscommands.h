@@ -67,6 +67,10 @@ public:
     virtual void RemoveInvocationFeatures(FeatureList& features);
     virtual void RemoveNoDataFeatures(FeatureList& features);
     virtual void RemoveTemporaryFeatures(FeatureList& features);
+    // Whether the value outlives the dialogs: the core driver's features and
+    // those the description gives a storage other than "TEMPORARY". Whether
+    // it is kept at all, a feature without data left out too, is
+    // IsKeptSetting.
     virtual bool IsStoredFeature(const std::string& feature);
     virtual void ResetFeatures(const FeatureList& features, bool throughConstraints);
     virtual bool IsStringDataType(const std::string& feature);
@@ -75,6 +79,9 @@ public:
     // Empties the special-pages list of the sheet and stores it.
     void ResetSpecialPages();
     virtual void ResetOptionFeature(const std::string& feature, bool throughConstraints);
+    // Whether the feature has a value a reset can set: the core driver's
+    // features and those the description gives a storage other than
+    // "NODATA", temporary ones included.
     virtual bool HasData(const std::string& feature);
     virtual bool IsInvocationFeature(const std::string& feature);
 
@@ -83,7 +90,6 @@ protected:
         : dataMgr_(dataMgr), sheetMode_(sheetMode), all_(all)
     {
     }
-    bool HasDataTypeOtherThan(const std::string& feature, const char* excluded);
     bool IsDataType(const std::string& feature, const char* type);
     void KeepBySheetMode(FeatureList& features);
     void ExcludeHeaderFooter(FeatureList& features);

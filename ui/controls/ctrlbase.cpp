@@ -237,19 +237,10 @@ DWORD CCtrlBase::GetRestrictedState(DWORD state)
     if (state > kCtrlStateEnabled) return state;
     if (owner_ == nullptr || owner_->GetMode() != kModePrinterProperties) return kCtrlStateDisabled;
     const std::string feature = GetFeatureName();
-    std::vector<std::string> dataType;
-    if (dataMgr_ == nullptr || dataMgr_->GetFeatureAttributeList(feature, "*OEMDataType:", dataType) != S_OK ||
-        dataType.empty())
-        return kCtrlStateDisabled;
+    if (dataMgr_ == nullptr) return kCtrlStateDisabled;
     // Values the device itself reports, not the user's settings.
-    if (dataType.front() == "EXTERNAL") return state;
-    if (dataType.front() == "EXTERNAL_PRINTERDATA") {
-        std::vector<std::string> property;
-        if (dataMgr_->GetFeatureAttributeList(feature, "*FeatureProperty:", property) == S_OK && !property.empty() &&
-            property.front() == "DEVICE_COMMUNICATION")
-            return state;
-    }
-    return kCtrlStateDisabled;
+    const FeatureStorage storage = ReadFeatureStorage(*dataMgr_, feature);
+    return storage.PerUser() || storage.IsDeviceCommunication() ? state : kCtrlStateDisabled;
 }
 
 DWORD CCtrlBase::GetCtrlState()

@@ -5,6 +5,7 @@
 #include "base/systemuiinfo.h"
 #include "idatamgr.h"
 #include "profile/dmeprofile.h"
+#include "routines/featurestorage.h"
 #include "spooler/driverinfo.h"
 #include "win/user.h"
 #include "win/window.h"
@@ -171,10 +172,7 @@ bool CDspAdvancedConfiguration::RestoreDefaults()
 
 DWORD CDspAdvancedConfiguration::GetReadOnlyFlags(const std::string& feature, std::int32_t code, BYTE type)
 {
-    std::vector<std::string> kind;
-    if (code < 6 && !feature.empty() && SUCCEEDED(dataMgr_->GetFeatureAttributeList(feature, "*OEMDataType:", kind)) &&
-        !kind.empty() && kind.front() == "EXTERNAL")
-        return 0;
+    if (code < 6 && !feature.empty() && ReadFeatureStorage(*dataMgr_, feature).PerUser()) return 0;
     return CDspTreeTab::GetReadOnlyFlags(feature, code, type);
 }
 

@@ -22,6 +22,7 @@
 #include "papergeometry.h"
 #include "profile/preconfiginfo.h"
 #include "routines/customization.h"
+#include "routines/featurestorage.h"
 #include "spooler/spoolerblock.h"
 #include "support/convert.h"
 #include "win/nls.h"
@@ -227,9 +228,8 @@ void CDspBase::CheckOutputPaperSize()
 
 bool CDspBase::IsPrinterPropertyFeature(const std::string& feature)
 {
-    std::string type;
-    return FirstFeatureAttribute(dataMgr_, feature, "*Featuretype:", type) && type == "PRINTER_PROPERTY" &&
-           !IsPseudoSetting(feature) && feature != "PDLKind";
+    return ReadFeatureStorage(*dataMgr_, feature).IsPrinterProperty() && !IsPseudoSetting(feature) &&
+           feature != "PDLKind";
 }
 
 bool CDspBase::RefusesLockedPrinterProperty(const CFinalSolutionsInfo& solutions)

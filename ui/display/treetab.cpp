@@ -370,17 +370,12 @@ std::u16string CDspTreeTab::PersonName(const std::string& feature)
 bool CDspTreeTab::IsPersonSetting(const std::string& feature)
 {
     if (IsPseudoSetting(feature)) return false;
-    std::vector<std::string> kind;
-    if (SUCCEEDED(dataMgr_->GetFeatureAttributeList(feature, "*OEMDataType:", kind)) && !kind.empty() &&
-        kind.front() == "TEMPORARY")
-        return false;
+    const FeatureStorage storage = ReadFeatureStorage(*dataMgr_, feature);
+    if (storage.IsTemporary()) return false;
     // The driver's own state is no one's choice either: the answers it
     // keeps of its pop-ups, and the previews' papers, which every load of
     // a document's settings starts from their defaults.
-    kind.clear();
-    if (SUCCEEDED(dataMgr_->GetFeatureAttributeList(feature, "*Featuretype:", kind)) && !kind.empty() &&
-        kind.front() == "POPUP")
-        return false;
+    if (storage.IsPopup()) return false;
     if (IsPreviewPaperFeature(feature)) return false;
     // Values the driver sets for itself when the sheet or a job is opened,
     // or a paper is chosen, are no one's choice.
@@ -498,12 +493,15 @@ std::u16string CDspTreeTab::NotKeptReason(const std::string& feature)
 {
     // The core driver's features are kept in its own part of the devmode.
     if (dataMgr_->IsCoreMappedFeature(feature)) return {};
-    std::vector<std::string> attribute;
-    if (FAILED(dataMgr_->GetFeatureAttributeList(feature, "*OEMDataType:", attribute)) || attribute.empty()) return {};
+    // Only what the description says is dropped, or is the printer's, has a
+    // reason: a feature it gives no storage (a button, a public devmode
+    // field) stays as editable as its constraints leave it.
+    const FeatureStorage storage = ReadFeatureStorage(*dataMgr_, feature);
+    if (!storage.IsDescribed()) return {};
     DWORD id = 0;
     if (IsDialogKeptFeature(feature)) id = kTextKeptByDialog;
-    else if (attribute.front() == "TEMPORARY") id = kTextNotKept;
-    else if (attribute.front() == "PRINTERDATA" && owner_ != nullptr && owner_->GetMode() == 1) id = kTextPrinterSetting;
+    else if (storage.IsTemporary()) id = kTextNotKept;
+    else if (storage.InPrinterData() && owner_ != nullptr && owner_->GetMode() == 1) id = kTextPrinterSetting;
     std::u16string text;
     if (id != 0 && !dataMgr_->LoadDescriptionString(id, text)) text = u"-";
     return text;

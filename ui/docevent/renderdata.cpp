@@ -8,6 +8,7 @@
 #include "docevent/jobinfojob.h"
 #include "docevent/rendersenddata.h"
 #include "jobdatablock.h"
+#include "routines/featurestorage.h"
 #include "support/levellog.h"
 
 namespace Kvpf {
@@ -51,15 +52,9 @@ bool CDocEvent::BuildOemData(std::vector<BYTE>& bytes)
     std::vector<std::string> features;
     jobDeviceModel_.EnumFeaturesToVector(features);
     for (const std::string& feature : features) {
-        std::vector<std::string> kind;
-        if (jobDeviceModel_.GetFeatureAttributeList(feature, "*OEMDataType:", kind) != S_OK || kind.empty()) continue;
-        bool selected = kind.front() == "OEMDM";
-        if (!selected && kind.front() == "EXTERNAL_PRINTERDATA") {
-            std::vector<std::string> property;
-            selected = jobDeviceModel_.GetFeatureAttributeList(feature, "*FeatureProperty:", property) == S_OK &&
-                       !property.empty() && property.front() == "DEVICE_OPTIONS";
-        }
-        if (!selected) continue;
+        // The devmode carries its own values; these are kept elsewhere.
+        const FeatureStorage storage = ReadFeatureStorage(jobDeviceModel_, feature);
+        if (!storage.BesideDevmode() && !storage.IsDeviceOption()) continue;
         std::string option;
         if (jobDeviceModel_.GetOptionA(feature, option) != S_OK) continue;
         bytes.insert(bytes.end(), feature.begin(), feature.end());

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "idatamgr.h"
+#include "routines/featurestorage.h"
 #include "support/convert.h"
 
 namespace Kvpf {
@@ -146,9 +147,7 @@ bool CFavoriteDataCache::GetSelectedValueInt(const std::string& feature, std::in
 
 bool CFavoriteDataCache::IsExternalFeature(const std::string& feature)
 {
-    std::vector<std::string> values;
-    return dataMgr_->GetFeatureAttributeList(feature, "*OEMDataType:", values) == S_OK && !values.empty() &&
-           values.front() == "EXTERNAL";
+    return ReadFeatureStorage(*dataMgr_, feature).PerUser();
 }
 
 std::u16string CFavoriteDataCache::JoinNonZeroValues(const FeatureList& features)

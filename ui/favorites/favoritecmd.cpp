@@ -743,19 +743,16 @@ void CUICmd_Favorite::BuildFavoriteFeatureList(FeatureList& features)
                                       std::u16string current;
                                       const bool jobSetting = std::find(job.begin(), job.end(), feature) != job.end() &&
                                                               dataMgr_->GetOptionW(feature, current) == S_OK;
-                                      if (!jobSetting && (!HasData(feature) || !IsStoredFeature(feature))) return true;
-                                      std::string value;
-                                      if (FirstFeatureAttribute(dataMgr_, feature, "*Featuretype:", value) &&
-                                          value == "PRINTER_PROPERTY")
-                                          return true;
+                                      if (!jobSetting && !IsKeptSetting(*dataMgr_, feature)) return true;
+                                      const FeatureStorage storage = ReadFeatureStorage(*dataMgr_, feature);
+                                      if (storage.IsPrinterProperty()) return true;
                                       // A setting kept in the printer's data holds for
                                       // every user and is changed in the printer's
                                       // properties: a person's favorite, loaded on the
                                       // printing preferences, could not give it back.
-                                      if (FirstFeatureAttribute(dataMgr_, feature, "*OEMDataType:", value) &&
-                                          (value == "EXTERNAL" || value == "PRINTERDATA"))
-                                          return true;
+                                      if (storage.PerUser() || storage.InPrinterData()) return true;
                                       // Passwords never leave the settings that protect them.
+                                      std::string value;
                                       return FirstFeatureAttribute(dataMgr_, feature, "*Security:", value) &&
                                              value == "Encrypt";
                                   }),

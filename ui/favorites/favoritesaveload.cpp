@@ -11,6 +11,7 @@
 #include "base/systemuiinfo.h"
 #include "idatamgr.h"
 #include "routines/customization.h"
+#include "routines/featurestorage.h"
 #include "support/convert.h"
 #include "win/commctrl.h"
 #include "win/user.h"
@@ -237,10 +238,7 @@ bool CDlgLoadSetting::ResetLockedFeatures(const std::u16string& name)
     if (dataMgr_->EnumFeaturesToVector(features) != S_OK) return false;
     bool reset = false;
     for (const std::string& feature : features) {
-        std::vector<std::string> type;
-        if (dataMgr_->GetFeatureAttributeList(feature, "*Featuretype:", type) == S_OK && !type.empty() &&
-            type.front() != "DOC_PROPERTY")
-            continue;
+        if (!ReadFeatureStorage(*dataMgr_, feature).IsDocumentProperty()) continue;
         if (!IsNotChangeable(*manager, feature)) continue;
         std::string option;
         if (!GetDefaultOption(*manager, feature, option)) continue;

@@ -11,6 +11,7 @@
 #include "favorites/favoritenodes.h"
 #include "idatamgr.h"
 #include "layout/layoutkinds.h"
+#include "routines/featurestorage.h"
 #include "support/accesskeys.h"
 #include "support/convert.h"
 #include "support/oshelpers.h"
@@ -45,11 +46,7 @@ bool IsContainerKind(std::int32_t type)
 bool IsFavoriteTreeFeature(IDataMgr* dataMgr, const std::string& feature)
 {
     if (feature == "SeparatorLocations" || feature == "MixPageSize" || feature == "WarningDisplaying") return true;
-    if (dataMgr == nullptr) return false;
-    if (dataMgr->IsCoreMappedFeature(feature)) return true;
-    std::vector<std::string> values;
-    return dataMgr->GetFeatureAttributeList(feature, "*OEMDataType:", values) == S_OK && !values.empty() &&
-           values.front() != "NODATA" && values.front() != "TEMPORARY";
+    return dataMgr != nullptr && IsKeptSetting(*dataMgr, feature);
 }
 
 // --- Branch nodes

@@ -128,26 +128,20 @@ UINT CodePageFromAttribute(const std::vector<std::string>& codePage)
 
 bool IsPrinterDataFeature(IDataMgr& data, const std::string& feature)
 {
-    std::vector<std::string> kind;
-    return !feature.empty() && data.GetFeatureAttributeList(feature, "*OEMDataType:", kind) == S_OK && !kind.empty() &&
-           kind.front() == "PRINTERDATA";
+    return !feature.empty() && ReadFeatureStorage(data, feature).InPrinterData();
 }
 
 bool IsDialogKeptFeature(const std::string& feature) { return feature == "TrimWidthLongEdgeSize"; }
 
 bool IsJobDataFeature(IDeviceModelMgr& manager, const std::string& feature)
 {
-    std::vector<std::string> kind;
-    if (FAILED(manager.GetFeatureAttributeList(feature, "*OEMDataType:", kind)) || kind.empty()) {
+    const FeatureStorage storage = ReadFeatureStorage(manager, feature);
+    if (!storage.IsDescribed()) {
         std::vector<std::string> listed;
         return SUCCEEDED(manager.EnumFeaturesToVector(listed)) &&
                std::find(listed.begin(), listed.end(), feature) != listed.end();
     }
-    if (kind.front() == "OEMDM_MUST" || kind.front() == "OEMDM") return true;
-    if (kind.front() != "EXTERNAL_PRINTERDATA") return false;
-    std::vector<std::string> property;
-    return SUCCEEDED(manager.GetFeatureAttributeList(feature, "*FeatureProperty:", property)) && !property.empty() &&
-           property.front() == "DEVICE_OPTIONS";
+    return storage.GoesWithJob();
 }
 
 void ApplyFeatureValuePairs(IDeviceModelMgr& manager, std::size_t size, const BYTE* block)

@@ -21,6 +21,7 @@
 
 #include "idatamgr.h"
 #include "idevicemodelmgr.h"
+#include "routines/featurestorage.h"
 #include "win/types.h"
 
 namespace Kvpf {
@@ -57,10 +58,11 @@ UINT GetDxdCodePage(IDeviceModelMgr& manager);
 UINT CodePageFromAttribute(const std::vector<std::string>& codePage);
 // Whether a job's data may set the feature: the core driver's features
 // (the description gives them no "*OEMDataType:"; they are listed among the
-// manager's features) and the plug-in's job settings: devmode
-// ("OEMDM_MUST"), NonDev ("OEMDM") and the installed device options
-// ("EXTERNAL_PRINTERDATA" with "*FeatureProperty: DEVICE_OPTIONS"), which
-// the UI plug-in sends with every job. Printer properties, per-user and
+// manager's features) and the plug-in's job settings
+// (FeatureStorage::GoesWithJob): devmode ("OEMDM_MUST"), NonDev ("OEMDM")
+// and the installed device options ("EXTERNAL_PRINTERDATA" with
+// "*FeatureProperty: DEVICE_OPTIONS"), which the UI plug-in sends with every
+// job. Printer properties, per-user and
 // session-only settings never come from a job, nor do the pseudo-settings
 // the manager answers without listing them (the public devmode's fields,
 // the system features, the core's "%" settings).

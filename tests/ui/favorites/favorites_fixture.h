@@ -13,6 +13,7 @@
 #include "favoriteregistry.h"
 #include "favorites/favoritecmd.h"
 #include "framework/model/sample_printer_fixture.h"
+#include "routines/featurestorage.h"
 #include "support/convert.h"
 
 namespace favtest {
@@ -27,12 +28,8 @@ protected:
         const char* const* keywords = nullptr;
         DWORD count = 0;
         manager_->EnumFeatures(&keywords, &count);
-        for (DWORD i = 0; i < count; ++i) {
-            std::vector<std::string> storage;
-            if (manager_->GetFeatureAttributeList(keywords[i], "*OEMDataType:", storage) == S_OK &&
-                !storage.empty() && storage.front() == "OEMDM_MUST")
-                manager_->SetToDefaultOption(keywords[i]);
-        }
+        for (DWORD i = 0; i < count; ++i)
+            if (Kvpf::ReadFeatureStorage(*manager_, keywords[i]).InDevmode()) manager_->SetToDefaultOption(keywords[i]);
         data_.SetDeviceModelMgr(manager_.get());
         // The feature list is the process's: each test's printer builds it.
         Kvpf::CUICmd_Favorite::ResetFavoriteFeatureList();
