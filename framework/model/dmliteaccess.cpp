@@ -41,7 +41,7 @@ CDMLiteAccess::~CDMLiteAccess() = default;
 const CKeywordMap& CDMLiteAccess::KeywordMap() const
 {
     static const CKeywordMap kNone;
-    return description_ != nullptr ? description_->KeywordMap(coreKind_ == kCoreUnidrv) : kNone;
+    return description_ != nullptr ? description_->KeywordMap(CoreKindOf(coreKind_)) : kNone;
 }
 
 void CDMLiteAccess::Rebind(DEVMODEW* publicDevmode, OemPrivateDevmode* block, DWORD blockBytes)

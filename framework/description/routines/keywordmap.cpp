@@ -32,7 +32,8 @@ std::string NodeName(CDeviceDescription_PlugIn& description, const DxdNodeHandle
 
 }  // namespace
 
-CKeywordMap::CKeywordMap(CDeviceDescription_PlugIn* description, bool unidrvCore) : unidrvCore_(unidrvCore)
+CKeywordMap::CKeywordMap(CDeviceDescription_PlugIn* description, CoreKind kind)
+    : unidrvCore_(KeywordMapCore(kind) == CoreKind::Unidrv)
 {
     if (description == nullptr) return;
     std::vector<DxdNodeHandle> features;
@@ -46,7 +47,7 @@ CKeywordMap::CKeywordMap(CDeviceDescription_PlugIn* description, bool unidrvCore
         feature.hasCoreFeature = ReadChildValue(*description, featureNode, Key(), feature.coreFeature);
         std::string other;
         feature.eitherCore =
-            feature.hasCoreFeature || ReadChildValue(*description, featureNode, KeyOf(!unidrvCore), other);
+            feature.hasCoreFeature || ReadChildValue(*description, featureNode, KeyOf(!unidrvCore_), other);
         if (feature.hasCoreFeature) coreFeatures_.insert(feature.coreFeature);
 
         std::vector<DxdNodeHandle> options;

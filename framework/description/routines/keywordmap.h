@@ -17,6 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "privatedevmode.h"
+
 namespace Kvpf {
 
 class CDeviceDescription_PlugIn;
@@ -29,8 +31,9 @@ public:
     // Maps nothing.
     CKeywordMap() = default;
     // Reads every top-level feature of the description (the first of a name
-    // counts) under the Unidrv core's key or the PostScript core's.
-    CKeywordMap(CDeviceDescription_PlugIn* description, bool unidrvCore);
+    // counts) under the key of the core whose map applies to the kind
+    // (KeywordMapCore).
+    CKeywordMap(CDeviceDescription_PlugIn* description, CoreKind kind);
 
     // The keyword-map attribute this map was read from.
     const char* Key() const { return KeyOf(unidrvCore_); }
