@@ -7,6 +7,7 @@
 #include "cstrecords.h"
 #include "dxd/devicedescription.h"
 #include "idatamgr.h"
+#include "base/systemuiinfo.h"
 #include "base/uihooks.h"
 #include "support/convert.h"
 #include "support/oshelpers.h"
@@ -222,7 +223,7 @@ void CUICmd_DefaultBase::ResetSpecialPages()
 
 void CUICmd_DefaultBase::KeepBySheetMode(FeatureList& features)
 {
-    const bool device = sheetMode_ != 1;
+    const bool device = sheetMode_ != kModeDocumentProperties;
     RemoveIf(features, [this, device](const std::string& feature) {
         std::string type;
         const bool printerProperty = FirstFeatureAttribute(dataMgr_, feature, "*Featuretype:", type) &&
@@ -367,7 +368,7 @@ void CUICmd_DefaultAll::CollectAllFeatures(FeatureList& features)
 
 void CUICmd_DefaultAll::ResolveDocPropOnOpen()
 {
-    if (sheetMode_ == 1) ApplyCheckedSolutions(dataMgr_, "DocProp", "OPEN", false);
+    if (sheetMode_ == kModeDocumentProperties) ApplyCheckedSolutions(dataMgr_, "DocProp", "OPEN", false);
 }
 
 void ResetUnits(IDataMgr* dataMgr)

@@ -334,9 +334,9 @@ bool CDspTreeTab::CollectLayoutFeatures(const std::string& name, std::list<std::
 
 bool CDspTreeTab::CollectUnplacedFeatures(std::list<std::string>& features)
 {
-    const std::int32_t mode = owner_ != nullptr ? owner_->GetMode() : 1;
+    const std::int32_t mode = owner_ != nullptr ? owner_->GetMode() : kModeDocumentProperties;
     std::list<std::string> placed, tops;
-    dataMgr_->EnumTopLevels(mode == 1 ? "DOCPROP" : "DEVPROP", tops);
+    dataMgr_->EnumTopLevels(mode == kModeDocumentProperties ? "DOCPROP" : "DEVPROP", tops);
     for (const std::string& top : tops) CollectLayoutFeatures(top, placed);
     std::list<std::string> all;
     dataMgr_->EnumFeaturesToList(all);
@@ -503,7 +503,7 @@ std::u16string CDspTreeTab::NotKeptReason(const std::string& feature)
     DWORD id = 0;
     if (IsDialogKeptFeature(feature)) id = kTextKeptByDialog;
     else if (attribute.front() == "TEMPORARY") id = kTextNotKept;
-    else if (attribute.front() == "PRINTERDATA" && owner_ != nullptr && owner_->GetMode() == 1) id = kTextPrinterSetting;
+    else if (attribute.front() == "PRINTERDATA" && owner_ != nullptr && owner_->GetMode() == kModeDocumentProperties) id = kTextPrinterSetting;
     std::u16string text;
     if (id != 0 && !dataMgr_->LoadDescriptionString(id, text)) text = u"-";
     return text;
