@@ -48,7 +48,7 @@ CKeywordMap::CKeywordMap(CDeviceDescription_PlugIn* description, CoreKind kind)
         std::string other;
         feature.eitherCore =
             feature.hasCoreFeature || ReadChildValue(*description, featureNode, KeyOf(!unidrvCore_), other);
-        if (feature.hasCoreFeature) coreFeatures_.insert(feature.coreFeature);
+        if (feature.hasCoreFeature) featureOfCore_.emplace(feature.coreFeature, entry->first);
 
         std::vector<DxdNodeHandle> options;
         description->FindNode(&featureNode, "*Option:", options);
@@ -85,7 +85,13 @@ const std::string* CKeywordMap::FindCoreFeature(std::string_view feature) const
 
 bool CKeywordMap::IsMappedCoreFeature(std::string_view coreFeature) const
 {
-    return coreFeatures_.contains(coreFeature);
+    return featureOfCore_.find(coreFeature) != featureOfCore_.end();
+}
+
+const std::string* CKeywordMap::FindFeature(std::string_view coreFeature) const
+{
+    const auto found = featureOfCore_.find(coreFeature);
+    return found != featureOfCore_.end() ? &found->second : nullptr;
 }
 
 bool CKeywordMap::MapsOntoEitherCore(std::string_view feature) const

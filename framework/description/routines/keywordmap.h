@@ -11,7 +11,6 @@
 
 #include <cstdint>
 #include <map>
-#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -51,6 +50,9 @@ public:
     const std::string* FindCoreFeature(std::string_view feature) const;
     // Whether a feature of the description stands for the core's feature.
     bool IsMappedCoreFeature(std::string_view coreFeature) const;
+    // The first feature (in description order) that stands for the core's
+    // feature; null when none does.
+    const std::string* FindFeature(std::string_view coreFeature) const;
     // Whether the feature names a core feature under either core's key: its
     // value is the core driver's to keep, whichever core the printer runs.
     bool MapsOntoEitherCore(std::string_view feature) const;
@@ -82,7 +84,8 @@ private:
 
     bool unidrvCore_ = false;
     std::unordered_map<std::string, MappedFeature, NameHash, std::equal_to<>> features_;
-    std::set<std::string, std::less<>> coreFeatures_;
+    // Core feature -> the first feature that stands for it.
+    std::map<std::string, std::string, std::less<>> featureOfCore_;
 };
 
 }  // namespace Kvpf

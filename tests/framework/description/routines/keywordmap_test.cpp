@@ -93,6 +93,9 @@ TEST_F(KeywordMapTest, TheCoresKindChoosesTheMapAndEachSideFindsTheOther)
     EXPECT_TRUE(postScript.IsMappedCoreFeature("InputSlot"));
     EXPECT_FALSE(postScript.IsMappedCoreFeature("Halftone"));
     EXPECT_TRUE(unidrv.IsMappedCoreFeature("Halftone"));
+    EXPECT_EQ(Text(postScript.FindFeature("InputSlot")), "InputBin");
+    EXPECT_EQ(Text(postScript.FindFeature("Halftone")), "-");
+    EXPECT_EQ(Text(unidrv.FindFeature("Halftone")), "Halftone");
     // Kept by a core whichever core the printer runs.
     for (const CKeywordMap* map : {&postScript, &unidrv}) {
         EXPECT_TRUE(map->MapsOntoEitherCore("Halftone"));
