@@ -503,7 +503,8 @@ std::u16string CDspTreeTab::NotKeptReason(const std::string& feature)
     DWORD id = 0;
     if (IsDialogKeptFeature(feature)) id = kTextKeptByDialog;
     else if (attribute.front() == "TEMPORARY") id = kTextNotKept;
-    else if (attribute.front() == "PRINTERDATA" && owner_ != nullptr && owner_->GetMode() == kModeDocumentProperties) id = kTextPrinterSetting;
+    else if (attribute.front() == "PRINTERDATA" && owner_ != nullptr && owner_->GetMode() == kModeDocumentProperties)
+        id = kTextPrinterSetting;
     std::u16string text;
     if (id != 0 && !dataMgr_->LoadDescriptionString(id, text)) text = u"-";
     return text;
