@@ -89,7 +89,7 @@ std::vector<PublicFeature> PublicFeaturesOf(HANDLE printer, bool unidrv)
     Kvpf::CDeviceDescription_PlugIn* description = Kvpf::CDXDSingleton::GetInstance()->GetDxd(printer);
     const Kvpf::PublicField* duplexField = Kvpf::FindPublicField(Kvpf::kDescribedDuplex.keyword);
     if (description != nullptr && duplexField != nullptr) {
-        const Kvpf::CKeywordMap& map = description->KeywordMap(false);
+        const Kvpf::CKeywordMap& map = description->KeywordMap(Kvpf::CoreKind::PostScript);
         PublicFeature duplex{true, Kvpf::CoreFeatureOf(map, Kvpf::kDescribedDuplex), duplexField->ticketKeyword, {}};
         for (const Kvpf::CoreFieldOption& core : Kvpf::CoreOptionsOf(map, Kvpf::kDescribedDuplex)) {
             const Kvpf::PublicFieldOption* row = Kvpf::FindFieldOption(Kvpf::kDescribedDuplex.options, core.option);

@@ -18,6 +18,25 @@ namespace Kvpf {
 // (two printers of one process may run under different cores).
 enum : std::int32_t { kCoreUnidrv = 0, kCorePostScript = 1, kCoreUnknown = 2 };
 
+// The same kinds as a type, their values the stored numbers.
+enum class CoreKind : std::int32_t { Unidrv = kCoreUnidrv, PostScript = kCorePostScript, Unknown = kCoreUnknown };
+
+// A stored or handed kind as a CoreKind: any number but 0 and 1 is a core
+// not yet known.
+constexpr CoreKind CoreKindOf(std::int32_t kind)
+{
+    return kind == kCoreUnidrv ? CoreKind::Unidrv : kind == kCorePostScript ? CoreKind::PostScript : CoreKind::Unknown;
+}
+
+// The core whose keyword map applies under the kind: the Unidrv core's for
+// the Unidrv core, the PostScript core's for the PostScript core and for a
+// core not yet known. Every question for a keyword map is answered through
+// this one rule.
+constexpr CoreKind KeywordMapCore(CoreKind kind)
+{
+    return kind == CoreKind::Unidrv ? CoreKind::Unidrv : CoreKind::PostScript;
+}
+
 inline constexpr DWORD kOemDevmodeSignature = 0x4B565046;  // "KVPF"
 inline constexpr DWORD kOemDevmodeHeaderSize = 28;
 

@@ -18,14 +18,14 @@ void CDeviceModelContainer::CreateGpdModel(IPrintCoreHelperUni* helper)
 {
     if (models_.count(kCoreDriverModel) != 0) return;
     models_[kCoreDriverModel] = std::make_unique<CDeviceModel_Gpd>(helper);
-    unidrv_ = true;
+    coreKind_ = CoreKind::Unidrv;
 }
 
 void CDeviceModelContainer::CreatePpdModel(IPrintCoreHelperPS* helper)
 {
     if (models_.count(kCoreDriverModel) != 0) return;
     models_[kCoreDriverModel] = std::make_unique<CDeviceModel_Ppd>(helper);
-    unidrv_ = false;
+    coreKind_ = CoreKind::PostScript;
 }
 
 HRESULT CDeviceModelContainer::CreatePlugInModel(CDeviceDescription_PlugIn* description, OemPrivateDevmode* devmode,
@@ -55,12 +55,12 @@ void CDeviceModelContainer::AddModel(std::int32_t index, std::unique_ptr<CDevice
     if (models_.count(index) == 0) models_[index] = std::move(model);
 }
 
-bool CDeviceModelContainer::IsUniDriver() { return unidrv_; }
+bool CDeviceModelContainer::IsUniDriver() { return coreKind_ == CoreKind::Unidrv; }
 
 const CKeywordMap& CDeviceModelContainer::KeywordMap()
 {
     static const CKeywordMap kNone;
-    return description_ != nullptr ? description_->KeywordMap(unidrv_) : kNone;
+    return description_ != nullptr ? description_->KeywordMap(coreKind_) : kNone;
 }
 
 void CDeviceModelContainer::SetPublicDevmode(DEVMODEW* devmode, bool unidrv)

@@ -45,8 +45,9 @@ public:
     virtual void AddModel(std::int32_t index, std::unique_ptr<CDeviceModel> model);
     // Whether model 1 was created over the Unidrv core.
     virtual bool IsUniDriver();
-    // The description's keyword map under model 1's core (the PostScript
-    // core's while there is none); an empty map before model 0 exists.
+    // The description's keyword map under model 1's core (a core not yet
+    // known while there is none: KeywordMapCore); an empty map before model
+    // 0 exists.
     const CKeywordMap& KeywordMap();
     // Creates model 2 (even over a null devmode) or rebinds it.
     virtual void SetPublicDevmode(DEVMODEW* devmode, bool unidrv);
@@ -58,7 +59,8 @@ public:
 
 private:
     std::map<std::int32_t, std::unique_ptr<CDeviceModel>> models_;
-    bool unidrv_ = false;
+    // The core of model 1; not yet known before one is created.
+    CoreKind coreKind_ = CoreKind::Unknown;
     CDeviceDescription_PlugIn* description_ = nullptr;
 };
 

@@ -44,7 +44,7 @@ int UserCountryCode()
 // The core's option for the profile's pre-configured option of a field the
 // description stands for: the colour mode's enforced option, else its
 // default; the two-sided printing's default other than one-sided.
-std::string PreConfiguredCoreOption(HANDLE printer, const DescribedPublicField& field, bool postScriptCore)
+std::string PreConfiguredCoreOption(HANDLE printer, const DescribedPublicField& field, CoreKind kind)
 {
     // An enforced colour mode is the one the user starts from as well; the
     // two-sided printing is only ever a default.
@@ -59,7 +59,7 @@ std::string PreConfiguredCoreOption(HANDLE printer, const DescribedPublicField& 
     if (described == nullptr || (!colour && described->value == DMDUP_SIMPLEX)) return {};
     CDeviceDescription_PlugIn* description = CDXDSingleton::GetInstance()->GetDxd(printer);
     if (description == nullptr) return {};
-    for (const CoreFieldOption& core : CoreOptionsOf(description->KeywordMap(!postScriptCore), field))
+    for (const CoreFieldOption& core : CoreOptionsOf(description->KeywordMap(kind), field))
         if (core.option == option) return core.coreOption;
     return {};
 }
@@ -121,10 +121,9 @@ void CDevmodeHandler::ApplyPreConfiguredCoreOptions(DEVMODEW* devmode, IPrintCor
     const std::int32_t kind = coreKind_;
     if (kind == kCoreUnknown || !EnsureDescription()) return;
     for (const DescribedPublicField* field : {&kDescribedDuplex, &kDescribedColour}) {
-        const std::string option = PreConfiguredCoreOption(printer_, *field, kind == kCorePostScript);
+        const std::string option = PreConfiguredCoreOption(printer_, *field, CoreKindOf(kind));
         if (!option.empty())
-            SetCoreOption(core, devmode, CoreFeatureOf(description_->KeywordMap(kind != kCorePostScript), *field),
-                          option);
+            SetCoreOption(core, devmode, CoreFeatureOf(description_->KeywordMap(CoreKindOf(kind)), *field), option);
     }
 }
 
@@ -192,8 +191,7 @@ bool CDevmodeHandler::ApplyCustomizedOption(const std::string& asked, IPrintCore
     CCustomizeInfo info(*lite_);
     std::string option;
     if (!info.GetDefaultOption(feature, option)) return false;
-    // An unknown core is mapped as the Unidrv core.
-    const CKeywordMap& map = description_->KeywordMap(kind != kCorePostScript);
+    const CKeywordMap& map = description_->KeywordMap(CoreKindOf(kind));
     // A public field the PostScript core keeps as a feature of its own (the
     // paper source) is set there, whatever the description maps it onto.
     const PublicField* field = FindPublicField(feature);

@@ -40,7 +40,7 @@ CDMLiteAccess::~CDMLiteAccess() = default;
 const CKeywordMap& CDMLiteAccess::KeywordMap() const
 {
     static const CKeywordMap kNone;
-    return description_ != nullptr ? description_->KeywordMap(coreKind_ == kCoreUnidrv) : kNone;
+    return description_ != nullptr ? description_->KeywordMap(CoreKindOf(coreKind_)) : kNone;
 }
 
 void CDMLiteAccess::Rebind(DEVMODEW* publicDevmode, OemPrivateDevmode* block, DWORD blockBytes)
@@ -300,14 +300,13 @@ HRESULT CDMLiteAccess::EnumNodeOptions(const DxdNodeHandle& node, std::vector<st
 HRESULT CDMLiteAccess::EnumPaperSizeOptions(std::vector<std::string>& options)
 {
     if (description_ == nullptr) return E_FAIL;
-    std::vector<DxdNodeHandle> nodes;
-    description_->FindNode(nullptr, "*Feature:", nodes);
-    for (const DxdNodeHandle& node : nodes) {
-        std::string mapped;
-        if (GetNodeChildValue(node, "*GPDKeywordMap:", mapped) && mapped == "PaperSize")
-            return EnumNodeOptions(node, options);
-    }
-    return E_FAIL;
+    // The feature the Unidrv core's paper size is mapped from, whichever
+    // core the printer runs.
+    const std::string* feature = description_->KeywordMap(CoreKind::Unidrv).FindFeature("PaperSize");
+    DxdNodeHandle node;
+    if (feature == nullptr || description_->FindChild(nullptr, &node, "*Feature:", feature->c_str()) != S_OK)
+        return E_FAIL;
+    return EnumNodeOptions(node, options);
 }
 
 HRESULT CDMLiteAccess::EnumOptions(const std::string& keyword, std::vector<std::string>& options)

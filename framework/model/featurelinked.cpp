@@ -102,7 +102,7 @@ CFeature_InputBin::CFeature_InputBin(IDeviceModelMgr* manager, CDeviceModelConta
                                      const DxdNodeHandle& featureNode, bool paperFlag, const PasswordKey& passwordKey)
     : CFeature_PlugIn(manager, container, keyword, featureNode, paperFlag, passwordKey)
 {
-    LoadKeywordMap(container);
+    TakeOptionMap(container);
 }
 
 bool CFeature_InputBin::IsLinked() { return Container() != nullptr && !Container()->IsUniDriver() && Manager(); }

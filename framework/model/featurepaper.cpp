@@ -8,6 +8,7 @@
 #include "idevicemodelmgr.h"
 #include "routines/queryroutines.h"
 #include "support/convert.h"
+#include "support/oshelpers.h"
 
 namespace Kvpf {
 namespace {
@@ -539,7 +540,7 @@ HRESULT CFeature_PaperSize::QueryOption(const char** option) { return QueryOptio
 HRESULT CFeature_PaperSize::QueryOptionFromDevmode(const DEVMODEW* devmode, DWORD size, const char** option)
 {
     const std::int32_t context = Manager()->GetContextKind();
-    if (context == 0 || context == 9) {
+    if (context == kInvokedPrinterProperties || context == kInvokedUnknown) {
         // A local form's keyword is its place among the user's local forms,
         // which deleting an earlier form moves: the selection is found by the
         // form's name, as long as the devmode's paper is still that form.
@@ -549,7 +550,7 @@ HRESULT CFeature_PaperSize::QueryOptionFromDevmode(const DEVMODEW* devmode, DWOR
         return S_OK;
     }
     FormRecord* entry = nullptr;
-    if (devmode != nullptr || (!stored_ && (context == 3 || context == 4))) {
+    if (devmode != nullptr || (!stored_ && (context == kInvokedApplication || context == kInvokedWithoutParameters))) {
         entry = FindEntryByDevmode(devmode, size);
     } else {
         entry = FindEntryBySelectedForm(nullptr, 0);

@@ -24,14 +24,14 @@ CFeature_PlugIn::CFeature_PlugIn(IDeviceModelMgr* manager, CDeviceModelContainer
     if (Model(kPlugInModel) != nullptr && featureNode_.index != 0 && keyword != nullptr) {
         if (const std::string* core = container->KeywordMap().FindCoreFeature(keyword)) coreKeyword_ = *core;
     }
-    if (!coreKeyword_.empty()) LoadKeywordMap(container);
+    if (!coreKeyword_.empty()) TakeOptionMap(container);
 }
 
 CFeature_PlugIn::~CFeature_PlugIn() = default;
 
 // --- The option map.
 
-HRESULT CFeature_PlugIn::LoadKeywordMap(CDeviceModelContainer* container)
+HRESULT CFeature_PlugIn::TakeOptionMap(CDeviceModelContainer* container)
 {
     CDeviceModel* plugIn = container != nullptr ? container->GetModel(kPlugInModel) : nullptr;
     if (plugIn == nullptr) return E_FAIL;

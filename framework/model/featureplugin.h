@@ -59,7 +59,7 @@ public:
     // Empty when the feature is not mapped.
     virtual const std::string& GetCoreKeyword();
     // Takes the option map of the feature from the container's keyword map.
-    virtual HRESULT LoadKeywordMap(CDeviceModelContainer* container);
+    virtual HRESULT TakeOptionMap(CDeviceModelContainer* container);
     virtual HRESULT LoadCoreMappedOptionList(const char* const** options, DWORD* count, DWORD flags);
     virtual HRESULT LoadDescriptionOptionList(const char* const** options, DWORD* count, DWORD flags);
 

@@ -184,7 +184,7 @@ bool CPreservation::CollectFeaturesOfDataType(CDeviceDescription_PlugIn* descrip
     if (FAILED(description->FindNode(nullptr, "*Feature:", features))) return false;
     const bool temporary = std::strcmp(type, "TEMPORARY") == 0;
     // Read from description_, as the other attributes are.
-    const CKeywordMap* map = description_ ? &description_->KeywordMap(coreKind_ == kCoreUnidrv) : nullptr;
+    const CKeywordMap* map = description_ ? &description_->KeywordMap(CoreKindOf(coreKind_)) : nullptr;
     for (const auto& node : features) {
         // The type first: most features are of another store's, and their
         // subtypes need not be read.

@@ -8,6 +8,7 @@
 #include "dxd/devicedescription.h"
 #include "idatamgr.h"
 #include "routines/featurestorage.h"
+#include "base/systemuiinfo.h"
 #include "base/uihooks.h"
 #include "support/convert.h"
 #include "support/oshelpers.h"
@@ -215,7 +216,7 @@ void CUICmd_DefaultBase::ResetSpecialPages()
 
 void CUICmd_DefaultBase::KeepBySheetMode(FeatureList& features)
 {
-    const bool device = sheetMode_ != 1;
+    const bool device = sheetMode_ != kModeDocumentProperties;
     RemoveIf(features, [this, device](const std::string& feature) {
         return ReadFeatureStorage(*dataMgr_, feature).IsPrinterProperty() != device;
     });
@@ -354,7 +355,7 @@ void CUICmd_DefaultAll::CollectAllFeatures(FeatureList& features)
 
 void CUICmd_DefaultAll::ResolveDocPropOnOpen()
 {
-    if (sheetMode_ == 1) ApplyCheckedSolutions(dataMgr_, "DocProp", "OPEN", false);
+    if (sheetMode_ == kModeDocumentProperties) ApplyCheckedSolutions(dataMgr_, "DocProp", "OPEN", false);
 }
 
 void ResetUnits(IDataMgr* dataMgr)

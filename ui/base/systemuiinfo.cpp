@@ -16,7 +16,7 @@ CSystemUIInfo::CSystemUIInfo(HANDLE sheet, OEMUIPSPARAM* parameters, PFNCOMPROPS
     if (parameters == nullptr) return;
     printer_ = parameters->hPrinter;
     if (parameters->pPrinterName != nullptr) printerName_ = parameters->pPrinterName;
-    const DWORD noPermission = mode == 1 ? DM_NOPERMISSION : DPS_NOPERMISSION;
+    const DWORD noPermission = mode == kModeDocumentProperties ? DM_NOPERMISSION : DPS_NOPERMISSION;
     permission_ = (parameters->dwFlags & noPermission) ? 0 : 1;
 }
 
@@ -31,7 +31,7 @@ std::int32_t CSystemUIInfo::GetInvocationContext(HWND window, std::int32_t* deta
     if (invocationContext_ == kInvokedUnknown) {
         std::int32_t kind = kSheetNoParameters;
         if (parameters_ != nullptr) {
-            if (mode_ == 2)
+            if (mode_ == kModePrinterProperties)
                 kind = kSheetPrinterProperties;
             else
                 kind = (parameters_->dwFlags & DM_USER_DEFAULT) ? kSheetUserDefaultDocument : kSheetDocument;
@@ -42,7 +42,7 @@ std::int32_t CSystemUIInfo::GetInvocationContext(HWND window, std::int32_t* deta
     return invocationContext_;
 }
 
-CPrintingUIInfo::CPrintingUIInfo(HANDLE printer) : CSystemUIInfo(nullptr, nullptr, nullptr, 1)
+CPrintingUIInfo::CPrintingUIInfo(HANDLE printer) : CSystemUIInfo(nullptr, nullptr, nullptr, kModeDocumentProperties)
 {
     if (printer == nullptr) return;
     printer_ = printer;

@@ -17,9 +17,15 @@ struct OEMUIPSPARAM;
 
 namespace Kvpf {
 
+// The modes a sheet is opened in (GetMode).
+enum SheetMode : std::int32_t {
+    kModeDocumentProperties = 1,  // document properties, and the dialogs shown at print time
+    kModePrinterProperties = 2,
+};
+
 class CSystemUIInfo {
 public:
-    // Mode 1 document properties (and print time), 2 printer properties.
+    // The sheet's mode: kModeDocumentProperties or kModePrinterProperties.
     CSystemUIInfo(HANDLE sheet, OEMUIPSPARAM* parameters, PFNCOMPROPSHEET callback, std::int32_t mode);
     CSystemUIInfo(const CSystemUIInfo&) = delete;
     CSystemUIInfo& operator=(const CSystemUIInfo&) = delete;

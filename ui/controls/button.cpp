@@ -34,7 +34,7 @@ BYTE ButtonPermission(CSystemUIInfo* owner)
 
 std::int32_t ButtonSheetMode(CSystemUIInfo* owner)
 {
-    return owner != nullptr ? owner->GetMode() : 1;
+    return owner != nullptr ? owner->GetMode() : kModeDocumentProperties;
 }
 
 }  // namespace

@@ -37,7 +37,6 @@ HFONT g_titleFont = nullptr;
 constexpr char16_t kLineFeed = u'\n';
 // "%1 is not available with %2.": the control's name, the settings that dim it.
 constexpr DWORD kDimmedTipText = 4173;
-constexpr int kModePrinterProperties = 2;
 constexpr int kBoldWeight = 700;
 constexpr int kMaxMeasuredText = 256;
 

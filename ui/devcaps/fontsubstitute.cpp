@@ -5,7 +5,9 @@
 #include <list>
 #include <new>
 
+#include "dxd/devicedescription.h"
 #include "idatamgr.h"
+#include "idevicemodelmgr.h"
 #include "spooler/infobuffers.h"
 #include "spooler/printerdata.h"
 #include "support/convert.h"
@@ -196,12 +198,14 @@ void CFontSubstitutePS::Save()
 {
     std::list<std::string> features;
     if (data_ == nullptr || data_->EnumFeaturesToList(features) != S_OK) return;
+    IDeviceModelMgr* manager = data_->GetDeviceModelMgr();
+    CDeviceDescription_PlugIn* description = manager != nullptr ? manager->GetDeviceDescription() : nullptr;
+    if (description == nullptr) return;
+    const CKeywordMap& map = description->KeywordMap(CoreKind::PostScript);
     for (const std::string& feature : features) {
         if (!data_->IsPrinterPropertyA(feature)) continue;
-        std::vector<std::string> map;
-        if (data_->GetFeatureAttributeList(feature, "*PPDKeywordMap:", map) != S_OK || map.empty() ||
-            map.front().empty())
-            continue;
+        const std::string* coreFeature = map.FindCoreFeature(feature);
+        if (coreFeature == nullptr || coreFeature->empty()) continue;
         std::string option;
         if (data_->GetOptionA(feature, option) == S_OK) data_->SetOptionA(feature, option);
         return;

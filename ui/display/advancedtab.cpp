@@ -61,7 +61,8 @@ void CButton_Advanced::ExecuteDefaultCommand()
         CButton::ExecuteDefaultCommand();
         return;
     }
-    CUICmd_Default_Shown command(dataMgr_, owner_ != nullptr ? owner_->GetMode() : 1, pageName_, shown_());
+    CUICmd_Default_Shown command(dataMgr_, owner_ != nullptr ? owner_->GetMode() : kModeDocumentProperties, pageName_,
+                                 shown_());
     command.Execute();
 }
 

@@ -25,6 +25,7 @@
 #include "routines/featurestorage.h"
 #include "spooler/spoolerblock.h"
 #include "support/convert.h"
+#include "support/oshelpers.h"
 #include "win/nls.h"
 #include "win/spooler.h"
 #include "win/user.h"
@@ -81,7 +82,7 @@ void CDspBase::InitDisplay(bool loadSettings, HWND window)
         device.Execute(kAdcModeSilent, address);
     }
 
-    if (context == 3) {
+    if (context == kInvokedApplication) {
         if (auto* model = dynamic_cast<CDeviceModelMgr*>(manager)) ApplyTrueTypeBinPaperToDevmode(model);
         RestoreCustomizedDefaults();
     }
@@ -259,7 +260,7 @@ bool CDspBase::RefusesLockedPrinterProperty(const CFinalSolutionsInfo& solutions
 void CDspBase::CheckSettingsOnOpen()
 {
     ApplySolutions("AllProp", "OPEN");
-    if (owner_->GetMode() != 1) return;
+    if (owner_->GetMode() != kModeDocumentProperties) return;
 
     QueueJobTypeReset();
     PostMessageW(owner_->GetWindow(), kMsgReloadRequest, 0, 0);
@@ -271,7 +272,7 @@ void CDspBase::CheckSettingsOnOpen()
     std::string method;
     std::string source;
     ReadSetting("PDLKind", pdl);
-    if (pdl != "PS" && owner_->GetInvocationContext(owner_->GetWindow()) == 3 &&
+    if (pdl != "PS" && owner_->GetInvocationContext(owner_->GetWindow()) == kInvokedApplication &&
         ReadSetting("PaperTraySelectionMethod", method) && method == "Application" &&
         ReadSetting("DefaultSource", source) && source == "FormSource")
         dataMgr_->SetOptionA("InputBin", "Auto");
@@ -305,7 +306,7 @@ void CDspBase::CheckHeaderFooterPermission(std::int32_t context)
         ClosePrinter(printer);
     }
     std::string limit;
-    if ((context == 3 || !administrator) && ReadSetting("HeaderFooterLimit", limit) && limit == "On")
+    if ((context == kInvokedApplication || !administrator) && ReadSetting("HeaderFooterLimit", limit) && limit == "On")
         dataMgr_->SetOptionA("IsEnableChangeHF", "True");
 }
 

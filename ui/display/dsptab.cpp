@@ -140,10 +140,10 @@ LRESULT CDspTab::OnQueryCancel(CMsgInfo& msg)
 
 LRESULT CDspTab::OnApply(CMsgInfo& msg)
 {
-    // On a document sheet (mode 1) the security-marking product checks the
+    // On a document sheet the security-marking product checks the
     // settings first: a conflict keeps the page. Without the check the
     // settings are not known to be allowed: the page is kept too.
-    if (owner_ != nullptr && owner_->GetMode() == 1 && dataMgr_ != nullptr) {
+    if (owner_ != nullptr && owner_->GetMode() == kModeDocumentProperties && dataMgr_ != nullptr) {
         auto refuses = CurrentUiHooks().markingRefusesApply;
         if (refuses == nullptr) ReportMissingHook("CDspTab::OnApply", "markingRefusesApply");
         if (refuses == nullptr || refuses(dataMgr_, window_)) {

@@ -334,9 +334,9 @@ bool CDspTreeTab::CollectLayoutFeatures(const std::string& name, std::list<std::
 
 bool CDspTreeTab::CollectUnplacedFeatures(std::list<std::string>& features)
 {
-    const std::int32_t mode = owner_ != nullptr ? owner_->GetMode() : 1;
+    const std::int32_t mode = owner_ != nullptr ? owner_->GetMode() : kModeDocumentProperties;
     std::list<std::string> placed, tops;
-    dataMgr_->EnumTopLevels(mode == 1 ? "DOCPROP" : "DEVPROP", tops);
+    dataMgr_->EnumTopLevels(mode == kModeDocumentProperties ? "DOCPROP" : "DEVPROP", tops);
     for (const std::string& top : tops) CollectLayoutFeatures(top, placed);
     std::list<std::string> all;
     dataMgr_->EnumFeaturesToList(all);
@@ -501,7 +501,8 @@ std::u16string CDspTreeTab::NotKeptReason(const std::string& feature)
     DWORD id = 0;
     if (IsDialogKeptFeature(feature)) id = kTextKeptByDialog;
     else if (storage.IsTemporary()) id = kTextNotKept;
-    else if (storage.InPrinterData() && owner_ != nullptr && owner_->GetMode() == 1) id = kTextPrinterSetting;
+    else if (storage.InPrinterData() && owner_ != nullptr && owner_->GetMode() == kModeDocumentProperties)
+        id = kTextPrinterSetting;
     std::u16string text;
     if (id != 0 && !dataMgr_->LoadDescriptionString(id, text)) text = u"-";
     return text;

@@ -373,7 +373,8 @@ HRESULT IOemUI::UpgradePrinter(DWORD, PBYTE pDriverUpgradeInfo)
 {
     return GuardedCall<HRESULT>("IOemUI::UpgradePrinter", E_NOTIMPL, [&]() -> HRESULT {
         const auto* info = reinterpret_cast<const DRIVER_UPGRADE_INFO_1*>(pDriverUpgradeInfo);
-        if (deviceModelMgr_.GetContextKind() == 9 || info == nullptr || info->pPrinterName == nullptr) return E_NOTIMPL;
+        if (deviceModelMgr_.GetContextKind() == kInvokedUnknown || info == nullptr || info->pPrinterName == nullptr)
+            return E_NOTIMPL;
         PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
         HANDLE opened = nullptr;
         if (!OpenPrinterW(info->pPrinterName, &opened, &defaults)) return E_NOTIMPL;

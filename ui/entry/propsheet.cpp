@@ -87,7 +87,7 @@ LONG CPropSheet::OnInit()
 
 LONG CPropSheet::CreateTabs()
 {
-    const std::string layout = uiInfo_.GetMode() == 1 ? "DOCPROP" : "DEVPROP";
+    const std::string layout = uiInfo_.GetMode() == kModeDocumentProperties ? "DOCPROP" : "DEVPROP";
     std::list<std::string> names;
     if (!data_->EnumTabs(layout, names)) return 0;
     CDspCreator creator;

@@ -45,7 +45,7 @@ bool ReadNumber(IDataMgr& dataMgr, const char* feature, std::int32_t& value)
     return dataMgr.GetOptionInt(feature, value) == S_OK;
 }
 
-std::int32_t OwnerMode(CSystemUIInfo* owner) { return owner != nullptr ? owner->GetMode() : 1; }
+std::int32_t OwnerMode(CSystemUIInfo* owner) { return owner != nullptr ? owner->GetMode() : kModeDocumentProperties; }
 
 std::int32_t MaxCommon(CForm* forms, IDataMgr& dataMgr)
 {
@@ -196,7 +196,7 @@ void CDlgCustomForm::InitFormSettings()
     dataMgr_->SetOptionA("CustomFormListView", "None");
     dataMgr_->SetOptionW("CustomFormSizeInfo", u"");
     dataMgr_->SetOptionA("AddCustomForm", "Off");
-    if (UiMode() != 1 || forms_ == nullptr) return;
+    if (UiMode() != kModeDocumentProperties || forms_ == nullptr) return;
     if (forms_->GetCommonFormCount() < static_cast<DWORD>(forms_->GetMaxCommonForms(*dataMgr_)))
         dataMgr_->SetOptionA("AddCustomForm", "On");
     if (forms_->GetDatabaseAccess() == kFormAccessNone) dataMgr_->SetOptionA("ShareCustomForm", "Off");
@@ -483,7 +483,7 @@ bool CButton_SaveCustomForm::HasMarginConflict(const FormRecord& record)
     // only; the PostScript interface and printer properties have none.
     std::string kind;
     ReadText(*dataMgr_, "PDLKind", kind);
-    if (kind == "PS" || OwnerMode(owner_) == 2) return false;
+    if (kind == "PS" || OwnerMode(owner_) == kModePrinterProperties) return false;
     CMargins margins(dataMgr_);
     int entry = kGeneralMarginEntry;
     for (int i = 1; i < kGeneralMarginEntry; ++i) {
@@ -707,7 +707,7 @@ int CStaticText_FormSizeInfo::Refresh()
 
 bool CButton_CustomFormOK::Initialize(CToolTip* toolTip)
 {
-    if (OwnerMode(owner_) == 2) {
+    if (OwnerMode(owner_) == kModePrinterProperties) {
         SetCtrlState(kCtrlStateHidden, nullptr);
         return false;
     }
@@ -716,7 +716,7 @@ bool CButton_CustomFormOK::Initialize(CToolTip* toolTip)
 
 const std::u16string& CButton_CustomFormCancel::GetValueText()
 {
-    if (OwnerMode(owner_) != 2 || dataMgr_ == nullptr) return CButton::GetValueText();
+    if (OwnerMode(owner_) != kModePrinterProperties || dataMgr_ == nullptr) return CButton::GetValueText();
     savedText_ = LoadFormText(*dataMgr_, kPrinterCancelText);
     return savedText_;
 }

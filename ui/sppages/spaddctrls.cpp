@@ -315,7 +315,7 @@ void CUICmd_Default_SP::CollectFeaturesToReset(FeatureList& features)
 
 void CButton_DefaultSPPaper::ExecuteDefaultCommand()
 {
-    CUICmd_Default_SP command(dataMgr_, owner_ != nullptr ? owner_->GetMode() : 1, pageName_);
+    CUICmd_Default_SP command(dataMgr_, owner_ != nullptr ? owner_->GetMode() : kModeDocumentProperties, pageName_);
     command.Execute();
     if (IsEditingSeveralSP()) {
         std::vector<std::string> flags = {"SPPaperSizeNoChange", "SPPaperColorNoChange", "SPPaperTypeNoChange"};

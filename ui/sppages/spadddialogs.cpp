@@ -73,7 +73,7 @@ void CDlgAddSPPages::StartEditing(const char* openState, DWORD editCaption)
     if (HasElementsToLoad()) {
         LoadElements();
     } else {
-        CUICmd_Default_SP defaults(dataMgr_, owner_ != nullptr ? owner_->GetMode() : 1, name_);
+        CUICmd_Default_SP defaults(dataMgr_, owner_ != nullptr ? owner_->GetMode() : kModeDocumentProperties, name_);
         defaults.Execute();
         for (const char* flag : {"SPPaperSizeNoChange", "SPPaperColorNoChange", "SPPaperTypeNoChange"})
             dataMgr_->SetOptionA(flag, "Off");

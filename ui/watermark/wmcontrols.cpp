@@ -366,7 +366,8 @@ void CButton_DefaultT014::ExecuteDefaultCommand()
     CButton::ExecuteDefaultCommand();
     static const std::string dialog = kEditWatermarkDialog;
     try {
-        CUICmd_Default_T014(dataMgr_, owner_ != nullptr ? owner_->GetMode() : 1, dialog).Execute();
+        const std::int32_t mode = owner_ != nullptr ? owner_->GetMode() : kModeDocumentProperties;
+        CUICmd_Default_T014(dataMgr_, mode, dialog).Execute();
     } catch (const std::invalid_argument&) {
         // Without the edit dialog in the layout there is nothing more to reset.
     }

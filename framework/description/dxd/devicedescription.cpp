@@ -73,11 +73,12 @@ void CDeviceDescription_PlugIn::SetKnownResourceDllName(ResourceDllKind kind, co
     resourceDllNames_[static_cast<int>(kind)] = name;
 }
 
-const CKeywordMap& CDeviceDescription_PlugIn::KeywordMap(bool unidrvCore)
+const CKeywordMap& CDeviceDescription_PlugIn::KeywordMap(CoreKind kind)
 {
+    const CoreKind core = KeywordMapCore(kind);
     CriticalSectionGuard guard(keywordMapsLock_);
-    std::unique_ptr<const CKeywordMap>& map = keywordMaps_[unidrvCore ? 1 : 0];
-    if (!map) map = std::make_unique<const CKeywordMap>(this, unidrvCore);
+    std::unique_ptr<const CKeywordMap>& map = keywordMaps_[core == CoreKind::Unidrv ? 1 : 0];
+    if (!map) map = std::make_unique<const CKeywordMap>(this, core);
     return *map;
 }
 

@@ -78,10 +78,11 @@ public:
     bool GetKnownResourceDllName(ResourceDllKind kind, std::u16string& name);
     void SetKnownResourceDllName(ResourceDllKind kind, const std::u16string& name);
 
-    // The description's keyword map under the Unidrv core or the PostScript
-    // core: read on the first question, then kept for the description's
-    // life. Guarded: any thread may ask.
-    const CKeywordMap& KeywordMap(bool unidrvCore);
+    // The description's keyword map of the core whose map applies to the
+    // kind (KeywordMapCore: the Unidrv core's or the PostScript core's): read
+    // on the first question, then kept for the description's life. Guarded:
+    // any thread may ask.
+    const CKeywordMap& KeywordMap(CoreKind kind);
 
 private:
     std::u16string directory_;

@@ -32,7 +32,8 @@ std::string NodeName(CDeviceDescription_PlugIn& description, const DxdNodeHandle
 
 }  // namespace
 
-CKeywordMap::CKeywordMap(CDeviceDescription_PlugIn* description, bool unidrvCore) : unidrvCore_(unidrvCore)
+CKeywordMap::CKeywordMap(CDeviceDescription_PlugIn* description, CoreKind kind)
+    : unidrvCore_(KeywordMapCore(kind) == CoreKind::Unidrv)
 {
     if (description == nullptr) return;
     std::vector<DxdNodeHandle> features;
@@ -46,8 +47,8 @@ CKeywordMap::CKeywordMap(CDeviceDescription_PlugIn* description, bool unidrvCore
         feature.hasCoreFeature = ReadChildValue(*description, featureNode, Key(), feature.coreFeature);
         std::string other;
         feature.eitherCore =
-            feature.hasCoreFeature || ReadChildValue(*description, featureNode, KeyOf(!unidrvCore), other);
-        if (feature.hasCoreFeature) coreFeatures_.insert(feature.coreFeature);
+            feature.hasCoreFeature || ReadChildValue(*description, featureNode, KeyOf(!unidrvCore_), other);
+        if (feature.hasCoreFeature) featureOfCore_.emplace(feature.coreFeature, entry->first);
 
         std::vector<DxdNodeHandle> options;
         description->FindNode(&featureNode, "*Option:", options);
@@ -84,7 +85,13 @@ const std::string* CKeywordMap::FindCoreFeature(std::string_view feature) const
 
 bool CKeywordMap::IsMappedCoreFeature(std::string_view coreFeature) const
 {
-    return coreFeatures_.contains(coreFeature);
+    return featureOfCore_.find(coreFeature) != featureOfCore_.end();
+}
+
+const std::string* CKeywordMap::FindFeature(std::string_view coreFeature) const
+{
+    const auto found = featureOfCore_.find(coreFeature);
+    return found != featureOfCore_.end() ? &found->second : nullptr;
 }
 
 bool CKeywordMap::MapsOntoEitherCore(std::string_view feature) const

@@ -11,11 +11,12 @@
 
 #include <cstdint>
 #include <map>
-#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "privatedevmode.h"
 
 namespace Kvpf {
 
@@ -29,8 +30,9 @@ public:
     // Maps nothing.
     CKeywordMap() = default;
     // Reads every top-level feature of the description (the first of a name
-    // counts) under the Unidrv core's key or the PostScript core's.
-    CKeywordMap(CDeviceDescription_PlugIn* description, bool unidrvCore);
+    // counts) under the key of the core whose map applies to the kind
+    // (KeywordMapCore).
+    CKeywordMap(CDeviceDescription_PlugIn* description, CoreKind kind);
 
     // The keyword-map attribute this map was read from.
     const char* Key() const { return KeyOf(unidrvCore_); }
@@ -48,6 +50,9 @@ public:
     const std::string* FindCoreFeature(std::string_view feature) const;
     // Whether a feature of the description stands for the core's feature.
     bool IsMappedCoreFeature(std::string_view coreFeature) const;
+    // The first feature (in description order) that stands for the core's
+    // feature; null when none does.
+    const std::string* FindFeature(std::string_view coreFeature) const;
     // Whether the feature names a core feature under either core's key: its
     // value is the core driver's to keep, whichever core the printer runs.
     bool MapsOntoEitherCore(std::string_view feature) const;
@@ -79,7 +84,8 @@ private:
 
     bool unidrvCore_ = false;
     std::unordered_map<std::string, MappedFeature, NameHash, std::equal_to<>> features_;
-    std::set<std::string, std::less<>> coreFeatures_;
+    // Core feature -> the first feature that stands for it.
+    std::map<std::string, std::string, std::less<>> featureOfCore_;
 };
 
 }  // namespace Kvpf

@@ -11,7 +11,6 @@ namespace {
 
 constexpr DWORD kPrintTimeSettings = 4;
 constexpr const char* kPrintFeatureMap = "*PrintFeatureMap:";
-constexpr const char* kPpdKeywordMap = "*PPDKeywordMap:";
 
 // The feature's name as the maps know it.
 std::string Unprefixed(const std::string& feature)
@@ -65,13 +64,12 @@ void CDeviceModelMgrPS::BuildMaps()
                 printFeatureMap_[feature] = values.front();
         }
     }
+    const CKeywordMap& map = GetContainer().KeywordMap();
     std::vector<std::string> options;
     if (SUCCEEDED(EnumOptionsToVector("PaperSize", options, 0))) {
-        for (const std::string& option : options) {
-            std::vector<std::string> values;
-            if (GetOptionAttributeList("PaperSize", option, kPpdKeywordMap, values) == S_OK && !values.empty())
-                ppdKeywordMap_.emplace(values.front(), option);  // the first option of a keyword stays
-        }
+        for (const std::string& option : options)
+            if (const std::string* keyword = map.FindCoreOption("PaperSize", option))
+                ppdKeywordMap_.emplace(*keyword, option);  // the first option of a keyword stays
     }
 }
 
@@ -94,10 +92,8 @@ HRESULT CDeviceModelMgrPS::SetOptionMapped(const std::string& feature, const std
     const auto mapped = printFeatureMap_.find(name);
     if (mapped == printFeatureMap_.end()) return hr;
 
-    std::string keyword = option;
-    std::vector<std::string> values;
-    if (GetOptionAttributeList(name, option, kPpdKeywordMap, values) == S_OK && !values.empty())
-        keyword = values.front();
+    const std::string* coreOption = GetContainer().KeywordMap().FindCoreOption(name, option);
+    const std::string keyword = coreOption != nullptr ? *coreOption : option;
     // The tray table of the form decides the input slot: nothing to set.
     if (mapped->second == "dxdInputSlot" && keyword == "*UseFormTrayTable") return S_OK;
     return CDeviceModelMgr::SetOptionA(mapped->second, keyword);

@@ -127,7 +127,8 @@ bool CBitmapCtrl_PrintPosition::Initialize(CToolTip* toolTip)
 
 void CButton_PrintPosition_Default::ExecuteDefaultCommand()
 {
-    CUICmd_Default_PrintPosition command(dataMgr_, owner_ != nullptr ? owner_->GetMode() : 1, pageName_);
+    CUICmd_Default_PrintPosition command(dataMgr_, owner_ != nullptr ? owner_->GetMode() : kModeDocumentProperties,
+                                         pageName_);
     command.Execute();
 }
 

@@ -58,8 +58,8 @@ class KeywordMapTest : public testsupport::MachineTest {};
 TEST_F(KeywordMapTest, TheCoresKindChoosesTheMapAndEachSideFindsTheOther)
 {
     const auto dxd = testsupport::CompileDescription(u"C:\\drv\\model.dxd", kMapped);
-    const CKeywordMap& postScript = dxd->KeywordMap(false);
-    const CKeywordMap& unidrv = dxd->KeywordMap(true);
+    const CKeywordMap& postScript = dxd->KeywordMap(CoreKind::PostScript);
+    const CKeywordMap& unidrv = dxd->KeywordMap(CoreKind::Unidrv);
 
     struct Case {
         const char* feature;
@@ -93,6 +93,9 @@ TEST_F(KeywordMapTest, TheCoresKindChoosesTheMapAndEachSideFindsTheOther)
     EXPECT_TRUE(postScript.IsMappedCoreFeature("InputSlot"));
     EXPECT_FALSE(postScript.IsMappedCoreFeature("Halftone"));
     EXPECT_TRUE(unidrv.IsMappedCoreFeature("Halftone"));
+    EXPECT_EQ(Text(postScript.FindFeature("InputSlot")), "InputBin");
+    EXPECT_EQ(Text(postScript.FindFeature("Halftone")), "-");
+    EXPECT_EQ(Text(unidrv.FindFeature("Halftone")), "Halftone");
     // Kept by a core whichever core the printer runs.
     for (const CKeywordMap* map : {&postScript, &unidrv}) {
         EXPECT_TRUE(map->MapsOntoEitherCore("Halftone"));
@@ -102,8 +105,40 @@ TEST_F(KeywordMapTest, TheCoresKindChoosesTheMapAndEachSideFindsTheOther)
         EXPECT_FALSE(map->HasFeature("Missing"));
     }
     // Read once per core: every question gets the same map.
-    EXPECT_EQ(&dxd->KeywordMap(false), &postScript);
-    EXPECT_EQ(&dxd->KeywordMap(true), &unidrv);
+    EXPECT_EQ(&dxd->KeywordMap(CoreKind::PostScript), &postScript);
+    EXPECT_EQ(&dxd->KeywordMap(CoreKind::Unidrv), &unidrv);
+}
+
+// The kind a devmode stores or a manager hands chooses the map: the Unidrv
+// core's for the Unidrv core, the PostScript core's for the PostScript core
+// and for a core not yet known.
+TEST_F(KeywordMapTest, TheStoredKindChoosesOneCoresMapTheUnknownCoreThePostScriptOne)
+{
+    const auto dxd = testsupport::CompileDescription(u"C:\\drv\\model.dxd", kMapped);
+    struct Case {
+        std::int32_t stored;
+        CoreKind kind;
+        CoreKind expectedMap;
+        const char* expectedKey;
+        const char* expectedDuplex;  // the core feature of each side's own feature
+        const char* expectedHalftone;
+    };
+    const Case cases[] = {
+        {kCoreUnidrv, CoreKind::Unidrv, CoreKind::Unidrv, "*GPDKeywordMap:", "-", "Halftone"},
+        {kCorePostScript, CoreKind::PostScript, CoreKind::PostScript, "*PPDKeywordMap:", "Duplex", "-"},
+        {kCoreUnknown, CoreKind::Unknown, CoreKind::PostScript, "*PPDKeywordMap:", "Duplex", "-"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE("stored kind " + std::to_string(row.stored));
+        EXPECT_EQ(CoreKindOf(row.stored), row.kind);
+        EXPECT_EQ(KeywordMapCore(row.kind), row.expectedMap);
+        const CKeywordMap& map = dxd->KeywordMap(CoreKindOf(row.stored));
+        EXPECT_STREQ(map.Key(), row.expectedKey);
+        EXPECT_EQ(Text(map.FindCoreFeature("Duplex")), row.expectedDuplex);
+        EXPECT_EQ(Text(map.FindCoreFeature("Halftone")), row.expectedHalftone);
+        // One map per core: the unknown core shares the PostScript core's.
+        EXPECT_EQ(&map, &dxd->KeywordMap(row.expectedMap));
+    }
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ using namespace Kvpf;
 std::string Pairs(CDeviceDescription_PlugIn* description, const DescribedPublicField& field, bool postScript)
 {
     const CKeywordMap none;
-    const CKeywordMap& map = description != nullptr ? description->KeywordMap(!postScript) : none;
+    const CoreKind kind = postScript ? CoreKind::PostScript : CoreKind::Unidrv;
+    const CKeywordMap& map = description != nullptr ? description->KeywordMap(kind) : none;
     std::string text = CoreFeatureOf(map, field);
     for (const CoreFieldOption& known : CoreOptionsOf(map, field))
         text += " " + known.option + ">" + known.coreOption + "=" + std::to_string(known.value);
