@@ -81,7 +81,7 @@ void CDspBase::InitDisplay(bool loadSettings, HWND window)
     }
 
     if (context == 3) {
-        if (auto* model = dynamic_cast<CDeviceModelMgr*>(manager)) ApplyTrueTypeBinPaperToDevmode(model);
+        if (auto* model = dynamic_cast<CDeviceModelMgr*>(manager)) ApplyTrueTypeBinPaperFromDevmode(model);
         RestoreCustomizedDefaults();
     }
 
