@@ -54,12 +54,7 @@ bool ParseFavoriteFont(const std::string& hex, FavoriteFont& font)
     font.height = static_cast<std::int32_t>(win::LoadLe32(bytes, 0));
     font.weight = static_cast<std::int32_t>(win::LoadLe32(bytes, 16));
     font.italic = bytes[20];
-    font.face.clear();
-    for (std::size_t at = 28; at + 1 < kLogFontSize; at += 2) {
-        const auto c = static_cast<char16_t>(bytes[at] | bytes[at + 1] << 8);
-        if (c == u'\0') break;
-        font.face.push_back(c);
-    }
+    font.face = win::LoadLe16Text(std::span<const BYTE>(bytes).subspan(28));
     return true;
 }
 
