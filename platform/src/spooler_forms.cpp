@@ -87,6 +87,8 @@ std::span<const BuiltinForm> OfferedBuiltinForms()
 {
     const std::string setting = machine::Setting("builtin_forms");
     if (setting.empty()) return kBuiltinForms;
+    // Lenient: a machine setting's count, read as strtoul reads it: no
+    // leading digits offer no built-in form, any count beyond the list all.
     return std::span<const BuiltinForm>(kBuiltinForms).first(
         std::min<size_t>(std::strtoul(setting.c_str(), nullptr, 10), kBuiltinForms.size()));
 }
