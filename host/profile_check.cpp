@@ -4,7 +4,6 @@
 // compiled resources hold, as the About dialog reads it.
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "host/commands.h"
 #include "host/host_error.h"
@@ -12,6 +11,7 @@
 #include "machine/machine.h"
 #include "pages/iccprofilecheck.h"
 #include "support/convert.h"
+#include "support/oshelpers.h"
 #include "win/fileversion.h"
 
 namespace host {
@@ -37,11 +37,11 @@ const ProfileResultRow kProfileResults[] = {
     {-10, "the path is empty or longer than the printer allows"},
 };
 
-std::string StringValue(const std::vector<BYTE>& block, const std::u16string& path)
+std::string StringValue(const BYTE* block, const std::u16string& path)
 {
     LPVOID value = nullptr;
     UINT length = 0;
-    if (!VerQueryValueW(block.data(), path.c_str(), &value, &length) || length == 0) return std::string();
+    if (!VerQueryValueW(block, path.c_str(), &value, &length) || length == 0) return std::string();
     return Kvpf::WideToUtf8(std::u16string(static_cast<const char16_t*>(value), length - 1));
 }
 
@@ -70,25 +70,24 @@ int RunVersionInfo(const Arguments& args, std::ostream& out)
     // for what it holds; a name the loader does not find, as not found.
     RequireRegularMachineFile(args[0], "library");
     const std::u16string path = machine::FromUtf8(args[0]);
-    DWORD handle = 0;
-    const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
-    std::vector<BYTE> block(size);
-    if (size == 0 || !GetFileVersionInfoW(path.c_str(), handle, size, block.data())) {
-        const DWORD error = GetLastError();
+    const Kvpf::SpoolerBlock read = Kvpf::ReadFileVersionBlock(path.c_str());
+    if (!read) {
+        const DWORD error = read.error;
         // The loader answers "not found" also for a file it cannot load.
         if (error == ERROR_FILE_NOT_FOUND && std::filesystem::exists(machine::HostPath(path)))
             throw HostError("the file " + args[0] + " is no library the loader can load");
         if (error == ERROR_FILE_NOT_FOUND) RaiseMachineFileNotFound(args[0], "library");
         throw HostError("\"" + args[0] + "\" has no version information: " + WinErrorText(error));
     }
+    const BYTE* block = read.data.get();
     LPVOID value = nullptr;
     UINT length = 0;
-    if (VerQueryValueW(block.data(), u"\\", &value, &length) && length >= sizeof(VS_FIXEDFILEINFO)) {
+    if (VerQueryValueW(block, u"\\", &value, &length) && length >= sizeof(VS_FIXEDFILEINFO)) {
         const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
         out << "product version " << (fixed->dwProductVersionMS >> 16) << "." << (fixed->dwProductVersionMS & 0xFFFF)
             << "." << (fixed->dwProductVersionLS >> 16) << "." << (fixed->dwProductVersionLS & 0xFFFF) << "\n";
     }
-    if (!VerQueryValueW(block.data(), u"\\VarFileInfo\\Translation", &value, &length) || length < 4) {
+    if (!VerQueryValueW(block, u"\\VarFileInfo\\Translation", &value, &length) || length < 4) {
         out << "no translation\n";
         return kExitOk;
     }

@@ -57,8 +57,10 @@ static_assert(std::find(std::begin(kJobFields), std::end(kJobFields), nullptr) =
               "every job field is a field of the public field table");
 
 // The public devmode's bit in dmFields of a job field of the public model
-// ("Copies", "Orientation", "Collate"...); 0 for a name without one.
-DWORD PublicFieldBit(const std::string& field)
+// ("Copies", "Orientation", "Collate"...); 0 for any other name, the paper's
+// fields among them, whose bits the public field table's PublicFieldBit
+// gives: the paper's fields are marked where the core's paper is followed.
+DWORD JobFieldBit(const std::string& field)
 {
     for (const Kvpf::PublicField* row : kJobFields)
         if (field == row->keyword) return row->bit;
@@ -224,7 +226,7 @@ bool SettingsSession::SetPublicField(const std::string& field, const std::string
     if (FAILED(publicModel->SetOptionInDevmode(devmode, static_cast<DWORD>(devmode_.size()), &pair, nullptr)))
         return false;
     // The field now counts: its dmFields bit is set.
-    devmode->dmFields |= PublicFieldBit(field);
+    devmode->dmFields |= JobFieldBit(field);
     return true;
 }
 

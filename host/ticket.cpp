@@ -2,7 +2,6 @@
 // front of a job's header, over the printer's settings after the --set
 // values and, with --summary, a special-pages list given in hexadecimal as
 // the settings store it.
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "host/host_error.h"
 #include "host/settings_session.h"
 #include "qpifmaker.h"
+#include "spooler/spoolerblock.h"
 #include "support/convert.h"
 #include "support/pagerecordlist.h"
 #include "win/littleendian.h"
@@ -101,13 +101,10 @@ void CheckSummary(const std::vector<BYTE>& list)
 // The number of special pages the stored list holds.
 std::int32_t CountSpecialPages(Kvpf::IDeviceModelMgr& manager)
 {
-    DWORD size = 0;
-    manager.GetOptionString(kSummary, nullptr, &size);
-    if (size == 0) return 0;
-    std::vector<BYTE> summary(size);
-    if (manager.GetOptionString(kSummary, summary.data(), &size) != S_OK) return 0;
+    const Kvpf::SpoolerBlock summary = Kvpf::ReadOptionString(manager, kSummary);
+    if (!summary || summary.size == 0) return 0;
     Kvpf::SpecialPagesRecordList list;
-    return Kvpf::ParseListViewDisplayInfo(list, summary.data(), std::min<std::size_t>(size, summary.size()));
+    return Kvpf::ParseListViewDisplayInfo(list, summary.data.get(), summary.size);
 }
 
 }  // namespace

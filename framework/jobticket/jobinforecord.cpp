@@ -65,13 +65,7 @@ const JobInfoDescriptor* Field(const JobInfoRecord& record, std::uint32_t index)
 
 std::u16string ReadAccountSlot(const AccountBlock& block, const AccountSlot& slot)
 {
-    std::u16string text;
-    for (std::size_t i = 0; i + 1 < slot.bytes; i += 2) {
-        const char16_t c = static_cast<char16_t>(block[slot.offset + i] | block[slot.offset + i + 1] << 8);
-        if (c == 0) break;
-        text.push_back(c);
-    }
-    return text;
+    return win::LoadLe16Text(std::span<const BYTE>(block).subspan(slot.offset, slot.bytes));
 }
 
 void WriteAccountSlot(AccountBlock& block, const AccountSlot& slot, std::u16string_view text)

@@ -46,6 +46,7 @@ void CCheckStringCode::LoadCodeList(const char* key, std::vector<BYTE>& list, bo
         std::string rest = value;
         while (!rest.empty()) {
             char* stop = nullptr;
+            // Lenient: a code list's piece (see above).
             const unsigned long number = std::strtoul(rest.c_str(), &stop, 16);
             if (number != 0) list.push_back(static_cast<BYTE>(number & 0xFF));
             if (*stop == '\0') break;

@@ -8,6 +8,7 @@
 
 #include "routines/publicfields.h"
 #include "support/convert.h"
+#include "win/littleendian.h"
 
 namespace Kvpf {
 namespace {
@@ -157,9 +158,10 @@ HRESULT CDeviceModel_public::GetOptionFromDevmode(const DEVMODEW* devmode, DWORD
         text = std::to_string(static_cast<std::int32_t>(ReadField(devmode, *row)));
         break;
     case kText: {
-        const auto* field = reinterpret_cast<const BYTE*>(devmode) + row->field->offset;
+        const std::span<const BYTE> field(reinterpret_cast<const BYTE*>(devmode) + row->field->offset,
+                                          2 * row->field->size);
         for (std::size_t i = 0; i < row->field->size; ++i) {
-            const WCHAR c = static_cast<WCHAR>(field[2 * i] | (field[2 * i + 1] << 8));
+            const WCHAR c = static_cast<WCHAR>(win::LoadLe16(field, 2 * i));
             if (c == 0) break;
             if (c >= 256) return E_FAIL;
             text.push_back(static_cast<char>(c));

@@ -204,6 +204,7 @@ bool CDevmodeHandler::ApplyCustomizedOption(const std::string& asked, IPrintCore
         if (feature == "MultipleUp") {
             coreFeature = "%PagePerSheet";
             values.clear();
+            // Lenient: a "*DdmMap:" number.
             if (lite_->GetOptionAttribute(feature, option, "*DdmMap:", values) == S_OK && !values.empty())
                 coreOption = IntToString(StringToInt(values.front()));
         }
@@ -213,6 +214,7 @@ bool CDevmodeHandler::ApplyCustomizedOption(const std::string& asked, IPrintCore
     if (SUCCEEDED(SetCoreOption(core, lite_->GetPublicDevmode(), coreFeature, coreOption))) return true;
     if (coreFeature == "InputBin") {
         values.clear();
+        // Lenient: a "*DdmMap:" number.
         if (lite_->GetOptionAttribute(feature, coreOption, "*DdmMap:", values) == S_OK && !values.empty())
             option = IntToString(StringToInt(values.front()));
     }
@@ -258,6 +260,7 @@ bool CDevmodeHandler::ApplyCustomizedTraySelection(DEVMODEW* devmode, IPrintCore
     if (SetCoreOption(core, devmode, "InputBin", option) == S_OK) return true;
     std::vector<std::string> values;
     if (lite_->GetOptionAttribute("InputBin", option, "*DdmMap:", values) != S_OK || values.empty()) return true;
+    // Lenient: a "*DdmMap:" number.
     return lite_->SetFeatureValueNumber("InputBin", StringToInt(values.front())) == S_OK;
 }
 
@@ -344,6 +347,7 @@ HRESULT CDevmodeHandler::ApplyDevmodeEmulation(OEMDMPARAM* param)
         if (model.GetOptionAttribute("BypassPaperType", options[i], "*DdmMap:", &type, &data, &size) != S_OK ||
             data == nullptr)
             continue;
+        // Lenient: a "*DdmMap:" number.
         if (StringToInt(reinterpret_cast<const char*>(data)) + 513 != static_cast<std::int32_t>(out->dmMediaType))
             continue;
         const PRINT_FEATURE_OPTION pair{"BypassPaperType", options[i]};

@@ -237,6 +237,7 @@ bool CDMLiteAccess::CanSetOption(const std::string& keyword, const std::string& 
     if (keyword == "InputBin") {
         // A devmode paper source is a number: compare with the default's.
         std::vector<std::string> mapped;
+        // Lenient: a "*DdmMap:" number.
         if (GetOptionAttribute("InputBin", fixed, "*DdmMap:", mapped) == S_OK && !mapped.empty())
             fixed = IntToString(StringToInt(mapped.front()));
     }

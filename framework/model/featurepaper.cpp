@@ -9,6 +9,7 @@
 #include "routines/queryroutines.h"
 #include "support/convert.h"
 #include "support/oshelpers.h"
+#include "win/littleendian.h"
 
 namespace Kvpf {
 namespace {
@@ -37,13 +38,7 @@ HRESULT AnswerWideText(const std::u16string& text, DWORD* type, const BYTE** dat
 
 std::u16string WideAttributeText(const BYTE* data, DWORD size)
 {
-    std::u16string text;
-    for (DWORD i = 0; data != nullptr && i + 1 < size; i += 2) {
-        const auto c = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
-        if (c == 0) break;
-        text.push_back(c);
-    }
-    return text;
+    return data != nullptr ? win::LoadLe16Text({data, size}) : std::u16string();
 }
 
 bool GetCustomSizeRange(IDeviceModelMgr& manager, CustomSizeRange& range)

@@ -359,7 +359,7 @@ bool CModifyDevmode::RefreshPaperSizeWithFields()
     return remembered ? SetFeatureNumber("DMFields", fields) == S_OK : true;
 }
 
-bool ApplyTrueTypeBinPaperToDevmode(CDeviceModelMgr* manager)
+bool ApplyTrueTypeBinPaperFromDevmode(CDeviceModelMgr* manager)
 {
     if (manager == nullptr) return false;
     CModifyDevmode modify(manager);

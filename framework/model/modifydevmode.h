@@ -7,7 +7,7 @@
 // initialises (ApplyFromDevmode, with the manager), so that what an
 // application put into the devmode shows in the dialogs; and an
 // application's document properties take its TrueType choice, paper
-// source and paper (ApplyTrueTypeBinPaperToDevmode). The rules depend on
+// source and paper (ApplyTrueTypeBinPaperFromDevmode). The rules depend on
 // the core driver the printer runs under (the kind of the manager or the
 // accessor).
 //
@@ -81,6 +81,6 @@ private:
 
 // An application's document properties: the public devmode's TrueType
 // choice, paper source and paper size reach the plug-in's features.
-bool ApplyTrueTypeBinPaperToDevmode(CDeviceModelMgr* manager);
+bool ApplyTrueTypeBinPaperFromDevmode(CDeviceModelMgr* manager);
 
 }  // namespace Kvpf

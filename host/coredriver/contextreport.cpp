@@ -3,12 +3,11 @@
 // user-interface plug-in answered.
 #include "host/coredriver/contextreport.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <iterator>
 
 #include "machine/machine.h"
+#include "win/littleendian.h"
 #include "jobdatablock.h"
 
 namespace host::coredriver {
@@ -30,10 +29,8 @@ std::string FourCharacters(DWORD code)
 
 DWORD DwordAt(const void* input, DWORD size, DWORD offset)
 {
-    DWORD value = 0;
-    if (input != nullptr && size >= offset + sizeof value)
-        std::memcpy(&value, static_cast<const BYTE*>(input) + offset, sizeof value);
-    return value;
+    if (input == nullptr || size < offset + sizeof(DWORD)) return 0;
+    return win::LoadLe32({static_cast<const BYTE*>(input), size}, offset);
 }
 
 // The record tags of a job-data block, read only inside it.
@@ -57,10 +54,8 @@ std::vector<JobDataRecordSize> JobDataRecords(const void* input, DWORD size)
     const auto* bytes = static_cast<const BYTE*>(input);
     std::size_t at = 8 + static_cast<std::size_t>(DwordAt(input, size, Kvpf::kJobDataHeaderSizeOffset));
     while (at + Kvpf::kJobDataRecordHeaderSize <= size) {
-        std::int32_t tag = 0;
-        DWORD length = 0;
-        std::memcpy(&tag, bytes + at, sizeof tag);
-        std::memcpy(&length, bytes + at + 4, sizeof length);
+        const auto tag = static_cast<std::int32_t>(win::LoadLe32({bytes, size}, at));
+        const DWORD length = win::LoadLe32({bytes, size}, at + 4);
         if (tag == Kvpf::kJobDataEndTag) break;
         records.push_back({tag, length});
         at += Kvpf::kJobDataRecordHeaderSize + ((static_cast<std::size_t>(length) + 3) & ~std::size_t{3});
@@ -86,9 +81,8 @@ std::string DescribePrivateEscape(DWORD escape, const void* input, DWORD inputSi
         line.append(" ").append(std::to_string(inputSize)).append(" bytes, ").append(BlockTags(input, inputSize));
         break;
     case 0x4650446Eu: {  // 'FPDn'
-        std::u16string name(inputSize / 2, u'\0');
-        if (input != nullptr) std::memcpy(name.data(), input, name.size() * 2);
-        name.resize(std::min(name.size(), name.find(u'\0')));
+        std::u16string name;
+        if (input != nullptr) name = win::LoadLe16Text({static_cast<const BYTE*>(input), inputSize});
         line.append(" ").append(machine::ToUtf8(name));
         break;
     }

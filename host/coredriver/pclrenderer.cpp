@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "machine/machine.h"
+#include "win/littleendian.h"
 #include "win/spooler.h"
 
 namespace host::coredriver {
@@ -38,10 +39,8 @@ constexpr machine::PrinterSurface kA4At600{600, 600, 4961, 7016, 0, 0, 4961, 701
 
 std::int32_t Int32At(const void* input, DWORD size, DWORD offset)
 {
-    std::int32_t value = 0;
-    if (input != nullptr && size >= offset + sizeof value)
-        std::memcpy(&value, static_cast<const BYTE*>(input) + offset, sizeof value);
-    return value;
+    if (input == nullptr || size < offset + sizeof(std::int32_t)) return 0;
+    return static_cast<std::int32_t>(win::LoadLe32({static_cast<const BYTE*>(input), size}, offset));
 }
 
 // Writes the value at the start of the output; false without room.
@@ -115,7 +114,7 @@ public:
             if (inputSize >= sizeof(std::int32_t))
                 line += " {" + std::to_string(Int32At(input, inputSize, 0)) + "}";
             else if (inputSize == sizeof(WORD))
-                line += " {" + std::to_string(static_cast<const BYTE*>(input)[0] | static_cast<const BYTE*>(input)[1] << 8) + "}";
+                line += " {" + std::to_string(win::LoadLe16({static_cast<const BYTE*>(input), inputSize})) + "}";
             line += ", " + std::to_string(inputSize) + " bytes -> " + std::to_string(answer) + detail;
         }
         driver_.NoteEscape(printer_, line);

@@ -303,6 +303,8 @@ void OnEdit(TreePage& page, OPTITEM& item)
         if (narrow.empty()) return;
         char* end = nullptr;
         errno = 0;
+        // Lenient: a typed number; blanks before it and a '+' are taken as
+        // strtol takes them, nothing may follow it.
         const long value = std::strtol(narrow.c_str(), &end, 10);
         LONG lowest = 0, highest = 0;
         RangeOf(*item.pOptType, lowest, highest);

@@ -17,6 +17,7 @@
 #include "machine/machine.h"
 #include "widetext.h"
 #include "win/files.h"
+#include "win/littleendian.h"
 #include "win/nls.h"
 
 namespace {
@@ -132,8 +133,7 @@ std::u16string Decode(const std::string& bytes, Encoding& encoding)
         encoding = Encoding::Utf16;
         std::u16string text;
         for (size_t i = 2; i + 1 < bytes.size(); i += 2)
-            text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                          (static_cast<unsigned char>(bytes[i + 1]) << 8));
+            text += static_cast<char16_t>(win::LoadLe16(std::span<const char>(bytes), i));
         return text;
     }
     UINT codePage = CP_ACP;

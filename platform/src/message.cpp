@@ -141,6 +141,8 @@ std::u16string PrintInsert(const Insert& insert, DWORD_PTR argument)
         size_t width = 0;
         for (char c : widthPart)
             if (c >= '0' && c <= '9') width = width * 10 + static_cast<size_t>(c - '0');
+        // Lenient: the precision is the digits after the '.', as printf reads
+        // them; a format without digits there cuts the text to nothing.
         if (dot != std::string::npos) text = text.substr(0, std::strtoul(insert.flags.c_str() + dot + 1, nullptr, 10));
         if (text.size() < width) {
             std::u16string pad(width - text.size(), u' ');

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "module_table.h"
+#include "win/littleendian.h"
 
 namespace {
 
@@ -220,7 +221,7 @@ PLATFORM_API int WINAPI LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuff
             SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
             return 0;
         }
-        length = static_cast<size_t>(d[at] | (d[at + 1] << 8));
+        length = win::LoadLe16(d, at);
         at += 2;
         if (at + 2 * length > d.size()) {
             SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
@@ -239,7 +240,7 @@ PLATFORM_API int WINAPI LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuff
         return static_cast<int>(length);
     }
     size_t n = length < static_cast<size_t>(cchBufferMax - 1) ? length : static_cast<size_t>(cchBufferMax - 1);
-    for (size_t k = 0; k < n; ++k) lpBuffer[k] = static_cast<WCHAR>(d[at + 2 * k] | (d[at + 2 * k + 1] << 8));
+    for (size_t k = 0; k < n; ++k) lpBuffer[k] = static_cast<WCHAR>(win::LoadLe16(d, at + 2 * k));
     lpBuffer[n] = 0;
     return static_cast<int>(n);
 }

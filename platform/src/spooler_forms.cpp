@@ -9,6 +9,7 @@
 #include "registry_store.h"
 #include "spooler_internal.h"
 #include "widetext.h"
+#include "win/littleendian.h"
 #include "win/registry.h"
 
 using namespace platform::spooler;
@@ -86,6 +87,8 @@ std::span<const BuiltinForm> OfferedBuiltinForms()
 {
     const std::string setting = machine::Setting("builtin_forms");
     if (setting.empty()) return kBuiltinForms;
+    // Lenient: a machine setting's count, read as strtoul reads it: no
+    // leading digits offer no built-in form, any count beyond the list all.
     return std::span<const BuiltinForm>(kBuiltinForms).first(
         std::min<size_t>(std::strtoul(setting.c_str(), nullptr, 10), kBuiltinForms.size()));
 }
@@ -116,29 +119,14 @@ const BuiltinForm* FindBuiltin(std::u16string_view name)
 //   32 owner (UTF-16 characters, no terminator)
 constexpr size_t kRecordHead = 32;
 
-void PutDword(std::vector<BYTE>& out, DWORD v)
-{
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<BYTE>(v >> (8 * i)));
-}
-
-DWORD GetDword(const std::vector<BYTE>& in, size_t at)
-{
-    DWORD v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<DWORD>(in[at + static_cast<size_t>(i)]) << (8 * i);
-    return v;
-}
-
 std::vector<BYTE> Encode(const Form& f)
 {
     std::vector<BYTE> out;
     for (LONG v : {f.width, f.length, f.area.left, f.area.top, f.area.right, f.area.bottom})
-        PutDword(out, static_cast<DWORD>(v));
-    PutDword(out, f.position);
-    PutDword(out, f.flags);
-    for (char16_t c : f.owner) {
-        out.push_back(static_cast<BYTE>(c));
-        out.push_back(static_cast<BYTE>(c >> 8));
-    }
+        win::AppendLe32(out, static_cast<DWORD>(v));
+    win::AppendLe32(out, f.position);
+    win::AppendLe32(out, f.flags);
+    for (char16_t c : f.owner) win::AppendLe16(out, c);
     return out;
 }
 
@@ -151,15 +139,15 @@ std::optional<Form> Decode(const regstore::Value& value)
         return std::nullopt;
     Form f;
     f.name = value.name;
-    f.width = static_cast<LONG>(GetDword(d, 0));
-    f.length = static_cast<LONG>(GetDword(d, 4));
-    f.area = {static_cast<LONG>(GetDword(d, 8)), static_cast<LONG>(GetDword(d, 12)),
-              static_cast<LONG>(GetDword(d, 16)), static_cast<LONG>(GetDword(d, 20))};
-    f.position = GetDword(d, 24);
-    f.flags = GetDword(d, 28);
+    f.width = static_cast<LONG>(win::LoadLe32(d, 0));
+    f.length = static_cast<LONG>(win::LoadLe32(d, 4));
+    f.area = {static_cast<LONG>(win::LoadLe32(d, 8)), static_cast<LONG>(win::LoadLe32(d, 12)),
+              static_cast<LONG>(win::LoadLe32(d, 16)), static_cast<LONG>(win::LoadLe32(d, 20))};
+    f.position = win::LoadLe32(d, 24);
+    f.flags = win::LoadLe32(d, 28);
     if (f.flags == FORM_BUILTIN) return std::nullopt;
     for (size_t at = kRecordHead; at < d.size(); at += 2)
-        f.owner.push_back(static_cast<char16_t>(d[at] | (d[at + 1] << 8)));
+        f.owner.push_back(static_cast<char16_t>(win::LoadLe16(d, at)));
     return f;
 }
 

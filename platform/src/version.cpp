@@ -32,6 +32,8 @@ MachineVersion ReadMachineVersion()
         std::size_t dot = text.find('.', start);
         if (dot == std::string::npos) dot = text.size();
         const std::string part = text.substr(start, dot - start);
+        // Lenient: a part of digits only, saturating as strtoul does; any
+        // other part reads as 0, as a malformed version does.
         if (!part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }))
             parts[i] = std::strtoul(part.c_str(), nullptr, 10);
         start = dot + 1;

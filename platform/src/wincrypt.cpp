@@ -11,6 +11,7 @@
 
 #include "api_call.h"
 #include "machine_db.h"
+#include "win/littleendian.h"
 #include "win/memory.h"
 #include "win/registry.h"
 
@@ -165,8 +166,7 @@ BOOL WINAPI CryptUnprotectData(DATA_BLOB* pDataIn, LPWSTR* ppszDataDescr, DATA_B
         if (size < kFixedHeader + kTagBytes || std::memcmp(in, kMagic, sizeof kMagic) != 0 || in[4] != kVersion ||
             in[kFlagsAt] > 1)
             throw Failure(static_cast<DWORD>(NTE_BAD_DATA));
-        std::size_t descriptionBytes = 0;
-        for (int i = 0; i < 4; ++i) descriptionBytes |= static_cast<std::size_t>(in[kDescriptionSizeAt + i]) << (8 * i);
+        const std::size_t descriptionBytes = win::LoadLe32({in, size}, kDescriptionSizeAt);
         if (descriptionBytes % 2 != 0 || descriptionBytes > size - kFixedHeader - kTagBytes)
             throw Failure(static_cast<DWORD>(NTE_BAD_DATA));
         const Key key = LoadKey(in[kFlagsAt] == 1);
@@ -186,7 +186,7 @@ BOOL WINAPI CryptUnprotectData(DATA_BLOB* pDataIn, LPWSTR* ppszDataDescr, DATA_B
             description = static_cast<LPWSTR>(LocalAlloc(LPTR, descriptionBytes + sizeof(WCHAR)));
             if (description == nullptr) throw Failure(ERROR_NOT_ENOUGH_MEMORY);
             for (std::size_t i = 0; i < descriptionBytes / 2; ++i)
-                description[i] = static_cast<WCHAR>(in[kFixedHeader + 2 * i] | (in[kFixedHeader + 2 * i + 1] << 8));
+                description[i] = static_cast<WCHAR>(win::LoadLe16({in, size}, kFixedHeader + 2 * i));
         }
         try {
             pDataOut->pbData = LocalCopy(plain.data(), static_cast<std::size_t>(plainSize));

@@ -9,6 +9,7 @@
 #include "spooler/driverinfo.h"
 #include "spooler/spoolerblock.h"
 #include "support/convert.h"
+#include "win/littleendian.h"
 #include "win/shell.h"
 #include "win/spooler.h"
 #include "win/memory.h"
@@ -76,7 +77,7 @@ bool CBidiRecord::ReadProtectedString(const std::u16string& name, std::u16string
     if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) return false;
     text.clear();
     for (DWORD i = 0; i + 1 < out.cbData; i += 2)
-        text.push_back(static_cast<char16_t>(out.pbData[i] | (out.pbData[i + 1] << 8)));
+        text.push_back(static_cast<char16_t>(win::LoadLe16({out.pbData, out.cbData}, i)));
     LocalFree(out.pbData);
     return true;
 }

@@ -167,7 +167,7 @@ GlbProduct CGlbHandler::CreateGlbHandle()
         if (kind == "PCL") pdl = "PCLXL";
     }
     if (pdl == nullptr) return {};
-    // The model number is the leading decimal number of the string.
+    // Lenient: the model number is the leading decimal number of the string.
     std::u16string text;
     if (!GlbLoadString(model_, kGlbModelNumberId, text)) return {};
     const std::string digits = WideToAnsi(text);

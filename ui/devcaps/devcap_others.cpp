@@ -9,6 +9,7 @@
 #include "forms.h"
 #include "idevicemodelmgr.h"
 #include "win/devcaps.h"
+#include "win/littleendian.h"
 
 namespace Kvpf {
 
@@ -228,8 +229,8 @@ bool CDevCap_xxxExtentCaps::GetExtentDimension(const std::string& keyword, std::
     if (manager_->GetOptionAttribute("PaperSize", keyword.c_str(), "PaperDimension", &type, &data, &size) != S_OK ||
         data == nullptr || size != 8)
         return false;
-    std::memcpy(&width, data, 4);
-    std::memcpy(&length, data + 4, 4);
+    width = static_cast<std::int32_t>(win::LoadLe32({data, size}, 0));
+    length = static_cast<std::int32_t>(win::LoadLe32({data, size}, 4));
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "support/convert.h"
 #include "support/oshelpers.h"
 #include "win/devcaps.h"
+#include "win/littleendian.h"
 #include "win/spooler.h"
 
 namespace Kvpf {
@@ -179,8 +180,8 @@ bool CDevCap_PaperCaps::GetPaperDimension(const std::string& keyword, std::int32
     if (manager_->GetOptionAttribute(kCapsPaperFeature, keyword.c_str(), "PaperDimension", &type, &data, &size) != S_OK ||
         data == nullptr || size != 8)
         return false;
-    std::memcpy(&width, data, 4);
-    std::memcpy(&length, data + 4, 4);
+    width = static_cast<std::int32_t>(win::LoadLe32({data, size}, 0));
+    length = static_cast<std::int32_t>(win::LoadLe32({data, size}, 4));
     ScaleDimension(width, length);
     return true;
 }
@@ -203,7 +204,7 @@ std::int32_t CDevCap_PaperCaps::GetFormType(const std::string& keyword) const
     std::int32_t kind = 0;
     if (manager_->GetOptionAttribute(kCapsPaperFeature, keyword.c_str(), "FormType", &type, &data, &size) == S_OK &&
         data != nullptr && size >= 4)
-        std::memcpy(&kind, data, 4);
+        kind = static_cast<std::int32_t>(win::LoadLe32({data, size}, 0));
     return kind;
 }
 

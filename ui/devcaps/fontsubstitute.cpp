@@ -11,6 +11,7 @@
 #include "spooler/infobuffers.h"
 #include "spooler/printerdata.h"
 #include "support/convert.h"
+#include "win/littleendian.h"
 #include "win/spooler.h"
 #include "win/user.h"
 
@@ -74,7 +75,7 @@ bool ReadStoredName(const BYTE* data, std::size_t size, std::size_t& at, std::u1
 {
     name.clear();
     while (size - at >= 2) {
-        const char16_t unit = static_cast<char16_t>(data[at] | (data[at + 1] << 8));
+        const auto unit = static_cast<char16_t>(win::LoadLe16({data, size}, at));
         at += 2;
         if (unit == 0) return true;
         name.push_back(unit);

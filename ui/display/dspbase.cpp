@@ -83,7 +83,7 @@ void CDspBase::InitDisplay(bool loadSettings, HWND window)
     }
 
     if (context == kInvokedApplication) {
-        if (auto* model = dynamic_cast<CDeviceModelMgr*>(manager)) ApplyTrueTypeBinPaperToDevmode(model);
+        if (auto* model = dynamic_cast<CDeviceModelMgr*>(manager)) ApplyTrueTypeBinPaperFromDevmode(model);
         RestoreCustomizedDefaults();
     }
 

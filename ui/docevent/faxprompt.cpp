@@ -15,6 +15,7 @@
 #include "jobdatablock.h"
 #include "datamgr.h"
 #include "devinfo/faxproxy.h"
+#include "spooler/spoolerblock.h"
 #include "support/levellog.h"
 #include "win/files.h"
 #include "win/msgbox.h"
@@ -70,12 +71,20 @@ std::string TakeLine(std::string& text)
 // The absolute form of a path; empty when it has none.
 std::u16string OneTimeFaxFullPath(const std::u16string& path)
 {
-    const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (needed == 0) return {};
-    std::vector<char16_t> buffer(needed + 1, u'\0');
-    const DWORD written = GetFullPathNameW(path.c_str(), needed + 1, buffer.data(), nullptr);
-    if (written == 0 || written > needed) return {};
-    return std::u16string(buffer.data(), written);
+    // The call counts characters and answers the length of a path that fits
+    // without its terminator, else the size it needs with it; the protocol
+    // counts bytes.
+    const SpoolerBlock block = ReadSpoolerBlock([&](BYTE* buffer, DWORD capacity, DWORD* needed) -> BOOL {
+        const DWORD characters = capacity / sizeof(WCHAR);
+        const DWORD answer = GetFullPathNameW(path.c_str(), characters, reinterpret_cast<LPWSTR>(buffer), nullptr);
+        *needed = answer * sizeof(WCHAR);
+        if (answer == 0) return FALSE;
+        if (answer < characters) return TRUE;
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    });
+    const auto* text = block.As<WCHAR>();
+    return text != nullptr ? std::u16string(text, block.size / sizeof(WCHAR)) : std::u16string();
 }
 
 bool OneTimeFaxHasParentStep(const std::u16string& name)

@@ -10,6 +10,7 @@
 #include "pages/mixedsize.h"
 #include "sppages/spdisplayinfo.h"
 #include "sppages/spelement.h"
+#include "spooler/spoolerblock.h"
 #include "support/convert.h"
 #include "settingread.h"
 #include "win/littleendian.h"
@@ -54,12 +55,7 @@ bool ParseFavoriteFont(const std::string& hex, FavoriteFont& font)
     font.height = static_cast<std::int32_t>(win::LoadLe32(bytes, 0));
     font.weight = static_cast<std::int32_t>(win::LoadLe32(bytes, 16));
     font.italic = bytes[20];
-    font.face.clear();
-    for (std::size_t at = 28; at + 1 < kLogFontSize; at += 2) {
-        const auto c = static_cast<char16_t>(bytes[at] | bytes[at + 1] << 8);
-        if (c == u'\0') break;
-        font.face.push_back(c);
-    }
+    font.face = win::LoadLe16Text(std::span<const BYTE>(bytes).subspan(28));
     return true;
 }
 
@@ -374,17 +370,11 @@ void CNodeItem_Favorite_SpecialPages::CreateChildNodes()
     if (!top_ || dataMgr_ == nullptr) return;
     CSP_ListViewDisplayInfo* model = CSP_ListViewDisplayInfo::GetInstance(kFavoriteTreeSPInstance);
     if (model == nullptr) return;
-    DWORD size = 0;
-    dataMgr_->GetOptionString(kSpecialPagesSummary, nullptr, &size);
-    if (size == 0) {
+    SpoolerBlock summary = ReadOptionString(*dataMgr_, kSpecialPagesSummary);
+    if (!summary || summary.size == 0) {
         model->Reset();
     } else {
-        auto buffer = std::make_unique<BYTE[]>(size);
-        if (dataMgr_->GetOptionString(kSpecialPagesSummary, buffer.get(), &size) != S_OK) {
-            model->Reset();
-        } else {
-            model->Parse(dataMgr_, std::move(buffer), size);
-        }
+        model->Parse(dataMgr_, std::move(summary.data), summary.size);
     }
     FavoriteNodeRecord record;
     record.type = dataMgr_->GetLayoutTypeID(name_);

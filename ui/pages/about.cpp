@@ -15,6 +15,7 @@
 #include "pages/templatefmt.h"
 #include "spooler/driverinfo.h"
 #include "support/convert.h"
+#include "support/oshelpers.h"
 #include "win/commctrl.h"
 #include "win/fileversion.h"
 #include "win/images.h"
@@ -47,15 +48,15 @@ bool IsCustomisedDriver(IDataMgr* dataMgr) { return !AboutGlobal(dataMgr, "*PDCT
 // A text value of the first translation of a version block (under
 // "StringFileInfo", the translation's "llllcccc" table, the name); empty when
 // the block has no translation or no such value.
-std::u16string AboutVersionString(const std::vector<BYTE>& block, const char* name)
+std::u16string AboutVersionString(const BYTE* block, const char* name)
 {
     LPVOID value = nullptr;
     UINT length = 0;
-    if (!VerQueryValueW(block.data(), u"\\VarFileInfo\\Translation", &value, &length) || length < 4) return {};
+    if (!VerQueryValueW(block, u"\\VarFileInfo\\Translation", &value, &length) || length < 4) return {};
     const auto* pair = static_cast<const WORD*>(value);
     char key[kAboutStringKeyMax] = {};
     std::snprintf(key, sizeof key, "\\StringFileInfo\\%04x%04x\\%s", pair[0], pair[1], name);
-    if (!VerQueryValueW(block.data(), Utf8ToWide(key).c_str(), &value, &length) || length == 0) return {};
+    if (!VerQueryValueW(block, Utf8ToWide(key).c_str(), &value, &length) || length == 0) return {};
     std::u16string text(static_cast<const char16_t*>(value), length);
     // The length counts the terminator; a value written without one keeps
     // all its characters.
@@ -63,11 +64,11 @@ std::u16string AboutVersionString(const std::vector<BYTE>& block, const char* na
     return text;
 }
 
-bool AboutHasTranslation(const std::vector<BYTE>& block)
+bool AboutHasTranslation(const BYTE* block)
 {
     LPVOID value = nullptr;
     UINT length = 0;
-    return VerQueryValueW(block.data(), u"\\VarFileInfo\\Translation", &value, &length) && length >= 4;
+    return VerQueryValueW(block, u"\\VarFileInfo\\Translation", &value, &length) && length >= 4;
 }
 
 // The spooler's level-2 driver information of a printer.
@@ -111,7 +112,7 @@ bool ReadModuleVersionInfo(DWORD& versionMS, DWORD& versionLS, std::u16string& l
         versionMS = fixed->dwProductVersionMS;
         versionLS = fixed->dwProductVersionLS;
     }
-    legalNotice = AboutVersionString(block, "LegalCopyRight");
+    legalNotice = AboutVersionString(block.data(), "LegalCopyRight");
     return !legalNotice.empty();
 }
 
@@ -122,16 +123,12 @@ bool BuildCoreDriverVersionText(IDataMgr* dataMgr, std::u16string& text)
     const CAboutDriverInfo2 driver(dataMgr->GetPrinterHandle());
     const DRIVER_INFO_2W* info = driver.GetInfo();
     if (info == nullptr || info->pConfigFile == nullptr) return false;
-    DWORD handle = 0;
-    const DWORD size = GetFileVersionInfoSizeW(info->pConfigFile, &handle);
-    if (size == 0) return false;
-    std::vector<BYTE> block(size);
-    if (!GetFileVersionInfoW(info->pConfigFile, handle, size, block.data()) || !AboutHasTranslation(block))
-        return false;
+    const SpoolerBlock block = ReadFileVersionBlock(info->pConfigFile);
+    if (!block || !AboutHasTranslation(block.data.get())) return false;
     text = DescriptionTextOrEmpty(dataMgr, kAboutCoreDriverLabel);
-    text += AboutVersionString(block, "ProductVersion");
+    text += AboutVersionString(block.data.get(), "ProductVersion");
     text += kAboutNewLine;
-    text += AboutVersionString(block, "LegalCopyRight");
+    text += AboutVersionString(block.data.get(), "LegalCopyRight");
     return true;
 }
 

@@ -56,13 +56,7 @@ bool WriteValue(HANDLE hPrinter, const std::u16string& key, const std::u16string
 // The UTF-16 text of a value's bytes up to its first zero character.
 std::u16string TextOf(const BYTE* data, DWORD size)
 {
-    std::u16string text;
-    for (DWORD i = 0; i + 1 < size; i += 2) {
-        const char16_t c = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
-        if (c == 0) break;
-        text.push_back(c);
-    }
-    return text;
+    return win::LoadLe16Text({data, size});
 }
 
 }  // namespace

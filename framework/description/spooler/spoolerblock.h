@@ -1,8 +1,9 @@
 // The "ask for the size, then read" protocol, in one place: a call that
 // fills a caller's block (GetPrinterDriverW, GetPrinterW, GetJobW, EnumFormsW,
 // GetFormW, EnumPrintersW, GetPrinterDriverDirectoryW, GetPrinterDataExW, and
-// outside the spooler RegQueryValueExW and GetTokenInformation, which answer
-// the same way) is offered a first size, and when it answers that the block
+// outside the spooler RegQueryValueExW, GetTokenInformation and
+// GetFileVersionInfoW, and a setting's bytes, which answer the same way) is
+// offered a first size, and when it answers that the block
 // needs more it is asked again with the size it reported. The size can grow
 // between the two calls (another process writes the printer), so the question
 // is repeated a few times before giving up. An enumeration's count is the
@@ -10,6 +11,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "win/types.h"
@@ -84,6 +86,25 @@ template <class Call>
 SpoolerBlock ReadSpoolerValue(Call&& call, DWORD firstOffer = 0)
 {
     return detail::ReadSized(std::forward<Call>(call), firstOffer);
+}
+
+// A setting's bytes from a settings manager's GetOptionString(feature,
+// buffer, &size) -> HRESULT, the size in and out. E_OUTOFMEMORY with the size
+// is the answer "too small"; a question without a buffer answered with a
+// size, whatever its result, is the first one.
+template <class Settings>
+SpoolerBlock ReadOptionString(Settings& settings, const std::string& feature)
+{
+    return detail::ReadSized(
+        [&](BYTE* buffer, DWORD capacity, DWORD* needed) -> DWORD {
+            DWORD size = capacity;
+            const HRESULT hr = settings.GetOptionString(feature, buffer, &size);
+            *needed = size;
+            if (size > capacity && (buffer == nullptr || hr == E_OUTOFMEMORY)) return ERROR_MORE_DATA;
+            if (hr == S_OK) return ERROR_SUCCESS;
+            return FAILED(hr) ? static_cast<DWORD>(hr) : ERROR_GEN_FAILURE;
+        },
+        0);
 }
 
 }  // namespace Kvpf

@@ -211,6 +211,8 @@ HRESULT ParseHexBytes(const char* text, BYTE* buffer, DWORD& capacity)
         for (std::size_t i = 0; i < all.size(); i += 2) {
             const std::string piece(all.substr(i, 2));
             char* end = nullptr;
+            // Lenient: a setting's stored pairs, each read as strtoul reads
+            // hexadecimal text, as the stored form is defined.
             const unsigned long value = std::strtoul(piece.c_str(), &end, 16);
             if (end == piece.c_str()) return E_FAIL;
             bytes.push_back(static_cast<BYTE>(value));

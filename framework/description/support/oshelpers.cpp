@@ -13,6 +13,7 @@
 #include "win/debugapi.h"
 #include "win/devcaps.h"
 #include "win/files.h"
+#include "win/fileversion.h"
 #include "win/modules.h"
 #include "win/registry.h"
 #include "win/resources.h"
@@ -122,12 +123,25 @@ bool ReadMultiUiLanguageId(std::u16string& value)
 
 std::u16string FirstPreferredUiLanguage()
 {
+    // The call counts characters and answers a question without a buffer
+    // with the size; the protocol counts bytes, and that answer is its first
+    // "too small".
     ULONG count = 0;
-    ULONG size = 0;
-    if (!GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, nullptr, &size) || size == 0) return {};
-    std::u16string list(size, u'\0');
-    if (!GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, list.data(), &size)) return {};
-    return list.substr(0, list.find(u'\0'));
+    const SpoolerBlock block = ReadSpoolerBlock([&](BYTE* buffer, DWORD capacity, DWORD* needed) -> BOOL {
+        ULONG characters = capacity / sizeof(WCHAR);
+        const BOOL read =
+            GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, reinterpret_cast<PZZWSTR>(buffer), &characters);
+        *needed = characters * sizeof(WCHAR);
+        if (read && buffer == nullptr && characters != 0) {
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return FALSE;
+        }
+        return read;
+    });
+    const auto* text = block.As<WCHAR>();
+    if (text == nullptr) return {};
+    const std::u16string_view list(text, block.size / sizeof(WCHAR));
+    return std::u16string(list.substr(0, list.find(u'\0')));
 }
 
 }  // namespace
@@ -271,6 +285,22 @@ void ResetWindowsVersionCache()
     g_xpOrLater.Reset();
     g_vistaOrLater.Reset();
     g_win10OrLater.Reset();
+}
+
+SpoolerBlock ReadFileVersionBlock(const WCHAR* path)
+{
+    // The size call's answer is the first "too small"; the read takes the
+    // handle it gave.
+    DWORD handle = 0;
+    return ReadSpoolerBlock([&](BYTE* buffer, DWORD capacity, DWORD* needed) -> BOOL {
+        if (buffer == nullptr) {
+            *needed = GetFileVersionInfoSizeW(path, &handle);
+            if (*needed != 0) SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return FALSE;
+        }
+        *needed = capacity;
+        return GetFileVersionInfoW(path, handle, capacity, buffer);
+    });
 }
 
 bool IsProtectedModeProcess()

@@ -1,12 +1,14 @@
 // What the plug-ins learn about their surroundings: from which sheet and
-// window the user interface was opened, the Windows version, the browser's
-// protected mode, and which device-capability queries the UI plug-in answers.
-// Every routine answers false or 0 when a system call fails.
+// window the user interface was opened, the Windows version, a file's version
+// information, the browser's protected mode, and which device-capability
+// queries the UI plug-in answers. Every routine answers false or 0 when a
+// system call fails.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "spooler/spoolerblock.h"
 #include "win/types.h"
 
 namespace Kvpf {
@@ -52,6 +54,11 @@ std::int32_t GetWindowsVersionClass();
 // Forgets the version answers kept for the process (they are otherwise
 // computed once); for a machine whose version setting changed.
 void ResetWindowsVersionCache();
+
+// A file's version information block (GetFileVersionInfoW), read by the
+// size protocol; when it cannot be read the block's error is the system's
+// (ERROR_FILE_NOT_FOUND for a file the loader cannot load).
+SpoolerBlock ReadFileVersionBlock(const WCHAR* path);
 
 bool IsProtectedModeProcess();
 bool IsHandledDeviceCapability(WORD capability, bool postScriptCore);

@@ -4,6 +4,15 @@
 // readers some of the description's formats are defined by. A caller of a
 // lenient reader says why in a word next to the call.
 //
+// The readers left beside these say why the same way ("Lenient:" next to
+// the read): a setting's stored hexadecimal pairs (ParseHexBytes) and the
+// description's code lists (CCheckStringCode::LoadCodeList), each piece read
+// as strtoul reads hexadecimal text; the model number of a device library's
+// string (CGlbHandler), its leading decimal number. Below this header the
+// platform reads its own: the precision of a message insert (FormatMessageW),
+// a number typed in a tree page's box, and the machine settings
+// "builtin_forms" and "os_version".
+//
 // Header-only, so that every layer above the platform, both plug-ins and the
 // host program read numbers by the same rules without linking anything.
 #pragma once

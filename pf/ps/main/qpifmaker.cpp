@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <list>
 
+#include "spooler/spoolerblock.h"
+
 namespace Kvpf {
 namespace {
 
@@ -327,15 +329,11 @@ bool CQPIFMaker::IsSpecialPagesEnabled()
 
 bool CQPIFMaker::MakeSpecialPages(std::string& header)
 {
-    DWORD size = 0;
-    accessor_.GetOptionString("SpecialPagesSummary", nullptr, &size);
-    if (size == 0) return true;
-    std::vector<BYTE> summary(size);
-    if (accessor_.GetOptionString("SpecialPagesSummary", summary.data(), &size) != S_OK) return true;
-    if (size < summary.size()) summary.resize(size);
+    const SpoolerBlock summary = ReadOptionString(accessor_, "SpecialPagesSummary");
+    if (!summary || summary.size == 0) return true;
 
     std::string text;
-    if (BuildSpecialPagesTicket(accessor_, text, summary.data(), summary.size())) header += text;
+    if (BuildSpecialPagesTicket(accessor_, text, summary.data.get(), summary.size)) header += text;
     return true;
 }
 

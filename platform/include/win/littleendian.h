@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace win {
 
@@ -40,6 +41,19 @@ inline std::uint16_t LoadLe16(std::span<const char> bytes, std::size_t at = 0)
 inline std::uint32_t LoadLe32(std::span<const char> bytes, std::size_t at = 0)
 {
     return LoadLe32({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, at);
+}
+
+// The text of the UTF-16 code units stored low byte first in bytes, up to
+// the first zero unit or the end (an odd last byte is no unit).
+inline std::u16string LoadLe16Text(std::span<const std::uint8_t> bytes)
+{
+    std::u16string text;
+    for (std::size_t at = 0; at + 1 < bytes.size(); at += 2) {
+        const auto unit = static_cast<char16_t>(LoadLe16(bytes, at));
+        if (unit == 0) break;
+        text.push_back(unit);
+    }
+    return text;
 }
 
 inline void StoreLe16(std::span<std::uint8_t> bytes, std::size_t at, std::uint16_t value)

@@ -202,13 +202,7 @@ bool HeaderFooterInfo::AccountOwnerName(std::u16string& text) const
 
 std::u16string HeaderFooterInfo::Field(std::size_t offset, std::size_t units) const
 {
-    std::u16string text;
-    for (std::size_t i = 0; i < units; ++i) {
-        const char16_t c = static_cast<char16_t>(block_[offset + 2 * i] | block_[offset + 2 * i + 1] << 8);
-        if (c == 0) break;
-        text.push_back(c);
-    }
-    return text;
+    return win::LoadLe16Text(std::span<const BYTE>(block_).subspan(offset, 2 * units));
 }
 
 int HeaderFooterInfo::BuildHeaderFooterText()
