@@ -159,13 +159,12 @@ protected:
     void SetUp() override
     {
         MachineTest::SetUp();
-        static int serial = 0;
-        const std::u16string folder = u"C:\\managers\\" + Utf8ToWide(std::to_string(serial++)) + u"\\";
-        WriteHostFile(Host(folder + u"model.ppd"), featuretest::kPrinterData);
-        testsupport::InstallDriver(u"Manager PS", {{u"manager.dxd", ManagerDescription()}});
-        printer_ = testsupport::AddPrinter(u"Manager-1", u"Manager PS");
-        description_ = testsupport::CompileDescription(folder + u"manager.dxd", ManagerDescription());
-        core_.reset(machine::CreatePostScriptCore(folder + u"model.ppd"));
+        featuretest::InstalledModel model;
+        featuretest::InstallModel(u"Manager PS", u"Manager-1", u"manager.dxd", ManagerDescription(),
+                                  featuretest::kPrinterData, model);
+        printer_ = std::move(model.printer);
+        description_ = std::move(model.description);
+        core_ = std::move(model.postScript);
         ASSERT_TRUE(core_);
     }
     void TearDown() override

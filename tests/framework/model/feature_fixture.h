@@ -227,8 +227,28 @@ inline constexpr const char* kPrinterData = R"ppd(*OpenUI *Duplex/Duplex: PickOn
 *CloseGroup: InstallableOptions
 )ppd";
 
-// Answers current options through the features, and whether the driver is a
-// customized build as told.
+// A PostScript driver of the description, installed with a printer of it
+// (names of the driver, the printer and the description file), the
+// description compiled and the core over the printer data file. Each model
+// has a folder of its own.
+struct InstalledModel {
+    win::ScopedPrinter printer;
+    std::unique_ptr<CDeviceDescription_PlugIn_bin> description;
+    win::ScopedInterface<IPrintCoreHelperPS> postScript;
+};
+
+inline void InstallModel(const std::u16string& driver, const std::u16string& printerName, const std::u16string& file,
+                         const std::string& description, const std::string& printerData, InstalledModel& model)
+{
+    static int serial = 0;
+    const std::u16string folder = u"C:\\models\\" + Utf8ToWide(std::to_string(serial++)) + u"\\";
+    testsupport::WriteHostFile(testsupport::HostPath(folder + u"model.ppd"), printerData);
+    testsupport::InstallDriver(driver, {{file, description}});
+    model.printer = testsupport::AddPrinter(printerName, driver);
+    model.description = testsupport::CompileDescription(folder + file, description);
+    model.postScript.reset(machine::CreatePostScriptCore(folder + u"model.ppd"));
+}
+
 // Binds a manager to a new devmode as the devmode handler binds one: the
 // core's helpers (either may be null), the devmode and its plug-in block,
 // the printer and the description; then initialises it and gives the
@@ -249,6 +269,8 @@ void BindNewDevmode(Manager& manager, IPrintCoreHelperPS* postScript, IPrintCore
     for (std::size_t i = 0; i < manager.GetPlugInKeywordCount(); ++i) manager.SetToDefaultOption(keywords[i].c_str());
 }
 
+// Answers current options through the features, and whether the driver is a
+// customized build as told.
 class FeatureManager : public testsupport::MapDeviceModelMgr {
 public:
     bool customized = false;
@@ -282,13 +304,11 @@ protected:
     void SetUp() override
     {
         MachineTest::SetUp();
-        static int serial = 0;
-        const std::u16string folder = u"C:\\features\\" + Utf8ToWide(std::to_string(serial++)) + u"\\";
-        WriteHostFile(Host(folder + u"model.ppd"), PrinterData());
-        testsupport::InstallDriver(u"Feature PS", {{u"feature.dxd", Description()}});
-        printer_ = testsupport::AddPrinter(u"Features-1", u"Feature PS");
-        description_ = testsupport::CompileDescription(folder + u"feature.dxd", Description());
-        ps_.reset(machine::CreatePostScriptCore(folder + u"model.ppd"));
+        InstalledModel model;
+        InstallModel(u"Feature PS", u"Features-1", u"feature.dxd", Description(), PrinterData(), model);
+        printer_ = std::move(model.printer);
+        description_ = std::move(model.description);
+        ps_ = std::move(model.postScript);
         ASSERT_TRUE(ps_);
         uni_.reset(machine::CreateUnidrvCore());
         manager_.description = description_.get();

@@ -153,13 +153,12 @@ protected:
     void SetUp() override
     {
         MachineTest::SetUp();
-        static int serial = 0;
-        const std::u16string folder = u"C:\\rules\\" + Utf8ToWide(std::to_string(serial++)) + u"\\";
-        WriteHostFile(Host(folder + u"model.ppd"), featuretest::kPrinterData);
-        testsupport::InstallDriver(u"Rules PS", {{u"rules.dxd", kRuleDescription}});
-        printer_ = testsupport::AddPrinter(u"Rules-1", u"Rules PS");
-        description_ = testsupport::CompileDescription(folder + u"rules.dxd", kRuleDescription);
-        postScript_.reset(machine::CreatePostScriptCore(folder + u"model.ppd"));
+        featuretest::InstalledModel model;
+        featuretest::InstallModel(u"Rules PS", u"Rules-1", u"rules.dxd", kRuleDescription, featuretest::kPrinterData,
+                                  model);
+        printer_ = std::move(model.printer);
+        description_ = std::move(model.description);
+        postScript_ = std::move(model.postScript);
         unidrv_.reset(machine::CreateUnidrvCore());
         ASSERT_TRUE(postScript_ && unidrv_);
     }
