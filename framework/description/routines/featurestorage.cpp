@@ -80,4 +80,9 @@ bool IsKeptSetting(IDataMgr& data, const std::string& feature)
     return data.IsCoreMappedFeature(feature) || ReadFeatureStorage(data, feature).IsKept();
 }
 
+bool IsKeptSetting(IDataMgr& data, const std::string& feature, const FeatureStorage& storage)
+{
+    return data.IsCoreMappedFeature(feature) || storage.IsKept();
+}
+
 }  // namespace Kvpf

@@ -135,5 +135,7 @@ FeatureStorage ReadFeatureStorage(CDeviceDescription_PlugIn& description, const 
 // those with a storage that holds a value and is not temporary. An unknown
 // feature is not kept.
 bool IsKeptSetting(IDataMgr& data, const std::string& feature);
+// The same for a caller that has read the feature's storage.
+bool IsKeptSetting(IDataMgr& data, const std::string& feature, const FeatureStorage& storage);
 
 }  // namespace Kvpf
