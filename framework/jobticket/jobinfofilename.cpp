@@ -17,10 +17,7 @@ static_assert(kUserOffset + 2 * kUserUnits == kMachineOffset);
 
 void PutUtf16(std::array<BYTE, CJobInfoFileName::kKeySize>& key, std::size_t offset, std::u16string_view text)
 {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        key[offset + 2 * i] = static_cast<BYTE>(text[i] & 0xFF);
-        key[offset + 2 * i + 1] = static_cast<BYTE>(text[i] >> 8);
-    }
+    for (std::size_t i = 0; i < text.size(); ++i) win::StoreLe16(key, offset + 2 * i, text[i]);
 }
 
 std::u16string_view Text(const WCHAR* text)

@@ -72,10 +72,7 @@ void WriteAccountSlot(AccountBlock& block, const AccountSlot& slot, std::u16stri
 {
     std::memset(block.data() + slot.offset, 0, slot.bytes);
     const std::size_t room = slot.bytes / 2 - 1;
-    for (std::size_t i = 0; i < text.size() && i < room; ++i) {
-        block[slot.offset + 2 * i] = static_cast<BYTE>(text[i] & 0xFF);
-        block[slot.offset + 2 * i + 1] = static_cast<BYTE>(text[i] >> 8);
-    }
+    for (std::size_t i = 0; i < text.size() && i < room; ++i) win::StoreLe16(block, slot.offset + 2 * i, text[i]);
 }
 
 std::uint32_t AccountFlags(const AccountBlock& block)

@@ -8,7 +8,6 @@
 #include "devicemodelplugin.h"
 #include "devmodehandler.h"
 #include "modifydevmode.h"
-#include "dxd/dxdsingleton.h"
 #include "profile/preconfiginfo.h"
 #include "routines/keywordmap.h"
 #include "routines/publicfields.h"
@@ -44,11 +43,11 @@ int UserCountryCode()
 // The core's option for the profile's pre-configured option of a field the
 // description stands for: the colour mode's enforced option, else its
 // default; the two-sided printing's default other than one-sided.
-std::string PreConfiguredCoreOption(HANDLE printer, const DescribedPublicField& field, CoreKind kind)
+std::string PreConfiguredCoreOption(const CPreConfigInfo& preConfig, const CKeywordMap& map,
+                                    const DescribedPublicField& field)
 {
     // An enforced colour mode is the one the user starts from as well; the
     // two-sided printing is only ever a default.
-    const CPreConfigInfo preConfig(printer);
     std::string option;
     const bool colour = std::string_view(field.feature) == kDescribedColour.feature;
     if (!(colour && preConfig.GetEnforcedOption(field.feature, option)) &&
@@ -57,9 +56,7 @@ std::string PreConfiguredCoreOption(HANDLE printer, const DescribedPublicField& 
     // One-sided printing is the core's own default: nothing to set.
     const PublicFieldOption* described = FindFieldOption(field.options, option);
     if (described == nullptr || (!colour && described->value == DMDUP_SIMPLEX)) return {};
-    CDeviceDescription_PlugIn* description = CDXDSingleton::GetInstance()->GetDxd(printer);
-    if (description == nullptr) return {};
-    for (const CoreFieldOption& core : CoreOptionsOf(description->KeywordMap(kind), field))
+    for (const CoreFieldOption& core : CoreOptionsOf(map, field))
         if (core.option == option) return core.coreOption;
     return {};
 }
@@ -120,10 +117,11 @@ void CDevmodeHandler::ApplyPreConfiguredCoreOptions(DEVMODEW* devmode, IPrintCor
 {
     const std::int32_t kind = coreKind_;
     if (kind == kCoreUnknown || !EnsureDescription()) return;
+    const CKeywordMap& map = description_->KeywordMap(CoreKindOf(kind));
+    const CPreConfigInfo preConfig(printer_);
     for (const DescribedPublicField* field : {&kDescribedDuplex, &kDescribedColour}) {
-        const std::string option = PreConfiguredCoreOption(printer_, *field, CoreKindOf(kind));
-        if (!option.empty())
-            SetCoreOption(core, devmode, CoreFeatureOf(description_->KeywordMap(CoreKindOf(kind)), *field), option);
+        const std::string option = PreConfiguredCoreOption(preConfig, map, *field);
+        if (!option.empty()) SetCoreOption(core, devmode, CoreFeatureOf(map, *field), option);
     }
 }
 

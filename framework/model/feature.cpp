@@ -183,7 +183,11 @@ HRESULT CFeature::SetOption(const char* option, DWORD* status)
 
 bool CFeature::GetNumberRange(std::int64_t& lowest, std::int64_t& highest)
 {
-    if (GetInputType() != kInputInteger) return false;
+    return GetInputType() == kInputInteger && ReadNumberBounds(lowest, highest);
+}
+
+bool CFeature::ReadNumberBounds(std::int64_t& lowest, std::int64_t& highest)
+{
     const auto bound = [&](const char* attribute, std::int32_t& number) {
         DWORD type = 0;
         DWORD size = 0;
@@ -203,6 +207,9 @@ bool CFeature::GetNumberRange(std::int64_t& lowest, std::int64_t& highest)
 
 bool CFeature::TakesNumber(const char* option)
 {
+    // Only a number has a range to be held to; the input type is asked first,
+    // as most features are none and need not read their storage.
+    if (GetInputType() != kInputInteger) return true;
     // A temporary feature is a dialog's working state, which may show what
     // lies beyond the range (a stored form larger than the printer takes);
     // what a person types into it is held to the range by its box.
@@ -215,7 +222,7 @@ bool CFeature::TakesNumber(const char* option)
     if (storage.IsTemporary()) return true;
     std::int64_t lowest = 0;
     std::int64_t highest = 0;
-    if (!GetNumberRange(lowest, highest)) return true;
+    if (!ReadNumberBounds(lowest, highest)) return true;
     std::int32_t number = 0;
     return option != nullptr && ParseWholeNumber(option, number) && number >= lowest && number <= highest;
 }

@@ -170,6 +170,8 @@ private:
     // Attribute rules of GetFeatureAttribute, reached without the virtual
     // dispatch (the constructor reads the customization through it).
     HRESULT ApplyAttributeRules(const char* attribute, DWORD* type, const BYTE** data, DWORD* size);
+    // GetNumberRange's bounds, whatever the input type.
+    bool ReadNumberBounds(std::int64_t& lowest, std::int64_t& highest);
     // Whether the description declares the macro "@CM_" + keyword.
     bool HasOptionListMacro();
 

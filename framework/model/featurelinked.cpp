@@ -451,10 +451,7 @@ void CFeature_LogFont::ComputeDefault()
     defaultFont_[kQualityOffset] = 2;
     // The field holds 31 characters and the terminating zero.
     const std::size_t characters = std::min(faceName.size(), kFaceNameCharacters - 1);
-    for (std::size_t i = 0; i < characters; ++i) {
-        defaultFont_[kFaceNameOffset + 2 * i] = static_cast<BYTE>(faceName[i] & 0xFF);
-        defaultFont_[kFaceNameOffset + 2 * i + 1] = static_cast<BYTE>(faceName[i] >> 8);
-    }
+    for (std::size_t i = 0; i < characters; ++i) win::StoreLe16(defaultFont_, kFaceNameOffset + 2 * i, faceName[i]);
     defaultText_ = BytesToHexString(defaultFont_.data(), defaultFont_.size());
     computed_ = true;
 }

@@ -11,6 +11,7 @@
 #include "resources/resourcehandler.h"
 #include "routines/queryroutines.h"
 #include "support/convert.h"
+#include "win/littleendian.h"
 
 namespace Kvpf {
 namespace {
@@ -91,10 +92,7 @@ HRESULT AppendFixedSizes(IDeviceModelMgr* manager, std::vector<const char*>& opt
 std::uint16_t Crc16OfWide(const std::u16string& text)
 {
     std::vector<BYTE> bytes;
-    for (char16_t c : text) {
-        bytes.push_back(static_cast<BYTE>(c & 0xFF));
-        bytes.push_back(static_cast<BYTE>(c >> 8));
-    }
+    for (char16_t c : text) win::AppendLe16(bytes, c);
     return ComputeCrc16(bytes.data(), bytes.size());
 }
 

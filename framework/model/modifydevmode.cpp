@@ -68,7 +68,7 @@ std::string CModifyDevmode::TextOrEmpty(const std::string& feature)
     return text;
 }
 
-std::int32_t CModifyDevmode::CoreKind() const
+std::int32_t CModifyDevmode::CoreDriverKind() const
 {
     if (manager_ != nullptr) return manager_->GetCoreDriverKind();
     return lite_ != nullptr ? lite_->GetCoreDriverKind() : kCoreUnknown;
@@ -77,22 +77,22 @@ std::int32_t CModifyDevmode::CoreKind() const
 bool CModifyDevmode::ApplyToDevmode()
 {
     bool ok = true;
-    if (CoreKind() == kCoreUnidrv) {
+    if (CoreDriverKind() == kCoreUnidrv) {
         ok = SyncTrueTypeFont("TTOption") && ok;
         ok = SyncInputBin("DefaultSource") && ok;
         ok = ApplyIcmMethod() && ok;
         ok = ApplyColorMode() && ok;
         ok = ApplyZoomToApplication() && ok;
     }
-    if (CoreKind() == kCorePostScript) ok = ApplyCollate(nullptr) && ok;
-    ok = (CoreKind() == kCoreUnidrv ? RefreshPaperSizeWithFields() : RefreshPaperSize()) && ok;
+    if (CoreDriverKind() == kCorePostScript) ok = ApplyCollate(nullptr) && ok;
+    ok = (CoreDriverKind() == kCoreUnidrv ? RefreshPaperSizeWithFields() : RefreshPaperSize()) && ok;
     return ok;
 }
 
 bool CModifyDevmode::ApplyFromDevmode()
 {
     bool ok = true;
-    if (CoreKind() == kCoreUnidrv) {
+    if (CoreDriverKind() == kCoreUnidrv) {
         ok = SyncTrueTypeFont("TrueTypeFont") && ok;
         ok = SyncInputBin("InputBin") && ok;
         ok = ApplyColorFromDevmode() && ok;

@@ -66,7 +66,7 @@ public:
 
 private:
     // The core driver kind of the manager or the accessor.
-    std::int32_t CoreKind() const;
+    std::int32_t CoreDriverKind() const;
     // The text, or empty when it cannot be read.
     std::string TextOrEmpty(const std::string& feature);
     // The public paper source's number of the "InputBin" option.

@@ -187,10 +187,16 @@ bool CPreservation::CollectFeaturesOfDataType(CDeviceDescription_PlugIn* descrip
     const CKeywordMap* map = description_ ? &description_->KeywordMap(CoreKindOf(coreKind_)) : nullptr;
     for (const auto& node : features) {
         // The type first: most features are of another store's, and their
-        // subtypes need not be read.
-        if (!Equal(GetCachedAttribute(node, FeatureStorage::kTypeKey), type) ||
-            !ReadFeatureStorage(*description_, node).IsOfKind(type, subtype, subtype2))
-            continue;
+        // subtypes need not be read; of the subtypes, only those asked.
+        const char* nodeType = GetCachedAttribute(node, FeatureStorage::kTypeKey);
+        if (!Equal(nodeType, type)) continue;
+        const auto askedText = [&](const char* asked, const char* key) {
+            const char* value = asked != nullptr ? GetCachedAttribute(node, key) : nullptr;
+            return std::string(value != nullptr ? value : "");
+        };
+        const FeatureStorage storage(nodeType, askedText(subtype, FeatureStorage::kSubtypeKey),
+                                     askedText(subtype2, FeatureStorage::kSubtype2Key));
+        if (!storage.IsOfKind(type, subtype, subtype2)) continue;
         const char* name = map != nullptr ? description_->GetValueText(&node) : nullptr;
         // A feature the core driver keeps is not the plug-in's to keep.
         if (!temporary && name != nullptr && map->FindCoreFeature(name) != nullptr) continue;

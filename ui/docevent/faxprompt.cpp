@@ -15,7 +15,6 @@
 #include "jobdatablock.h"
 #include "datamgr.h"
 #include "devinfo/faxproxy.h"
-#include "spooler/spoolerblock.h"
 #include "support/levellog.h"
 #include "win/files.h"
 #include "win/msgbox.h"
@@ -71,20 +70,22 @@ std::string TakeLine(std::string& text)
 // The absolute form of a path; empty when it has none.
 std::u16string OneTimeFaxFullPath(const std::u16string& path)
 {
-    // The call counts characters and answers the length of a path that fits
-    // without its terminator, else the size it needs with it; the protocol
-    // counts bytes.
-    const SpoolerBlock block = ReadSpoolerBlock([&](BYTE* buffer, DWORD capacity, DWORD* needed) -> BOOL {
-        const DWORD characters = capacity / sizeof(WCHAR);
-        const DWORD answer = GetFullPathNameW(path.c_str(), characters, reinterpret_cast<LPWSTR>(buffer), nullptr);
-        *needed = answer * sizeof(WCHAR);
-        if (answer == 0) return FALSE;
-        if (answer < characters) return TRUE;
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return FALSE;
-    });
-    const auto* text = block.As<WCHAR>();
-    return text != nullptr ? std::u16string(text, block.size / sizeof(WCHAR)) : std::u16string();
+    // Asked without a buffer, the call answers the characters the path needs
+    // with its terminator; given enough, the length it wrote without it; a
+    // path that grew in between (the current folder changed) is asked again.
+    constexpr int kReads = 3;
+    DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    for (int read = 0; read < kReads && size != 0; ++read) {
+        std::u16string full(size, u'\0');
+        const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+        if (length == 0) return {};
+        if (length < size) {
+            full.resize(length);
+            return full;
+        }
+        size = length;
+    }
+    return {};
 }
 
 bool OneTimeFaxHasParentStep(const std::u16string& name)

@@ -743,8 +743,8 @@ void CUICmd_Favorite::BuildFavoriteFeatureList(FeatureList& features)
                                       std::u16string current;
                                       const bool jobSetting = std::find(job.begin(), job.end(), feature) != job.end() &&
                                                               dataMgr_->GetOptionW(feature, current) == S_OK;
-                                      if (!jobSetting && !IsKeptSetting(*dataMgr_, feature)) return true;
                                       const FeatureStorage storage = ReadFeatureStorage(*dataMgr_, feature);
+                                      if (!jobSetting && !IsKeptSetting(*dataMgr_, feature, storage)) return true;
                                       if (storage.IsPrinterProperty()) return true;
                                       // A setting kept in the printer's data holds for
                                       // every user and is changed in the printer's

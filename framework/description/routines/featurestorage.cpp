@@ -26,8 +26,11 @@ FeatureStorage FeatureStorage::Read(const std::function<bool(const char* key, st
 {
     std::string type, subtype, subtype2;
     if (!firstText(kTypeKey, type)) type.clear();
+    // Which store a feature's value goes to is asked of every kind, which
+    // device store only of the per-user device settings: the other kinds
+    // need not read it.
     if (!firstText(kSubtypeKey, subtype)) subtype.clear();
-    if (!firstText(kSubtype2Key, subtype2)) subtype2.clear();
+    if (type == kUserPrinterData && !firstText(kSubtype2Key, subtype2)) subtype2.clear();
     return FeatureStorage(std::move(type), std::move(subtype), std::move(subtype2));
 }
 
@@ -75,6 +78,11 @@ FeatureStorage ReadFeatureStorage(CDeviceDescription_PlugIn& description, const 
 bool IsKeptSetting(IDataMgr& data, const std::string& feature)
 {
     return data.IsCoreMappedFeature(feature) || ReadFeatureStorage(data, feature).IsKept();
+}
+
+bool IsKeptSetting(IDataMgr& data, const std::string& feature, const FeatureStorage& storage)
+{
+    return data.IsCoreMappedFeature(feature) || storage.IsKept();
 }
 
 }  // namespace Kvpf

@@ -54,11 +54,14 @@ public:
     {
     }
 
-    // The one reading of the three attributes: `firstText` gives the first
-    // text of the feature's attribute of the key, false when it has none.
+    // The one reading of the attributes: `firstText` gives the first text of
+    // the feature's attribute of the key, false when it has none. The
+    // "*FeatureProperty:" is read only for a per-user device setting
+    // ("EXTERNAL_PRINTERDATA"), the one kind whose questions use it.
     static FeatureStorage Read(const std::function<bool(const char* key, std::string& text)>& firstText);
 
-    // The texts as the description gives them; empty when not given.
+    // The texts as the description gives them; empty when not given (the
+    // second subtype also for every kind but a per-user device setting).
     const std::string& Type() const { return type_; }
     const std::string& Subtype() const { return subtype_; }
     const std::string& Subtype2() const { return subtype2_; }
@@ -132,5 +135,7 @@ FeatureStorage ReadFeatureStorage(CDeviceDescription_PlugIn& description, const 
 // those with a storage that holds a value and is not temporary. An unknown
 // feature is not kept.
 bool IsKeptSetting(IDataMgr& data, const std::string& feature);
+// The same for a caller that has read the feature's storage.
+bool IsKeptSetting(IDataMgr& data, const std::string& feature, const FeatureStorage& storage);
 
 }  // namespace Kvpf

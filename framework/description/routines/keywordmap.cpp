@@ -32,8 +32,8 @@ std::string NodeName(CDeviceDescription_PlugIn& description, const DxdNodeHandle
 
 }  // namespace
 
-CKeywordMap::CKeywordMap(CDeviceDescription_PlugIn* description, CoreKind kind)
-    : unidrvCore_(KeywordMapCore(kind) == CoreKind::Unidrv)
+CKeywordMap::CKeywordMap(CDeviceDescription_PlugIn* description, CoreKind core)
+    : unidrvCore_(core == CoreKind::Unidrv)
 {
     if (description == nullptr) return;
     std::vector<DxdNodeHandle> features;

@@ -30,9 +30,10 @@ public:
     // Maps nothing.
     CKeywordMap() = default;
     // Reads every top-level feature of the description (the first of a name
-    // counts) under the key of the core whose map applies to the kind
-    // (KeywordMapCore).
-    CKeywordMap(CDeviceDescription_PlugIn* description, CoreKind kind);
+    // counts) under the key of the core: the Unidrv core's for the Unidrv
+    // core, the PostScript core's for any other. The description's
+    // KeywordMap picks the core for the kind asked (KeywordMapCore).
+    CKeywordMap(CDeviceDescription_PlugIn* description, CoreKind core);
 
     // The keyword-map attribute this map was read from.
     const char* Key() const { return KeyOf(unidrvCore_); }

@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "dxd/devicedescription.h"
 #include "dxd/dxdfilelist.h"
 #include "spooler/printerid.h"
 #include "spooler/userregistrypath.h"
@@ -12,12 +11,6 @@ namespace Kvpf {
 CPrinterContext::CPrinterContext(HANDLE hPrinter) : printer_(hPrinter) {}
 
 CPrinterContext::~CPrinterContext() = default;
-
-const CKeywordMap& CPrinterContext::KeywordMap(CoreKind kind) const
-{
-    static const CKeywordMap kNone;
-    return description_ != nullptr ? description_->KeywordMap(kind) : kNone;
-}
 
 std::unique_ptr<CPrinterContext> CPrinterContext::Bind(HANDLE hPrinter)
 {

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "dxd/dxdsingleton.h"
-#include "privatedevmode.h"
 #include "profile/passwordscramble.h"
 #include "win/types.h"
 
@@ -18,7 +17,6 @@ namespace Kvpf {
 
 class CDeviceDescription_PlugIn;
 class CDxdFileInfo;
-class CKeywordMap;
 
 class CPrinterContext {
 public:
@@ -38,9 +36,6 @@ public:
     // The model's description, owned by the cache; null when it cannot be
     // built.
     CDeviceDescription_PlugIn* Description() const { return description_; }
-    // The description's keyword map under the core kind (the description's
-    // KeywordMap); an empty map without a description.
-    const CKeywordMap& KeywordMap(CoreKind kind) const;
     // Where the description came from, or why there is none.
     const DxdLoadInfo& LoadInfo() const { return loadInfo_; }
     // The driver's information as read at binding; null when the spooler

@@ -65,6 +65,14 @@ SpoolerBlock ReadSized(Call&& call, DWORD firstOffer)
 
 }  // namespace detail
 
+// The error of a call that failed and set the thread's last error;
+// ERROR_GEN_FAILURE when it set none.
+inline DWORD LastCallError()
+{
+    const DWORD error = GetLastError();
+    return error != ERROR_SUCCESS ? error : ERROR_GEN_FAILURE;
+}
+
 // For the calls that return BOOL and set the last error:
 // call(buffer, capacity, &needed) -> BOOL. firstOffer 0 asks for the size
 // with no buffer first.
@@ -73,9 +81,7 @@ SpoolerBlock ReadSpoolerBlock(Call&& call, DWORD firstOffer = 0)
 {
     return detail::ReadSized(
         [&](BYTE* buffer, DWORD capacity, DWORD* needed) -> DWORD {
-            if (call(buffer, capacity, needed)) return ERROR_SUCCESS;
-            const DWORD error = GetLastError();
-            return error != ERROR_SUCCESS ? error : ERROR_GEN_FAILURE;
+            return call(buffer, capacity, needed) ? ERROR_SUCCESS : LastCallError();
         },
         firstOffer);
 }

@@ -127,16 +127,13 @@ std::u16string FirstPreferredUiLanguage()
     // with the size; the protocol counts bytes, and that answer is its first
     // "too small".
     ULONG count = 0;
-    const SpoolerBlock block = ReadSpoolerBlock([&](BYTE* buffer, DWORD capacity, DWORD* needed) -> BOOL {
+    const SpoolerBlock block = ReadSpoolerValue([&](BYTE* buffer, DWORD capacity, DWORD* needed) -> DWORD {
         ULONG characters = capacity / sizeof(WCHAR);
         const BOOL read =
             GetUserPreferredUILanguages(MUI_LANGUAGE_NAME, &count, reinterpret_cast<PZZWSTR>(buffer), &characters);
         *needed = characters * sizeof(WCHAR);
-        if (read && buffer == nullptr && characters != 0) {
-            SetLastError(ERROR_INSUFFICIENT_BUFFER);
-            return FALSE;
-        }
-        return read;
+        if (!read) return LastCallError();
+        return buffer == nullptr && characters != 0 ? ERROR_INSUFFICIENT_BUFFER : ERROR_SUCCESS;
     });
     const auto* text = block.As<WCHAR>();
     if (text == nullptr) return {};
@@ -292,14 +289,13 @@ SpoolerBlock ReadFileVersionBlock(const WCHAR* path)
     // The size call's answer is the first "too small"; the read takes the
     // handle it gave.
     DWORD handle = 0;
-    return ReadSpoolerBlock([&](BYTE* buffer, DWORD capacity, DWORD* needed) -> BOOL {
+    return ReadSpoolerValue([&](BYTE* buffer, DWORD capacity, DWORD* needed) -> DWORD {
         if (buffer == nullptr) {
             *needed = GetFileVersionInfoSizeW(path, &handle);
-            if (*needed != 0) SetLastError(ERROR_INSUFFICIENT_BUFFER);
-            return FALSE;
+            return *needed != 0 ? ERROR_INSUFFICIENT_BUFFER : LastCallError();
         }
         *needed = capacity;
-        return GetFileVersionInfoW(path, handle, capacity, buffer);
+        return GetFileVersionInfoW(path, handle, capacity, buffer) ? ERROR_SUCCESS : LastCallError();
     });
 }
 
