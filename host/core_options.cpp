@@ -172,7 +172,7 @@ int RunCoreOptions(const Arguments& args, std::ostream& out)
     if (buffer.empty()) {
         // Neither a file nor the user's default: a new devmode at the
         // defaults, which a named file then keeps.
-        coredriver::CoreDriverUI ui(printer.get(), parsed.printer);
+        coredriver::CoreDriverUI ui(printer.get(), parsed.printer, core.get());
         buffer = NewCoreDevmode(ui, publicModel);
         changed = !parsed.devmodeFile.empty();
         if (changed)

@@ -163,7 +163,7 @@ void SettingsSession::BindDevmode(const std::string& printerName, const std::str
         givenDevmode_ = true;
         source_ = "the user's default devmode";
     } else {
-        coredriver::CoreDriverUI ui(printer_.get(), printerName);
+        coredriver::CoreDriverUI ui(printer_.get(), printerName, core_.get());
         devmode_ = NewCoreDevmode(ui);
         newDevmode_ = true;
         source_ = devmodeFile.empty() ? "the defaults" : "new devmode file " + devmodeFile + " at the defaults";

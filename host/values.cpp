@@ -177,7 +177,7 @@ private:
     // plug-in.
     std::vector<BYTE> NewDevmode(const std::string& printerName)
     {
-        coredriver::CoreDriverUI ui(printer_.get(), printerName);
+        coredriver::CoreDriverUI ui(printer_.get(), printerName, core_.get());
         return NewCoreDevmode(ui, *models_.GetModel(Kvpf::kPublicModel));
     }
 
