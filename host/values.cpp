@@ -13,6 +13,8 @@
 #include "devicemodelcontainer.h"
 #include "devicemodelplugin.h"
 #include "host/commands.h"
+#include "host/coredriver/coredriverui.h"
+#include "host/coredriver/corepublicdevmode.h"
 #include "host/devmode_file.h"
 #include "host/host_error.h"
 #include "host/printer_handle.h"
