@@ -53,6 +53,10 @@ void BM_HostCommand(benchmark::State& state)
     RunHost({"install", testsupport::SamplePrinterFolder(), kPrinter}, root.Path());
     std::ofstream(root.Path() + "/sheet.txt") << "page #2\nselect CMB_T003_SelectFavoriteName #0\npage #1\nok\n";
     const std::vector<std::string> args = command.args(root.Path());
+    // A first run leaves what the later ones find (the sheet's devmode file,
+    // the stored default block), so it runs before the timing: every timed
+    // run then takes the same road.
+    RunHost(args, root.Path());
     for (auto _ : state) RunHost(args, root.Path());
 }
 BENCHMARK(BM_HostCommand)

@@ -164,21 +164,21 @@ int RunCoreOptions(const Arguments& args, std::ostream& out)
         // The user's default devmode, where set, the sheet's OK and a loaded
         // favorite keep the core's features as they keep the plug-in's.
         buffer = ReadUserDevmode(printer.get());
-        if (!buffer.empty()) {
-            out << "Settings: the user's default devmode\n";
-        } else {
-            coredriver::CoreDriverUI ui(printer.get(), parsed.printer);
-            buffer = NewCoreDevmode(ui, publicModel);
-            out << "Settings: the core driver's defaults\n";
-        }
+        if (!buffer.empty()) out << "Settings: the user's default devmode\n";
     } else if (std::filesystem::exists(parsed.devmodeFile)) {
         buffer = ReadDevmodeFile(parsed.devmodeFile);
         out << "Settings: devmode file " << parsed.devmodeFile << "\n";
-    } else {
-        coredriver::CoreDriverUI ui(printer.get(), parsed.printer);
+    }
+    if (buffer.empty()) {
+        // Neither a file nor the user's default: a new devmode at the
+        // defaults, which a named file then keeps.
+        coredriver::CoreDriverUI ui(printer.get(), parsed.printer, core.get());
         buffer = NewCoreDevmode(ui, publicModel);
-        changed = true;
-        out << "Settings: new devmode file " << parsed.devmodeFile << " at the defaults\n";
+        changed = !parsed.devmodeFile.empty();
+        if (changed)
+            out << "Settings: new devmode file " << parsed.devmodeFile << " at the defaults\n";
+        else
+            out << "Settings: the core driver's defaults\n";
     }
     for (const auto& [feature, option] : parsed.changes) {
         auto* devmode = reinterpret_cast<DEVMODEW*>(buffer.data());

@@ -58,7 +58,7 @@ public:
         // asked before the public part is made, whose own default block the
         // plug-in may store.
         const bool stored = HasStoredDefault(param);
-        std::vector<BYTE> publicPart = NewPublicDevmode();
+        std::vector<BYTE> publicPart = NewCoreDevmode(ui_);
         param.pPublicDMIn = reinterpret_cast<DEVMODEW*>(publicPart.data());
         const HRESULT hr = ui_.DevMode(OEMDM_DEFAULT, param);
         if (hr != S_OK) throw HostError("OEMDM_DEFAULT failed: " + ResultName(hr));
@@ -96,11 +96,6 @@ public:
     }
 
 private:
-    std::vector<BYTE> NewPublicDevmode()
-    {
-        return NewCoreDevmode(ui_);
-    }
-
     // Reads the stores as the plug-in will, into a scratch block.
     bool HasStoredDefault(const OEMDMPARAM& request)
     {

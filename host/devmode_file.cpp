@@ -19,6 +19,11 @@
 
 namespace host {
 
+// The core driver, which sees none of the plug-ins' headers, knows their
+// devmode block by the signature they give it.
+static_assert(coredriver::kPluginSignature == Kvpf::kOemDevmodeSignature,
+              "the core driver checks the plug-ins' own devmode signature");
+
 namespace {
 
 Kvpf::OemPrivateDevmode* PluginBlock(std::vector<BYTE>& devmode)

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "devicemodel.h"
-#include "host/coredriver/coredriverui.h"
-#include "host/coredriver/corepublicdevmode.h"
 #include "win/printcore.h"
-#include "win/scoped.h"
 #include "win/types.h"
 
 namespace host {
+
+namespace coredriver {
+class CoreDriverUI;
+}
 
 // A devmode of the core's defaults, with the public fields that have an
 // option list, a number or a form name as their default set to it, the

@@ -28,6 +28,7 @@
 #include "host/printer_handle.h"
 #include "host/utf8_text.h"
 #include "host/coredriver/coredriverui.h"
+#include "host/coredriver/corepublicdevmode.h"
 #include "dxd/dxdsingleton.h"
 #include "entry/ticket/ptelements.h"
 #include "machine/machine.h"

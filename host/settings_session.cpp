@@ -15,6 +15,7 @@
 #include "devicemodelcontainer.h"
 #include "devicemodelpublic.h"
 #include "devmodehandler.h"
+#include "host/coredriver/coredriverui.h"
 #include "host/devmode_file.h"
 #include "host/host_error.h"
 #include "host/printer_handle.h"
@@ -163,7 +164,7 @@ void SettingsSession::BindDevmode(const std::string& printerName, const std::str
         givenDevmode_ = true;
         source_ = "the user's default devmode";
     } else {
-        coredriver::CoreDriverUI ui(printer_.get(), printerName);
+        coredriver::CoreDriverUI ui(printer_.get(), printerName, core_.get());
         devmode_ = NewCoreDevmode(ui);
         newDevmode_ = true;
         source_ = devmodeFile.empty() ? "the defaults" : "new devmode file " + devmodeFile + " at the defaults";

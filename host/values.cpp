@@ -13,6 +13,8 @@
 #include "devicemodelcontainer.h"
 #include "devicemodelplugin.h"
 #include "host/commands.h"
+#include "host/coredriver/coredriverui.h"
+#include "host/coredriver/corepublicdevmode.h"
 #include "host/devmode_file.h"
 #include "host/host_error.h"
 #include "host/printer_handle.h"
@@ -177,7 +179,7 @@ private:
     // plug-in.
     std::vector<BYTE> NewDevmode(const std::string& printerName)
     {
-        coredriver::CoreDriverUI ui(printer_.get(), printerName);
+        coredriver::CoreDriverUI ui(printer_.get(), printerName, core_.get());
         return NewCoreDevmode(ui, *models_.GetModel(Kvpf::kPublicModel));
     }
 

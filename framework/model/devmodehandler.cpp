@@ -12,6 +12,7 @@
 #include "support/debuglog.h"
 #include "support/kvfile.h"
 #include "support/levellog.h"
+#include "support/measure.h"
 #include "win/files.h"
 #include "win/littleendian.h"
 #include "win/nls.h"
@@ -113,13 +114,6 @@ DWORD CDevmodeHandler::GetDriverVersion()
         start = dot + 1;
     }
     return (((parts[0] << 12) | ((parts[1] & 0xF) << 8) | (parts[2] & 0xFF)) << 16) | (parts[3] & 0xFFFF);
-}
-
-bool CDevmodeHandler::IsUsMeasure()
-{
-    WCHAR text[8] = {};
-    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, text, 8) <= 0) return false;
-    return text[0] == u'1' && text[1] == 0;
 }
 
 bool CDevmodeHandler::EnsureDescription()

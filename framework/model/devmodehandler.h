@@ -102,8 +102,6 @@ public:
     std::int32_t GetCoreDriverKind() const { return coreKind_; }
 
     static DWORD GetDriverVersion();
-    // The user's locale measures in U.S. units.
-    static bool IsUsMeasure();
     // The ".cfg" profile of the first handler of the process (empty before
     // one); the debug log keeps it and reads its mask from it.
     static std::u16string GetProcessProfilePath();

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "spooler/spoolerblock.h"
+#include "support/measure.h"
 #include "win/spooler.h"
 #include "win/types.h"
 
@@ -43,19 +44,6 @@ inline constexpr std::uint16_t kFormsCommon = 2;
 
 // The paper id of a user-defined size.
 inline constexpr std::int32_t kUserPaperId = 256;
-
-// A length in micrometres in the tenths of a millimetre that the public
-// devmode, the device capabilities and the device data model give, to the
-// nearest tenth (halves away from zero): a size a point conversion left at
-// 296990 micrometres is 2970, not 2969.
-// Worked in 64 bits: any 32-bit length has its answer, the extremes too.
-constexpr std::int32_t TenthsOfMillimetre(std::int32_t micrometres)
-{
-    const std::int64_t length = micrometres;
-    return static_cast<std::int32_t>(length >= 0 ? (length + 50) / 100 : -((50 - length) / 100));
-}
-static_assert(TenthsOfMillimetre(296990) == 2970 && TenthsOfMillimetre(-296950) == -2970);
-static_assert(TenthsOfMillimetre(2147483647) == 21474836 && TenthsOfMillimetre(-2147483647 - 1) == -21474836);
 
 // Database access levels of CForm::GetDatabaseAccess.
 inline constexpr std::int32_t kFormAccessNone = 1;    // cannot add forms

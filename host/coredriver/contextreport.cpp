@@ -68,7 +68,7 @@ std::string DescribePrivateEscape(DWORD escape, const void* input, DWORD inputSi
 {
     std::string line = FourCharacters(escape);
     switch (escape) {
-    case 0x4650446Du:  // 'FPDm'
+    case kRenderQueryEscape:
         line += " request " + std::to_string(DwordAt(input, inputSize, 0));
         if (output == nullptr)
             line += " (size)";

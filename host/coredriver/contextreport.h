@@ -12,6 +12,13 @@
 
 namespace host::coredriver {
 
+// The plug-ins' private escapes are 'FPD' and a letter: this prefix above
+// the code's lowest byte.
+inline constexpr DWORD kPrivateEscapePrefix = 0x465044;  // 'FPD'
+// 'FPDm': the plug-ins' query of the rendering side (a size, a handshake,
+// a devmode), whose answer is its result.
+inline constexpr DWORD kRenderQueryEscape = 0x4650446D;
+
 // One document event the user-interface plug-in answered.
 struct DocumentEventRecord {
     int event = 0;

@@ -59,7 +59,7 @@ PFN AsPfn(auto function) { return reinterpret_cast<PFN>(function); }
 // The escapes whose answer is what they ask, with or without an output
 // buffer: whether a code is supported, and the plug-ins' query 'FPDm' (a
 // size, a handshake).
-bool IsQueryEscape(DWORD escape) { return escape == QUERYESCSUPPORT || escape == 0x4650446Du; }
+bool IsQueryEscape(DWORD escape) { return escape == QUERYESCSUPPORT || escape == kRenderQueryEscape; }
 
 // The size of a devmode given by the application, its driver extra with it.
 std::vector<BYTE> CopyOfDevmode(const DEVMODEW* devmode)
@@ -328,10 +328,9 @@ int CoreDevice::Escape(DWORD escape, const void* input, DWORD inputSize, void* o
     // question whose answer is its result, cannot wait for the rendering:
     // the device answers it, and it is not kept.
     const bool asksNoAnswer = output == nullptr && outputSize == 0 && !IsQueryEscape(escape);
-    if (!spooling_ || !asksNoAnswer) return Answer(escape, input, inputSize, output, outputSize, {});
     const ULONG answer = Hook(escape, input, inputSize, output, outputSize);
     std::string said;
-    if (static_cast<int>(answer) > 0) {
+    if (spooling_ && asksNoAnswer && static_cast<int>(answer) > 0) {
         const auto* bytes = static_cast<const BYTE*>(input);
         spooledEscapes_.push_back({escape, std::vector<BYTE>(bytes, bytes + (bytes != nullptr ? inputSize : 0)),
                                    spooledPages_, spooledPageOpen_});
@@ -363,7 +362,7 @@ void CoreDevice::NoteEscape(DWORD escape, const void* input, DWORD inputSize, co
                             int answer, const std::string& said)
 {
     // The private escapes ('FPD' and a letter) are the plug-ins' own.
-    if ((escape >> 8) == 0x465044u)
+    if ((escape >> 8) == kPrivateEscapePrefix)
         driver_.NoteEscape(printer_,
                            DescribePrivateEscape(escape, input, inputSize, output, outputSize, answer) + said);
 }

@@ -41,23 +41,41 @@ void CreateUiPluginObject(HMODULE module, REFCLSID classId, REFIID interfaceId, 
 CoreDriverUI::CoreDriverUI(HANDLE printer, const std::string& printerName, CoreKind core)
     : printer_(printer), module_(LoadUiPlugin(printer, printerName))
 {
-    CreateUiPluginObject(module_.get(), CLSID_OEMUI, IID_IPrintOemUI2, "IPrintOemUI2", plugin_.outVoid());
-    DWORD needed = 0;
-    HRESULT hr = plugin_->GetInfo(OEMGI_GETSIGNATURE, &signature_, sizeof signature_, &needed);
-    if (FAILED(hr) || signature_ != kPluginSignature)
-        throw HostError("the user-interface plug-in's signature is not the driver's (GetInfo: " + ResultName(hr) +
-                        ")");
-
+    CreatePlugin();
     if (core == CoreKind::PostScript) {
         helper_ = OpenPostScriptCore(printer, printerName);
     } else {
         uniHelper_ = win::ScopedInterface<IPrintCoreHelperUni>(machine::CreateUnidrvCore());
         if (!uniHelper_) throw HostError("the Unidrv core cannot be made");
     }
+    PublishCore();
+}
+
+CoreDriverUI::CoreDriverUI(HANDLE printer, const std::string& printerName, IPrintCoreHelperPS* core)
+    : printer_(printer), module_(LoadUiPlugin(printer, printerName))
+{
+    CreatePlugin();
+    core->AddRef();
+    helper_.reset(core);
+    PublishCore();
+}
+
+void CoreDriverUI::CreatePlugin()
+{
+    CreateUiPluginObject(module_.get(), CLSID_OEMUI, IID_IPrintOemUI2, "IPrintOemUI2", plugin_.outVoid());
+    DWORD needed = 0;
+    const HRESULT hr = plugin_->GetInfo(OEMGI_GETSIGNATURE, &signature_, sizeof signature_, &needed);
+    if (FAILED(hr) || signature_ != kPluginSignature)
+        throw HostError("the user-interface plug-in's signature is not the driver's (GetInfo: " + ResultName(hr) +
+                        ")");
+}
+
+void CoreDriverUI::PublishCore()
+{
     coreUI_ = win::ScopedInterface<IPrintCoreUI2>(machine::CreateCoreUI());
     // The helper first, then the core's user interface, as the core
     // publishes them.
-    hr = plugin_->PublishDriverInterface(CoreHelper());
+    HRESULT hr = plugin_->PublishDriverInterface(CoreHelper());
     if (FAILED(hr)) throw HostError("PublishDriverInterface (core helper): " + ResultName(hr));
     hr = plugin_->PublishDriverInterface(coreUI_.get());
     if (FAILED(hr)) throw HostError("PublishDriverInterface (IPrintCoreUI2): " + ResultName(hr));

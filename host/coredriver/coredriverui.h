@@ -44,6 +44,9 @@ enum class CoreKind { PostScript, Unidrv };
 class CoreDriverUI {
 public:
     CoreDriverUI(HANDLE printer, const std::string& printerName, CoreKind core = CoreKind::PostScript);
+    // The plug-in is given the PostScript core the caller already opened on
+    // the printer, which the object holds a reference to while it lives.
+    CoreDriverUI(HANDLE printer, const std::string& printerName, IPrintCoreHelperPS* core);
     CoreDriverUI(const CoreDriverUI&) = delete;
     CoreDriverUI& operator=(const CoreDriverUI&) = delete;
     ~CoreDriverUI();
@@ -95,6 +98,12 @@ public:
     BYTE* PluginBlock(const DEVMODEW* devmode) const;
 
 private:
+    // Makes the plug-in's object and checks its signature; raises HostError.
+    void CreatePlugin();
+    // Publishes the core's helper, then its user interface, to the plug-in;
+    // raises HostError.
+    void PublishCore();
+
     // A new devmode goes through the plug-in's merge of its own block, as
     // every devmode the core hands on does: the block's first settings (the
     // paper of the user's measure, the profile's duplex) are then applied

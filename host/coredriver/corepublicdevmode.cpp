@@ -12,9 +12,9 @@
 #include "machine/printcore.h"
 #include "spooler/driverinfo.h"
 #include "spooler/spoolerblock.h"
+#include "support/measure.h"
 #include "support/wholenumber.h"
 #include "win/devmode.h"
-#include "win/nls.h"
 #include "win/spooler.h"
 
 namespace host {
@@ -138,8 +138,8 @@ void FollowPaper(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode, co
     std::memset(devmode->dmFormName, 0, sizeof devmode->dmFormName);
     std::memcpy(devmode->dmFormName, form->name.c_str(),
                 std::min<std::size_t>(form->name.size(), CCHFORMNAME - 1) * sizeof(char16_t));
-    devmode->dmPaperWidth = static_cast<short>(Tenths(form->width));
-    devmode->dmPaperLength = static_cast<short>(Tenths(form->length));
+    devmode->dmPaperWidth = static_cast<short>(Kvpf::TenthsOfMillimetre(form->width));
+    devmode->dmPaperLength = static_cast<short>(Kvpf::TenthsOfMillimetre(form->length));
     devmode->dmFields = (devmode->dmFields | DM_PAPERSIZE | DM_FORMNAME) & ~(DM_PAPERWIDTH | DM_PAPERLENGTH);
 }
 
@@ -260,10 +260,7 @@ void PublicFieldsFollowCore(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* 
 
 std::string InitialPaper()
 {
-    WCHAR measure[8] = {};
-    const bool usUnits = GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure, 8) > 0 && measure[0] == u'1' &&
-                         measure[1] == 0;
-    return usUnits ? "Letter" : "A4";
+    return Kvpf::IsUsMeasure() ? "Letter" : "A4";
 }
 
 void ResolveInitialDefaults(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode, DWORD size)

@@ -57,14 +57,6 @@ void ResolveInitialDefaults(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* 
 // U.S. units, else "A4".
 std::string InitialPaper();
 
-// Micrometres in the tenths of a millimetre of the public fields and the
-// device capabilities, to the nearest tenth (halves away from zero).
-constexpr std::int32_t Tenths(std::int32_t micrometres)
-{
-    const std::int64_t length = micrometres;
-    return static_cast<std::int32_t>(length >= 0 ? (length + 50) / 100 : -((50 - length) / 100));
-}
-
 // The bits of the job fields a new devmode fills with their defaults (copies,
 // orientation, collation, scale), which the core driver reads only when
 // they are marked.

@@ -6,6 +6,7 @@
 #include "host/coredriver/corepublicdevmode.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"
+#include "support/measure.h"
 #include "win/devcaps.h"
 
 namespace host::coredriver {
@@ -68,8 +69,8 @@ DWORD CoreAnswer(IPrintCoreHelper* core, CoreKind kind, WORD capability, BYTE* o
                               feature, papers[i].c_str(), "PaperDimension", &type, &data, &bytes)) &&
                     data != nullptr && bytes >= 8) {
                     std::memcpy(size, data, 8);
-                    size[0] = Tenths(size[0]);
-                    size[1] = Tenths(size[1]);
+                    size[0] = Kvpf::TenthsOfMillimetre(size[0]);
+                    size[1] = Kvpf::TenthsOfMillimetre(size[1]);
                 }
                 std::memcpy(output + 8 * i, size, 8);
             }

@@ -11,10 +11,8 @@
 namespace host::coredriver {
 namespace {
 
-constexpr DWORD kPrivateEscapePrefix = 0x465044;  // 'FPD' and a letter
-constexpr DWORD kAnnounce = 0x4650446C;           // 'FPDl'
-constexpr DWORD kRenderQuery = 0x4650446D;        // 'FPDm'
-constexpr DWORD kJobData = 0x4650446A;            // 'FPDj'
+constexpr DWORD kAnnounce = 0x4650446C;  // 'FPDl'
+constexpr DWORD kJobData = 0x4650446A;   // 'FPDj'
 constexpr DWORD kOverlayRequest = 0x5001;
 constexpr DWORD kWatermarkBracket = 0x5003;
 constexpr DWORD kOverlayOffset = 0x5004;
@@ -158,7 +156,7 @@ private:
         case kFormJob:
         case kOverlayDrawing:
         case kOverlayOffset: return 1;
-        case kRenderQuery: return RenderQuery(Int32At(input, inputSize, 0), output, outputSize);
+        case kRenderQueryEscape: return RenderQuery(Int32At(input, inputSize, 0), output, outputSize);
         case kJobQuery: {
             const std::array<std::int32_t, 3> job{1, kA4At600.dpiX, 0};
             if (output == nullptr || outputSize < kJobQuerySize) return -1;
