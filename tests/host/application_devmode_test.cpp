@@ -58,8 +58,6 @@ const ApplicationPaper kPapers[] = {
 class ApplicationDevmodeTest : public hosttest::SamplePrinterHostTest,
                                public testing::WithParamInterface<ApplicationPaper> {
 protected:
-    std::string File(const std::string& name) const { return io_ + "/" + name; }
-
     // The devmode file as the application leaves it: the core driver's new
     // devmode with the paper's public fields set and marked.
     std::string ApplicationDevmode()
