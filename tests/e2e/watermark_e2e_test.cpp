@@ -599,8 +599,9 @@ TEST_F(WatermarkPrintTest, FromThePrintHostEveryPagePrintsTheWatermarkItPrintsWi
             for (int page = 2; page <= kPages; ++page) {
                 const std::size_t kept =
                     printtest::Count(printed.out, "-> 1, kept after page " + std::to_string(page - 1) + "\n");
-                EXPECT_EQ(kept, printtest::Count(printed.out, "-> 1, played before page " + std::to_string(page) + "\n"))
-                    << name << " page " << page;
+                const std::size_t played =
+                    printtest::Count(printed.out, "-> 1, played before page " + std::to_string(page) + "\n");
+                EXPECT_EQ(kept, played) << name << " page " << page;
                 keptBefore += kept;
             }
             // Every text kept is kept before some page.
