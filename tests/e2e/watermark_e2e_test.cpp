@@ -591,15 +591,21 @@ TEST_F(WatermarkPrintTest, FromThePrintHostEveryPagePrintsTheWatermarkItPrintsWi
             // Each watermark text the application's context was sent is kept,
             // then played before the page it was sent for.
             const std::size_t sent = printtest::Count(direct.out, "private escape 'FPDo'");
+            ASSERT_GT(sent, 0u) << name << "\n" << direct.out;
             EXPECT_EQ(printtest::Count(printed.out, "'FPDo' {0, 65536}, 65548 bytes -> 1, kept "), sent) << name;
             EXPECT_EQ(printtest::Count(printed.out, "'FPDo' {0, 65536}, 65548 bytes -> 1, played "), sent) << name;
-            EXPECT_EQ(printtest::Count(printed.out, "-> 1, kept before the first page"),
-                      printtest::Count(printed.out, "-> 1, played before page 1"))
-                << name;
-            for (int page = 2; page <= kPages; ++page)
-                EXPECT_EQ(printtest::Count(printed.out, "-> 1, kept after page " + std::to_string(page - 1) + "\n"),
-                          printtest::Count(printed.out, "-> 1, played before page " + std::to_string(page) + "\n"))
-                    << name << " page " << page;
+            std::size_t keptBefore = printtest::Count(printed.out, "-> 1, kept before the first page");
+            EXPECT_EQ(keptBefore, printtest::Count(printed.out, "-> 1, played before page 1")) << name;
+            for (int page = 2; page <= kPages; ++page) {
+                const std::size_t kept =
+                    printtest::Count(printed.out, "-> 1, kept after page " + std::to_string(page - 1) + "\n");
+                const std::size_t played =
+                    printtest::Count(printed.out, "-> 1, played before page " + std::to_string(page) + "\n");
+                EXPECT_EQ(kept, played) << name << " page " << page;
+                keptBefore += kept;
+            }
+            // Every text kept is kept before some page.
+            EXPECT_EQ(keptBefore, sent) << name;
         }
     }
 }

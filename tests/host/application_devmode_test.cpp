@@ -40,23 +40,24 @@ struct ApplicationPaper {
     // What the sheet shows of the paper: a line of its listing.
     const char* shown;
     const char* script;  // opens the paper's dialog, where there is one, then OK
+    // The form OK names in the plug-in's block (the application leaves it
+    // empty).
+    const char* formName;
 };
 
 const ApplicationPaper kPapers[] = {
     {"Legal", {"public:dmPaperSize=5"}, kPaperSizeBit, "Legal", "2159", "3556", nullptr, nullptr, 612, 1008,
-     "ComboBox enabled \"Legal\" CMB_T013_PaperSize", "list\nok\n"},
+     "ComboBox enabled \"Legal\" CMB_T013_PaperSize", "list\nok\n", "Legal"},
     {"Custom5x7",
      {"public:dmPaperSize=256", "public:PaperWidth=1270", "public:PaperLength=1778"},
      kPaperSizeBit | kPaperWidthBit | kPaperLengthBit, "SpecifySize", "1270", "1778", "1270", "1778", 360, 504,
      "Edit enabled \"177.8\" SPN_D034_CustomPageLength",
-     "select CMB_T013_PaperSize Custom Size\nclick RB_D021_Millimeter\nlist\nok\nok\n"},
+     "select CMB_T013_PaperSize Custom Size\nclick RB_D021_Millimeter\nlist\nok\nok\n", "Custom Page Size"},
 };
 
 class ApplicationDevmodeTest : public hosttest::SamplePrinterHostTest,
                                public testing::WithParamInterface<ApplicationPaper> {
 protected:
-    std::string File(const std::string& name) const { return io_ + "/" + name; }
-
     // The devmode file as the application leaves it: the core driver's new
     // devmode with the paper's public fields set and marked.
     std::string ApplicationDevmode()
@@ -115,14 +116,15 @@ TEST_P(ApplicationDevmodeTest, TheSheetShowsTheApplicationsPaperAndOkKeepsItInTh
 {
     const ApplicationPaper& paper = GetParam();
     const std::string devmode = ApplicationDevmode();
-    WriteHostFile(File("script.txt"), paper.script);
-    const ProcessResult sheet =
-        Run({"sheet", kSamplePrinter, "document", "--devmode", devmode, "--script", File("script.txt")});
+    const std::string asTheApplicationLeftIt = testsupport::ReadHostFile(devmode);
+    const ProcessResult sheet = Sheet(paper.script, {.devmode = devmode});
     ASSERT_EQ(sheet.exitCode, 0) << sheet.err << sheet.out;
     EXPECT_THAT(sheet.out, HasSubstr(paper.shown));
     EXPECT_THAT(sheet.out, HasSubstr("result ok\n"));
     ExpectPaperOf(devmode);
     // OK wrote the plug-in's own side into the devmode's block.
+    EXPECT_TRUE(testsupport::ReadHostFile(devmode) != asTheApplicationLeftIt) << "OK left the devmode file as it was";
+    EXPECT_EQ(DevmodeValue(devmode, "SelectedFormName"), paper.formName);
     if (paper.customWidth != nullptr) {
         EXPECT_EQ(DevmodeValue(devmode, "CustomPageWidth"), paper.customWidth);
         EXPECT_EQ(DevmodeValue(devmode, "CustomPageLength"), paper.customLength);

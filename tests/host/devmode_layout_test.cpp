@@ -35,8 +35,6 @@ constexpr const char* kGainedFeature = R"(*Feature: GainedTray
 
 class DevmodeLayoutTest : public hosttest::SamplePrinterHostTest {
 protected:
-    std::string File(const char* name) const { return io_ + "/" + name; }
-
     // Replaces `from` by `to` in an installed file, in the file's own line
     // ends.
     void EditInstalled(const std::u16string& file, std::string from, std::string to)

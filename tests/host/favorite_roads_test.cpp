@@ -67,16 +67,6 @@ const std::vector<std::pair<const char*, const char*>> kChosenEffectFaults = {};
 
 class FavoriteRoadsTest : public hosttest::SamplePrinterHostTest {
 protected:
-    std::string File(const std::string& name) const { return io_ + "/" + name; }
-
-    // The command's words with "--devmode FILE", or none for "" (the user's
-    // default devmode, the printing preferences).
-    static std::vector<std::string> OnDevmode(std::vector<std::string> args, const std::string& devmode)
-    {
-        if (!devmode.empty()) args.insert(args.end(), {"--devmode", devmode});
-        return args;
-    }
-
     // Runs the document sheet over the devmode with the script, or over the
     // printing preferences for "".
     std::string Sheet(const std::string& devmode, const std::string& script)
@@ -290,11 +280,18 @@ TEST_P(FavoriteSaveRoadTest, TheFavoriteLoadsOnEveryRoadAsTheSettingsItWasSavedF
     hosttest::JobDrawings drawings(File("drawn"));
     std::vector<std::string> lost;
     std::string said;
+    // Rows that expect the same of the job (two settings of one effect) are
+    // compared with it once, and each judged.
+    std::vector<std::pair<const hosttest::ExpectedEffect*, std::string>> compared;
     for (const hosttest::EffectRow& row : kChosenEffects) {
         const auto fault = std::find_if(kChosenEffectFaults.begin(), kChosenEffectFaults.end(),
                                         [&](const auto& f) { return std::string(f.first) == row.key; });
-        hosttest::CheckEffect(row.key, row.effect, fault == kChosenEffectFaults.end() ? nullptr : fault->second,
-                              printed, defaultsJob, drawings, lost, said);
+        auto same = std::find_if(compared.begin(), compared.end(), [&](const auto& c) { return *c.first == row.effect; });
+        if (same == compared.end())
+            same = compared.insert(compared.end(),
+                                   {&row.effect, hosttest::UnmetEffectOf(row.effect, printed, defaultsJob, drawings)});
+        hosttest::JudgeEffect(row.key, same->second, fault == kChosenEffectFaults.end() ? nullptr : fault->second,
+                              lost, said);
     }
     std::cout << said;
     EXPECT_TRUE(lost.empty()) << ::testing::PrintToString(lost);

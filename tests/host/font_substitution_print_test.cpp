@@ -31,8 +31,6 @@ protected:
         if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript (scripts/setup.sh)";
     }
 
-    std::string File(const std::string& name) const { return io_ + "/" + name; }
-
     // The bytes of the job printed from the document that sets ten "i" in
     // DejaVu Sans Bold.
     std::string PrintTrueTypeText(const std::string& name)

@@ -163,21 +163,42 @@ inline std::vector<double> Turned(std::vector<double> grid, int turns)
     return grid;
 }
 
-// Which sheet of the job `before` (from 1) the ink of the box shows, drawn
-// at any size and turned by any quarters: the one whose ink is most alike;
-// 0 for a box without ink. -1, with `why`, when no sheet is like it or two
-// are alike enough to be taken for each other.
-inline int PageShown(const DrawnSheet& s, const Box& box, const DrawnJob& before, std::string& why)
+// The ink of a sheet as PageShown compares it: its box on the sheet, and
+// its grid (empty for a blank sheet).
+struct PageInk {
+    Box box;
+    std::vector<double> grid;
+};
+
+// The ink of each sheet of a job, read once for all the boxes compared
+// with it.
+inline std::vector<PageInk> PagesInk(const DrawnJob& job)
+{
+    std::vector<PageInk> pages;
+    for (const DrawnSheet& page : job.sheets) {
+        PageInk& ink = pages.emplace_back();
+        ink.box = InkBox(page, {0, 0, page.width, page.height});
+        if (!ink.box.Empty()) ink.grid = InkGrid(page, ink.box);
+    }
+    return pages;
+}
+
+// Which sheet of the job before (from 1; its sheets' ink in `before`) the
+// ink of the box shows, drawn at any size and turned by any quarters: the
+// one whose ink is most alike; 0 for a box without ink. -1, with `why`,
+// when no sheet is like it or two are alike enough to be taken for each
+// other.
+inline int PageShown(const DrawnSheet& s, const Box& box, const std::vector<PageInk>& before, std::string& why)
 {
     const Box ink = InkBox(s, box);
     if (ink.Empty()) return 0;
     const std::vector<double> grid = InkGrid(s, ink);
     std::vector<double> unlike;  // by sheet of before, the least difference
-    for (const DrawnSheet& page : before.sheets) {
+    for (const PageInk& page : before) {
         double least = 1e9;
-        const Box pageInk = InkBox(page, {0, 0, page.width, page.height});
+        const Box& pageInk = page.box;
         if (!pageInk.Empty()) {
-            const std::vector<double> pageGrid = InkGrid(page, pageInk);
+            const std::vector<double>& pageGrid = page.grid;
             for (int turns = 0; turns < 4; ++turns) {
                 // A page keeps its shape at any size.
                 const double wide = double(ink.Width()) / ink.Height();
@@ -290,15 +311,18 @@ struct ExpectedEffect {
     int count = 0;     // Sheets: the sheets drawn
     int width = 0, height = 0;  // Paper: the sheets' size in points
     // InkInside: the least distance of the ink from the left, bottom,
-    // right and top edge of each sheet, in points. InkMoved: how far the
-    // ink of each sheet moved right (left) and up (bottom) against the job
-    // before, on the front sides, and on the back sides (right, top).
+    // right and top edge of each sheet, in points.
     int left = 0, bottom = 0, right = 0, top = 0;
     // PagesPlaced: the sheet cut into `columns` by `rows` cells, and the
     // page of the job before (from 1; 0 none) each cell shows, cell by
     // cell left to right, top to bottom, sheet after sheet.
     int columns = 0, rows = 0;
     std::vector<int> pages = {};
+    // InkMoved: how far the ink of each sheet moved right and up against
+    // the job before, in points, on the front sides and on the back sides.
+    int frontRight = 0, frontUp = 0, backRight = 0, backUp = 0;
+
+    bool operator==(const ExpectedEffect&) const = default;
 };
 
 // The rows' words for the effects.
@@ -339,7 +363,12 @@ inline ExpectedEffect PagesInOrder(std::vector<int> pages) { return PagesPlaced(
 // `backRight`, `backUp` on the back sides.
 inline ExpectedEffect InkMoved(int right, int up, int backRight, int backUp)
 {
-    return {ExpectedEffect::InkMoved, "", 0, 0, 0, right, up, backRight, backUp};
+    ExpectedEffect effect{ExpectedEffect::InkMoved, ""};
+    effect.frontRight = right;
+    effect.frontUp = up;
+    effect.backRight = backRight;
+    effect.backUp = backUp;
+    return effect;
 }
 
 // Compares each sheet's ink extent (left, bottom, right, top) with the one
@@ -456,6 +485,7 @@ inline std::string UnmetEffect(const ExpectedEffect& effect, const std::string& 
             why << drawn.sheets.size() << " sheets drawn, not " << sheets << "; ";
             break;
         }
+        const std::vector<jobdrawing::PageInk> pagesBefore = jobdrawing::PagesInk(before);
         for (std::size_t i = 0; i < sheets; ++i) {
             const DrawnSheet& s = drawn.sheets[i];
             for (int row = 0; row < effect.rows; ++row)
@@ -466,7 +496,7 @@ inline std::string UnmetEffect(const ExpectedEffect& effect, const std::string& 
                     const std::size_t at = i * cells + static_cast<std::size_t>(row * effect.columns + column);
                     const int expected = at < effect.pages.size() ? effect.pages[at] : 0;
                     std::string unlike;
-                    const int shown = jobdrawing::PageShown(s, cell, before, unlike);
+                    const int shown = jobdrawing::PageShown(s, cell, pagesBefore, unlike);
                     if (shown != expected) {
                         why << "sheet " << i + 1 << ", cell " << row * effect.columns + column + 1 << " shows ";
                         if (shown < 0) why << "no page (" << unlike << ")";
@@ -494,7 +524,7 @@ inline std::string UnmetEffect(const ExpectedEffect& effect, const std::string& 
     case ExpectedEffect::InkMoved:
         CompareInkWithBefore(drawn, before, why, [&](std::size_t i, const DrawnSheet& was) {
             const bool back = i % 2 == 1;
-            const int right = back ? effect.right : effect.left, up = back ? effect.top : effect.bottom;
+            const int right = back ? effect.backRight : effect.frontRight, up = back ? effect.backUp : effect.frontUp;
             return std::array<int, 4>{was.left + right, was.bottom + up, was.right + right, was.top + up};
         });
         break;
@@ -527,26 +557,41 @@ inline bool ComparesWithTheJobBefore(const ExpectedEffect& effect)
            effect.kind == ExpectedEffect::InkMoved;
 }
 
-// Compares the job with the effect, the job's drawing made once by
-// `drawings`. `fault` is the reason the setting is on its test's list of
-// faults (none: not on it): an effect not met is lost but for a fault on the
-// list, which is said; a fault on the list whose job does what was set is
-// lost too, so that the row is taken off. `before` is the job without the
-// change, read only where the effect compares with it.
-inline void CheckEffect(const std::string& label, const ExpectedEffect& effect, const char* fault,
-                        const std::string& job, const std::string& before, JobDrawings& drawings,
-                        std::vector<std::string>& lost, std::string& said)
+// UnmetEffect of the job, the job's drawing made once by `drawings`.
+// `before` is the job without the change, read only where the effect
+// compares with it.
+inline std::string UnmetEffectOf(const ExpectedEffect& effect, const std::string& job, const std::string& before,
+                                 JobDrawings& drawings)
 {
     static const DrawnJob kNotDrawn;
     const bool drawn = SeenInTheDrawing(effect);
-    const std::string unmet = UnmetEffect(effect, job, drawn ? drawings.Of(job) : kNotDrawn,
-                                          ComparesWithTheJobBefore(effect) ? drawings.Of(before) : kNotDrawn);
+    return UnmetEffect(effect, job, drawn ? drawings.Of(job) : kNotDrawn,
+                       ComparesWithTheJobBefore(effect) ? drawings.Of(before) : kNotDrawn);
+}
+
+// Judges what the job did of a setting's effect (`unmet`, see UnmetEffect).
+// `fault` is the reason the setting is on its test's list of faults (none:
+// not on it): an effect not met is lost but for a fault on the list, which
+// is said; a fault on the list whose job does what was set is lost too, so
+// that the row is taken off.
+inline void JudgeEffect(const std::string& label, const std::string& unmet, const char* fault,
+                        std::vector<std::string>& lost, std::string& said)
+{
     if (unmet.empty() && fault != nullptr)
         lost.push_back(label + ": does what was set: off the list of faults");
     else if (!unmet.empty() && fault == nullptr)
         lost.push_back(label + ": not what was set: " + unmet);
     else if (!unmet.empty())
         said += label + ": not yet what was set (" + fault + "): " + unmet + "\n";
+}
+
+// Compares the job with the effect and judges it (UnmetEffectOf,
+// JudgeEffect).
+inline void CheckEffect(const std::string& label, const ExpectedEffect& effect, const char* fault,
+                        const std::string& job, const std::string& before, JobDrawings& drawings,
+                        std::vector<std::string>& lost, std::string& said)
+{
+    JudgeEffect(label, UnmetEffectOf(effect, job, before, drawings), fault, lost, said);
 }
 
 }  // namespace hosttest

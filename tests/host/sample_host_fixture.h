@@ -41,6 +41,17 @@ protected:
 
     ProcessResult Run(const std::vector<std::string>& args) { return RunHost(args, Root(), io_); }
 
+    // The file `name` in the test's folder.
+    std::string File(const std::string& name) const { return io_ + "/" + name; }
+
+    // The command's words with "--devmode FILE", or as they are for "" (the
+    // user's default devmode, the printing preferences).
+    static std::vector<std::string> OnDevmode(std::vector<std::string> args, const std::string& devmode)
+    {
+        if (!devmode.empty()) args.insert(args.end(), {"--devmode", devmode});
+        return args;
+    }
+
     // Runs a command that must succeed and gives its output.
     std::string Output(const std::vector<std::string>& args)
     {
@@ -53,7 +64,7 @@ protected:
     // as "script.txt".
     ProcessResult Sheet(const std::string& script, const SheetRun& run = {})
     {
-        const std::string path = io_ + "/script.txt";
+        const std::string path = File("script.txt");
         WriteHostFile(path, script);
         std::vector<std::string> args = {"sheet", run.printer, run.kind, "--script", path};
         if (!run.devmode.empty()) args.insert(args.end(), {"--devmode", run.devmode});
@@ -90,8 +101,8 @@ protected:
 
     // The whole machine (the printer's data, the user's stores and default
     // devmode, the favorites) kept as it is now under `name`, and put back.
-    void KeepMachineAs(const std::string& name) { KeepMachine(Root(), io_, io_ + "/machine-" + name); }
-    void PutMachineBackAs(const std::string& name) { PutMachineBack(Root(), io_, io_ + "/machine-" + name); }
+    void KeepMachineAs(const std::string& name) { KeepMachine(Root(), io_, File("machine-" + name)); }
+    void PutMachineBackAs(const std::string& name) { PutMachineBack(Root(), io_, File("machine-" + name)); }
 
     std::string io_;
 };

@@ -344,14 +344,13 @@ TEST_F(SettingsCommandsTest, ASettingKeptInThePrintersDataIsStoredThereWhateverI
 // OK and after it, and the preferences opened again keep what set made.
 TEST_F(SettingsCommandsTest, ASettingKeptBesideTheDevmodeIsSetBeforeAndAfterThePreferencesOk)
 {
-    WriteHostFile(io_ + "/ok.txt", "ok\n");
     const struct {
         const char* feature;
         const char* option;
         const char* back;
     } cases[] = {{"KVJobNotice", "Mail", "Off"}, {"KVJobRoute", "Relay", "Direct"}};
     for (const bool applied : {false, true}) {
-        if (applied) ASSERT_EQ(Run({"sheet", kSamplePrinter, "document", "--script", io_ + "/ok.txt"}).exitCode, 0);
+        if (applied) ASSERT_EQ(Sheet("ok\n").exitCode, 0);
         for (const auto& c : cases) {
             for (const char* option : {c.option, c.back}) {
                 SCOPED_TRACE(std::string(applied ? "after" : "before") + " the preferences' OK: " + c.feature + "=" +
@@ -361,7 +360,7 @@ TEST_F(SettingsCommandsTest, ASettingKeptBesideTheDevmodeIsSetBeforeAndAfterTheP
                 const std::string shown = std::string(": ") + option + "  [";
                 EXPECT_NE(FeatureLine(kSamplePrinter, c.feature).find(shown), std::string::npos);
                 if (!applied) continue;
-                ASSERT_EQ(Run({"sheet", kSamplePrinter, "document", "--script", io_ + "/ok.txt"}).exitCode, 0);
+                ASSERT_EQ(Sheet("ok\n").exitCode, 0);
                 EXPECT_NE(FeatureLine(kSamplePrinter, c.feature).find(shown), std::string::npos)
                     << "after the preferences' OK again";
             }

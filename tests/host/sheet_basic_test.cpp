@@ -31,7 +31,6 @@ protected:
         ASSERT_EQ(Run({"sheet", kSamplePrinter, "document", "--script", File("open.txt")}).exitCode, 0);
         ASSERT_EQ(Run({"set-value", kSamplePrinter, "PDLKind", "PLW"}).exitCode, 0);
     }
-    std::string File(const char* name) const { return io_ + "/" + name; }
     // Sets each FEATURE OPTION pair into the devmode file.
     void Settings(const char* devmode, std::initializer_list<std::pair<const char*, const char*>> pairs)
     {

@@ -37,6 +37,12 @@ struct ListedControl {
     std::vector<std::string> items;
 };
 
+// Whether the listing shows the control dimmed or hidden: no step reaches it.
+inline bool DimmedOrHidden(const ListedControl& c)
+{
+    return c.state.rfind("disabled", 0) == 0 || c.state.rfind("hidden", 0) == 0;
+}
+
 // The controls of one page or dialog as one listing shows them.
 struct ListedWindow {
     std::string kind;  // "page" or "dialog"
@@ -317,16 +323,6 @@ struct ChangeCheck {
 
 class SheetChangeTest : public SamplePrinterHostTest {
 protected:
-    std::string File(const std::string& name) const { return io_ + "/" + name; }
-
-    // The command's words with "--devmode FILE", or none for "" (the user's
-    // default devmode).
-    static std::vector<std::string> OnDevmode(std::vector<std::string> args, const std::string& devmode)
-    {
-        if (!devmode.empty()) args.insert(args.end(), {"--devmode", devmode});
-        return args;
-    }
-
     // The job printed into the file `name` (see JobOf).
     std::string PrintJob(const std::string& devmode, const std::string& name)
     {
@@ -519,26 +515,22 @@ protected:
 
     // Changes every control of the windows bound to a feature (`bindings`,
     // by layout entry) in one run of the sheet, then OK; and finds each
-    // change again. The run goes from the fresh devmode file into the
-    // changed one, or, with no files (both ""), over the printing
-    // preferences as a person changes them: the sheet opened without a
-    // devmode file, whose OK keeps the user's default devmode that the
-    // sheet opened again, `options`, `values` and `print` then read.
+    // change again. The run goes over the printing preferences as a person
+    // changes them: the sheet opened without a devmode file, whose OK keeps
+    // the user's default devmode that the sheet opened again, `options`,
+    // `values` and `print` then read.
     void ChangeEveryControl(const std::string& sheet, int pageNumber, const std::vector<ChangedWindow>& windows,
-                            const std::map<std::string, std::string>& bindings, const std::string& fresh,
-                            const std::string& changed, ChangeCheck& result)
+                            const std::map<std::string, std::string>& bindings, ChangeCheck& result)
     {
         const std::string pageStep = "page #" + std::to_string(pageNumber) + "\n";
-        const bool preferences = changed.empty();
         const std::map<std::string, OfferedFeature> freshOptions =
-            ParseOptionsListing(Output(OnDevmode({"options", kSamplePrinter}, fresh)));
-        const std::map<std::string, std::string> freshValues =
-            ParseValuesListing(Output(OnDevmode({"values", kSamplePrinter}, fresh)));
+            ParseOptionsListing(Output({"options", kSamplePrinter}));
+        const std::map<std::string, std::string> freshValues = ParseValuesListing(Output({"values", kSamplePrinter}));
         // The preferences the run starts from are gone once it keeps its
         // changes: their job is printed first, and each run made again
         // starts from the machine as it was.
-        if (sheet == "document") result.freshJob = PrintJob(fresh, "fresh.prn");
-        if (preferences) KeepMachineAs("walk-start");
+        if (sheet == "document") result.freshJob = PrintJob("", "fresh.prn");
+        KeepMachineAs("walk-start");
         std::string& notChanged = result.notChanged;
         std::string& notLost = result.notLost;
         std::vector<std::string>& heldBack = result.heldBack;
@@ -579,7 +571,7 @@ protected:
             bool enabled = false;
             for (std::size_t i = 0; i < now.size(); ++i) {
                 const ListedControl& c = now[i];
-                if (c.state.rfind("disabled", 0) == 0 || c.state.rfind("hidden", 0) == 0) continue;
+                if (DimmedOrHidden(c)) continue;
                 // A control listed again later: that line is its state.
                 if (std::any_of(now.begin() + static_cast<std::ptrdiff_t>(i) + 1, now.end(),
                                 [&](const ListedControl& d) { return d.id == c.id && d.entry == c.entry; }))
@@ -626,11 +618,8 @@ protected:
             lines.insert(lines.end(), {{pageStep, 0}, {"list", 0}, {"ok", 0}});
             std::string script;
             for (const auto& [line, w] : lines) script += line.back() == '\n' ? line : line + "\n";
-            if (!preferences)
-                WriteHostFile(changed, ReadHostFile(fresh));
-            else if (attempt > 0)
-                PutMachineBackAs("walk-start");
-            run = Sheet(script, {.devmode = changed, .kind = sheet});
+            if (attempt > 0) PutMachineBackAs("walk-start");
+            run = Sheet(script, {.kind = sheet});
             bool again = false;
             const std::map<std::string, ListedWindow> beforeOk = LastListings(run.out);
             for (std::size_t w = 1; w < windows.size(); ++w) {
@@ -670,9 +659,7 @@ protected:
                         const auto last = std::find_if(now.rbegin(), now.rend(), [&](const ListedControl& c) {
                             return c.entry == planned->control.entry && c.id == planned->control.id;
                         });
-                        if (last != now.rend() &&
-                            (last->state.rfind("disabled", 0) == 0 || last->state.rfind("hidden", 0) == 0))
-                            dimmed.push_back(*later);
+                        if (last != now.rend() && DimmedOrHidden(*last)) dimmed.push_back(*later);
                     }
                     refused.insert(failed);
                     steps[w].erase(step);
@@ -722,13 +709,12 @@ protected:
             for (std::size_t open = 0; open < WindowsOpenedBy(windows[w].opener); ++open) reopenScript += "cancel\n";
         }
         reopenScript += pageStep + "list\ncancel\n";
-        const ProcessResult reopened = Sheet(reopenScript, {.devmode = changed, .kind = sheet});
+        const ProcessResult reopened = Sheet(reopenScript, {.kind = sheet});
         ASSERT_EQ(reopened.exitCode, 0) << reopened.out << reopened.err;
         const std::map<std::string, ListedWindow> again = LastListings(reopened.out);
         const std::map<std::string, OfferedFeature> savedOptions =
-            ParseOptionsListing(Output(OnDevmode({"options", kSamplePrinter}, changed)));
-        const std::map<std::string, std::string> savedValues =
-            ParseValuesListing(Output(OnDevmode({"values", kSamplePrinter}, changed)));
+            ParseOptionsListing(Output({"options", kSamplePrinter}));
+        const std::map<std::string, std::string> savedValues = ParseValuesListing(Output({"values", kSamplePrinter}));
 
         const auto lineOf = [](const std::map<std::string, ListedWindow>& listings, const PlannedChange& change) {
             const auto window = listings.find(change.window);
@@ -785,7 +771,7 @@ protected:
                                           [&](const JobCarrier& c) { return changedFeatures.count(c.feature) != 0; });
         std::string job;
         if (jobReads && sheet == "document") {
-            job = PrintJob(changed, "changed.prn");
+            job = PrintJob("", "changed.prn");
             for (const JobCarrier& carrier : kJobCarriers)
                 if (changedFeatures.count(carrier.feature) != 0)
                     if (LinesHolding(job, carrier.text) == LinesHolding(result.freshJob, carrier.text))
@@ -796,12 +782,12 @@ protected:
         // to its fresh value. One print of all the changes, then one per
         // setting, compared byte for byte (a job printed twice is the same).
         if (sheet == "document") {
-            ExpectEachChangeReachesTheJob(changed, keptFeatures, freshValues, freshOptions, job, result);
+            ExpectEachChangeReachesTheJob(keptFeatures, freshValues, freshOptions, job, result);
             result.job = job;
         }
     }
 
-    void ExpectEachChangeReachesTheJob(const std::string& changed, const std::set<std::string>& changedFeatures,
+    void ExpectEachChangeReachesTheJob(const std::set<std::string>& changedFeatures,
                                        const std::map<std::string, std::string>& freshValues,
                                        const std::map<std::string, OfferedFeature>& freshOptions, std::string& job,
                                        ChangeCheck& result)
@@ -822,8 +808,8 @@ protected:
             // `values` quotes a text.
             if (before.size() >= 2 && before.front() == '"' && before.back() == '"')
                 before = before.substr(1, before.size() - 2);
-            if (job.empty()) job = PrintJob(changed, "changed.prn");
-            const ProcessResult r = PrintJobWith(changed, "without.prn", {feature + "=" + before});
+            if (job.empty()) job = PrintJob("", "changed.prn");
+            const ProcessResult r = PrintJobWith("", "without.prn", {feature + "=" + before});
             // A job's devmode cannot carry a per-user setting, nor take some
             // values back (an empty text): said, not compared.
             if (r.exitCode != 0) {

@@ -20,7 +20,6 @@ using hosttest::ProcessResult;
 
 class SheetCommandTest : public hosttest::SamplePrinterHostTest {
 protected:
-    std::string File(const char* name) const { return io_ + "/" + name; }
     std::string Script(const char* name, const std::string& text)
     {
         WriteHostFile(File(name), text);

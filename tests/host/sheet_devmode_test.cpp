@@ -23,8 +23,6 @@ using ::testing::Not;
 
 class SheetDevmodeTest : public hosttest::SamplePrinterHostTest {
 protected:
-    std::string File(const std::string& name) const { return io_ + "/" + name; }
-
     // Runs the document sheet over the devmode file with the script.
     ProcessResult Sheet(const std::string& devmode, const std::string& script)
     {

@@ -101,7 +101,7 @@ TEST_P(SheetEveryControlTest, EveryBoundControlChangedKeepsItsValueThroughOkInto
     // No devmode file: the sheet opens over the user's default devmode (the
     // printing preferences) or the printer's own settings, and its OK keeps
     // them there, where the commands after it read them.
-    const std::string fresh, changed;
+    const std::string fresh;
     RunOnDevmode(page.start, fresh);
     if (HasFatalFailure()) return;
 
@@ -137,7 +137,7 @@ TEST_P(SheetEveryControlTest, EveryBoundControlChangedKeepsItsValueThroughOkInto
     hosttest::ChangeCheck check;
     std::map<std::string, std::string> bindings = Bindings(fresh, tab);
     hosttest::BindRadioButtons(*pageListing, bindings);
-    ChangeEveryControl(page.sheet, page.number, windows, bindings, fresh, changed, check);
+    ChangeEveryControl(page.sheet, page.number, windows, bindings, check);
     if (HasFatalFailure()) return;
     ExpectKept(check, page.title, page.heldBack, page.lost);
     ExpectEffects(kPageControlEffects, kPageControlEffectFaults, {"page " + std::string(page.title)}, check);
@@ -398,9 +398,8 @@ protected:
     {
         std::string probe = "page #" + std::to_string(page.number) + "\n";
         for (const std::string& name : names) probe += "item " + name + "\nlist\n";
-        WriteHostFile(File("probe.txt"), probe + "cancel\n");
-        const ProcessResult probed = Run({"sheet", kSamplePrinter, page.sheet, "--devmode", devmode, "--script",
-                                          File("probe.txt"), "--geometry"});
+        const ProcessResult probed =
+            Sheet(probe + "cancel\n", {.devmode = devmode, .extra = {"--geometry"}, .kind = page.sheet});
         EXPECT_EQ(probed.exitCode, 0) << probed.err;
         // Each listing of the page starts at its tree; the last ones are the
         // items'.

@@ -199,7 +199,7 @@ TEST_P(SheetEveryDialogTest, EveryBoundControlChangedKeepsItsValueThroughOkIntoT
     // No devmode file: the sheet opens over the user's default devmode (the
     // printing preferences) or the printer's own settings, and its OK keeps
     // them there, where the commands after it read them.
-    const std::string fresh, changed;
+    const std::string fresh;
     RunOnDevmode(dialog.start, fresh);
     unidrvRoad_ = dialog.unidrv;
     if (HasFatalFailure()) return;
@@ -227,7 +227,7 @@ TEST_P(SheetEveryDialogTest, EveryBoundControlChangedKeepsItsValueThroughOkIntoT
 
     const std::vector<ChangedWindow> windows = {{{}, {"page", "", {}, dialog.page}}, {opener, listing}};
     hosttest::ChangeCheck check;
-    ChangeEveryControl(dialog.sheet, dialog.page, windows, DialogBindings(fresh, listing), fresh, changed, check);
+    ChangeEveryControl(dialog.sheet, dialog.page, windows, DialogBindings(fresh, listing), check);
     if (HasFatalFailure()) return;
     ExpectKept(check, dialog.title, dialog.heldBack, dialog.lost);
     ExpectEffects(kDialogControlEffects, kDialogControlEffectFaults, {"dialog " + std::string(dialog.title)}, check);

@@ -15,8 +15,6 @@ using hosttest::ProcessResult;
 
 class SheetFavoriteValuesTest : public hosttest::SamplePrinterHostTest {
 protected:
-    std::string File(const std::string& name) const { return io_ + "/" + name; }
-
     // Runs the document sheet over the devmode FILE with the script, which
     // must end in OK.
     void SheetOk(const std::string& devmode, const std::string& script)

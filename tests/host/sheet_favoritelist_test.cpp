@@ -20,6 +20,7 @@
 #include "geometry_listing.h"
 #include "run_process.h"
 #include "sample_host_fixture.h"
+#include "sheet_change_check.h"
 
 namespace {
 
@@ -109,15 +110,15 @@ TEST_F(SheetFavoriteListTest, AFavoriteTheOpeningCheckCorrectsIsReportedAndAUser
         else
             EXPECT_THAT(r.out, HasSubstr(c.message));
         // The job's options, listed once: each feature's line.
-        const std::string listed = Output({"options", kSamplePrinter, "--devmode", Devmode()});
+        const auto listed =
+            hosttest::ParseOptionsListing(Output({"options", kSamplePrinter, "--devmode", Devmode()}));
         const auto option = [&](const std::string& feature) {
-            const std::size_t at = listed.find("\n  " + feature + " ");
-            return at == std::string::npos ? listed : listed.substr(at + 1, listed.find('\n', at + 1) - at - 1);
+            const auto found = listed.find(feature);
+            return found == listed.end() ? std::string("<missing>") : found->second.current;
         };
-        EXPECT_THAT(option("PaperType"), HasSubstr(std::string(": ") + c.jobPaper + "  ["));
-        EXPECT_THAT(option("StapleInMenu"), HasSubstr(std::string(": ") + c.jobStaple + "  ["));
-        EXPECT_THAT(option("Duplex"),
-                    HasSubstr(c.favorite == std::string("One Side") ? ": None  [" : ": DuplexLongEdge  ["));
+        EXPECT_EQ(option("PaperType"), c.jobPaper);
+        EXPECT_EQ(option("StapleInMenu"), c.jobStaple);
+        EXPECT_EQ(option("Duplex"), c.favorite == std::string("One Side") ? "None" : "DuplexLongEdge");
         if (c.stored != nullptr) EXPECT_THAT(Favorite(c.favorite), HasSubstr(c.stored));
     }
     // The favorite keeps its other values and its place.

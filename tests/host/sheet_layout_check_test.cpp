@@ -1051,13 +1051,11 @@ TEST_P(SheetLayoutCheckTest, ShowsEveryControlApartWholeAndNamed)
         PutSheetInState(word);
         if (HasFatalFailure()) return;
     }
-    const std::string script = io_ + "/layout.txt";
-    WriteHostFile(script, WithWalk(layout.script));
     const std::string pictures = io_ + "/layout-pictures";
-    std::vector<std::string> args{"sheet", kSamplePrinter, layout.sheet, "--script", script, "--geometry", "--png", pictures};
-    if (std::string(layout.setup).find('=') != std::string::npos)
-        args.insert(args.end(), {"--devmode", io_ + "/layout.dm"});
-    const ProcessResult r = Run(args);
+    const std::string devmode = std::string(layout.setup).find('=') != std::string::npos ? File("layout.dm") : "";
+    const ProcessResult r = Sheet(WithWalk(layout.script), {.devmode = devmode,
+                                                            .extra = {"--geometry", "--png", pictures},
+                                                            .kind = layout.sheet});
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
 
     const std::vector<View> views = ViewsOf(r.out, layout.title);

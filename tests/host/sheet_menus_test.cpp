@@ -19,7 +19,6 @@ using ::testing::Not;
 
 class SheetMenusTest : public hosttest::SamplePrinterHostTest {
 protected:
-    std::string File(const char* name) const { return io_ + "/" + name; }
 };
 
 TEST_F(SheetMenusTest, TheTrayMenuChecksTheCurrentSourceGreysADimmedOneAndAChoiceSetsIt)

@@ -307,6 +307,17 @@ const FinishingPictureCase kFinishingPictureCases[] = {
     {"TwoUp", {"MultipleUp=2Up StapleInMenu=Staple2 2Staple=P_L_L_T Orientation=Portrait", false, "T T", true}},
 };
 
+// The table's groups, each once, in the table's order: every row's group is
+// a test.
+std::vector<const char*> FinishingPictureGroups()
+{
+    std::vector<const char*> groups;
+    for (const FinishingPictureCase& row : kFinishingPictureCases)
+        if (std::none_of(groups.begin(), groups.end(), [&](const char* g) { return std::string(g) == row.group; }))
+            groups.push_back(row.group);
+    return groups;
+}
+
 class SheetFinishingPictureTest : public SheetPicturesTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(SheetFinishingPictureTest, TheFinishingPictureShowsTheStaplesAndHolesWhereTheJobPutsThem)
@@ -377,9 +388,7 @@ TEST_P(SheetFinishingPictureTest, TheFinishingPictureShowsTheStaplesAndHolesWher
     EXPECT_GT(shownHere, 0) << "the table has no case of the group " << GetParam();
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, SheetFinishingPictureTest,
-                         ::testing::Values("TwoStaples", "OneStaple", "Holes", "TwoSidedLongEdge", "TwoSidedShortEdge",
-                                           "TwoUp"),
+INSTANTIATE_TEST_SUITE_P(Settings, SheetFinishingPictureTest, ::testing::ValuesIn(FinishingPictureGroups()),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // The Finishing tab's staple and punch pictures show a set upright and one

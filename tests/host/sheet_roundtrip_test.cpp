@@ -16,8 +16,6 @@ using hosttest::ProcessResult;
 
 class SheetRoundTripTest : public hosttest::SamplePrinterHostTest {
 protected:
-    std::string File(const std::string& name) const { return io_ + "/" + name; }
-
     // The bytes of the letter printed with the devmode.
     std::string PrintJob(const std::string& devmode, const std::string& name)
     {

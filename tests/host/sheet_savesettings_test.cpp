@@ -295,9 +295,8 @@ TEST_F(SheetSaveSettingsTest, AReadOnlySheetSavesNoFavorite)
     SetTonerSave("On");
     SheetOutput(std::string(kOpenFavoriteSave) + "type CMB_D058_SaveSettingName Mine\nok\nok\n");
     SetTonerSave("Off");
-    WriteHostFile(io_ + "/script.txt", std::string(kOpenFavoriteSave) + "list\nok\nok\n");
-    const ProcessResult r =
-        Run({"sheet", kSamplePrinter, "document", "--read-only", "--devmode", Devmode(), "--script", io_ + "/script.txt"});
+    const ProcessResult r = SamplePrinterHostTest::Sheet(std::string(kOpenFavoriteSave) + "list\nok\nok\n",
+                                                         {.devmode = Devmode(), .extra = {"--read-only"}});
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
     // The dialog opens on the tab's favorite, changes nothing and closes.
     EXPECT_THAT(r.out, HasSubstr("  1581 ComboBox disabled \"Mine\" CMB_D058_SaveSettingName\n"));

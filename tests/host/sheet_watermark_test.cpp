@@ -22,7 +22,6 @@ using ::testing::Not;
 
 class SheetWatermarkTest : public hosttest::SamplePrinterHostTest {
 protected:
-    std::string File(const char* name) const { return io_ + "/" + name; }
     ProcessResult Sheet(const std::string& script)
     {
         return SamplePrinterHostTest::Sheet(script, {.devmode = File("job.dm")});

@@ -25,7 +25,6 @@ using ::testing::Not;
 
 class SheetWatermarkEditTest : public hosttest::SamplePrinterHostTest {
 protected:
-    std::string File(const char* name) const { return io_ + "/" + name; }
     ProcessResult Sheet(const std::string& script, const std::string& png = std::string())
     {
         if (png.empty()) return SamplePrinterHostTest::Sheet(script, {.devmode = File("job.dm")});
