@@ -27,6 +27,7 @@
 #include "resources/resourcedllname.h"
 #include "routines/publicfields.h"
 #include "routines/queryroutines.h"
+#include "spooler/printercontext.h"
 #include "support/convert.h"
 #include "win/msgbox.h"
 #include "privatedevmode.h"
@@ -117,7 +118,7 @@ SettingsSession::SettingsSession(const std::string& printerName, const std::stri
         DWORD count = 0;
         manager_->EnumFeatures(&keywords, &count);
         for (std::size_t i = 0; i < manager_->GetPlugInKeywordCount() && i < count; ++i) {
-            if (Kvpf::ReadFeatureStorage(*manager_, keywords[i]).InDevmode()) manager_->SetToDefaultOption(keywords[i]);
+            if (manager_->Context().Storage(keywords[i]).InDevmode()) manager_->SetToDefaultOption(keywords[i]);
         }
         // The defaults a user gets are the profile's where it chose some.
         Kvpf::ApplyPreConfiguredDefaults(*manager_, printer_.get());
@@ -473,7 +474,7 @@ std::string StoreReason(const std::string& feature, const Kvpf::FeatureStorage& 
 
 void RequireJobSetting(SettingsSession& session, const std::string& feature)
 {
-    const std::string reason = StoreReason(feature, Kvpf::ReadFeatureStorage(session.Manager(), feature));
+    const std::string reason = StoreReason(feature, session.Manager().Context().Storage(feature));
     if (!reason.empty()) throw HostError("--set " + feature + " is refused: " + reason);
 }
 
@@ -486,7 +487,7 @@ void RequireKept(const std::string& printer, const Arguments& args, const Kvpf::
         std::string now;
         const bool read = manager.GetOptionA(item.feature, now) == S_OK;
         if (read && (now == item.option || IsSelectedForm(manager, item.feature, item.option))) continue;
-        std::string reason = StoreReason(item.feature, Kvpf::ReadFeatureStorage(manager, item.feature));
+        std::string reason = StoreReason(item.feature, manager.Context().Storage(item.feature));
         if (reason.empty())
             reason = read ? "the settings read back give " + item.feature + "=" + (now.empty() ? "\"\"" : now)
                           : item.feature + " cannot be read back";
