@@ -92,6 +92,8 @@ SettingsSession::SettingsSession(const std::string& printerName, const std::stri
     context_ = Kvpf::CPrinterContext::Bind(printer_.get());
     if (!context_ || context_->Description() == nullptr)
         throw HostError("\"" + printerName + "\" has no device description");
+    // This program is the PostScript core driver.
+    context_->SetCore(Kvpf::CoreKind::PostScript);
     core_ = OpenPostScriptCore(printer_.get(), printerName);
     coreUI_ = win::ScopedInterface<IPrintCoreUI2>(machine::CreateCoreUI());
     BindDevmode(printerName, devmodeFile, start);
@@ -104,11 +106,11 @@ SettingsSession::SettingsSession(const std::string& printerName, const std::stri
     publicBefore_ = *reinterpret_cast<const DEVMODEW*>(devmode_.data());
 
     auto* devmode = reinterpret_cast<DEVMODEW*>(devmode_.data());
+    manager_->SetPrinterContext(context_.get());
     manager_->SetCoreHelperPS(core_.get());
     manager_->SetPublicDevmode(devmode);
     manager_->SetPrinterHandle(printer_.get());
-    manager_->SetOemDevmode(Kvpf::GetOemPrivateDevmode(devmode, Kvpf::kCorePostScript));
-    manager_->SetDeviceDescription(context_->Description());
+    manager_->SetOemDevmode(Kvpf::GetOemPrivateDevmode(devmode, static_cast<std::int32_t>(context_->Core())));
     manager_->SetPasswordKey(context_->GetPasswordKey());
     if (manager_->Initialize(1) != S_OK) throw HostError("the settings model of \"" + printerName + "\" does not start");
     if (newDevmode_) {
