@@ -41,6 +41,7 @@ public:
     MapPrinterContext() = default;
     MapPrinterContext(const MapPrinterContext&) : MapPrinterContext() {}
     MapPrinterContext& operator=(const MapPrinterContext&) { return *this; }
+    using Kvpf::CPrinterContext::Storage;
     Kvpf::FeatureStorage Storage(const std::string& feature) const override
     {
         return Kvpf::FeatureStorage::Read([&](const char* key, std::string& text) {
