@@ -13,6 +13,7 @@
 #include "host/message_answers.h"
 #include "host/settings_session.h"
 #include "machine/machine.h"
+#include "spooler/printercontext.h"
 #include "support/convert.h"
 #include "win/msgbox.h"
 
@@ -107,7 +108,7 @@ int RunChange(const Arguments& args, std::ostream& out)
         // A temporary setting that followed (a summary derived from the
         // finishing, a dialog's state) is not kept: only the settings the
         // change keeps are named as committed.
-        if (name != feature && Kvpf::ReadFeatureStorage(session.Manager(), name).IsTemporary()) continue;
+        if (name != feature && session.Manager().Context().Storage(name).IsTemporary()) continue;
         out << "committed " << name << "=" << value << "\n";
         changed = true;
     }

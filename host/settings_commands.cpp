@@ -19,6 +19,7 @@
 #include "host/printer_handle.h"
 #include "host/settings_session.h"
 #include "machine/printcore.h"
+#include "spooler/printercontext.h"
 #include "support/convert.h"
 #include "layout/layouthandler.h"
 #include "watermark/wmlist.h"
@@ -199,7 +200,7 @@ void SaveChangedSettings(SettingsSession& session, const Arguments& args, const 
     // Without --kind: a printer property, or a feature the description keeps
     // in the printer's data, goes to the printer's settings, any other
     // feature to the document's (a devmode has no room for the former).
-    const Kvpf::FeatureStorage storage = Kvpf::ReadFeatureStorage(manager, feature);
+    const Kvpf::FeatureStorage storage = manager.Context().Storage(feature);
     const bool printerData = storage.InPrinterData();
     // A per-user document setting (the e-mail address, the secure print's
     // user id) goes to the user's own store, as the printing preferences'

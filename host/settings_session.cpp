@@ -27,6 +27,7 @@
 #include "resources/resourcedllname.h"
 #include "routines/publicfields.h"
 #include "routines/queryroutines.h"
+#include "spooler/printercontext.h"
 #include "support/convert.h"
 #include "win/msgbox.h"
 #include "privatedevmode.h"
@@ -91,6 +92,8 @@ SettingsSession::SettingsSession(const std::string& printerName, const std::stri
     context_ = Kvpf::CPrinterContext::Bind(printer_.get());
     if (!context_ || context_->Description() == nullptr)
         throw HostError("\"" + printerName + "\" has no device description");
+    // This program is the PostScript core driver.
+    context_->SetCore(Kvpf::CoreKind::PostScript);
     core_ = OpenPostScriptCore(printer_.get(), printerName);
     coreUI_ = win::ScopedInterface<IPrintCoreUI2>(machine::CreateCoreUI());
     BindDevmode(printerName, devmodeFile, start);
@@ -103,11 +106,11 @@ SettingsSession::SettingsSession(const std::string& printerName, const std::stri
     publicBefore_ = *reinterpret_cast<const DEVMODEW*>(devmode_.data());
 
     auto* devmode = reinterpret_cast<DEVMODEW*>(devmode_.data());
+    manager_->SetPrinterContext(context_.get());
     manager_->SetCoreHelperPS(core_.get());
     manager_->SetPublicDevmode(devmode);
     manager_->SetPrinterHandle(printer_.get());
-    manager_->SetOemDevmode(Kvpf::GetOemPrivateDevmode(devmode, Kvpf::kCorePostScript));
-    manager_->SetDeviceDescription(context_->Description());
+    manager_->SetOemDevmode(Kvpf::GetOemPrivateDevmode(devmode, static_cast<std::int32_t>(context_->Core())));
     manager_->SetPasswordKey(context_->GetPasswordKey());
     if (manager_->Initialize(1) != S_OK) throw HostError("the settings model of \"" + printerName + "\" does not start");
     if (newDevmode_) {
@@ -117,7 +120,7 @@ SettingsSession::SettingsSession(const std::string& printerName, const std::stri
         DWORD count = 0;
         manager_->EnumFeatures(&keywords, &count);
         for (std::size_t i = 0; i < manager_->GetPlugInKeywordCount() && i < count; ++i) {
-            if (Kvpf::ReadFeatureStorage(*manager_, keywords[i]).InDevmode()) manager_->SetToDefaultOption(keywords[i]);
+            if (manager_->Context().Storage(keywords[i]).InDevmode()) manager_->SetToDefaultOption(keywords[i]);
         }
         // The defaults a user gets are the profile's where it chose some.
         Kvpf::ApplyPreConfiguredDefaults(*manager_, printer_.get());
@@ -473,7 +476,7 @@ std::string StoreReason(const std::string& feature, const Kvpf::FeatureStorage& 
 
 void RequireJobSetting(SettingsSession& session, const std::string& feature)
 {
-    const std::string reason = StoreReason(feature, Kvpf::ReadFeatureStorage(session.Manager(), feature));
+    const std::string reason = StoreReason(feature, session.Manager().Context().Storage(feature));
     if (!reason.empty()) throw HostError("--set " + feature + " is refused: " + reason);
 }
 
@@ -486,7 +489,7 @@ void RequireKept(const std::string& printer, const Arguments& args, const Kvpf::
         std::string now;
         const bool read = manager.GetOptionA(item.feature, now) == S_OK;
         if (read && (now == item.option || IsSelectedForm(manager, item.feature, item.option))) continue;
-        std::string reason = StoreReason(item.feature, Kvpf::ReadFeatureStorage(manager, item.feature));
+        std::string reason = StoreReason(item.feature, manager.Context().Storage(item.feature));
         if (reason.empty())
             reason = read ? "the settings read back give " + item.feature + "=" + (now.empty() ? "\"\"" : now)
                           : item.feature + " cannot be read back";

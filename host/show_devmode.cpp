@@ -47,8 +47,11 @@ int RunShowDevmode(const Arguments& args, std::ostream& out)
     std::unique_ptr<Kvpf::CPrinterContext> context = Kvpf::CPrinterContext::Bind(printer.get());
     if (!context || context->Description() == nullptr)
         throw HostError("\"" + args[0] + "\" has no device description");
+    // The host's devmodes are the PostScript core's.
+    context->SetCore(Kvpf::CoreKind::PostScript);
     auto* devmode = reinterpret_cast<DEVMODEW*>(bytes.data());
-    Kvpf::OemPrivateDevmode* block = Kvpf::GetOemPrivateDevmode(devmode, Kvpf::kCorePostScript);
+    Kvpf::OemPrivateDevmode* block =
+        Kvpf::GetOemPrivateDevmode(devmode, static_cast<std::int32_t>(context->Core()));
 
     out << "<PrivateDevmodeHeader>\n";
     if (block == nullptr) {
@@ -65,8 +68,7 @@ int RunShowDevmode(const Arguments& args, std::ostream& out)
         const auto* start = reinterpret_cast<const BYTE*>(block);
         const DWORD inside = static_cast<DWORD>(bytes.data() + bytes.size() - start);
 
-        Kvpf::CDMLiteAccess lite(printer.get(), context->Description(), devmode, block, nullptr,
-                                 Kvpf::kCorePostScript);
+        Kvpf::CDMLiteAccess lite(printer.get(), *context, devmode, block, nullptr);
         lite.LoadFeatureDataCache();
         lite.Rebind(devmode, block, inside);
         out << "<PrivateValues>\n";

@@ -115,8 +115,8 @@ public:
         // The model's store layout decides the size of the private block,
         // which the model takes once the devmode holds it.
         // This program is the PostScript core driver.
-        if (models_.CreatePlugInModel(context_->Description(), nullptr, printer_.get(), Kvpf::kCorePostScript,
-                                      context_->GetPasswordKey()) != S_OK)
+        context_->SetCore(Kvpf::CoreKind::PostScript);
+        if (models_.CreatePlugInModel(*context_, nullptr, printer_.get(), context_->GetPasswordKey()) != S_OK)
             throw HostError("the plug-in model cannot be made for \"" + printerName + "\"");
         model_ = static_cast<Kvpf::CDeviceModel_PlugIn*>(models_.GetModel(Kvpf::kPlugInModel));
         const DWORD required = Settings().Store(0).GetRequiredSize();

@@ -30,6 +30,7 @@ class ICstHandler;
 class ILayoutHandler;
 class IResourceHandler;
 class CCstMessageCreator;
+class CPrinterContext;
 
 class IDataMgr {
 public:
@@ -106,6 +107,9 @@ public:
     // (its keyword map names one under either core's key): the core driver
     // keeps its value.
     virtual bool IsCoreMappedFeature(const std::string& feature) = 0;
+    // The manager's printer context: its core, the keyword map under it and
+    // where each setting is kept.
+    virtual CPrinterContext& Context() = 0;
     virtual bool IsPrinterProperty(const char* feature) = 0;
     virtual int GetInputTypeA(const std::string& feature) = 0;
     virtual int GetInputType(const char* feature) = 0;

@@ -29,6 +29,7 @@ namespace Kvpf {
 
 class CDeviceDescription_PlugIn;
 class CDDAttribute;
+class CPrinterContext;
 class CGlbInfo;
 struct OemPrivateDevmode;
 
@@ -131,6 +132,9 @@ public:
     // kCorePostScript or kCoreUnknown before a core helper is given).
     virtual std::int32_t GetCoreDriverKind() const = 0;
     virtual CDeviceDescription_PlugIn* GetDeviceDescription() = 0;
+    // The printer's context: its core, the keyword map under it and where
+    // each setting is kept.
+    virtual CPrinterContext& Context() = 0;
     virtual bool IsLoadedFromSettings() = 0;
 
     // --- Fonts.

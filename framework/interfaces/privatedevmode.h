@@ -14,8 +14,8 @@ namespace Kvpf {
 
 // Which core driver a printer's plug-in runs under: 2 until the core
 // publishes its helper interface, then 1 for the PostScript core and 0 for
-// the Unidrv core. Each printer's device-model manager keeps its own kind
-// (two printers of one process may run under different cores).
+// the Unidrv core. Each printer's context keeps its own kind (two printers
+// of one process may run under different cores).
 enum : std::int32_t { kCoreUnidrv = 0, kCorePostScript = 1, kCoreUnknown = 2 };
 
 // The same kinds as a type, their values the stored numbers.

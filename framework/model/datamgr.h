@@ -151,6 +151,7 @@ public:
     }
     bool IsPrinterPropertyA(const std::string& feature) override { return manager_->IsPrinterPropertyA(feature); }
     bool IsCoreMappedFeature(const std::string& feature) override { return manager_->IsCoreMappedFeature(feature); }
+    CPrinterContext& Context() override { return manager_->Context(); }
     bool IsPrinterProperty(const char* feature) override { return manager_->IsPrinterProperty(feature); }
     int GetInputTypeA(const std::string& feature) override { return manager_->GetInputTypeA(feature); }
     int GetInputType(const char* feature) override { return manager_->GetInputType(feature); }

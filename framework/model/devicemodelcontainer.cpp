@@ -11,31 +11,46 @@ CDeviceModelContainer::~CDeviceModelContainer() { models_.clear(); }
 void CDeviceModelContainer::Clear()
 {
     models_.clear();
-    description_ = nullptr;
+    context_ = nullptr;
 }
 
 void CDeviceModelContainer::CreateGpdModel(IPrintCoreHelperUni* helper)
 {
     if (models_.count(kCoreDriverModel) != 0) return;
     models_[kCoreDriverModel] = std::make_unique<CDeviceModel_Gpd>(helper);
-    coreKind_ = CoreKind::Unidrv;
+    unidrvModel_ = true;
+    if (context_ != nullptr) context_->SetCore(CoreKind::Unidrv);
 }
 
 void CDeviceModelContainer::CreatePpdModel(IPrintCoreHelperPS* helper)
 {
     if (models_.count(kCoreDriverModel) != 0) return;
     models_[kCoreDriverModel] = std::make_unique<CDeviceModel_Ppd>(helper);
-    coreKind_ = CoreKind::PostScript;
+    unidrvModel_ = false;
+    if (context_ != nullptr) context_->SetCore(CoreKind::PostScript);
+}
+
+HRESULT CDeviceModelContainer::CreatePlugInModel(CPrinterContext& context, OemPrivateDevmode* devmode, HANDLE printer,
+                                                 const PasswordKey& key)
+{
+    if (models_.count(kPlugInModel) == 0) {
+        models_[kPlugInModel] = std::make_unique<CDeviceModel_PlugIn>(context, devmode, printer, key);
+        context_ = &context;
+    }
+    return models_[kPlugInModel]->SetOemDevmode(devmode);
 }
 
 HRESULT CDeviceModelContainer::CreatePlugInModel(CDeviceDescription_PlugIn* description, OemPrivateDevmode* devmode,
                                                  HANDLE printer, std::int32_t coreKind, const PasswordKey& key)
 {
-    if (models_.count(kPlugInModel) == 0) {
-        models_[kPlugInModel] = std::make_unique<CDeviceModel_PlugIn>(description, devmode, printer, coreKind, key);
-        description_ = description;
-    }
-    return models_[kPlugInModel]->SetOemDevmode(devmode);
+    if (models_.count(kPlugInModel) != 0) return models_[kPlugInModel]->SetOemDevmode(devmode);
+    ownContext_ = CPrinterContext::OfDescription(description, CoreKindOf(coreKind));
+    return CreatePlugInModel(*ownContext_, devmode, printer, key);
+}
+
+void CDeviceModelContainer::ContextMoved(CPrinterContext* context)
+{
+    if (context_ != nullptr) context_ = context;
 }
 
 void CDeviceModelContainer::CreatePublicModel(DEVMODEW* devmode, bool unidrv)
@@ -55,12 +70,12 @@ void CDeviceModelContainer::AddModel(std::int32_t index, std::unique_ptr<CDevice
     if (models_.count(index) == 0) models_[index] = std::move(model);
 }
 
-bool CDeviceModelContainer::IsUniDriver() { return coreKind_ == CoreKind::Unidrv; }
+bool CDeviceModelContainer::IsUniDriver() { return unidrvModel_; }
 
 const CKeywordMap& CDeviceModelContainer::KeywordMap()
 {
     static const CKeywordMap kNone;
-    return description_ != nullptr ? description_->KeywordMap(coreKind_) : kNone;
+    return context_ != nullptr ? context_->KeywordMap() : kNone;
 }
 
 void CDeviceModelContainer::SetPublicDevmode(DEVMODEW* devmode, bool unidrv)

@@ -12,6 +12,7 @@
 #include "devicemodel.h"
 #include "routines/keywordmap.h"
 #include "profile/passwordscramble.h"
+#include "spooler/printercontext.h"
 
 namespace Kvpf {
 
@@ -31,11 +32,16 @@ public:
     // Nothing happens when model 1 exists.
     virtual void CreateGpdModel(IPrintCoreHelperUni* helper);
     virtual void CreatePpdModel(IPrintCoreHelperPS* helper);
-    // Creates model 0 when there is none, then hands it the private devmode
-    // (that call's code is the result). A null description throws, as the
-    // plug-in model does.
-    virtual HRESULT CreatePlugInModel(CDeviceDescription_PlugIn* description, OemPrivateDevmode* devmode,
-                                      HANDLE printer, std::int32_t coreKind, const PasswordKey& key = PasswordKey());
+    // Creates model 0 over the printer's context (the caller keeps it) when
+    // there is none, then hands it the private devmode (that call's code is
+    // the result). A context without a description throws, as the plug-in
+    // model does.
+    virtual HRESULT CreatePlugInModel(CPrinterContext& context, OemPrivateDevmode* devmode, HANDLE printer,
+                                      const PasswordKey& key = PasswordKey());
+    // The same over a context of the description and core alone, which the
+    // container keeps (a model made outside any bound printer).
+    HRESULT CreatePlugInModel(CDeviceDescription_PlugIn* description, OemPrivateDevmode* devmode, HANDLE printer,
+                              std::int32_t coreKind, const PasswordKey& key = PasswordKey());
     // Nothing happens when model 2 exists.
     virtual void CreatePublicModel(DEVMODEW* devmode, bool unidrv);
     // Null for an index without a model.
@@ -45,10 +51,14 @@ public:
     virtual void AddModel(std::int32_t index, std::unique_ptr<CDeviceModel> model);
     // Whether model 1 was created over the Unidrv core.
     virtual bool IsUniDriver();
-    // The description's keyword map under model 1's core (a core not yet
-    // known while there is none: KeywordMapCore); an empty map before model
-    // 0 exists.
+    // The keyword map of model 0's context (under the core it knows); an
+    // empty map before model 0 exists.
     const CKeywordMap& KeywordMap();
+    // The context model 0 was made over (its core learns model 1's); null
+    // before model 0 exists.
+    CPrinterContext* Context() const { return context_; }
+    // The manager moved to another context: model 0's answers come from it.
+    void ContextMoved(CPrinterContext* context);
     // Creates model 2 (even over a null devmode) or rebinds it.
     virtual void SetPublicDevmode(DEVMODEW* devmode, bool unidrv);
     virtual void SetOemDevmode(OemPrivateDevmode* devmode);
@@ -59,9 +69,10 @@ public:
 
 private:
     std::map<std::int32_t, std::unique_ptr<CDeviceModel>> models_;
-    // The core of model 1; not yet known before one is created.
-    CoreKind coreKind_ = CoreKind::Unknown;
-    CDeviceDescription_PlugIn* description_ = nullptr;
+    // Whether model 1 was made over the Unidrv core.
+    bool unidrvModel_ = false;
+    CPrinterContext* context_ = nullptr;
+    std::unique_ptr<CPrinterContext> ownContext_;
 };
 
 }  // namespace Kvpf

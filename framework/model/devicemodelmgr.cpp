@@ -70,15 +70,33 @@ CDeviceModelMgr::~CDeviceModelMgr()
 void CDeviceModelMgr::SetCoreHelperPS(IPrintCoreHelperPS* helper)
 {
     helperPS_ = helper;
-    if (helper != nullptr) coreKind_ = kCorePostScript;
+    if (helper != nullptr) context_->SetCore(CoreKind::PostScript);
 }
 
 void CDeviceModelMgr::SetCoreHelperUni(IPrintCoreHelperUni* helper)
 {
     helperUni_ = helper;
-    if (helper != nullptr && helperPS_ == nullptr) coreKind_ = kCoreUnidrv;
+    if (helper != nullptr && helperPS_ == nullptr) context_->SetCore(CoreKind::Unidrv);
 }
-void CDeviceModelMgr::SetDeviceDescription(CDeviceDescription_PlugIn* description) { description_ = description; }
+
+// A manager handed a description alone answers from a context of its own.
+void CDeviceModelMgr::SetDeviceDescription(CDeviceDescription_PlugIn* description)
+{
+    if (description == context_->Description()) return;
+    ownContext_ = CPrinterContext::OfDescription(description, context_->Core());
+    context_ = ownContext_.get();
+    container_.ContextMoved(context_);
+}
+
+void CDeviceModelMgr::SetPrinterContext(CPrinterContext* context)
+{
+    if (context == nullptr || context == context_) return;
+    if (context->Core() == CoreKind::Unknown) context->SetCore(context_->Core());
+    context_ = context;
+    container_.ContextMoved(context_);
+    ownContext_.reset();
+}
+
 void CDeviceModelMgr::SetPublicDevmode(DEVMODEW* devmode) { publicDevmode_ = devmode; }
 void CDeviceModelMgr::SetOemDevmode(OemPrivateDevmode* devmode) { privateDevmode_ = devmode; }
 
@@ -113,13 +131,13 @@ HRESULT CDeviceModelMgr::Initialize(BYTE mode)
     // the kind stays the PostScript one.
     if (helperPS_ != nullptr) {
         container_.CreatePpdModel(helperPS_);
-        coreKind_ = kCorePostScript;
+        context_->SetCore(CoreKind::PostScript);
     } else if (helperUni_ != nullptr) {
         container_.CreateGpdModel(helperUni_);
-        coreKind_ = kCoreUnidrv;
+        context_->SetCore(CoreKind::Unidrv);
     }
-    if (description_ != nullptr)
-        container_.CreatePlugInModel(description_, privateDevmode_, printer_, coreKind_, passwordKey_);
+    if (context_->Description() != nullptr)
+        container_.CreatePlugInModel(*context_, privateDevmode_, printer_, passwordKey_);
     CDriverCustomizeInfo customization(this, printer_);
     customizedDriver_ = customization.IsCustomizedDriver();
     if (!CreateFeatureObjects()) return E_FAIL;
@@ -143,7 +161,7 @@ HRESULT CDeviceModelMgr::Reinitialize(BYTE mode)
 
 bool CDeviceModelMgr::CreateFeatureObjects()
 {
-    CSystemFeatureFactory factory(this, &container_, description_, passwordKey_);
+    CSystemFeatureFactory factory(this, &container_, context_->Description(), passwordKey_);
     if (!factory.CreateFeatureObjects(objects_)) return false;
     AddPublicDevmodeFeatures();
     factory.CreateSystemFeatures(objects_);
@@ -539,8 +557,8 @@ HRESULT CDeviceModelMgr::GetFeatureAttributeList(const std::string& feature, con
         const BYTE* dataType = nullptr;
         std::vector<std::string> parts;
         if (SUCCEEDED(GetFeatureAttribute(feature.c_str(), "*DataType:", &dataTypeType, &dataType, &dataTypeSize)) &&
-            description_ != nullptr &&
-            description_->SplitValueList(AnswerText(dataType, dataTypeSize).c_str(), parts) && parts.size() >= 2 &&
+            context_->Description() != nullptr &&
+            context_->Description()->SplitValueList(AnswerText(dataType, dataTypeSize).c_str(), parts) && parts.size() >= 2 &&
             parts[0] == "BYTE")
             value = BytesToHexString(data, size);
     }
@@ -772,7 +790,7 @@ bool CDeviceModelMgr::EvaluateConstraintExpression(std::string& text)
 {
     if (text.empty() || text[0] != '@') return true;
     std::vector<std::string> options;
-    if (!EvaluateCstExpression(description_, this, text, std::string(), options)) return false;
+    if (!EvaluateCstExpression(context_->Description(), this, text, std::string(), options)) return false;
     if (!options.empty()) text = options.front();
     return true;
 }

@@ -32,6 +32,7 @@
 #include "privatedevmode.h"
 #include "profile/dmeprofile.h"
 #include "profile/passwordscramble.h"
+#include "spooler/printercontext.h"
 #include "win/gdi.h"
 
 namespace Kvpf {
@@ -109,8 +110,11 @@ public:
     HRESULT LoadSettings(HANDLE printer, DWORD kind, bool markLoaded, bool force) override;
     void SetPrinterHandle(HANDLE printer) override;
     HANDLE GetPrinterHandle() override { return printer_; }
-    std::int32_t GetCoreDriverKind() const override { return coreKind_; }
-    CDeviceDescription_PlugIn* GetDeviceDescription() override { return description_; }
+    std::int32_t GetCoreDriverKind() const override { return static_cast<std::int32_t>(context_->Core()); }
+    CDeviceDescription_PlugIn* GetDeviceDescription() override { return context_->Description(); }
+    // The bound printer's context, or the manager's own context of the
+    // description it was handed (SetDeviceDescription).
+    CPrinterContext& Context() override { return *context_; }
     bool IsLoadedFromSettings() override { return loadedFromSettings_; }
     HRESULT GetFontSubstitution(const WCHAR* trueTypeFont, const WCHAR** deviceFont) override;
     HRESULT SetFontSubstitution(const WCHAR* trueTypeFont, const WCHAR* deviceFont) override;
@@ -134,9 +138,14 @@ public:
     virtual ScopedDmeProfile* GetDmeProfile() { return dmeProfile_.get(); }
     virtual IPrintCoreHelperPS* GetCoreHelperPS() { return helperPS_; }
     virtual IPrintCoreHelperUni* GetCoreHelperUni() { return helperUni_; }
+    // Binds the context the entry point bound for the printer (the caller
+    // keeps it, past the manager): its description and core are the
+    // manager's. A core the manager learned before goes over to a context
+    // that knows none yet.
+    void SetPrinterContext(CPrinterContext* context);
     // The kind of a manager that is given no core helper (a host reading
     // stored settings); a helper given later sets the kind of its core.
-    void SetCoreDriverKind(std::int32_t kind) { coreKind_ = kind; }
+    void SetCoreDriverKind(std::int32_t kind) { context_->SetCore(CoreKindOf(kind)); }
     // Item operations of the device data model (numbered items of a
     // device-data-model session); the base serves none: E_FAIL, no IDs,
     // size 0, no value list.
@@ -256,8 +265,9 @@ private:
     DEVMODEW* publicDevmode_ = nullptr;
     IPrintCoreHelperPS* helperPS_ = nullptr;
     IPrintCoreHelperUni* helperUni_ = nullptr;
-    std::int32_t coreKind_ = kCoreUnknown;
-    CDeviceDescription_PlugIn* description_ = nullptr;
+    // The context the manager answers from: its own until one is bound.
+    std::unique_ptr<CPrinterContext> ownContext_ = CPrinterContext::OfDescription(nullptr);
+    CPrinterContext* context_ = ownContext_.get();
     OemPrivateDevmode* privateDevmode_ = nullptr;
     CDeviceModelContainer container_;
     FeatureObjects objects_;

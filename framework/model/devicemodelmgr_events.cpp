@@ -16,6 +16,7 @@
 #include "feature.h"
 #include "routines/customization.h"
 #include "routines/featurestorage.h"
+#include "spooler/printercontext.h"
 
 namespace Kvpf {
 namespace {
@@ -144,7 +145,7 @@ void CDeviceModelMgr::ApplyCustomizedDefaults()
 void CDeviceModelMgr::ResetTemporaryFeatures()
 {
     for (const auto& feature : objects_.features.InOrder()) {
-        if (ReadFeatureStorage(*this, feature->GetKeyword()).IsTemporary())
+        if (Context().Storage(feature->GetKeyword()).IsTemporary())
             ApplyCustomizedDefault(feature->GetKeyword());
     }
 }

@@ -53,13 +53,26 @@ void Answer(DWORD type, const BYTE* block, DWORD blockSize, DWORD* outType, cons
 
 }  // namespace
 
+CDeviceModel_PlugIn::CDeviceModel_PlugIn(CPrinterContext& context, OemPrivateDevmode* devmode, HANDLE printer,
+                                         const PasswordKey& key)
+    : description_(context.Description())
+{
+    if (description_ == nullptr) throw std::invalid_argument("CDeviceModel_PlugIn");
+    settings_ = std::make_unique<CPrinterDriverSettings>(context, printer, devmode, key);
+    resources_ = std::make_unique<CResourceHandler>(description_->GetDirectory());
+}
+
 CDeviceModel_PlugIn::CDeviceModel_PlugIn(CDeviceDescription_PlugIn* description, OemPrivateDevmode* devmode,
                                          HANDLE printer, std::int32_t coreKind, const PasswordKey& key)
-    : description_(description)
+    : CDeviceModel_PlugIn(CPrinterContext::OfDescription(description, CoreKindOf(coreKind)), devmode, printer, key)
 {
-    if (description == nullptr) throw std::invalid_argument("CDeviceModel_PlugIn");
-    settings_ = std::make_unique<CPrinterDriverSettings>(description, printer, devmode, coreKind, key);
-    resources_ = std::make_unique<CResourceHandler>(description->GetDirectory());
+}
+
+CDeviceModel_PlugIn::CDeviceModel_PlugIn(std::unique_ptr<CPrinterContext> own, OemPrivateDevmode* devmode,
+                                         HANDLE printer, const PasswordKey& key)
+    : CDeviceModel_PlugIn(*own, devmode, printer, key)
+{
+    ownContext_ = std::move(own);
 }
 
 CDeviceModel_PlugIn::~CDeviceModel_PlugIn() = default;

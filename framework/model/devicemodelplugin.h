@@ -20,6 +20,7 @@
 // description, everything else as long as the model.
 #pragma once
 
+#include "spooler/printercontext.h"
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,9 +40,15 @@ class CResourceHandler;
 class CDeviceModel_PlugIn : public CDeviceModel {
 public:
     // Creates the settings stores for the printer over the private devmode
-    // and a resource handler for the description's folder. Throws
-    // std::invalid_argument("CDeviceModel_PlugIn") for a null description.
-    // `key` scrambles the stored passwords of this printer's model.
+    // and a resource handler for the description's folder, both of the
+    // printer's context (the caller keeps it). Throws
+    // std::invalid_argument("CDeviceModel_PlugIn") for a context without a
+    // description. `key` scrambles the stored passwords of this printer's
+    // model.
+    CDeviceModel_PlugIn(CPrinterContext& context, OemPrivateDevmode* devmode, HANDLE printer,
+                        const PasswordKey& key = PasswordKey());
+    // The same over a context of the description and core alone, which the
+    // model keeps.
     CDeviceModel_PlugIn(CDeviceDescription_PlugIn* description, OemPrivateDevmode* devmode, HANDLE printer,
                         std::int32_t coreKind, const PasswordKey& key = PasswordKey());
     CDeviceModel_PlugIn(const CDeviceModel_PlugIn&) = delete;
@@ -209,7 +216,10 @@ private:
     // library cannot answer.
     bool LoadResourceText(const char* text, std::u16string& wide);
     const char* FeatureKeyword(const DxdNodeHandle& feature);
+    CDeviceModel_PlugIn(std::unique_ptr<CPrinterContext> own, OemPrivateDevmode* devmode, HANDLE printer,
+                        const PasswordKey& key);
 
+    std::unique_ptr<CPrinterContext> ownContext_;
     CDeviceDescription_PlugIn* description_;
     std::unique_ptr<CPrinterDriverSettings> settings_;
     std::unique_ptr<CResourceHandler> resources_;

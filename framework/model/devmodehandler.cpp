@@ -6,6 +6,7 @@
 
 #include "dxd/dxdsingleton.h"
 #include "routines/featurestorage.h"
+#include "spooler/printercontext.h"
 #include "spooler/driverinfo.h"
 #include "spooler/spoolerblock.h"
 #include "support/convert.h"
@@ -84,10 +85,25 @@ DWORD OemBlockBytesInside(const DEVMODEW* devmode, const void* block)
     return static_cast<DWORD>(end - at);
 }
 
-CDevmodeHandler::CDevmodeHandler(HANDLE printer, std::int32_t hostKind, std::int32_t coreKind)
-    : printer_(printer), hostKind_(hostKind), coreKind_(coreKind)
+CDevmodeHandler::CDevmodeHandler(CPrinterContext& context, HANDLE printer, std::int32_t hostKind)
+    : printer_(printer), context_(&context), hostKind_(hostKind), madeUnder_(Core())
 {
-    store_.SetCoreDriverKind(coreKind);
+    OpenProfile();
+}
+
+CDevmodeHandler::CDevmodeHandler(HANDLE printer, std::int32_t hostKind, std::int32_t coreKind)
+    : printer_(printer),
+      ownContext_(CPrinterContext::OfDescription(nullptr, CoreKindOf(coreKind))),
+      context_(ownContext_.get()),
+      hostKind_(hostKind),
+      madeUnder_(coreKind)
+{
+    OpenProfile();
+}
+
+void CDevmodeHandler::OpenProfile()
+{
+    store_.SetPrinterContext(context_);
     const std::u16string profile = printer_ != nullptr ? FindDependentFile(printer_, kProfileExtension) : u"";
     if (!profile.empty()) {
         // The first handler's profile is the process's: the log keeps it.
@@ -118,7 +134,20 @@ DWORD CDevmodeHandler::GetDriverVersion()
 
 bool CDevmodeHandler::EnsureDescription()
 {
-    if (description_ == nullptr && printer_ != nullptr) description_ = CDXDSingleton::GetInstance()->GetDxd(printer_);
+    if (description_ != nullptr) return true;
+    if (context_ != ownContext_.get()) {
+        description_ = context_->Description();
+    } else if (printer_ != nullptr) {
+        // The handler's own context takes the description the first time
+        // one is found; nothing has asked it for one before.
+        CDeviceDescription_PlugIn* found = CDXDSingleton::GetInstance()->GetDxd(printer_);
+        if (found != nullptr) {
+            ownContext_ = CPrinterContext::OfDescription(found, ownContext_->Core());
+            context_ = ownContext_.get();
+            store_.SetPrinterContext(context_);
+            description_ = found;
+        }
+    }
     return description_ != nullptr;
 }
 
@@ -337,7 +366,7 @@ bool CDevmodeHandler::ApplyDefaultOptions(DEVMODEW* devmode, IDeviceModelMgr* ma
         // property or a user's stored value set here would change the
         // manager's live value, which the sheet opened over this default
         // goes on to show.
-        const FeatureStorage storage = ReadFeatureStorage(*manager, features[i]);
+        const FeatureStorage storage = manager->Context().Storage(features[i]);
         if (storage.IsDescribed() && !storage.InDevmode() && !storage.BesideDevmode()) continue;
         DWORD dataType = 0, dataSize = 0;
         const BYTE* data = nullptr;
@@ -365,7 +394,7 @@ HRESULT CDevmodeHandler::BuildDefaultDevmode(OEMDMPARAM* param, IDeviceModelMgr*
     // before it: the new block takes its place, where the manager finds it,
     // so the defaults are not written into the old block.
     std::size_t publicBytes = std::size_t{in->dmSize} + in->dmDriverExtra;
-    if (const OemPrivateDevmode* old = GetOemPrivateDevmode(in, coreKind_); old != nullptr)
+    if (const OemPrivateDevmode* old = GetOemPrivateDevmode(in, Core()); old != nullptr)
         publicBytes = static_cast<std::size_t>(reinterpret_cast<const BYTE*>(old) - reinterpret_cast<const BYTE*>(in));
     if (publicBytes - in->dmSize + size > 0xFFFF) return E_FAIL;
     // The new block behind a copy of the input devmode's public part and
@@ -500,7 +529,7 @@ HRESULT CDevmodeHandler::MergeDevmode(OEMDMPARAM* param)
     const DWORD size = GetOemDevmodeSize();
     if (size > param->cbBufSize || size < kOemDevmodeHeaderSize) return E_FAIL;
     WriteHeader(static_cast<OemPrivateDevmode*>(param->pOEMDMOut), size, false);
-    if (coreKind_ == kCoreUnidrv) {
+    if (Core() == kCoreUnidrv) {
         MergePaperInfo(param);
         if (param->pPublicDMOut != nullptr) param->pPublicDMOut->dmFields &= ~DWORD{DM_NUP};
     }
@@ -548,7 +577,7 @@ void CDevmodeHandler::BindLiteAccess(DEVMODEW* devmode, OemPrivateDevmode* block
                                      IPrintCoreHelper* core)
 {
     if (!lite_) {
-        lite_ = std::make_unique<CDMLiteAccess>(printer_, description_, devmode, block, core, coreKind_);
+        lite_ = std::make_unique<CDMLiteAccess>(printer_, *context_, devmode, block, core);
         lite_->LoadFeatureDataCache();
     }
     // Each call brings its own core: a bind without one (the paper

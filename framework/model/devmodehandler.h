@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "spooler/printercontext.h"
 #include "devmodelayout.h"
 #include "dmliteaccess.h"
 #include "idevicemodelmgr.h"
@@ -41,10 +42,15 @@ inline constexpr DWORD kMinStoredDefaultSize = kOemDevmodeHeaderSize + 1;
 class CDevmodeHandler {
 public:
     // Host kind: 1 for the rendering plug-in's own handler, 2 otherwise
-    // (read only by the paper reconciliation of a merge). Core kind: the
-    // core driver the printer runs under (where the block lies behind the
-    // core's data, which features the block leaves to the core, and the
-    // rules of the public devmode).
+    // (read only by the paper reconciliation of a merge). The context is the
+    // one the entry point bound for the printer (the caller keeps it): its
+    // description and its core (where the block lies behind the core's data,
+    // which features the block leaves to the core, and the rules of the
+    // public devmode) are the handler's.
+    CDevmodeHandler(CPrinterContext& context, HANDLE printer, std::int32_t hostKind);
+    // A handler of a devmode read outside a bound printer: a context of its
+    // own, of the printer's description from the process-wide cache (looked
+    // up on first need) and the core kind given.
     CDevmodeHandler(HANDLE printer, std::int32_t hostKind, std::int32_t coreKind);
     CDevmodeHandler(const CDevmodeHandler&) = delete;
     CDevmodeHandler& operator=(const CDevmodeHandler&) = delete;
@@ -99,7 +105,9 @@ public:
     // The earlier layouts kept beside the stored default, most recent first.
     const std::vector<DevmodeLayout>& KnownLayouts();
 
-    std::int32_t GetCoreDriverKind() const { return coreKind_; }
+    // The core the context named when the handler was made (a handler made
+    // before the core was known is made again under it).
+    std::int32_t GetCoreDriverKind() const { return madeUnder_; }
 
     static DWORD GetDriverVersion();
     // The ".cfg" profile of the first handler of the process (empty before
@@ -107,6 +115,8 @@ public:
     static std::u16string GetProcessProfilePath();
 
 private:
+    // Binds the store to the context and opens the printer's DME profile.
+    void OpenProfile();
     bool EnsureDescription();
     bool EnsureDescriptionAndStore();
     // 28 plus the store's byte count, raised to a multiple of 4.
@@ -151,14 +161,20 @@ private:
     HRESULT SetCoreOption(IPrintCoreHelper* core, DEVMODEW* devmode, const std::string& feature,
                           const std::string& option);
 
+    // The core kind of the context, as the stored kinds are written.
+    std::int32_t Core() const { return static_cast<std::int32_t>(context_->Core()); }
+
     HANDLE printer_;
+    // The handler's own context, when none was handed to it.
+    std::unique_ptr<CPrinterContext> ownContext_;
+    CPrinterContext* context_;
     CDeviceDescription_PlugIn* description_ = nullptr;
     CPreservation_Devmode store_;
     bool storeReady_ = false;
     bool defaultValid_ = false;
     std::vector<BYTE> defaultBuffer_;
     std::int32_t hostKind_;
-    std::int32_t coreKind_;
+    std::int32_t madeUnder_;
     ScopedDmeProfile dme_;
     std::unique_ptr<CDMLiteAccess> lite_;
     DevmodeLayout layout_;

@@ -79,7 +79,7 @@ void CDevmodeHandler::ConvertPublicDevmode(DEVMODEW* devmode, OemPrivateDevmode*
 {
     if (devmode == nullptr || block == nullptr || !EnsureDescription()) return;
     BindLiteAccess(devmode, block, 0, core);
-    const std::int32_t kind = coreKind_;
+    const std::int32_t kind = Core();
     const bool pending = block->initialDefaultsPending != 0;
     if (pending) {
         const std::string paper = block->usMeasure == 1 ? "Letter" : "A4";
@@ -115,9 +115,9 @@ void CDevmodeHandler::ConvertPublicDevmode(DEVMODEW* devmode, OemPrivateDevmode*
 
 void CDevmodeHandler::ApplyPreConfiguredCoreOptions(DEVMODEW* devmode, IPrintCoreHelper* core)
 {
-    const std::int32_t kind = coreKind_;
+    const std::int32_t kind = Core();
     if (kind == kCoreUnknown || !EnsureDescription()) return;
-    const CKeywordMap& map = description_->KeywordMap(CoreKindOf(kind));
+    const CKeywordMap& map = context_->KeywordMap();
     const CPreConfigInfo preConfig(printer_);
     for (const DescribedPublicField* field : {&kDescribedDuplex, &kDescribedColour}) {
         const std::string option = PreConfiguredCoreOption(preConfig, map, *field);
@@ -169,11 +169,11 @@ bool CDevmodeHandler::ApplyCustomizePass(IPrintCoreHelper* core, bool pending)
     } else {
         for (const char* feature : kLockedList) ok = ApplyCustomizedOption(feature, core, pending, false) && ok;
     }
-    if (coreKind_ == kCoreUnidrv) {
+    if (Core() == kCoreUnidrv) {
         ok = ApplyCustomizedResolution(pending) && ok;
         if (IsCustomizedFeature("TrueTypeFont", pending))
             ok = CModifyDevmode(lite_.get()).SyncTrueTypeFont("TTOption") && ok;
-    } else if (coreKind_ == kCorePostScript) {
+    } else if (Core() == kCorePostScript) {
         for (const char* feature : kPostScriptList) ok = ApplyCustomizedOption(feature, core, pending, true) && ok;
         ok = ApplyCustomizedResolution(pending) && ok;
     }
@@ -183,13 +183,13 @@ bool CDevmodeHandler::ApplyCustomizePass(IPrintCoreHelper* core, bool pending)
 bool CDevmodeHandler::ApplyCustomizedOption(const std::string& asked, IPrintCoreHelper* core, bool pending,
                                             bool postScriptList)
 {
-    const std::int32_t kind = coreKind_;
+    const std::int32_t kind = Core();
     const std::string feature = kind == kCoreUnidrv && asked == "InputBin" ? "DefaultSource" : asked;
     if (!IsCustomizedFeature(feature, pending)) return true;
     CCustomizeInfo info(*lite_);
     std::string option;
     if (!info.GetDefaultOption(feature, option)) return false;
-    const CKeywordMap& map = description_->KeywordMap(CoreKindOf(kind));
+    const CKeywordMap& map = context_->KeywordMap();
     // A public field the PostScript core keeps as a feature of its own (the
     // paper source) is set there, whatever the description maps it onto.
     const PublicField* field = FindPublicField(feature);
@@ -223,7 +223,7 @@ bool CDevmodeHandler::ApplyCustomizedOption(const std::string& asked, IPrintCore
 
 bool CDevmodeHandler::ApplyCustomizedResolution(bool pending)
 {
-    const bool unidrv = coreKind_ == kCoreUnidrv;
+    const bool unidrv = Core() == kCoreUnidrv;
     const std::string feature = unidrv ? "DriverResolution" : "Resolution";
     std::string option;
     if (!IsCustomizedFeature(feature, pending) || lite_->GetOptionValue(feature, option) != S_OK) return true;
@@ -246,7 +246,7 @@ bool CDevmodeHandler::ApplyCustomizedResolution(bool pending)
 
 bool CDevmodeHandler::ApplyCustomizedTraySelection(DEVMODEW* devmode, IPrintCoreHelper* core, bool pending)
 {
-    if (coreKind_ != kCoreUnidrv) return true;
+    if (Core() != kCoreUnidrv) return true;
     std::string method;
     if (lite_->GetOptionValue("PaperTraySelectionMethod", method) != S_OK || method != "Application") return true;
     CCustomizeInfo info(*lite_);
@@ -272,19 +272,19 @@ bool CDevmodeHandler::ApplyCustomizedDriverSettings(DEVMODEW* devmode, OemPrivat
     BindLiteAccess(devmode, block, 0, core);
     if (!lite_->IsCustomizedDriver()) return false;
     const bool pass = ApplyCustomizePass(core, false);
-    return coreKind_ == kCoreUnidrv ? ApplyCustomizedTraySelection(devmode, core, false) : pass;
+    return Core() == kCoreUnidrv ? ApplyCustomizedTraySelection(devmode, core, false) : pass;
 }
 
 void CDevmodeHandler::ApplyTrueTypeChoiceToJob(DEVMODEW* devmode, OemPrivateDevmode* block, IPrintCoreHelper* core)
 {
-    if (coreKind_ != kCorePostScript || devmode == nullptr || block == nullptr || !EnsureDescription()) return;
+    if (Core() != kCorePostScript || devmode == nullptr || block == nullptr || !EnsureDescription()) return;
     BindLiteAccess(devmode, block, 0, core);
     ApplyPlugInTrueTypeChoice();
 }
 
 bool CDevmodeHandler::ApplyCustomizedDefaults(IDeviceModelMgr* manager)
 {
-    if (manager == nullptr || coreKind_ != kCorePostScript) return false;
+    if (manager == nullptr || Core() != kCorePostScript) return false;
     if (!CDriverCustomizeInfo(nullptr, printer_).IsCustomizedDriver()) return false;
     CCustomizeInfo info(manager);
     for (const char* feature : kPostScriptDefaultsList) {
@@ -301,7 +301,7 @@ HRESULT CDevmodeHandler::ApplyDevmodeEmulation(OEMDMPARAM* param)
     if (param == nullptr) return E_FAIL;
     if (!dme_ || dme_->enabled == 0) return S_OK;
     if (!EnsureDescription() || param->pPublicDMOut == nullptr || param->pOEMDMOut == nullptr) return E_FAIL;
-    CDeviceModel_PlugIn model(description_, static_cast<OemPrivateDevmode*>(param->pOEMDMOut), printer_, coreKind_);
+    CDeviceModel_PlugIn model(*context_, static_cast<OemPrivateDevmode*>(param->pOEMDMOut), printer_);
     model.LoadSettings(printer_, 0);
 
     std::string emulation;

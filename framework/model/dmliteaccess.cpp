@@ -27,21 +27,17 @@ bool IsOptionMapKey(const std::string& key)
 
 }  // namespace
 
-CDMLiteAccess::CDMLiteAccess(HANDLE printer, CDeviceDescription_PlugIn* description, DEVMODEW* publicDevmode,
-                             OemPrivateDevmode* block, IPrintCoreHelper* core, std::int32_t coreKind)
-    : printer_(printer), description_(description), publicDevmode_(publicDevmode), block_(block), core_(core),
-      coreKind_(coreKind)
+CDMLiteAccess::CDMLiteAccess(HANDLE printer, const CPrinterContext& context, DEVMODEW* publicDevmode,
+                             OemPrivateDevmode* block, IPrintCoreHelper* core)
+    : printer_(printer), description_(context.Description()), publicDevmode_(publicDevmode), block_(block),
+      core_(core), context_(context)
 {
-    layout_.SetCoreDriverKind(coreKind);
+    layout_.SetPrinterContext(&context);
 }
 
 CDMLiteAccess::~CDMLiteAccess() = default;
 
-const CKeywordMap& CDMLiteAccess::KeywordMap() const
-{
-    static const CKeywordMap kNone;
-    return description_ != nullptr ? description_->KeywordMap(CoreKindOf(coreKind_)) : kNone;
-}
+const CKeywordMap& CDMLiteAccess::KeywordMap() const { return context_.KeywordMap(); }
 
 void CDMLiteAccess::Rebind(DEVMODEW* publicDevmode, OemPrivateDevmode* block, DWORD blockBytes)
 {
@@ -83,7 +79,7 @@ bool CDMLiteAccess::LoadFeatureDataCache()
     std::vector<DxdNodeHandle> nodes;
     description_->FindNode(nullptr, "*Feature:", nodes);
     for (const DxdNodeHandle& node : nodes) {
-        const FeatureStorage storage = ReadFeatureStorage(*description_, node);
+        const FeatureStorage storage = context_.Storage(node);
         std::vector<FeatureDataRecord>* list = nullptr;
         if (storage.InPrinterData()) list = &printerDataList_;
         if (storage.InPublicDevmode()) list = &publicList_;
@@ -136,7 +132,7 @@ HRESULT CDMLiteAccess::GetPublicOption(const std::string& keyword, std::string& 
 {
     if (publicDevmode_ == nullptr) return E_FAIL;
     // The model answers into its own texts, which die with it.
-    CDeviceModel_public model(publicDevmode_, coreKind_ == kCoreUnidrv);
+    CDeviceModel_public model(publicDevmode_, context_.Core() == CoreKind::Unidrv);
     const char* text = nullptr;
     if (model.GetOptionFromDevmode(nullptr, 0, keyword.c_str(), &text) != S_OK || text == nullptr) return E_FAIL;
     option = text;
@@ -248,7 +244,7 @@ HRESULT CDMLiteAccess::SetOptionValue(const std::string& keyword, const std::str
 {
     if (!CanSetOption(keyword, option)) return S_FALSE;
     if (publicDevmode_ != nullptr) {
-        CDeviceModel_public model(publicDevmode_, coreKind_ == kCoreUnidrv);
+        CDeviceModel_public model(publicDevmode_, context_.Core() == CoreKind::Unidrv);
         const PRINT_FEATURE_OPTION pair{keyword.c_str(), option.c_str()};
         DWORD status = 0;
         const HRESULT hr = model.SetOptionInDevmode(nullptr, 0, &pair, &status);
@@ -317,7 +313,7 @@ HRESULT CDMLiteAccess::EnumOptions(const std::string& keyword, std::vector<std::
     for (const auto* list : {&devmodeList_, &printerDataList_, &publicList_})
         if (const FeatureDataRecord* record = Find(*list, keyword)) return EnumNodeOptions(record->node, options);
     if (publicDevmode_ == nullptr) return E_FAIL;
-    CDeviceModel_public model(publicDevmode_, coreKind_ == kCoreUnidrv);
+    CDeviceModel_public model(publicDevmode_, context_.Core() == CoreKind::Unidrv);
     const char* const* values = nullptr;
     DWORD count = 0;
     if (model.EnumOptions(keyword.c_str(), &values, &count) != S_OK || count == 0) return E_FAIL;

@@ -21,6 +21,7 @@
 #include "routines/keywordmap.h"
 #include "idevmodeliteaccess.h"
 #include "privatedevmode.h"
+#include "spooler/printercontext.h"
 #include "stores.h"
 #include "win/devmode.h"
 #include "win/printcore.h"
@@ -40,11 +41,11 @@ struct FeatureDataRecord {
 
 class CDMLiteAccess : public IDevmodeLiteAccess {
 public:
-    // Nothing is owned. The owner calls LoadFeatureDataCache once, then only
-    // rebinds the devmodes. `coreKind` is the core driver the printer runs
-    // under.
-    CDMLiteAccess(HANDLE printer, CDeviceDescription_PlugIn* description, DEVMODEW* publicDevmode,
-                  OemPrivateDevmode* block, IPrintCoreHelper* core, std::int32_t coreKind);
+    // Nothing is owned; the context outlives the access. The owner calls
+    // LoadFeatureDataCache once, then only rebinds the devmodes. The
+    // context's description is read, under the core driver it names.
+    CDMLiteAccess(HANDLE printer, const CPrinterContext& context, DEVMODEW* publicDevmode, OemPrivateDevmode* block,
+                  IPrintCoreHelper* core);
     CDMLiteAccess(const CDMLiteAccess&) = delete;
     CDMLiteAccess& operator=(const CDMLiteAccess&) = delete;
     ~CDMLiteAccess() override;
@@ -94,7 +95,7 @@ public:
     bool IsCacheInUse() const { return cacheInUse_; }
     // The description's keyword map under the printer's core driver.
     const CKeywordMap& KeywordMap() const;
-    std::int32_t GetCoreDriverKind() const { return coreKind_; }
+    std::int32_t GetCoreDriverKind() const { return static_cast<std::int32_t>(context_.Core()); }
 
 private:
     const FeatureDataRecord* Find(const std::vector<FeatureDataRecord>& list, const std::string& keyword) const;
@@ -121,7 +122,7 @@ private:
     OemPrivateDevmode* block_;
     DWORD blockBytes_ = 0;
     IPrintCoreHelper* core_;
-    std::int32_t coreKind_;
+    const CPrinterContext& context_;
     std::vector<FeatureDataRecord> devmodeList_;
     std::vector<FeatureDataRecord> printerDataList_;
     std::vector<FeatureDataRecord> publicList_;

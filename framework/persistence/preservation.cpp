@@ -9,6 +9,7 @@
 #include "profile/passwordscramble.h"
 #include "routines/keywordmap.h"
 #include "routines/queryroutines.h"
+#include "spooler/printercontext.h"
 #include "spooler/featuredatacache.h"
 #include "spooler/printerdata.h"
 #include "support/convert.h"
@@ -184,7 +185,9 @@ bool CPreservation::CollectFeaturesOfDataType(CDeviceDescription_PlugIn* descrip
     if (FAILED(description->FindNode(nullptr, "*Feature:", features))) return false;
     const bool temporary = std::strcmp(type, "TEMPORARY") == 0;
     // Read from description_, as the other attributes are.
-    const CKeywordMap* map = description_ ? &description_->KeywordMap(CoreKindOf(coreKind_)) : nullptr;
+    const CKeywordMap* map = !description_       ? nullptr
+                             : context_ != nullptr ? &context_->KeywordMap()
+                                                   : &description_->KeywordMap(CoreKind::Unknown);
     for (const auto& node : features) {
         // The type first: most features are of another store's, and their
         // subtypes need not be read; of the subtypes, only those asked.

@@ -26,6 +26,8 @@
 
 namespace Kvpf {
 
+class CPrinterContext;
+
 // Source codes of SaveValues and LoadValues.
 enum : DWORD {
     kSourcePrinterData = 0,
@@ -165,9 +167,10 @@ public:
     const PasswordKey& GetPasswordKey() const { return key_; }
     // The printer model's key of scrambled values ("*Security: Encrypt").
     void SetPasswordKey(const PasswordKey& key) { key_ = key; }
-    // The core driver of the printer: the features it keeps itself (those
-    // with its keyword map) are left out of the stores.
-    void SetCoreDriverKind(std::int32_t kind) { coreKind_ = kind; }
+    // The printer's context (the caller keeps it): the features the core
+    // driver keeps itself (those its keyword map maps) are left out of the
+    // stores. A store without one leaves out those of a core not yet known.
+    void SetPrinterContext(const CPrinterContext* context) { context_ = context; }
 
 protected:
     std::unique_ptr<CFeatureOnDevmode> MakeRecord(const FeatureLayoutRecord& record) const;
@@ -195,7 +198,7 @@ protected:
     std::map<std::u16string, std::u16string> properties_;
     DWORD kind_ = 9;
     PasswordKey key_;
-    std::int32_t coreKind_ = kCoreUnknown;
+    const CPrinterContext* context_ = nullptr;
 };
 
 }  // namespace Kvpf

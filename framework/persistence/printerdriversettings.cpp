@@ -68,8 +68,22 @@ void CPreservingMemory::Borrow(BYTE* data, DWORD size)
 CPrinterDriverSettings::CPrinterDriverSettings(CDeviceDescription_PlugIn* description, HANDLE printer,
                                                OemPrivateDevmode* devmode, std::int32_t coreKind,
                                                const PasswordKey& key)
-    : coreKind_(coreKind)
+    : CPrinterDriverSettings(*CPrinterContext::OfDescription(description, CoreKindOf(coreKind)).release(), printer,
+                             devmode, key, true)
 {
+}
+
+CPrinterDriverSettings::CPrinterDriverSettings(const CPrinterContext& context, HANDLE printer,
+                                               OemPrivateDevmode* devmode, const PasswordKey& key)
+    : CPrinterDriverSettings(context, printer, devmode, key, false)
+{
+}
+
+CPrinterDriverSettings::CPrinterDriverSettings(const CPrinterContext& context, HANDLE printer,
+                                               OemPrivateDevmode* devmode, const PasswordKey& key, bool ownsContext)
+    : ownContext_(ownsContext ? &context : nullptr), context_(&context)
+{
+    CDeviceDescription_PlugIn* description = context.Description();
     stores_[0] = std::make_unique<CPreservation_Devmode>();
     stores_[1] = std::make_unique<CPreservation_PrinterData_PS>();
     stores_[2] = std::make_unique<CPreservation_UserInfo_DocProp>();
@@ -81,7 +95,7 @@ CPrinterDriverSettings::CPrinterDriverSettings(CDeviceDescription_PlugIn* descri
     stores_[8] = std::make_unique<CPreservation_UserDriverSettings>(0);
     for (auto& store : stores_) {
         store->SetPasswordKey(key);
-        store->SetCoreDriverKind(coreKind);
+        store->SetPrinterContext(context_);
     }
     if (description) InitializeStores(description, printer);
     AttachDevmode(devmode);
@@ -135,7 +149,7 @@ bool CPrinterDriverSettings::LocateStoreData(const DEVMODEW* devmode, DWORD devm
     if (devmodeSize < offsetof(DEVMODEW, dmDriverExtra) + sizeof(WORD) ||
         std::size_t{devmode->dmSize} + devmode->dmDriverExtra > devmodeSize)
         return false;
-    OemPrivateDevmode* block = GetOemPrivateDevmode(devmode, coreKind_);
+    OemPrivateDevmode* block = GetOemPrivateDevmode(devmode, static_cast<std::int32_t>(context_->Core()));
     if (!block) return false;
     // The block must hold the whole store and lie inside the devmode.
     const std::size_t start = reinterpret_cast<const BYTE*>(block) - reinterpret_cast<const BYTE*>(devmode);

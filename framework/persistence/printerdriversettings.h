@@ -21,6 +21,7 @@
 #include "privatedevmode.h"
 #include "profile/passwordscramble.h"
 #include "routines/featurestorage.h"
+#include "spooler/printercontext.h"
 #include "win/devmode.h"
 #include "win/types.h"
 
@@ -78,11 +79,15 @@ private:
 
 class CPrinterDriverSettings {
 public:
-    // Builds and initialises the stores against the description and the
-    // printer (when a description is given), then attaches the private
-    // devmode's feature area to the devmode store. `coreKind` is the core
-    // driver the printer runs under: it decides which features the stores
-    // leave to the core and where a devmode keeps the private block.
+    // Builds and initialises the stores against the context's description
+    // and the printer (when the context has a description), then attaches
+    // the private devmode's feature area to the devmode store. The context's
+    // core decides which features the stores leave to the core and where a
+    // devmode keeps the private block. The caller keeps the context.
+    CPrinterDriverSettings(const CPrinterContext& context, HANDLE printer, OemPrivateDevmode* devmode,
+                           const PasswordKey& key = PasswordKey());
+    // The same over a context of the description and core alone, which the
+    // settings keep.
     CPrinterDriverSettings(CDeviceDescription_PlugIn* description, HANDLE printer, OemPrivateDevmode* devmode,
                            std::int32_t coreKind, const PasswordKey& key = PasswordKey());
     CPrinterDriverSettings(const CPrinterDriverSettings&) = delete;
@@ -113,6 +118,8 @@ public:
     CPreservation& Store(DWORD index) { return *stores_[index]; }
 
 private:
+    CPrinterDriverSettings(const CPrinterContext& context, HANDLE printer, OemPrivateDevmode* devmode,
+                           const PasswordKey& key, bool ownsContext);
     void InitializeStores(CDeviceDescription_PlugIn* description, HANDLE printer);
     void CopyProperties(bool withPreference);
     // The stores a read of the keyword must ask, one bit each: those with an
@@ -130,8 +137,11 @@ private:
     WORD devmodeLayoutIdentity_ = 0;
     std::uint64_t devmodeLayoutGeneration_ = 0;
 
+    // The context of the description alone the settings were made over,
+    // else null (the caller keeps the bound one).
+    std::unique_ptr<const CPrinterContext> ownContext_;
+    const CPrinterContext* context_ = nullptr;
     std::array<std::unique_ptr<CPreservation>, kStoreCount> stores_;
-    std::int32_t coreKind_ = kCoreUnknown;
     std::array<CPreservingMemory, kStoreCount> buffers_;
 };
 

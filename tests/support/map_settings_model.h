@@ -17,6 +17,7 @@
 #include "idatamgr.h"
 #include "idevicemodelmgr.h"
 #include "privatedevmode.h"
+#include "spooler/printercontext.h"
 #include "win/types.h"
 
 namespace testsupport {
@@ -30,6 +31,29 @@ using Kvpf::CGlbInfo;
 using Kvpf::CWhyCstInfo;
 using Kvpf::OemPrivateDevmode;
 using Kvpf::SettingsSnapshot;
+
+// The printer context of a map model: the storage of a feature is read from
+// the model's feature attributes, as the model answers them. A copied model
+// gets a context of its own, pointed at its own attributes when asked.
+class MapPrinterContext : public Kvpf::CPrinterContext {
+public:
+    using Attributes = std::map<std::pair<std::string, std::string>, std::vector<std::string>>;
+    MapPrinterContext() = default;
+    MapPrinterContext(const MapPrinterContext&) : MapPrinterContext() {}
+    MapPrinterContext& operator=(const MapPrinterContext&) { return *this; }
+    using Kvpf::CPrinterContext::Storage;
+    Kvpf::FeatureStorage Storage(const std::string& feature) const override
+    {
+        return Kvpf::FeatureStorage::Read([&](const char* key, std::string& text) {
+            auto found = attributes->find({feature, key});
+            if (found == attributes->end() || found->second.empty()) return false;
+            text = found->second.front();
+            return true;
+        });
+    }
+
+    const Attributes* attributes = nullptr;
+};
 
 class MapDeviceModelMgr : public Kvpf::IDeviceModelMgr {
 public:
@@ -218,6 +242,11 @@ public:
     HANDLE GetPrinterHandle() override { return printer; }
     std::int32_t GetCoreDriverKind() const override { return coreKind; }
     CDeviceDescription_PlugIn* GetDeviceDescription() override { return description; }
+    Kvpf::CPrinterContext& Context() override
+    {
+        context_.attributes = &featureAttributes;
+        return context_;
+    }
     bool IsLoadedFromSettings() override { return false; }
 
     HRESULT GetFontSubstitution(const WCHAR*, const WCHAR**) override { return E_NOTIMPL; }
@@ -244,6 +273,7 @@ public:
 
 private:
     std::vector<const char*> keywords_;
+    MapPrinterContext context_;
 };
 
 // A data manager over a MapDeviceModelMgr: the manager's operations pass
@@ -351,6 +381,7 @@ public:
     }
     bool IsPrinterPropertyA(const std::string& f) override { return manager_->IsPrinterPropertyA(f); }
     bool IsCoreMappedFeature(const std::string& f) override { return manager_->IsCoreMappedFeature(f); }
+    Kvpf::CPrinterContext& Context() override { return manager_->Context(); }
     bool IsPrinterProperty(const char* f) override { return manager_->IsPrinterProperty(f); }
     int GetInputTypeA(const std::string& f) override { return manager_->GetInputTypeA(f); }
     int GetInputType(const char* f) override { return manager_->GetInputType(f); }

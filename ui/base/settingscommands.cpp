@@ -8,6 +8,7 @@
 #include "dxd/devicedescription.h"
 #include "idatamgr.h"
 #include "routines/featurestorage.h"
+#include "spooler/printercontext.h"
 #include "base/systemuiinfo.h"
 #include "base/uihooks.h"
 #include "support/convert.h"
@@ -139,12 +140,12 @@ void CUICmd_DefaultBase::RemoveTemporaryFeatures(FeatureList& features)
 
 bool CUICmd_DefaultBase::IsStoredFeature(const std::string& feature)
 {
-    return dataMgr_->IsCoreMappedFeature(feature) || ReadFeatureStorage(*dataMgr_, feature).IsStored();
+    return dataMgr_->IsCoreMappedFeature(feature) || dataMgr_->Context().Storage(feature).IsStored();
 }
 
 bool CUICmd_DefaultBase::HasData(const std::string& feature)
 {
-    return dataMgr_->IsCoreMappedFeature(feature) || ReadFeatureStorage(*dataMgr_, feature).HasData();
+    return dataMgr_->IsCoreMappedFeature(feature) || dataMgr_->Context().Storage(feature).HasData();
 }
 
 bool CUICmd_DefaultBase::IsInvocationFeature(const std::string& feature)
@@ -218,7 +219,7 @@ void CUICmd_DefaultBase::KeepBySheetMode(FeatureList& features)
 {
     const bool device = sheetMode_ != kModeDocumentProperties;
     RemoveIf(features, [this, device](const std::string& feature) {
-        return ReadFeatureStorage(*dataMgr_, feature).IsPrinterProperty() != device;
+        return dataMgr_->Context().Storage(feature).IsPrinterProperty() != device;
     });
 }
 
@@ -234,7 +235,7 @@ void CUICmd_DefaultBase::ExcludeHeaderFooter(FeatureList& features)
 
 void CUICmd_DefaultBase::RemoveExternal(FeatureList& features)
 {
-    RemoveIf(features, [this](const std::string& feature) { return ReadFeatureStorage(*dataMgr_, feature).PerUser(); });
+    RemoveIf(features, [this](const std::string& feature) { return dataMgr_->Context().Storage(feature).PerUser(); });
 }
 
 CUICmd_Default::CUICmd_Default(IDataMgr* dataMgr, std::int32_t sheetMode, const std::string& group)

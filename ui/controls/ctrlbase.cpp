@@ -19,6 +19,7 @@
 #include "icsthandler.h"
 #include "idatamgr.h"
 #include "routines/queryroutines.h"
+#include "spooler/printercontext.h"
 #include "support/convert.h"
 #include "win/commctrl.h"
 #include "win/htmlhelp.h"
@@ -238,7 +239,7 @@ DWORD CCtrlBase::GetRestrictedState(DWORD state)
     const std::string feature = GetFeatureName();
     if (dataMgr_ == nullptr) return kCtrlStateDisabled;
     // Values the device itself reports, not the user's settings.
-    const FeatureStorage storage = ReadFeatureStorage(*dataMgr_, feature);
+    const FeatureStorage storage = dataMgr_->Context().Storage(feature);
     return storage.PerUser() || storage.IsDeviceCommunication() ? state : kCtrlStateDisabled;
 }
 

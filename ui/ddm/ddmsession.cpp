@@ -245,15 +245,17 @@ std::int32_t CDdmSession::Create()
         if (devmode.empty()) devmode = ReadPrinterDevmode(printer_, 2);
     }
     if (devmode.empty()) return kDdmFailed;
-    auto context = CPrinterContext::Bind(printer_);
-    CDeviceDescription_PlugIn* description = context ? context->Description() : nullptr;
-    if (description == nullptr) return kDdmFailed;
-    passwordKey_ = context->GetPasswordKey();
+    if (!context_) {
+        context_ = CPrinterContext::Bind(printer_);
+        context_->SetCore(postScript_ ? CoreKind::PostScript : CoreKind::Unidrv);
+    }
+    if (context_->Description() == nullptr) return kDdmFailed;
+    passwordKey_ = context_->GetPasswordKey();
     devmode_ = std::move(devmode);
 
     OemPrivateDevmode* privateDevmode = LocatePrivateDevmode();
     {
-        CDevmodeHandler handler(printer_, 2, postScript_ ? kCorePostScript : kCoreUnidrv);
+        CDevmodeHandler handler(*context_, printer_, 2);
         handler.ConvertPublicDevmode(DevmodePointer(), privateDevmode, static_cast<IPrintCoreHelper*>(
                                                                            static_cast<void*>(coreHelper_)));
     }
@@ -261,8 +263,7 @@ std::int32_t CDdmSession::Create()
     // stays open and a later create starts over.
     auto manager = std::make_unique<CDeviceModelMgrDdm>();
     manager->SetPasswordKey(passwordKey_);
-    manager->SetDeviceDescription(description);
-    manager->SetCoreDriverKind(postScript_ ? kCorePostScript : kCoreUnidrv);
+    manager->SetPrinterContext(context_.get());
     if (postScript_)
         manager->SetCoreHelperPS(static_cast<IPrintCoreHelperPS*>(coreHelper_));
     else

@@ -103,6 +103,9 @@ private:
     std::int32_t ReadMargins(const std::string& prefix);
     std::int32_t WriteMargins(const std::string& prefix);
 
+    // The printer's context, bound by the first create; the session's
+    // settings model and devmode handler answer from it.
+    std::unique_ptr<CPrinterContext> context_;
     std::unique_ptr<CDeviceModelMgrDdm> manager_;
     IUnknown* coreHelper_;
     HANDLE printer_;

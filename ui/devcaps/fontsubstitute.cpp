@@ -9,6 +9,7 @@
 #include "idatamgr.h"
 #include "idevicemodelmgr.h"
 #include "spooler/infobuffers.h"
+#include "spooler/printercontext.h"
 #include "spooler/printerdata.h"
 #include "support/convert.h"
 #include "win/littleendian.h"
@@ -200,9 +201,9 @@ void CFontSubstitutePS::Save()
     std::list<std::string> features;
     if (data_ == nullptr || data_->EnumFeaturesToList(features) != S_OK) return;
     IDeviceModelMgr* manager = data_->GetDeviceModelMgr();
-    CDeviceDescription_PlugIn* description = manager != nullptr ? manager->GetDeviceDescription() : nullptr;
-    if (description == nullptr) return;
-    const CKeywordMap& map = description->KeywordMap(CoreKind::PostScript);
+    if (manager == nullptr || manager->GetDeviceDescription() == nullptr) return;
+    // The PostScript core's substitution: the printer's map is that core's.
+    const CKeywordMap& map = manager->Context().KeywordMap();
     for (const std::string& feature : features) {
         if (!data_->IsPrinterPropertyA(feature)) continue;
         const std::string* coreFeature = map.FindCoreFeature(feature);

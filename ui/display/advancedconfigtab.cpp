@@ -6,6 +6,7 @@
 #include "idatamgr.h"
 #include "profile/dmeprofile.h"
 #include "routines/featurestorage.h"
+#include "spooler/printercontext.h"
 #include "spooler/driverinfo.h"
 #include "win/user.h"
 #include "win/window.h"
@@ -172,7 +173,7 @@ bool CDspAdvancedConfiguration::RestoreDefaults()
 
 DWORD CDspAdvancedConfiguration::GetReadOnlyFlags(const std::string& feature, std::int32_t code, BYTE type)
 {
-    if (code < 6 && !feature.empty() && ReadFeatureStorage(*dataMgr_, feature).PerUser()) return 0;
+    if (code < 6 && !feature.empty() && dataMgr_->Context().Storage(feature).PerUser()) return 0;
     return CDspTreeTab::GetReadOnlyFlags(feature, code, type);
 }
 

@@ -23,6 +23,7 @@
 #include "profile/preconfiginfo.h"
 #include "routines/customization.h"
 #include "routines/featurestorage.h"
+#include "spooler/printercontext.h"
 #include "spooler/spoolerblock.h"
 #include "support/convert.h"
 #include "support/oshelpers.h"
@@ -229,7 +230,7 @@ void CDspBase::CheckOutputPaperSize()
 
 bool CDspBase::IsPrinterPropertyFeature(const std::string& feature)
 {
-    return ReadFeatureStorage(*dataMgr_, feature).IsPrinterProperty() && !IsPseudoSetting(feature) &&
+    return dataMgr_->Context().Storage(feature).IsPrinterProperty() && !IsPseudoSetting(feature) &&
            feature != "PDLKind";
 }
 

@@ -19,6 +19,7 @@
 #include "layout/layoutkinds.h"
 #include "routines/customization.h"
 #include "routines/queryroutines.h"
+#include "spooler/printercontext.h"
 #include "support/accesskeys.h"
 #include "support/convert.h"
 #include "support/oshelpers.h"
@@ -370,7 +371,7 @@ std::u16string CDspTreeTab::PersonName(const std::string& feature)
 bool CDspTreeTab::IsPersonSetting(const std::string& feature)
 {
     if (IsPseudoSetting(feature)) return false;
-    const FeatureStorage storage = ReadFeatureStorage(*dataMgr_, feature);
+    const FeatureStorage storage = dataMgr_->Context().Storage(feature);
     if (storage.IsTemporary()) return false;
     // The driver's own state is no one's choice either: the answers it
     // keeps of its pop-ups, and the previews' papers, which every load of
@@ -496,7 +497,7 @@ std::u16string CDspTreeTab::NotKeptReason(const std::string& feature)
     // Only what the description says is dropped, or is the printer's, has a
     // reason: a feature it gives no storage (a button, a public devmode
     // field) stays as editable as its constraints leave it.
-    const FeatureStorage storage = ReadFeatureStorage(*dataMgr_, feature);
+    const FeatureStorage storage = dataMgr_->Context().Storage(feature);
     if (!storage.IsDescribed()) return {};
     DWORD id = 0;
     if (IsDialogKeptFeature(feature)) id = kTextKeptByDialog;

@@ -81,14 +81,14 @@ int CDocEvent::HandleDocumentEvent(int event, HDC dc, ULONG inputSize, void* inp
 int CDocEvent::BindDeviceModel()
 {
     if (!boundOnce_) {
-        if (description_ == nullptr) {
-            auto context = CPrinterContext::Bind(printer_);
-            description_ = context->Description();
-            passwordKey_ = context->GetPasswordKey();
+        if (!context_) {
+            context_ = CPrinterContext::Bind(printer_);
+            description_ = context_->Description();
+            passwordKey_ = context_->GetPasswordKey();
             jobDeviceModel_.SetPasswordKey(passwordKey_);
             jobInfo_.passwordKey = passwordKey_;
         }
-        jobDeviceModel_.SetDeviceDescription(description_);
+        jobDeviceModel_.SetPrinterContext(context_.get());
         jobDeviceModel_.SetPrinterHandle(printer_);
     }
     if (driverKind_ == kDriverKindPostScript)

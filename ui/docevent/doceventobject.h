@@ -204,6 +204,9 @@ protected:
     std::vector<BYTE> devmodeCopy_;
     HANDLE printer_;
     HDC dc_ = nullptr;
+    // The printer's context, bound once by the first event; the job's
+    // settings model answers from it.
+    std::unique_ptr<CPrinterContext> context_;
     CDeviceDescription_PlugIn* description_ = nullptr;
     CDeviceModelMgr jobDeviceModel_;
     IUnknown* coreHelper_ = nullptr;

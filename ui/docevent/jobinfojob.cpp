@@ -40,24 +40,22 @@ HRESULT GetJobInfoFileName(HANDLE printer, DWORD jobId, std::u16string& name)
     return fileName.GetFileName(name) == S_OK ? S_OK : E_FAIL;
 }
 
-HRESULT SetDocEventCreateJobType(HANDLE printer, CDeviceDescription_PlugIn* description, std::vector<BYTE>& devmode,
+HRESULT SetDocEventCreateJobType(HANDLE printer, const CPrinterContext* context, std::vector<BYTE>& devmode,
                                  int driverKind)
 {
     OemPrivateDevmode* block = PluginBlockOf(devmode, driverKind);
-    if (block == nullptr || description == nullptr) return E_FAIL;
-    // PluginBlockOf found the block, so the kind is one of the two cores.
-    const std::int32_t coreKind = driverKind == kDriverKindPostScript ? kCorePostScript : kCoreUnidrv;
-    CDMLiteAccess access(printer, description, reinterpret_cast<DEVMODEW*>(devmode.data()), block, nullptr, coreKind);
+    if (block == nullptr || context == nullptr || context->Description() == nullptr) return E_FAIL;
+    CDMLiteAccess access(printer, *context, reinterpret_cast<DEVMODEW*>(devmode.data()), block, nullptr);
     if (!access.LoadFeatureDataCache()) return E_FAIL;
     return access.SetFeatureValueNumber("DocEventCreateJobType", 1);
 }
 
-HDC CreateJobInfoPrintJob(HANDLE printer, CDeviceDescription_PlugIn* description, const std::vector<BYTE>& devmode,
+HDC CreateJobInfoPrintJob(HANDLE printer, const CPrinterContext* context, const std::vector<BYTE>& devmode,
                           int driverKind)
 {
     if (devmode.size() < sizeof(DEVMODEW)) return nullptr;
     std::vector<BYTE> copy = devmode;
-    if (SetDocEventCreateJobType(printer, description, copy, driverKind) != S_OK) return nullptr;
+    if (SetDocEventCreateJobType(printer, context, copy, driverKind) != S_OK) return nullptr;
 
     CPrinterInfoBuffer info(printer, 4);
     if (!info.LoadPrinterInfo()) return nullptr;
@@ -101,7 +99,7 @@ HRESULT SendJobInfoEscapes(HANDLE printer, HDC dc, DWORD jobId, DWORD size, cons
 HRESULT SendJobInfoJob(const JobInfoJobRequest& request, DWORD size, const BYTE* block)
 {
     if (block == nullptr || size == 0 || request.devmode == nullptr) return E_FAIL;
-    HDC dc = CreateJobInfoPrintJob(request.printer, request.description, *request.devmode, request.driverKind);
+    HDC dc = CreateJobInfoPrintJob(request.printer, request.context, *request.devmode, request.driverKind);
     if (dc == nullptr) return E_FAIL;
     const HRESULT sent = SendJobInfoEscapes(request.printer, dc, request.jobId, size, block);
     const bool pageEnded = EndPage(dc) >= 1;

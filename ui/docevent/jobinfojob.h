@@ -17,16 +17,16 @@
 
 namespace Kvpf {
 
-class CDeviceDescription_PlugIn;
+class CPrinterContext;
 
 // What the separate job is made from: the application's printer handle, the
-// driver kind, the application's job id, the printer's description and the
+// driver kind, the application's job id, the printer's context and the
 // document-event object's devmode copy.
 struct JobInfoJobRequest {
     HANDLE printer;
     int driverKind;
     DWORD jobId;
-    CDeviceDescription_PlugIn* description;
+    const CPrinterContext* context;
     const std::vector<BYTE>* devmode;
 };
 
@@ -37,13 +37,13 @@ bool IsSharedNetworkPrinter(HANDLE printer, bool& known);
 // E_FAIL when the job cannot be read.
 HRESULT GetJobInfoFileName(HANDLE printer, DWORD jobId, std::u16string& name);
 
-// Sets "DocEventCreateJobType" to 1 in the devmode's plug-in block; 0 when
-// the value was stored.
-HRESULT SetDocEventCreateJobType(HANDLE printer, CDeviceDescription_PlugIn* description, std::vector<BYTE>& devmode,
+// Sets "DocEventCreateJobType" to 1 in the devmode's plug-in block, read
+// under the context's core; 0 when the value was stored.
+HRESULT SetDocEventCreateJobType(HANDLE printer, const CPrinterContext* context, std::vector<BYTE>& devmode,
                                  int driverKind);
 
 // The started separate job's device context (its first page begun), or null.
-HDC CreateJobInfoPrintJob(HANDLE printer, CDeviceDescription_PlugIn* description, const std::vector<BYTE>& devmode,
+HDC CreateJobInfoPrintJob(HANDLE printer, const CPrinterContext* context, const std::vector<BYTE>& devmode,
                           int driverKind);
 
 // 'FPDn' with the application's job's file name, then 'FPDj' with the block.

@@ -9,6 +9,7 @@
 #include "docevent/rendersenddata.h"
 #include "jobdatablock.h"
 #include "routines/featurestorage.h"
+#include "spooler/printercontext.h"
 #include "support/levellog.h"
 
 namespace Kvpf {
@@ -53,7 +54,7 @@ bool CDocEvent::BuildOemData(std::vector<BYTE>& bytes)
     jobDeviceModel_.EnumFeaturesToVector(features);
     for (const std::string& feature : features) {
         // The devmode carries its own values; these are kept elsewhere.
-        const FeatureStorage storage = ReadFeatureStorage(jobDeviceModel_, feature);
+        const FeatureStorage storage = jobDeviceModel_.Context().Storage(feature);
         if (!storage.BesideDevmode() && !storage.IsDeviceOption()) continue;
         std::string option;
         if (jobDeviceModel_.GetOptionA(feature, option) != S_OK) continue;
@@ -88,7 +89,7 @@ int CDocEvent::SendJobData(CRenderSendData& data)
                                  static_cast<unsigned>(jobId_));
     }
     if (!sent) {
-        const JobInfoJobRequest request{printer_, driverKind_, jobId_, description_, &devmodeCopy_};
+        const JobInfoJobRequest request{printer_, driverKind_, jobId_, context_.get(), &devmodeCopy_};
         sent = SendJobInfoJob(request, size, block) == S_OK;
         if (!sent)
             Kvps::DebugLogPrintf(Kvps::kLogError, __FILE__, __LINE__, kFunction,

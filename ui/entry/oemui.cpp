@@ -161,9 +161,10 @@ bool IOemUI::EnsureDevmodeHandler(HANDLE printer)
 {
     // The handler answers under this printer's core; one made before the
     // core published its helper is made again under the published one.
+    CPrinterContext& context = EnsureContext(printer);
     const std::int32_t kind = deviceModelMgr_.GetCoreDriverKind();
     if (!devmodeHandler_ || devmodeHandler_->GetCoreDriverKind() != kind)
-        devmodeHandler_ = std::make_unique<CDevmodeHandler>(printer, 2, kind);
+        devmodeHandler_ = std::make_unique<CDevmodeHandler>(context, printer, 2);
     return devmodeHandler_ != nullptr;
 }
 
@@ -515,20 +516,28 @@ HRESULT IOemUI::DocumentEvent(HANDLE hPrinter, HDC hdc, INT iEsc, ULONG cbIn, PV
     });
 }
 
+CPrinterContext& IOemUI::EnsureContext(HANDLE printer)
+{
+    if (!context_) {
+        context_ = CPrinterContext::Bind(printer);
+        deviceModelMgr_.SetPrinterContext(context_.get());
+    }
+    return *context_;
+}
+
 void IOemUI::EnsureDeviceModel(HANDLE printer)
 {
     if (description_ != nullptr) return;
-    auto context = CPrinterContext::Bind(printer);
-    if (!context || context->Description() == nullptr) return;
-    description_ = context->Description();
-    deviceModelMgr_.SetPasswordKey(context->GetPasswordKey());
+    CPrinterContext& context = EnsureContext(printer);
+    if (context.Description() == nullptr) return;
+    description_ = context.Description();
+    deviceModelMgr_.SetPasswordKey(context.GetPasswordKey());
 }
 
 HRESULT IOemUI::BindDataManager(OemPrivateDevmode* privateDevmode)
 {
     if (description_ == nullptr) return E_FAIL;
     deviceModelMgr_.SetOemDevmode(privateDevmode);
-    deviceModelMgr_.SetDeviceDescription(description_);
     return deviceModelMgr_.Initialize(1);
 }
 

@@ -76,6 +76,8 @@ private:
     ~IOemUI();
 
     void EnsureDeviceModel(HANDLE printer);
+    // Binds the printer's context once and hands it to the settings model.
+    CPrinterContext& EnsureContext(HANDLE printer);
     HRESULT BindDataManager(OemPrivateDevmode* privateDevmode);
     void EnsureHandlers();
     void RunPrinterInitialization(HANDLE printer);
@@ -99,6 +101,9 @@ private:
     IPrintCoreUI2* coreUI_ = nullptr;
     std::unique_ptr<CPropSheet> documentSheet_;
     std::unique_ptr<CPropSheet> deviceSheet_;
+    // The printer's context, bound by the first call that names the
+    // printer; the settings model and the devmode handler answer from it.
+    std::unique_ptr<CPrinterContext> context_;
     CDeviceModelMgr deviceModelMgr_;
     std::unique_ptr<CDevmodeHandler> devmodeHandler_;
     CDeviceDescription_PlugIn* description_ = nullptr;

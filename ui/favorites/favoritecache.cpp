@@ -4,6 +4,7 @@
 
 #include "idatamgr.h"
 #include "routines/featurestorage.h"
+#include "spooler/printercontext.h"
 #include "support/convert.h"
 
 namespace Kvpf {
@@ -147,7 +148,7 @@ bool CFavoriteDataCache::GetSelectedValueInt(const std::string& feature, std::in
 
 bool CFavoriteDataCache::IsExternalFeature(const std::string& feature)
 {
-    return ReadFeatureStorage(*dataMgr_, feature).PerUser();
+    return dataMgr_->Context().Storage(feature).PerUser();
 }
 
 std::u16string CFavoriteDataCache::JoinNonZeroValues(const FeatureList& features)

@@ -11,6 +11,7 @@
 #include "forms.h"
 #include "idatamgr.h"
 #include "routines/queryroutines.h"
+#include "spooler/printercontext.h"
 #include "support/convert.h"
 #include "win/ktm.h"
 #include "win/scoped.h"
@@ -743,7 +744,7 @@ void CUICmd_Favorite::BuildFavoriteFeatureList(FeatureList& features)
                                       std::u16string current;
                                       const bool jobSetting = std::find(job.begin(), job.end(), feature) != job.end() &&
                                                               dataMgr_->GetOptionW(feature, current) == S_OK;
-                                      const FeatureStorage storage = ReadFeatureStorage(*dataMgr_, feature);
+                                      const FeatureStorage storage = dataMgr_->Context().Storage(feature);
                                       if (!jobSetting && !IsKeptSetting(*dataMgr_, feature, storage)) return true;
                                       if (storage.IsPrinterProperty()) return true;
                                       // A setting kept in the printer's data holds for

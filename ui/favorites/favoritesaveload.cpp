@@ -12,6 +12,7 @@
 #include "idatamgr.h"
 #include "routines/customization.h"
 #include "routines/featurestorage.h"
+#include "spooler/printercontext.h"
 #include "support/convert.h"
 #include "win/commctrl.h"
 #include "win/user.h"
@@ -238,7 +239,7 @@ bool CDlgLoadSetting::ResetLockedFeatures(const std::u16string& name)
     if (dataMgr_->EnumFeaturesToVector(features) != S_OK) return false;
     bool reset = false;
     for (const std::string& feature : features) {
-        if (!ReadFeatureStorage(*dataMgr_, feature).IsDocumentProperty()) continue;
+        if (!dataMgr_->Context().Storage(feature).IsDocumentProperty()) continue;
         if (!IsNotChangeable(*manager, feature)) continue;
         std::string option;
         if (!GetDefaultOption(*manager, feature, option)) continue;

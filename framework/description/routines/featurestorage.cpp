@@ -3,24 +3,9 @@
 #include <vector>
 
 #include "dxd/devicedescription.h"
+#include "spooler/printercontext.h"
 
 namespace Kvpf {
-
-namespace {
-
-// The first of the attribute's texts through either settings interface.
-template <class Settings>
-FeatureStorage ReadThroughSettings(Settings& settings, const std::string& feature)
-{
-    return FeatureStorage::Read([&](const char* key, std::string& text) {
-        std::vector<std::string> values;
-        if (settings.GetFeatureAttributeList(feature, key, values) != S_OK || values.empty()) return false;
-        text = values.front();
-        return true;
-    });
-}
-
-}  // namespace
 
 FeatureStorage FeatureStorage::Read(const std::function<bool(const char* key, std::string& text)>& firstText)
 {
@@ -53,31 +38,9 @@ bool FeatureStorage::IsOfKind(const char* type, const char* subtype, const char*
     return subtype2 == nullptr || Subtype2OrDefault() == subtype2;
 }
 
-FeatureStorage ReadFeatureStorage(IDeviceModelMgr& manager, const std::string& feature)
-{
-    return ReadThroughSettings(manager, feature);
-}
-
-FeatureStorage ReadFeatureStorage(IDataMgr& data, const std::string& feature)
-{
-    return ReadThroughSettings(data, feature);
-}
-
-FeatureStorage ReadFeatureStorage(CDeviceDescription_PlugIn& description, const DxdNodeHandle& feature)
-{
-    return FeatureStorage::Read([&](const char* key, std::string& text) {
-        DxdNodeHandle child;
-        if (description.FindChildByKey(&feature, &child, key, 0) != S_OK) return false;
-        const char* value = description.GetValueText(&child);
-        if (value == nullptr) return false;
-        text = value;
-        return true;
-    });
-}
-
 bool IsKeptSetting(IDataMgr& data, const std::string& feature)
 {
-    return data.IsCoreMappedFeature(feature) || ReadFeatureStorage(data, feature).IsKept();
+    return data.IsCoreMappedFeature(feature) || data.Context().Storage(feature).IsKept();
 }
 
 bool IsKeptSetting(IDataMgr& data, const std::string& feature, const FeatureStorage& storage)

@@ -19,8 +19,6 @@
 
 namespace Kvpf {
 
-class CDeviceDescription_PlugIn;
-struct DxdNodeHandle;
 
 class FeatureStorage {
 public:
@@ -124,11 +122,8 @@ private:
     std::string subtype2_;
 };
 
-// The storage of a feature as the settings model answers its attributes.
-FeatureStorage ReadFeatureStorage(IDeviceModelMgr& manager, const std::string& feature);
-FeatureStorage ReadFeatureStorage(IDataMgr& data, const std::string& feature);
-// The storage of a "*Feature:" node of the description.
-FeatureStorage ReadFeatureStorage(CDeviceDescription_PlugIn& description, const DxdNodeHandle& feature);
+// The storage of each feature is answered by the printer's context
+// (CPrinterContext::Storage).
 
 // Whether the feature's value is kept past the dialogs that show it: the core
 // driver keeps the features that stand for its own, the description keeps

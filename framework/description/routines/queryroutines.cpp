@@ -15,6 +15,7 @@
 #include "dxd/dxdsingleton.h"
 #include "resources/resourcedllname.h"
 #include "resources/resourcehandler.h"
+#include "spooler/printercontext.h"
 #include "win/environment.h"
 #include "win/message.h"
 #include "win/nls.h"
@@ -128,14 +129,14 @@ UINT CodePageFromAttribute(const std::vector<std::string>& codePage)
 
 bool IsPrinterDataFeature(IDataMgr& data, const std::string& feature)
 {
-    return !feature.empty() && ReadFeatureStorage(data, feature).InPrinterData();
+    return !feature.empty() && data.Context().Storage(feature).InPrinterData();
 }
 
 bool IsDialogKeptFeature(const std::string& feature) { return feature == "TrimWidthLongEdgeSize"; }
 
 bool IsJobDataFeature(IDeviceModelMgr& manager, const std::string& feature)
 {
-    const FeatureStorage storage = ReadFeatureStorage(manager, feature);
+    const FeatureStorage storage = manager.Context().Storage(feature);
     if (!storage.IsDescribed()) {
         std::vector<std::string> listed;
         return SUCCEEDED(manager.EnumFeaturesToVector(listed)) &&

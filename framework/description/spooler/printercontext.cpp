@@ -2,11 +2,15 @@
 
 #include <exception>
 
+#include "dxd/attributecache.h"
+#include "dxd/devicedescription.h"
 #include "dxd/dxdfilelist.h"
 #include "spooler/printerid.h"
 #include "spooler/userregistrypath.h"
 
 namespace Kvpf {
+
+CPrinterContext::CPrinterContext() = default;
 
 CPrinterContext::CPrinterContext(HANDLE hPrinter) : printer_(hPrinter) {}
 
@@ -43,6 +47,39 @@ std::unique_ptr<CPrinterContext> CPrinterContext::Bind(HANDLE hPrinter, CDXDSing
     context->userRegistryRoot_ = GetUserRegistryPath(context->description_);
     if (!EnsurePrinterId(hPrinter, &context->printerId_)) context->printerId_.clear();
     return context;
+}
+
+std::unique_ptr<CPrinterContext> CPrinterContext::OfDescription(CDeviceDescription_PlugIn* description, CoreKind core)
+{
+    std::unique_ptr<CPrinterContext> context(new CPrinterContext());
+    context->description_ = description;
+    context->SetCore(core);
+    return context;
+}
+
+const CKeywordMap& CPrinterContext::KeywordMap() const
+{
+    static const CKeywordMap kNone;
+    return description_ != nullptr ? description_->KeywordMap(Core()) : kNone;
+}
+
+FeatureStorage CPrinterContext::Storage(const std::string& feature) const
+{
+    DxdNodeHandle node;
+    if (description_ == nullptr || description_->FindChild(nullptr, &node, "*Feature:", feature.c_str()) != S_OK)
+        return FeatureStorage();
+    return Storage(node);
+}
+
+FeatureStorage CPrinterContext::Storage(const DxdNodeHandle& feature) const
+{
+    if (description_ == nullptr) return FeatureStorage();
+    return FeatureStorage::Read([&](const char* key, std::string& text) {
+        const char* value = CAttributeCache_Singleton::ReadCachedAttribute(*description_, feature, key);
+        if (value == nullptr) return false;
+        text = value;
+        return true;
+    });
 }
 
 }  // namespace Kvpf

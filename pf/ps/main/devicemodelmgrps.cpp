@@ -25,9 +25,33 @@ bool IsUnprefixedFeature(const std::string& feature)
 
 }  // namespace
 
+CDeviceModelMgrPS::CDeviceModelMgrPS(CPrinterContext& context, HANDLE printer, IPrintCoreHelperPS* helper,
+                                     DEVMODEW* publicDevmode, OemPrivateDevmode* privateDevmode)
+    : ownPrinter_(printer)
+{
+    SetPrinterContext(&context);
+    Bind(printer, helper, publicDevmode, privateDevmode);
+    passwordKey_ = context.GetPasswordKey();
+    SetPasswordKey(passwordKey_);
+    Load(printer);
+}
+
 CDeviceModelMgrPS::CDeviceModelMgrPS(HANDLE printer, IPrintCoreHelperPS* helper, DEVMODEW* publicDevmode,
                                      OemPrivateDevmode* privateDevmode)
     : ownPrinter_(printer)
+{
+    Bind(printer, helper, publicDevmode, privateDevmode);
+    DxdLoadInfo info;
+    if (const DxdModel* model = CDXDSingleton::GetInstance()->GetModel(printer, info)) {
+        passwordKey_ = model->passwordKey;
+        SetPasswordKey(passwordKey_);
+        SetDeviceDescription(model->description.get());
+    }
+    Load(printer);
+}
+
+void CDeviceModelMgrPS::Bind(HANDLE printer, IPrintCoreHelperPS* helper, DEVMODEW* publicDevmode,
+                             OemPrivateDevmode* privateDevmode)
 {
     SetPrinterHandle(printer);
     // The rendering plug-in runs under the PostScript core only.
@@ -35,13 +59,10 @@ CDeviceModelMgrPS::CDeviceModelMgrPS(HANDLE printer, IPrintCoreHelperPS* helper,
     SetCoreHelperPS(helper);
     SetPublicDevmode(publicDevmode);
     SetOemDevmode(privateDevmode);
+}
 
-    DxdLoadInfo info;
-    if (const DxdModel* model = CDXDSingleton::GetInstance()->GetModel(printer, info)) {
-        passwordKey_ = model->passwordKey;
-        SetPasswordKey(passwordKey_);
-        SetDeviceDescription(model->description.get());
-    }
+void CDeviceModelMgrPS::Load(HANDLE printer)
+{
     if (GetDeviceDescription() == nullptr) return;
     if (FAILED(Initialize(0))) return;
     LoadSettings(printer, kPrintTimeSettings, false, false);

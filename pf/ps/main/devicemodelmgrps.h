@@ -18,8 +18,13 @@ namespace Kvpf {
 
 class CDeviceModelMgrPS : public CDeviceModelMgr {
 public:
-    // Binds the printer's description from the process-wide cache, loads
-    // the print-time settings and builds both maps.
+    // Answers from the printer's context (the caller keeps it; its core is
+    // the PostScript one), loads the print-time settings and builds both
+    // maps.
+    CDeviceModelMgrPS(CPrinterContext& context, HANDLE printer, IPrintCoreHelperPS* helper, DEVMODEW* publicDevmode,
+                      OemPrivateDevmode* privateDevmode);
+    // The same over a context of its own, of the printer's description from
+    // the process-wide cache.
     CDeviceModelMgrPS(HANDLE printer, IPrintCoreHelperPS* helper, DEVMODEW* publicDevmode,
                       OemPrivateDevmode* privateDevmode);
     ~CDeviceModelMgrPS() override;
@@ -49,6 +54,11 @@ public:
     const PasswordKey& GetPasswordKey() const { return passwordKey_; }
 
 private:
+    // Binds the printer, the core helper and the devmodes.
+    void Bind(HANDLE printer, IPrintCoreHelperPS* helper, DEVMODEW* publicDevmode, OemPrivateDevmode* privateDevmode);
+    // Loads the print-time settings and builds both maps, once a description
+    // is bound.
+    void Load(HANDLE printer);
     void BuildMaps();
 
     HANDLE ownPrinter_ = nullptr;

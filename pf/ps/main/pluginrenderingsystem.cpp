@@ -138,7 +138,7 @@ HRESULT PluginRenderingSystem::DevMode(DWORD mode, POEMDMPARAM param)
     if (param == nullptr) return E_INVALIDARG;
     if (devmodePrinter_ == nullptr) devmodePrinter_ = param->hPrinter;
     if (!devmodeHandler_) {
-        devmodeHandler_.reset(new (std::nothrow) CDevmodeHandler(param->hPrinter, 1, kCorePostScript));
+        devmodeHandler_.reset(new (std::nothrow) CDevmodeHandler(ContextOf(param->hPrinter), param->hPrinter, 1));
         if (!devmodeHandler_) return E_OUTOFMEMORY;
     }
     switch (mode) {
@@ -164,7 +164,7 @@ HRESULT PluginRenderingSystem::DevMode(DWORD mode, POEMDMPARAM param)
                 copy.assign(first, first + in->dmSize + in->dmDriverExtra);
                 publicCopy = reinterpret_cast<DEVMODEW*>(copy.data());
             }
-            CDeviceModelMgrPS request(devmodePrinter_, coreHelper_, publicCopy, nullptr);
+            CDeviceModelMgrPS request(ContextOf(devmodePrinter_), devmodePrinter_, coreHelper_, publicCopy, nullptr);
             return devmodeHandler_->BuildDefaultDevmode(param, &request);
         } catch (const std::exception&) {
             return E_FAIL;
@@ -619,6 +619,15 @@ bool PluginRenderingSystem::FlushDocumentBuffer(PDEVOBJ devobj)
     return ok && written == used;
 }
 
+CPrinterContext& PluginRenderingSystem::ContextOf(HANDLE printer)
+{
+    if (!context_) {
+        context_ = CPrinterContext::Bind(printer);
+        context_->SetCore(CoreKind::PostScript);
+    }
+    return *context_;
+}
+
 CDeviceModelMgrPS* PluginRenderingSystem::GetSettingsAccess()
 {
     PDEVOBJ devobj = CurrentDevice();
@@ -630,7 +639,8 @@ CDeviceModelMgrPS* PluginRenderingSystem::GetSettingsAccess()
     try {
         if (!accessor) {
             HANDLE printer = devmodePrinter_ != nullptr ? devmodePrinter_ : devobj->hPrinter;
-            accessor = std::make_unique<CDeviceModelMgrPS>(printer, coreHelper_, devobj->pPublicDM, privateDevmode);
+            accessor = std::make_unique<CDeviceModelMgrPS>(ContextOf(printer), printer, coreHelper_, devobj->pPublicDM,
+                                                           privateDevmode);
         } else {
             accessor->SetCoreHelperPS(coreHelper_);
             accessor->SetPublicDevmode(devobj->pPublicDM);

@@ -17,6 +17,7 @@ namespace Kvpf {
 
 class CDevmodeHandler;
 class CDeviceModelMgrPS;
+class CPrinterContext;
 class DocumentInfoPS;
 class JobInfoRecord;
 struct JobSettings;
@@ -93,6 +94,8 @@ public:
     void SetCurrentDevice(PDEVOBJ devobj);
     PDEVOBJ CurrentDevice() const;
     IPrintCoreHelperPS* CoreHelper() const { return coreHelper_; }
+    // The printer's context, bound on the first call.
+    CPrinterContext& ContextOf(HANDLE printer);
     // The printer handle of the first DevMode call.
     HANDLE DevmodePrinter() const { return devmodePrinter_; }
 
@@ -101,6 +104,10 @@ private:
     IPrintCorePS2* coreOutput_ = nullptr;
     RECTL paperMargin_{0, 0, 0, 0};
     bool version2_ = false;
+    // The printer's context, bound by the first call that names the printer
+    // (under the PostScript core); the devmode handler and the settings
+    // access answer from it.
+    std::unique_ptr<CPrinterContext> context_;
     std::unique_ptr<CDevmodeHandler> devmodeHandler_;
     HANDLE devmodePrinter_ = nullptr;
     // Names this object in the per-thread current-device table (an address

@@ -766,7 +766,8 @@ TEST_F(LiteAccessTest, PickOneValuesReadAsTheStoreNumbersThemWithOrWithoutTheCac
     for (const bool cacheValid : {true, false}) {
         SCOPED_TRACE(cacheValid ? "with the cache" : "after the cache's identifier changed");
         if (!cacheValid) SetPrinterDataDword(printer_.get(), u"", u"FeatureDataCache_ID", 0x0BADF00D);
-        CDMLiteAccess lite(printer_.get(), description, devmode.Devmode(), block, ps_.get(), kind_);
+        const auto context = CPrinterContext::OfDescription(description, CoreKindOf(kind_));
+        CDMLiteAccess lite(printer_.get(), *context, devmode.Devmode(), block, ps_.get());
         lite.LoadFeatureDataCache();
         EXPECT_EQ(lite.IsCacheInUse(), cacheValid);
         for (const auto& c : cases) {
@@ -793,7 +794,8 @@ TEST_F(LiteAccessTest, ValuePastTheBlocksSizeFieldIsNeitherReadNorWritten)
     LaidOutDevmode devmode = WithBlock(ps_.get(), header);
     auto* block = reinterpret_cast<OemPrivateDevmode*>(devmode.Block(ps_.get()));
     BYTE* values = devmode.Block(ps_.get()) + kOemDevmodeHeaderSize;
-    CDMLiteAccess lite(printer_.get(), description, devmode.Devmode(), block, nullptr, kind_);
+    const auto context = CPrinterContext::OfDescription(description, CoreKindOf(kind_));
+    CDMLiteAccess lite(printer_.get(), *context, devmode.Devmode(), block, nullptr);
     lite.LoadFeatureDataCache();
     EXPECT_EQ(lite.SetFeatureValueNumber("Count", 9), E_FAIL);
     EXPECT_EQ(std::vector<BYTE>(values + 1, values + 5), std::vector<BYTE>(4, 0));

@@ -14,6 +14,7 @@
 #include "favorites/favoritecmd.h"
 #include "framework/model/sample_printer_fixture.h"
 #include "routines/featurestorage.h"
+#include "spooler/printercontext.h"
 #include "support/convert.h"
 
 namespace favtest {
@@ -29,7 +30,7 @@ protected:
         DWORD count = 0;
         manager_->EnumFeatures(&keywords, &count);
         for (DWORD i = 0; i < count; ++i)
-            if (Kvpf::ReadFeatureStorage(*manager_, keywords[i]).InDevmode()) manager_->SetToDefaultOption(keywords[i]);
+            if (manager_->Context().Storage(keywords[i]).InDevmode()) manager_->SetToDefaultOption(keywords[i]);
         data_.SetDeviceModelMgr(manager_.get());
         // The feature list is the process's: each test's printer builds it.
         Kvpf::CUICmd_Favorite::ResetFavoriteFeatureList();

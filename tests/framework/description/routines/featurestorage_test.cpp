@@ -1,6 +1,7 @@
 // Where a feature's value is kept: the storage read from a compiled
 // description and through the settings model, and what each reading says.
 #include "routines/featurestorage.h"
+#include "spooler/printercontext.h"
 
 #include <gtest/gtest.h>
 
@@ -98,18 +99,17 @@ TEST_F(FeatureStorageTest, EachReadingOfTheDescriptionAnswersWhereTheValueIsKept
     manager.featureAttributes[{"Halftone", "*PPDKeywordMap:"}] = {"Halftone"};
     const auto dxd = testsupport::CompileDescription(u"C:\\drv\\model.dxd", text);
 
+    const auto context = CPrinterContext::OfDescription(dxd.get());
     for (const Case& row : cases) {
         SCOPED_TRACE(row.feature);
-        DxdNodeHandle node;
-        ASSERT_EQ(dxd->FindChild(nullptr, &node, "*Feature:", row.feature), S_OK);
-        const FeatureStorage described = ReadFeatureStorage(*dxd, node);
+        const FeatureStorage described = context->Storage(row.feature);
         EXPECT_EQ(described.Type(), row.type);
         EXPECT_EQ(described.Subtype(), row.subtype);
         EXPECT_EQ(described.Subtype2(), row.subtype2);
         EXPECT_EQ(described.IsDescribed(), *row.type != '\0');
         EXPECT_EQ(StorageAnswers(described), row.answers);
         // The settings model's answers read the same.
-        const FeatureStorage answered = ReadFeatureStorage(data, row.feature);
+        const FeatureStorage answered = data.Context().Storage(row.feature);
         EXPECT_EQ(answered.Type(), row.type);
         EXPECT_EQ(answered.Subtype(), row.subtype);
         EXPECT_EQ(answered.Subtype2(), row.subtype2);

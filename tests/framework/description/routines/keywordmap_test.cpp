@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dxd/devicedescriptionbin.h"
+#include "spooler/printercontext.h"
 #include "support/description_compile.h"
 #include "support/machine_fixture.h"
 
@@ -109,12 +110,16 @@ TEST_F(KeywordMapTest, TheCoresKindChoosesTheMapAndEachSideFindsTheOther)
     EXPECT_EQ(&dxd->KeywordMap(CoreKind::Unidrv), &unidrv);
 }
 
-// The kind a devmode stores or a manager hands chooses the map: the Unidrv
-// core's for the Unidrv core, the PostScript core's for the PostScript core
-// and for a core not yet known.
+// The kind a devmode stores or a manager hands, learned by the printer's
+// context, chooses the map the context answers: the Unidrv core's for the
+// Unidrv core, the PostScript core's for the PostScript core and for a core
+// not yet known.
 TEST_F(KeywordMapTest, TheStoredKindChoosesOneCoresMapTheUnknownCoreThePostScriptOne)
 {
     const auto dxd = testsupport::CompileDescription(u"C:\\drv\\model.dxd", kMapped);
+    const auto context = CPrinterContext::OfDescription(dxd.get());
+    // Until the core is learned it is not known.
+    EXPECT_EQ(context->Core(), CoreKind::Unknown);
     struct Case {
         std::int32_t stored;
         CoreKind kind;
@@ -132,7 +137,9 @@ TEST_F(KeywordMapTest, TheStoredKindChoosesOneCoresMapTheUnknownCoreThePostScrip
         SCOPED_TRACE("stored kind " + std::to_string(row.stored));
         EXPECT_EQ(CoreKindOf(row.stored), row.kind);
         EXPECT_EQ(KeywordMapCore(row.kind), row.expectedMap);
-        const CKeywordMap& map = dxd->KeywordMap(CoreKindOf(row.stored));
+        context->SetCore(CoreKindOf(row.stored));
+        EXPECT_EQ(context->Core(), row.kind);
+        const CKeywordMap& map = context->KeywordMap();
         EXPECT_STREQ(map.Key(), row.expectedKey);
         EXPECT_EQ(Text(map.FindCoreFeature("Duplex")), row.expectedDuplex);
         EXPECT_EQ(Text(map.FindCoreFeature("Halftone")), row.expectedHalftone);
