@@ -1,6 +1,5 @@
 #include "dxd/devicedescriptionbin.h"
 
-#include <charconv>
 #include <cstring>
 
 #include "dxd/dxdimage.h"
@@ -24,6 +23,7 @@ CDeviceDescription_PlugIn_bin::~CDeviceDescription_PlugIn_bin()
     // The cache's arrays and the indexes point into the image: drop them first.
     CriticalSectionGuard guard(lock_);
     childValues_.clear();
+    keyTexts_.clear();
     featureIndex_.clear();
     groupIndexes_.clear();
     groupStates_.clear();
@@ -132,22 +132,16 @@ HRESULT CDeviceDescription_PlugIn_bin::EnumChildValues(const DxdNodeHandle* pare
     DWORD found = 0;
     const char* const* array = nullptr;
     if (const std::uint64_t first = GetFirstChildIndex(parent); first != 0) {
-        // Cache key: the group's first index, "%%", the key, and "%%true" in
-        // prefix mode. Built in a reused buffer so that a hit allocates nothing.
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof(digits), first).ptr;
-        cacheKey_.assign(digits, end);
-        cacheKey_ += "%%";
-        cacheKey_ += key;
-        if (prefix) cacheKey_ += "%%true";
-        if (const auto hit = childValues_.find(cacheKey_); hit != childValues_.end()) {
+        const ValuesKey asked{first, std::string_view(key), prefix};
+        if (const auto hit = childValues_.find(asked); hit != childValues_.end()) {
             array = hit->second.values.get();
             found = hit->second.count;
         } else {
             std::unique_ptr<const char*[]> made;
             found = CollectValueArray(parent, values != nullptr ? &made : nullptr, key, prefix);
             if (found != 0 && values != nullptr) {
-                ValueArray& entry = childValues_[cacheKey_];
+                const std::string_view kept = *keyTexts_.emplace(key).first;
+                ValueArray& entry = childValues_[ValuesKey{first, kept, prefix}];
                 entry.values = std::move(made);
                 entry.count = found;
                 array = entry.values.get();
