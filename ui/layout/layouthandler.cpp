@@ -1,6 +1,8 @@
 #include "layout/layouthandler.h"
 
 #include <stdexcept>
+#include <string_view>
+#include <unordered_map>
 
 #include "support/convert.h"
 #include "win/debugapi.h"
@@ -36,15 +38,24 @@ bool CLayoutHandler::Initialize(CDeviceDescription_PlugIn* description, IDeviceM
 void CLayoutHandler::CreateLayoutInfos(const CLayoutInfo* parent, int level,
                                        std::vector<std::unique_ptr<CLayoutInfo>>& work)
 {
+    CDeviceDescription_PlugIn* description = access_->GetDescription();
+    if (description == nullptr) return;
     const DxdNodeHandle* parentNode = parent != nullptr ? &parent->GetNode() : nullptr;
+    std::vector<DxdNodeHandle> nodes;
+    std::unordered_map<std::string_view, DxdNodeHandle> firstOfValue;
     for (const LayoutKindRow& row : LayoutKindTable) {
         if (row.level != level) continue;
-        std::list<std::string> values;
-        access_->GetValuesToList(parentNode, row.key, values);
-        for (const std::string& value : values) {
-            DxdNodeHandle node;
-            access_->FindChild(parentNode, row.key, value, &node);
-            work.push_back(std::make_unique<CLayoutInfo>(node, parent, &row, value));
+        // The row's lines in the order written, each found once.
+        nodes.clear();
+        description->FindNode(parentNode, row.key, nodes);
+        firstOfValue.clear();
+        for (const DxdNodeHandle& line : nodes) {
+            const char* text = description->GetValueText(&line);
+            const std::string_view value = text != nullptr ? text : "";
+            // A name written on two lines of the row stands for the first
+            // of them, as a search by key and name finds it.
+            const DxdNodeHandle node = firstOfValue.try_emplace(value, line).first->second;
+            work.push_back(std::make_unique<CLayoutInfo>(node, parent, &row, std::string(value)));
         }
     }
 }
