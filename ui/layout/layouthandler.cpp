@@ -1,5 +1,6 @@
 #include "layout/layouthandler.h"
 
+#include <cstring>
 #include <stdexcept>
 #include <string_view>
 #include <unordered_map>
@@ -41,20 +42,21 @@ void CLayoutHandler::CreateLayoutInfos(const CLayoutInfo* parent, int level,
     CDeviceDescription_PlugIn* description = access_->GetDescription();
     if (description == nullptr) return;
     const DxdNodeHandle* parentNode = parent != nullptr ? &parent->GetNode() : nullptr;
-    std::vector<DxdNodeHandle> nodes;
+    // The parent's lines are read once; each row then takes its own.
+    std::vector<DxdChild> children;
+    description->ListChildren(parentNode, children);
+    if (children.empty()) return;
     std::unordered_map<std::string_view, DxdNodeHandle> firstOfValue;
     for (const LayoutKindRow& row : LayoutKindTable) {
         if (row.level != level) continue;
-        // The row's lines in the order written, each found once.
-        nodes.clear();
-        description->FindNode(parentNode, row.key, nodes);
         firstOfValue.clear();
-        for (const DxdNodeHandle& line : nodes) {
-            const char* text = description->GetValueText(&line);
+        for (const DxdChild& line : children) {
+            if (line.key == nullptr || std::strcmp(line.key, row.key) != 0) continue;
+            const char* text = description->GetValueText(&line.node);
             const std::string_view value = text != nullptr ? text : "";
             // A name written on two lines of the row stands for the first
             // of them, as a search by key and name finds it.
-            const DxdNodeHandle node = firstOfValue.try_emplace(value, line).first->second;
+            const DxdNodeHandle node = firstOfValue.try_emplace(value, line.node).first->second;
             work.push_back(std::make_unique<CLayoutInfo>(node, parent, &row, std::string(value)));
         }
     }

@@ -90,6 +90,21 @@ HRESULT CDeviceDescription_PlugIn_bin::FindNode(const DxdNodeHandle* parent, con
     return S_OK;
 }
 
+HRESULT CDeviceDescription_PlugIn_bin::ListChildren(const DxdNodeHandle* parent, std::vector<DxdChild>& children)
+{
+    CriticalSectionGuard guard(lock_);
+    std::uint64_t i = GetFirstChildIndex(parent);
+    // An empty group is a lone end entry: nothing to list.
+    if (const DxdImageNode* first = Node(i); first == nullptr || first->keyId == 0) return S_OK;
+    for (; i != 0; i = NextSibling(i)) {
+        DxdChild child;
+        child.key = StringText(image_->Nodes()[i].keyId);
+        child.node.index = i;
+        children.push_back(child);
+    }
+    return S_OK;
+}
+
 HRESULT CDeviceDescription_PlugIn_bin::CollectValues(const DxdNodeHandle* parent, std::vector<std::string>& values,
                                                      const char* key, bool prefix)
 {

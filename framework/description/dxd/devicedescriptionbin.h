@@ -31,6 +31,7 @@ public:
     ~CDeviceDescription_PlugIn_bin() override;
 
     HRESULT FindNode(const DxdNodeHandle* parent, const char* key, std::vector<DxdNodeHandle>& nodes) override;
+    HRESULT ListChildren(const DxdNodeHandle* parent, std::vector<DxdChild>& children) override;
     HRESULT CollectValues(const DxdNodeHandle* parent, std::vector<std::string>& values, const char* key,
                           bool prefix) override;
     HRESULT EnumChildValues(const DxdNodeHandle* parent, const char* const** values, DWORD* count, const char* key,
