@@ -24,6 +24,7 @@
 #include "modifydevmode.h"
 #include "preconfigdefaults.h"
 #include "printerdriversettings.h"
+#include "stores.h"
 #include "resources/resourcedllname.h"
 #include "routines/publicfields.h"
 #include "routines/queryroutines.h"
@@ -35,12 +36,18 @@
 namespace host {
 namespace {
 
-// The size the devmode store needs for this description.
+// The size the devmode store needs for this description: its layout alone
+// is read, as the settings' own devmode store reads it; the other stores
+// are read once, by the manager.
 DWORD PrivateValuesSize(Kvpf::CPrinterContext& context)
 {
-    Kvpf::CPrinterDriverSettings probe(context.Description(), context.Printer(), nullptr, Kvpf::kCorePostScript,
-                                       context.GetPasswordKey());
-    return probe.Store(0).GetRequiredSize();
+    const Kvpf::StorageKind& devmodeKind = Kvpf::kStorageKinds[0];
+    Kvpf::CPreservation_Devmode probe;
+    probe.SetPasswordKey(context.GetPasswordKey());
+    probe.SetCoreDriverKind(Kvpf::kCorePostScript);
+    probe.Initialize(context.Description(), context.Printer(), devmodeKind.type, devmodeKind.subtype,
+                     devmodeKind.subtype2, true);
+    return probe.GetRequiredSize();
 }
 
 // The settings kind read when settings are opened: the printer's data and

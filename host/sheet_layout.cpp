@@ -4,17 +4,36 @@
 #include <stdexcept>
 #include <vector>
 
+#include "host/host_error.h"
+#include "host/printer_handle.h"
 #include "host/settings_session.h"
 #include "layout/layouthandler.h"
 #include "machine/ui.h"
+#include "spooler/printercontext.h"
 
 namespace host {
 
 SheetLayout::SheetLayout(const std::string& printerName)
-    : session_(std::make_unique<SettingsSession>(printerName, std::string())),
+    : printerName_(printerName),
+      printer_(OpenPrinterOrThrow(printerName, PRINTER_ALL_ACCESS)),
+      context_(Kvpf::CPrinterContext::Bind(printer_.get())),
       layout_(std::make_unique<Kvpf::CLayoutHandler>())
 {
-    layout_->Initialize(session_->Manager().GetDeviceDescription(), &session_->Manager());
+    if (!context_ || context_->Description() == nullptr)
+        throw HostError("\"" + printerName + "\" has no device description");
+    // The entries' resources and children are read without settings: no
+    // switch is asked for them.
+    layout_->Initialize(context_->Description(), nullptr);
+}
+
+SettingsSession& SheetLayout::Settings()
+{
+    if (!session_) {
+        session_ = std::make_unique<SettingsSession>(printerName_, std::string());
+        settingsLayout_ = std::make_unique<Kvpf::CLayoutHandler>();
+        settingsLayout_->Initialize(session_->Manager().GetDeviceDescription(), &session_->Manager());
+    }
+    return *session_;
 }
 
 SheetLayout::~SheetLayout() = default;
@@ -76,10 +95,11 @@ int SheetLayout::ItemOf(HWND window, const std::string& entry)
 std::u16string SheetLayout::OptionTextOf(HWND window, int id, const std::string& keyword)
 {
     const std::string entry = EntryOf(window, id);
+    if (entry.empty()) return std::u16string();
+    SettingsSession& settings = Settings();
     std::string feature;
     std::u16string text;
-    if (entry.empty() || !layout_->GetFeature(entry, feature) ||
-        !session_->Data().GetOptionDisplayNameW(feature, keyword, text))
+    if (!settingsLayout_->GetFeature(entry, feature) || !settings.Data().GetOptionDisplayNameW(feature, keyword, text))
         return std::u16string();
     // A name may carry variants for given controls after its first line,
     // each a line naming the layout entry, then its text: the entry's own

@@ -9,11 +9,13 @@
 #include <memory>
 #include <string>
 
+#include "win/scoped.h"
 #include "win/types.h"
 
 namespace Kvpf {
 class CLayoutHandler;
-}
+class CPrinterContext;
+}  // namespace Kvpf
 
 namespace host {
 
@@ -21,7 +23,8 @@ class SettingsSession;
 
 class SheetLayout {
 public:
-    // Raises HostError when the printer's description cannot be read.
+    // Raises HostError when the printer cannot be opened or its
+    // description cannot be read.
     explicit SheetLayout(const std::string& printerName);
     ~SheetLayout();
     SheetLayout(const SheetLayout&) = delete;
@@ -41,9 +44,20 @@ private:
     // Item id -> entry name of the layout container the window shows.
     const std::map<int, std::string>& ItemsOf(HWND window);
     void AddItems(const std::string& container, std::map<int, std::string>& items);
+    // The printer's settings, made when an option's text is first asked
+    // for: a feature behind an entry may follow a setting, and option
+    // names come through the data manager.
+    SettingsSession& Settings();
 
-    std::unique_ptr<SettingsSession> session_;
+    std::string printerName_;
+    win::ScopedPrinter printer_;
+    std::unique_ptr<Kvpf::CPrinterContext> context_;
+    // Over the description alone: which entry a window or item shows needs
+    // no settings.
     std::unique_ptr<Kvpf::CLayoutHandler> layout_;
+    std::unique_ptr<SettingsSession> session_;
+    // Over the description and the settings, for the feature of an entry.
+    std::unique_ptr<Kvpf::CLayoutHandler> settingsLayout_;
     std::map<HWND, std::map<int, std::string>> windows_;
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include "controls/menu.h"
 #include "base/guardedcall.h"
@@ -342,9 +344,18 @@ bool CDspTreeTab::CollectUnplacedFeatures(std::list<std::string>& features)
     std::list<std::string> all;
     dataMgr_->EnumFeaturesToList(all);
     features.splice(features.end(), all);
-    for (const std::string& feature : placed) {
-        auto found = std::find(features.begin(), features.end(), feature);
-        if (found != features.end()) features.erase(found);
+    // Each placed line takes out the first listing of its feature still
+    // there.
+    std::unordered_map<std::string_view, std::size_t> placedLines;
+    for (const std::string& feature : placed) ++placedLines[feature];
+    for (auto at = features.begin(); at != features.end();) {
+        const auto found = placedLines.find(*at);
+        if (found != placedLines.end() && found->second > 0) {
+            --found->second;
+            at = features.erase(at);
+        } else {
+            ++at;
+        }
     }
     features.remove_if([this, mode](const std::string& feature) {
         return (dataMgr_->IsPrinterPropertyA(feature) ? 2 : 1) != mode;
@@ -353,7 +364,7 @@ bool CDspTreeTab::CollectUnplacedFeatures(std::list<std::string>& features)
     // the sheet's own temporary values, texts it composes (formats, units,
     // file patterns) and values named by their keyword are no settings.
     std::set<std::u16string> names;
-    for (const std::string& feature : placed) names.insert(PersonName(feature));
+    for (const auto& line : placedLines) names.insert(PersonName(std::string(line.first)));
     features.remove_if([this, &names](const std::string& feature) {
         if (!IsPersonSetting(feature)) return true;
         return !names.insert(PersonName(feature)).second;

@@ -1,5 +1,6 @@
 #include "layout/dxdlayoutaccess.h"
 
+#include <string_view>
 #include <unordered_set>
 
 #include "layout/layoutkinds.h"
@@ -29,18 +30,29 @@ DWORD CDXDLayoutAccess::CollectChildNodes(const DxdNodeHandle* node, int level, 
 bool CDXDLayoutAccess::CollectChildNames(const DxdNodeHandle* node, int level, std::list<std::string>& names,
                                          bool deeper, bool inFileOrder)
 {
-    std::list<std::string> byRow;
+    if (description_ == nullptr) return true;
+    // The names are read in place, from the description's own value lists:
+    // only those handed out are copied.
+    std::unordered_set<std::string_view> wanted;
     for (const LayoutKindRow& row : LayoutKindTable) {
         if (row.level == 0 || !RowMatchesLevel(row, level, deeper)) continue;
-        GetValuesToList(node, row.key, inFileOrder ? byRow : names);
+        const char* const* values = nullptr;
+        DWORD count = 0;
+        if (FAILED(description_->EnumChildValues(node, &values, &count, row.key, false))) continue;
+        for (DWORD i = 0; i < count && values[i] != nullptr; ++i) {
+            if (inFileOrder)
+                wanted.insert(values[i]);
+            else
+                names.emplace_back(values[i]);
+        }
     }
     if (!inFileOrder) return true;
 
-    std::list<std::string> written;
-    GetValuesToList(node, "*", written, true);
-    const std::unordered_set<std::string> wanted(byRow.begin(), byRow.end());
-    for (const std::string& value : written)
-        if (wanted.count(value) != 0) names.push_back(value);
+    const char* const* written = nullptr;
+    DWORD count = 0;
+    if (FAILED(description_->EnumChildValues(node, &written, &count, "*", true))) return true;
+    for (DWORD i = 0; i < count && written[i] != nullptr; ++i)
+        if (wanted.count(written[i]) != 0) names.emplace_back(written[i]);
     return true;
 }
 

@@ -1,6 +1,9 @@
 #include "layout/layouthandler.h"
 
+#include <cstring>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_map>
 
 #include "support/convert.h"
 #include "win/debugapi.h"
@@ -36,15 +39,25 @@ bool CLayoutHandler::Initialize(CDeviceDescription_PlugIn* description, IDeviceM
 void CLayoutHandler::CreateLayoutInfos(const CLayoutInfo* parent, int level,
                                        std::vector<std::unique_ptr<CLayoutInfo>>& work)
 {
+    CDeviceDescription_PlugIn* description = access_->GetDescription();
+    if (description == nullptr) return;
     const DxdNodeHandle* parentNode = parent != nullptr ? &parent->GetNode() : nullptr;
+    // The parent's lines are read once; each row then takes its own.
+    std::vector<DxdChild> children;
+    description->ListChildren(parentNode, children);
+    if (children.empty()) return;
+    std::unordered_map<std::string_view, DxdNodeHandle> firstOfValue;
     for (const LayoutKindRow& row : LayoutKindTable) {
         if (row.level != level) continue;
-        std::list<std::string> values;
-        access_->GetValuesToList(parentNode, row.key, values);
-        for (const std::string& value : values) {
-            DxdNodeHandle node;
-            access_->FindChild(parentNode, row.key, value, &node);
-            work.push_back(std::make_unique<CLayoutInfo>(node, parent, &row, value));
+        firstOfValue.clear();
+        for (const DxdChild& line : children) {
+            if (line.key == nullptr || std::strcmp(line.key, row.key) != 0) continue;
+            const char* text = description->GetValueText(&line.node);
+            const std::string_view value = text != nullptr ? text : "";
+            // A name written on two lines of the row stands for the first
+            // of them, as a search by key and name finds it.
+            const DxdNodeHandle node = firstOfValue.try_emplace(value, line.node).first->second;
+            work.push_back(std::make_unique<CLayoutInfo>(node, parent, &row, std::string(value)));
         }
     }
 }

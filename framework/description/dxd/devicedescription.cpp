@@ -11,6 +11,8 @@ HRESULT CDeviceDescription_PlugIn::FindNode(const DxdNodeHandle*, const char*, s
     return S_OK;
 }
 
+HRESULT CDeviceDescription_PlugIn::ListChildren(const DxdNodeHandle*, std::vector<DxdChild>&) { return S_OK; }
+
 std::uint64_t CDeviceDescription_PlugIn::GetFirstChildIndex(const DxdNodeHandle*) const { return 0; }
 
 const char* CDeviceDescription_PlugIn::GetValueByIndex(std::uint64_t) const { return nullptr; }

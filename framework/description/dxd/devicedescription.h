@@ -23,6 +23,12 @@ struct DxdNodeHandle {
     std::uint64_t reserved = 0;  // always zero
 };
 
+// A child line of a node: its key and its handle.
+struct DxdChild {
+    const char* key = nullptr;
+    DxdNodeHandle node;
+};
+
 // Kinds of the resource libraries that a description names.
 enum class ResourceDllKind { String = 0, Layout = 1 };
 
@@ -36,6 +42,9 @@ public:
     // Appends a handle for every child of the parent whose key equals the key,
     // in node order. Returns 0.
     virtual HRESULT FindNode(const DxdNodeHandle* parent, const char* key, std::vector<DxdNodeHandle>& nodes);
+    // Appends every child of the parent with its key, in node order. The
+    // key texts stay valid as long as the description. Returns 0.
+    virtual HRESULT ListChildren(const DxdNodeHandle* parent, std::vector<DxdChild>& children);
     // Appends copies of the values of the children whose key equals the key
     // (or begins with it when prefix is set). Returns 0.
     virtual HRESULT CollectValues(const DxdNodeHandle* parent, std::vector<std::string>& values, const char* key,

@@ -1,6 +1,5 @@
 #include "dxd/devicedescriptionbin.h"
 
-#include <charconv>
 #include <cstring>
 
 #include "dxd/dxdimage.h"
@@ -24,6 +23,7 @@ CDeviceDescription_PlugIn_bin::~CDeviceDescription_PlugIn_bin()
     // The cache's arrays and the indexes point into the image: drop them first.
     CriticalSectionGuard guard(lock_);
     childValues_.clear();
+    keyTexts_.clear();
     featureIndex_.clear();
     groupIndexes_.clear();
     groupStates_.clear();
@@ -90,6 +90,21 @@ HRESULT CDeviceDescription_PlugIn_bin::FindNode(const DxdNodeHandle* parent, con
     return S_OK;
 }
 
+HRESULT CDeviceDescription_PlugIn_bin::ListChildren(const DxdNodeHandle* parent, std::vector<DxdChild>& children)
+{
+    CriticalSectionGuard guard(lock_);
+    std::uint64_t i = GetFirstChildIndex(parent);
+    // An empty group is a lone end entry: nothing to list.
+    if (const DxdImageNode* first = Node(i); first == nullptr || first->keyId == 0) return S_OK;
+    for (; i != 0; i = NextSibling(i)) {
+        DxdChild child;
+        child.key = StringText(image_->Nodes()[i].keyId);
+        child.node.index = i;
+        children.push_back(child);
+    }
+    return S_OK;
+}
+
 HRESULT CDeviceDescription_PlugIn_bin::CollectValues(const DxdNodeHandle* parent, std::vector<std::string>& values,
                                                      const char* key, bool prefix)
 {
@@ -132,22 +147,16 @@ HRESULT CDeviceDescription_PlugIn_bin::EnumChildValues(const DxdNodeHandle* pare
     DWORD found = 0;
     const char* const* array = nullptr;
     if (const std::uint64_t first = GetFirstChildIndex(parent); first != 0) {
-        // Cache key: the group's first index, "%%", the key, and "%%true" in
-        // prefix mode. Built in a reused buffer so that a hit allocates nothing.
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof(digits), first).ptr;
-        cacheKey_.assign(digits, end);
-        cacheKey_ += "%%";
-        cacheKey_ += key;
-        if (prefix) cacheKey_ += "%%true";
-        if (const auto hit = childValues_.find(cacheKey_); hit != childValues_.end()) {
+        const ValuesKey asked{first, std::string_view(key), prefix};
+        if (const auto hit = childValues_.find(asked); hit != childValues_.end()) {
             array = hit->second.values.get();
             found = hit->second.count;
         } else {
             std::unique_ptr<const char*[]> made;
             found = CollectValueArray(parent, values != nullptr ? &made : nullptr, key, prefix);
             if (found != 0 && values != nullptr) {
-                ValueArray& entry = childValues_[cacheKey_];
+                const std::string_view kept = *keyTexts_.emplace(key).first;
+                ValueArray& entry = childValues_[ValuesKey{first, kept, prefix}];
                 entry.values = std::move(made);
                 entry.count = found;
                 array = entry.values.get();

@@ -2,17 +2,18 @@
 // stored 16-bit hashes before any text, features are found through a hash
 // index, another keyed child of a large group (a macro among the top-level
 // nodes) through a hash index of that group, and value lists are cached as
-// arrays of pointers into the image's string pool, so repeated queries
-// neither copy nor allocate.
+// arrays of pointers into the image's string pool, found by the group's
+// index and the key without building a text, so repeated queries neither
+// copy nor allocate.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "dxd/devicedescription.h"
@@ -30,6 +31,7 @@ public:
     ~CDeviceDescription_PlugIn_bin() override;
 
     HRESULT FindNode(const DxdNodeHandle* parent, const char* key, std::vector<DxdNodeHandle>& nodes) override;
+    HRESULT ListChildren(const DxdNodeHandle* parent, std::vector<DxdChild>& children) override;
     HRESULT CollectValues(const DxdNodeHandle* parent, std::vector<std::string>& values, const char* key,
                           bool prefix) override;
     HRESULT EnumChildValues(const DxdNodeHandle* parent, const char* const** values, DWORD* count, const char* key,
@@ -87,8 +89,31 @@ private:
     const GroupIndex* IndexOfGroup(std::uint64_t first);
     void BuildFeatureIndex();
 
+    // A value list by its group's first node, the key asked for and the
+    // mode; the key points at its text in keyTexts_.
+    struct ValuesKey {
+        std::uint64_t first;
+        std::string_view key;
+        bool prefix;
+        bool operator==(const ValuesKey& other) const
+        {
+            return first == other.first && prefix == other.prefix && key == other.key;
+        }
+    };
+    struct ValuesKeyHash {
+        std::size_t operator()(const ValuesKey& at) const
+        {
+            const std::size_t text = std::hash<std::string_view>()(at.key);
+            return text ^ (std::hash<std::uint64_t>()(at.first * 2 + (at.prefix ? 1 : 0)) + 0x9e3779b97f4a7c15ULL +
+                           (text << 6) + (text >> 2));
+        }
+    };
+
     std::unique_ptr<CDxdImage> image_;
-    std::map<std::string, ValueArray, std::less<>> childValues_;
+    // The key texts the cache was asked with, each once; a set's nodes
+    // stay where they are, so the cache's views stay valid.
+    std::unordered_set<std::string> keyTexts_;
+    std::unordered_map<ValuesKey, ValueArray, ValuesKeyHash> childValues_;
     std::unordered_map<std::string_view, std::uint64_t> featureIndex_;
     bool featureIndexBuilt_ = false;
     // By a group's first node: the searches made so far, kSmallGroup or
@@ -96,8 +121,6 @@ private:
     std::vector<std::uint8_t> groupStates_;
     // By the group's first node; keys and values point into the image.
     std::unordered_map<std::uint64_t, GroupIndex> groupIndexes_;
-    // Scratch text for the child-values cache key, used under the lock.
-    std::string cacheKey_;
     CCriticalSection2 lock_;
 };
 

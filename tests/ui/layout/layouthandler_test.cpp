@@ -351,4 +351,41 @@ TEST_F(LayoutHandlerTest, LayoutNamingItselfAsParentEnds)
     EXPECT_EQ(sorted, (Names{"LOOP", "OTHER"}));
 }
 
+// A group written twice in one container is one entry, listed once: the
+// description keeps the later block's lines for the name, and its controls
+// are indexed once, under it.
+TEST_F(LayoutHandlerTest, GroupWrittenTwiceIsOneEntry)
+{
+    auto description = testsupport::CompileDescription(u"C:\\layout\\twice.dxd", R"(
+*Tab: TAB_R
+{
+    *RadioButtonsWithGroup: RBG_R_Twice
+    {
+        *Feature: FirstFeature
+        *RadioButton: RB_R_First
+    }
+    *StaticText: TXT_R_Between
+    *RadioButtonsWithGroup: RBG_R_Twice
+    {
+        *Feature: SecondFeature
+        *RadioButton: RB_R_Second
+    }
+}
+)");
+    CLayoutHandler handler;
+    handler.Initialize(description.get(), &model_);
+    std::string feature;
+    ASSERT_TRUE(handler.GetFeature("RBG_R_Twice", feature));
+    EXPECT_EQ(feature, "SecondFeature");
+    Names children;
+    handler.EnumLayout("RBG_R_Twice", children, true);
+    EXPECT_EQ(children, Names{"RB_R_Second"});
+    EXPECT_EQ(handler.GetLayoutLevel("RB_R_Second"), 3);
+    EXPECT_EQ(handler.GetLayoutTypeID("RB_R_Second"), 17);
+    EXPECT_THROW(handler.GetLayoutTypeID("RB_R_First"), std::invalid_argument);
+    Names inTab;
+    handler.EnumLayout("TAB_R", inTab, true);
+    EXPECT_EQ(inTab, (Names{"RBG_R_Twice", "TXT_R_Between"}));
+}
+
 }  // namespace

@@ -196,6 +196,44 @@ TEST_F(DescriptionQueryTest, EnumChildValuesCachesEachGroupKeyAndMode)
     EXPECT_EQ(dxd_->EnumChildValues(&paper, &exact, &exactCount, nullptr, false), E_FAIL);
 }
 
+// Every child line of a node with its key, in the order written; a leaf,
+// a node of no description and an empty block list none.
+TEST_F(DescriptionQueryTest, ListChildrenGivesEveryLineWithItsKeyInOrder)
+{
+    DxdNodeHandle paper = Feature("PaperSize");
+    std::vector<DxdChild> children;
+    ASSERT_EQ(dxd_->ListChildren(&paper, children), S_OK);
+    std::vector<std::string> lines;
+    for (const DxdChild& child : children) {
+        ASSERT_NE(child.key, nullptr);
+        const char* value = dxd_->GetValueText(&child.node);
+        lines.push_back(std::string(child.key) + " " + (value != nullptr ? value : "(null)"));
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"*DefaultOption: A4", "*Option: A4", "*Option: Letter",
+                                               "*Option: Legal", "*OptionGroup: Big"}));
+    // The handles are those a search by key and value finds.
+    DxdNodeHandle letter;
+    ASSERT_EQ(dxd_->FindChild(&paper, &letter, "*Option:", "Letter"), S_OK);
+    EXPECT_EQ(children[2].node.index, letter.index);
+
+    std::vector<DxdChild> top;
+    ASSERT_EQ(dxd_->ListChildren(nullptr, top), S_OK);
+    ASSERT_EQ(top.size(), 3u);
+    EXPECT_STREQ(top[0].key, "*RegSubKey:");
+    EXPECT_EQ(top[2].node.index, Feature("Duplex").index);
+
+    DxdNodeHandle leaf;
+    ASSERT_EQ(dxd_->FindChildByKey(&paper, &leaf, "*DefaultOption:", 0), S_OK);
+    DxdNodeHandle legal;
+    ASSERT_EQ(dxd_->FindChild(&paper, &legal, "*Option:", "Legal"), S_OK);
+    const DxdNodeHandle none;
+    for (const DxdNodeHandle node : {leaf, legal, none}) {
+        std::vector<DxdChild> nothing;
+        EXPECT_EQ(dxd_->ListChildren(&node, nothing), S_OK);
+        EXPECT_TRUE(nothing.empty()) << node.index;
+    }
+}
+
 TEST_F(DescriptionQueryTest, EnumChildValuesWithoutMatchesGivesEmptyArray)
 {
     DxdNodeHandle paper = Feature("PaperSize");
