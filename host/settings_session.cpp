@@ -44,7 +44,7 @@ DWORD PrivateValuesSize(Kvpf::CPrinterContext& context)
     const Kvpf::StorageKind& devmodeKind = Kvpf::kStorageKinds[0];
     Kvpf::CPreservation_Devmode probe;
     probe.SetPasswordKey(context.GetPasswordKey());
-    probe.SetCoreDriverKind(Kvpf::kCorePostScript);
+    probe.SetPrinterContext(&context);
     probe.Initialize(context.Description(), context.Printer(), devmodeKind.type, devmodeKind.subtype,
                      devmodeKind.subtype2, true);
     return probe.GetRequiredSize();
