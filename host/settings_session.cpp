@@ -117,7 +117,7 @@ SettingsSession::SettingsSession(const std::string& printerName, const std::stri
     manager_->SetCoreHelperPS(core_.get());
     manager_->SetPublicDevmode(devmode);
     manager_->SetPrinterHandle(printer_.get());
-    manager_->SetOemDevmode(Kvpf::GetOemPrivateDevmode(devmode, static_cast<std::int32_t>(context_->Core())));
+    manager_->SetOemDevmode(Kvpf::GetOemPrivateDevmode(devmode, Kvpf::StoredKindOf(context_->Core())));
     manager_->SetPasswordKey(context_->GetPasswordKey());
     if (manager_->Initialize(1) != S_OK) throw HostError("the settings model of \"" + printerName + "\" does not start");
     if (newDevmode_) {

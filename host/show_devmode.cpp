@@ -51,7 +51,7 @@ int RunShowDevmode(const Arguments& args, std::ostream& out)
     context->SetCore(Kvpf::CoreKind::PostScript);
     auto* devmode = reinterpret_cast<DEVMODEW*>(bytes.data());
     Kvpf::OemPrivateDevmode* block =
-        Kvpf::GetOemPrivateDevmode(devmode, static_cast<std::int32_t>(context->Core()));
+        Kvpf::GetOemPrivateDevmode(devmode, Kvpf::StoredKindOf(context->Core()));
 
     out << "<PrivateDevmodeHeader>\n";
     if (block == nullptr) {

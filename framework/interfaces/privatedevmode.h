@@ -28,6 +28,9 @@ constexpr CoreKind CoreKindOf(std::int32_t kind)
     return kind == kCoreUnidrv ? CoreKind::Unidrv : kind == kCorePostScript ? CoreKind::PostScript : CoreKind::Unknown;
 }
 
+// The stored number of a kind, as devmodes and managers hand it.
+constexpr std::int32_t StoredKindOf(CoreKind kind) { return static_cast<std::int32_t>(kind); }
+
 // The core whose keyword map applies under the kind: the Unidrv core's for
 // the Unidrv core, the PostScript core's for the PostScript core and for a
 // core not yet known. Every question for a keyword map is answered through

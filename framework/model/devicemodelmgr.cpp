@@ -556,10 +556,10 @@ HRESULT CDeviceModelMgr::GetFeatureAttributeList(const std::string& feature, con
         DWORD dataTypeType = 0, dataTypeSize = 0;
         const BYTE* dataType = nullptr;
         std::vector<std::string> parts;
+        CDeviceDescription_PlugIn* description = context_->Description();
         if (SUCCEEDED(GetFeatureAttribute(feature.c_str(), "*DataType:", &dataTypeType, &dataType, &dataTypeSize)) &&
-            context_->Description() != nullptr &&
-            context_->Description()->SplitValueList(AnswerText(dataType, dataTypeSize).c_str(), parts) && parts.size() >= 2 &&
-            parts[0] == "BYTE")
+            description != nullptr && description->SplitValueList(AnswerText(dataType, dataTypeSize).c_str(), parts) &&
+            parts.size() >= 2 && parts[0] == "BYTE")
             value = BytesToHexString(data, size);
     }
     EvaluateConstraintExpression(value);

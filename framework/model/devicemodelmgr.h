@@ -110,7 +110,7 @@ public:
     HRESULT LoadSettings(HANDLE printer, DWORD kind, bool markLoaded, bool force) override;
     void SetPrinterHandle(HANDLE printer) override;
     HANDLE GetPrinterHandle() override { return printer_; }
-    std::int32_t GetCoreDriverKind() const override { return static_cast<std::int32_t>(context_->Core()); }
+    std::int32_t GetCoreDriverKind() const override { return StoredKindOf(context_->Core()); }
     CDeviceDescription_PlugIn* GetDeviceDescription() override { return context_->Description(); }
     // The bound printer's context, or the manager's own context of the
     // description it was handed (SetDeviceDescription).

@@ -134,28 +134,25 @@ DWORD CDevmodeHandler::GetDriverVersion()
 
 bool CDevmodeHandler::EnsureDescription()
 {
-    if (description_ != nullptr) return true;
-    if (context_ != ownContext_.get()) {
-        description_ = context_->Description();
-    } else if (printer_ != nullptr) {
+    if (context_->Description() != nullptr) return true;
+    if (context_ == ownContext_.get() && printer_ != nullptr) {
         // The handler's own context takes the description the first time
         // one is found; nothing has asked it for one before.
-        CDeviceDescription_PlugIn* found = CDXDSingleton::GetInstance()->GetDxd(printer_);
-        if (found != nullptr) {
+        if (CDeviceDescription_PlugIn* found = CDXDSingleton::GetInstance()->GetDxd(printer_)) {
             ownContext_ = CPrinterContext::OfDescription(found, ownContext_->Core());
             context_ = ownContext_.get();
             store_.SetPrinterContext(context_);
-            description_ = found;
         }
     }
-    return description_ != nullptr;
+    return context_->Description() != nullptr;
 }
 
 bool CDevmodeHandler::EnsureDescriptionAndStore()
 {
     if (!EnsureDescription()) return false;
     if (!storeReady_) {
-        storeReady_ = store_.Initialize(description_, printer_, FeatureStorage::kDevmode, nullptr, nullptr, false);
+        storeReady_ =
+            store_.Initialize(context_->Description(), printer_, FeatureStorage::kDevmode, nullptr, nullptr, false);
         if (storeReady_) layout_ = LayoutOfStore(store_);
     }
     return storeReady_;
@@ -358,8 +355,9 @@ bool CDevmodeHandler::ApplyDefaultOptions(DEVMODEW* devmode, IDeviceModelMgr* ma
         std::vector<std::string> type;
         std::vector<std::string> parts;
         // Byte arrays keep the zeros of the new block.
+        CDeviceDescription_PlugIn* description = context_->Description();
         if (manager->GetFeatureAttributeList(features[i], "*DataType:", type) == S_OK && !type.empty() &&
-            description_ != nullptr && description_->SplitValueList(type.front().c_str(), parts) && parts.size() >= 2 &&
+            description != nullptr && description->SplitValueList(type.front().c_str(), parts) && parts.size() >= 2 &&
             parts.front() == "BYTE")
             continue;
         // Only the values the devmode keeps take their defaults: a printer
@@ -567,7 +565,7 @@ void CDevmodeHandler::LogDevmode(std::int32_t requestBit, const char* title, con
         log,
         [this](const char* feature, std::string& option) {
             if (lite_->GetOptionValue(feature, option) != S_OK) return false;
-            if (IsProtectedFeature(*description_, feature)) option = "****";
+            if (IsProtectedFeature(*context_->Description(), feature)) option = "****";
             return true;
         },
         postScript);

@@ -162,13 +162,12 @@ private:
                           const std::string& option);
 
     // The core kind of the context, as the stored kinds are written.
-    std::int32_t Core() const { return static_cast<std::int32_t>(context_->Core()); }
+    std::int32_t Core() const { return StoredKindOf(context_->Core()); }
 
     HANDLE printer_;
     // The handler's own context, when none was handed to it.
     std::unique_ptr<CPrinterContext> ownContext_;
     CPrinterContext* context_;
-    CDeviceDescription_PlugIn* description_ = nullptr;
     CPreservation_Devmode store_;
     bool storeReady_ = false;
     bool defaultValid_ = false;

@@ -95,7 +95,7 @@ public:
     bool IsCacheInUse() const { return cacheInUse_; }
     // The description's keyword map under the printer's core driver.
     const CKeywordMap& KeywordMap() const;
-    std::int32_t GetCoreDriverKind() const { return static_cast<std::int32_t>(context_.Core()); }
+    std::int32_t GetCoreDriverKind() const { return StoredKindOf(context_.Core()); }
 
 private:
     const FeatureDataRecord* Find(const std::vector<FeatureDataRecord>& list, const std::string& keyword) const;

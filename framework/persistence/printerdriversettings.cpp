@@ -68,20 +68,20 @@ void CPreservingMemory::Borrow(BYTE* data, DWORD size)
 CPrinterDriverSettings::CPrinterDriverSettings(CDeviceDescription_PlugIn* description, HANDLE printer,
                                                OemPrivateDevmode* devmode, std::int32_t coreKind,
                                                const PasswordKey& key)
-    : CPrinterDriverSettings(*CPrinterContext::OfDescription(description, CoreKindOf(coreKind)).release(), printer,
-                             devmode, key, true)
+    : CPrinterDriverSettings(CPrinterContext::OfDescription(description, CoreKindOf(coreKind)), printer, devmode, key)
 {
+}
+
+CPrinterDriverSettings::CPrinterDriverSettings(std::unique_ptr<const CPrinterContext> own, HANDLE printer,
+                                               OemPrivateDevmode* devmode, const PasswordKey& key)
+    : CPrinterDriverSettings(*own, printer, devmode, key)
+{
+    ownContext_ = std::move(own);
 }
 
 CPrinterDriverSettings::CPrinterDriverSettings(const CPrinterContext& context, HANDLE printer,
                                                OemPrivateDevmode* devmode, const PasswordKey& key)
-    : CPrinterDriverSettings(context, printer, devmode, key, false)
-{
-}
-
-CPrinterDriverSettings::CPrinterDriverSettings(const CPrinterContext& context, HANDLE printer,
-                                               OemPrivateDevmode* devmode, const PasswordKey& key, bool ownsContext)
-    : ownContext_(ownsContext ? &context : nullptr), context_(&context)
+    : context_(&context)
 {
     CDeviceDescription_PlugIn* description = context.Description();
     stores_[0] = std::make_unique<CPreservation_Devmode>();
@@ -149,7 +149,7 @@ bool CPrinterDriverSettings::LocateStoreData(const DEVMODEW* devmode, DWORD devm
     if (devmodeSize < offsetof(DEVMODEW, dmDriverExtra) + sizeof(WORD) ||
         std::size_t{devmode->dmSize} + devmode->dmDriverExtra > devmodeSize)
         return false;
-    OemPrivateDevmode* block = GetOemPrivateDevmode(devmode, static_cast<std::int32_t>(context_->Core()));
+    OemPrivateDevmode* block = GetOemPrivateDevmode(devmode, StoredKindOf(context_->Core()));
     if (!block) return false;
     // The block must hold the whole store and lie inside the devmode.
     const std::size_t start = reinterpret_cast<const BYTE*>(block) - reinterpret_cast<const BYTE*>(devmode);

@@ -118,8 +118,8 @@ public:
     CPreservation& Store(DWORD index) { return *stores_[index]; }
 
 private:
-    CPrinterDriverSettings(const CPrinterContext& context, HANDLE printer, OemPrivateDevmode* devmode,
-                           const PasswordKey& key, bool ownsContext);
+    CPrinterDriverSettings(std::unique_ptr<const CPrinterContext> own, HANDLE printer, OemPrivateDevmode* devmode,
+                           const PasswordKey& key);
     void InitializeStores(CDeviceDescription_PlugIn* description, HANDLE printer);
     void CopyProperties(bool withPreference);
     // The stores a read of the keyword must ask, one bit each: those with an
