@@ -150,7 +150,10 @@ bool PaintedItemFit(HWND control, bool combo, LRESULT index, UINT state, const R
     HWND owner = GetParent(control);
     HDC dc = CreateCompatibleDC(nullptr);
     if (owner == nullptr || dc == nullptr) return false;
-    HBITMAP surface = CreateCompatibleBitmap(dc, std::max<int>(item.right, 1), std::max<int>(item.bottom, 1));
+    // Only the journal of the drawing calls is read, never a pixel: a surface
+    // of one pixel clips the owner's painting to nothing, so its texts are
+    // not rasterized for a picture no one looks at.
+    HBITMAP surface = CreateCompatibleBitmap(dc, 1, 1);
     const HGDIOBJ oldSurface = SelectObject(dc, surface);
     const HGDIOBJ controlFont = FontOf(control);
     const HGDIOBJ oldFont = SelectObject(dc, controlFont);

@@ -45,6 +45,8 @@ struct RealFont {
     // Appends the character's outline with its origin on the baseline at
     // (penX, 0) of the text's own frame (x along the baseline, y down).
     void AppendGlyph(char32_t ch, double penX, Outline& out) const;
+    // How many nodes AppendGlyph appends for the character.
+    std::size_t GlyphNodes(char32_t ch) const;
 };
 
 // The font's realisation (made once and kept with the font); null with the

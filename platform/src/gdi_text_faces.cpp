@@ -208,6 +208,8 @@ int RealFont::Advance(char32_t ch) const
     return static_cast<int>(Rounded(static_cast<double>(face->GlyphOf(ch).advance) * scaleX));
 }
 
+std::size_t RealFont::GlyphNodes(char32_t ch) const { return ch == 0 ? 0 : face->GlyphOf(ch).outline.size(); }
+
 void RealFont::AppendGlyph(char32_t ch, double penX, Outline& out) const
 {
     if (ch == 0) return;

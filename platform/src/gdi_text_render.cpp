@@ -99,6 +99,10 @@ Outline TextOutline(const RealFont& font, double x, double y, std::u16string_vie
 {
     Outline frame;
     std::u32string points = CodePoints(text);
+    // The glyphs' nodes and three bars, in one allocation.
+    std::size_t nodes = 12;
+    for (char32_t point : points) nodes += font.GlyphNodes(point);
+    frame.reserve(nodes);
     double pen = 0;
     double prefixLeft = 0, prefixRight = 0;
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -118,8 +122,43 @@ Outline TextOutline(const RealFont& font, double x, double y, std::u16string_vie
     return frame;
 }
 
+namespace {
+
+// Whether the figures lie wholly outside the surface (or the clip) by more
+// than the rounding of a pixel, so that filling them sets no pixel. The box
+// of their points holds every curve, whose control points bound it. A point
+// that is not a finite number says nothing.
+bool MissesSurface(const DeviceContext& dc, const Outline& outline, const RECT* clip)
+{
+    if (dc.state.bitmap == nullptr) return false;
+    const Bitmap& surface = *dc.state.bitmap;
+    double left = 0, right = 0, top = 0, bottom = 0;
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        double x = outline[i].x, y = outline[i].y;
+        dc.ToDeviceExact(x, y);
+        if (!std::isfinite(x) || !std::isfinite(y)) return false;
+        left = i == 0 ? x : std::min(left, x);
+        right = i == 0 ? x : std::max(right, x);
+        top = i == 0 ? y : std::min(top, y);
+        bottom = i == 0 ? y : std::max(bottom, y);
+    }
+    double rowFirst = 0, rowEnd = surface.height, columnFirst = 0, columnEnd = surface.width;
+    if (clip != nullptr) {
+        rowFirst = std::max<double>(rowFirst, clip->top);
+        rowEnd = std::min<double>(rowEnd, clip->bottom);
+        columnFirst = std::max<double>(columnFirst, clip->left);
+        columnEnd = std::min<double>(columnEnd, clip->right);
+    }
+    constexpr double kMargin = 2;
+    return bottom < rowFirst - kMargin || top > rowEnd + kMargin || right < columnFirst - kMargin ||
+           left > columnEnd + kMargin || rowEnd <= rowFirst || columnEnd <= columnFirst;
+}
+
+}  // namespace
+
 void FillOutline(DeviceContext& dc, const Outline& outline, COLORREF colour, const RECT* clip, bool keepThinStrokes)
 {
+    if (outline.empty() || MissesSurface(dc, outline, clip)) return;
     // Edges that cross rows, and (for thin strokes) those that cross columns.
     std::vector<Edge> edges;
     std::vector<Edge> acrossColumns;
