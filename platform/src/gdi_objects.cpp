@@ -170,18 +170,34 @@ COLORREF Bitmap::Colour(int x, int y) const
 
 void Bitmap::SetColour(int x, int y, COLORREF c) { SetRaw(x, y, RawOf(c)); }
 
+namespace {
+
+// Pixels x0 to before x1 of a row of 24- or 32-bit pixels set to one value:
+// the first pixel's bytes stored, then copied over the rest in doubling
+// spans (a few block copies instead of a store per byte).
+template <int Bytes>
+void FillPixels(std::uint8_t* row, int x0, int x1, std::uint32_t v)
+{
+    std::uint8_t* start = row + Bytes * static_cast<std::ptrdiff_t>(x0);
+    const std::size_t total = Bytes * static_cast<std::size_t>(x1 - x0);
+    StoreRgbx<Bytes>(start, v);
+    for (std::size_t done = Bytes; done < total;) {
+        const std::size_t span = std::min(done, total - done);
+        std::memcpy(start + done, start, span);
+        done += span;
+    }
+}
+
+}  // namespace
+
 void Bitmap::FillRaw(int y, int x0, int x1, std::uint32_t v)
 {
     if (x0 >= x1) return;
     std::uint8_t* row = Row(y);
     switch (bpp) {
     case 8: std::memset(row + x0, static_cast<int>(v & 0xffu), static_cast<std::size_t>(x1 - x0)); break;
-    case 24:
-        for (int x = x0; x < x1; ++x) StoreRgbx<3>(row + 3 * static_cast<std::ptrdiff_t>(x), v);
-        break;
-    case 32:
-        for (int x = x0; x < x1; ++x) StoreRgbx<4>(row + 4 * static_cast<std::ptrdiff_t>(x), v);
-        break;
+    case 24: FillPixels<3>(row, x0, x1, v); break;
+    case 32: FillPixels<4>(row, x0, x1, v); break;
     default:
         for (int x = x0; x < x1; ++x) SetRaw(x, y, v);
         break;

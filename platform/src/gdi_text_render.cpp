@@ -36,6 +36,23 @@ struct Edge {
     double x0, y0, x1, y1;
 };
 
+// The working lists of a fill, kept by each thread from one fill to the
+// next so that painting a window's many texts does not allocate them anew
+// for each (a fill calls nothing that fills again).
+struct FillScratch {
+    std::vector<Edge> edges;
+    std::vector<Edge> acrossColumns;
+    std::vector<Edge> waiting;
+    std::vector<Edge> active;
+    std::vector<std::pair<double, int>> crossings;
+};
+
+FillScratch& ThreadFillScratch()
+{
+    thread_local FillScratch scratch;
+    return scratch;
+}
+
 // Walks the scan line through `centre` (a row's when `rows`, else a
 // column's) and calls `inside(from, to)` for each stretch of it that the
 // figures cover by the non-zero rule, in coordinates along the line.
@@ -64,18 +81,19 @@ void ScanLine(const std::vector<Edge>& edges, double centre, bool rows, std::vec
 // a long run of text costs in proportion to its length, not to its length
 // times its width.
 template <typename Inside>
-void SweepLines(const std::vector<Edge>& edges, bool rows, LONG first, LONG end,
-                std::vector<std::pair<double, int>>& crossings, Inside inside)
+void SweepLines(const std::vector<Edge>& edges, bool rows, LONG first, LONG end, FillScratch& scratch, Inside inside)
 {
+    std::vector<std::pair<double, int>>& crossings = scratch.crossings;
     auto low = [rows](const Edge& e) { return rows ? std::min(e.y0, e.y1) : std::min(e.x0, e.x1); };
     auto high = [rows](const Edge& e) { return rows ? std::max(e.y0, e.y1) : std::max(e.x0, e.x1); };
     // An edge with an end that is not a number crosses no line.
-    std::vector<Edge> waiting;
-    waiting.reserve(edges.size());
+    std::vector<Edge>& waiting = scratch.waiting;
+    waiting.clear();
     for (const Edge& e : edges)
         if (!std::isnan(rows ? e.y0 : e.x0) && !std::isnan(rows ? e.y1 : e.x1)) waiting.push_back(e);
     std::sort(waiting.begin(), waiting.end(), [&](const Edge& a, const Edge& b) { return low(a) < low(b); });
-    std::vector<Edge> active;
+    std::vector<Edge>& active = scratch.active;
+    active.clear();
     std::size_t next = 0;
     for (LONG line = first; line < end; ++line) {
         const double centre = line + 0.5;
@@ -160,8 +178,11 @@ void FillOutline(DeviceContext& dc, const Outline& outline, COLORREF colour, con
 {
     if (outline.empty() || MissesSurface(dc, outline, clip)) return;
     // Edges that cross rows, and (for thin strokes) those that cross columns.
-    std::vector<Edge> edges;
-    std::vector<Edge> acrossColumns;
+    FillScratch& scratch = ThreadFillScratch();
+    std::vector<Edge>& edges = scratch.edges;
+    std::vector<Edge>& acrossColumns = scratch.acrossColumns;
+    edges.clear();
+    acrossColumns.clear();
     double startX = 0, startY = 0, lastX = 0, lastY = 0;
     bool open = false;
     auto lineTo = [&](double x, double y) {
@@ -228,7 +249,7 @@ void FillOutline(DeviceContext& dc, const Outline& outline, COLORREF colour, con
     }
     std::vector<std::pair<double, int>> crossings;
     const std::uint32_t raw = surface.RawOf(colour);
-    SweepLines(edges, true, rowFirst, rowEnd, crossings, [&](LONG row, double left, double right) {
+    SweepLines(edges, true, rowFirst, rowEnd, scratch, [&](LONG row, double left, double right) {
         LONG from = std::max<LONG>(columnFirst, pixel(std::ceil(left - 0.5), surface.width));
         LONG to = std::min<LONG>(columnEnd, pixel(std::ceil(right - 0.5), surface.width));
         surface.FillRaw(row, from, to, raw);
@@ -250,7 +271,7 @@ void FillOutline(DeviceContext& dc, const Outline& outline, COLORREF colour, con
     const LONG rowLimitEnd = clip != nullptr ? std::min<LONG>(surface.height, clip->bottom) : surface.height;
     const LONG columnStop = std::min<LONG>(columnEnd, pixel(std::ceil(right), surface.width) + 1);
     const LONG columnStart = std::max<LONG>(columnFirst, pixel(std::floor(left), surface.width));
-    SweepLines(acrossColumns, false, columnStart, columnStop, crossings, [&](LONG column, double top, double bottom) {
+    SweepLines(acrossColumns, false, columnStart, columnStop, scratch, [&](LONG column, double top, double bottom) {
         if (!(bottom > top) || std::ceil(top - 0.5) < std::ceil(bottom - 0.5)) return;
         const LONG middle = pixel(std::floor((top + bottom) / 2), surface.height);
         if (middle >= rowLimitFirst && middle < rowLimitEnd) surface.SetRaw(column, middle, raw);
