@@ -84,12 +84,17 @@ bool CPreservation::Initialize(CDeviceDescription_PlugIn* description, HANDLE pr
 void CPreservation::CreateFeatureEntries(const FeatureLayoutRecord* records, std::size_t count)
 {
     entriesGeneration_ = NextEntriesGeneration();
+    index_.reserve(index_.size() + count);
     for (std::size_t i = 0; i < count; ++i) {
-        const char* keyword = description_ ? description_->GetValueByIndex(records[i].nodeIndex) : nullptr;
-        if (!keyword) continue;
-        if (entries_.count(keyword)) continue;  // the first entry stays
-        const auto added = entries_.emplace(keyword, MakeRecord(records[i])).first;
-        index_.emplace(added->first, added->second.get());
+        const char* text = description_ ? description_->GetValueByIndex(records[i].nodeIndex) : nullptr;
+        if (!text) continue;
+        // One search finds both whether the keyword has its entry and where
+        // a new one goes.
+        const std::string_view keyword(text);
+        auto at = entries_.lower_bound(keyword);
+        if (at != entries_.end() && at->first == keyword) continue;  // the first entry stays
+        at = entries_.emplace_hint(at, std::string(keyword), MakeRecord(records[i]));
+        index_.emplace(at->first, at->second.get());
     }
 }
 

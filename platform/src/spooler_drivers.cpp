@@ -52,8 +52,14 @@ void FillDriver(Packer& p, size_t index, DWORD level, const DriverRow& d)
     }
     info.pHelpFile = p.Str(d.helpFile);
     if (d.hasDependentFiles) {
+        std::size_t length = 1;
+        for (const std::u16string& file : d.dependentFiles) length += file.size() + 1;
         std::u16string list;
-        for (const std::u16string& file : d.dependentFiles) list += file + u'\0';
+        list.reserve(length);
+        for (const std::u16string& file : d.dependentFiles) {
+            list += file;
+            list += u'\0';
+        }
         list += u'\0';
         info.pDependentFiles = p.Chars(list);
     }

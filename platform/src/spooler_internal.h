@@ -74,17 +74,13 @@ public:
     LPWSTR Str(const std::optional<std::u16string>& text)
     {
         if (!text) return nullptr;
-        return Chars(*text + u'\0');
+        return Str(*text);
     }
-    LPWSTR Str(const std::u16string& text) { return Chars(text + u'\0'); }
+    // The text and its ending zero, copied straight from the text: a string
+    // packed is measured and then written, and the spooler packs many.
+    LPWSTR Str(const std::u16string& text) { return Place(text.data(), text.size(), true); }
     // Characters as given (a multi-string carries its own zeros).
-    LPWSTR Chars(const std::u16string& chars)
-    {
-        cursor_ = (cursor_ + 1) & ~size_t{1};
-        BYTE* at = Reserve(chars.size() * sizeof(char16_t));
-        if (at != nullptr) std::memcpy(at, chars.data(), chars.size() * sizeof(char16_t));
-        return reinterpret_cast<LPWSTR>(at);
-    }
+    LPWSTR Chars(const std::u16string& chars) { return Place(chars.data(), chars.size(), false); }
     BYTE* Bytes(const std::vector<BYTE>& bytes)
     {
         cursor_ = (cursor_ + 7) & ~size_t{7};
@@ -108,6 +104,16 @@ public:
     size_t Size() const { return cursor_; }
 
 private:
+    LPWSTR Place(const char16_t* chars, size_t count, bool endingZero)
+    {
+        cursor_ = (cursor_ + 1) & ~size_t{1};
+        BYTE* at = Reserve((count + (endingZero ? 1 : 0)) * sizeof(char16_t));
+        if (at != nullptr) {
+            if (count != 0) std::memcpy(at, chars, count * sizeof(char16_t));
+            if (endingZero) std::memset(at + count * sizeof(char16_t), 0, sizeof(char16_t));
+        }
+        return reinterpret_cast<LPWSTR>(at);
+    }
     BYTE* Reserve(size_t size)
     {
         BYTE* at = base_ != nullptr ? base_ + cursor_ : nullptr;
