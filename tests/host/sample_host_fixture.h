@@ -104,6 +104,16 @@ protected:
         return KeptStateAfter(name, command, Root(), io_, reached);
     }
 
+    // Runs a command that must succeed as RunToKeptState does, from the kept
+    // machine `state` (which the test's machine is) to the one the command
+    // leaves, which `state` then names; gives its output.
+    std::string KeptOutput(const std::vector<std::string>& args, std::string& state)
+    {
+        const ProcessResult r = RunToKeptState(args[0], {.args = args, .state = state}, state);
+        EXPECT_EQ(r.exitCode, 0) << args[0] << ": " << r.err;
+        return r.out;
+    }
+
     // The value `values` shows for a feature of the devmode FILE, or
     // "(missing)".
     std::string DevmodeValue(const std::string& devmode, const std::string& feature)
