@@ -370,8 +370,10 @@ protected:
     std::string KeptPrintJob(const std::string& name, const std::string& state)
     {
         std::string printed;
+        const std::vector<std::string> args = PrintArgs("", name, {});
         const ProcessResult r = RunToKeptState(
-            "printed", {.args = PrintArgs("", name, {}), .outputs = {File(name)}, .state = state}, printed);
+            "printed", {.args = args, .inputs = {args[args.size() - 2]}, .outputs = {File(name)}, .state = state},
+            printed);
         EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
         return JobOf(r, name);
     }
