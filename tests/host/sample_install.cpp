@@ -73,8 +73,9 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
-// Where the results of KeptResultOf are kept for the installed machine
-// `kept`: beside it, so that a new build's install removes them with it.
+// Where the results of KeptResultOf and the states of KeptStateAfter are
+// kept for the installed machine `kept`: beside it, so that a new build's
+// install removes them with it.
 fs::path KeptResultsFolder(const fs::path& kept) { return kept.string() + ".results"; }
 
 }  // namespace
