@@ -705,12 +705,16 @@ protected:
         // OK: the user then has settings of the printer, which the user's
         // own store (the warnings' display) needs. The machine and what is
         // read on it are the same for every group: made and read once for
-        // the build's tests.
+        // the build's tests. The sheet left with Cancel still stores its
+        // count of the printer's two-way channel again (the same value, a
+        // new stamp): the machine it leaves is kept too.
         const ProcessResult kept = OpenThePreferencesAndOk(opensOk_);
         EXPECT_EQ(kept.exitCode, 0) << kept.err;
         KeepMachineAs(kItemsStart);
         ReadTheStores(opensOk_);
-        const ProcessResult opened = KeptRun(KeptSheet("page Advanced\nlist\ncancel\n", {}, opensOk_));
+        std::string listedState;
+        const ProcessResult opened =
+            RunToKeptState("advanced-listed", KeptSheet("page Advanced\nlist\ncancel\n", {}, opensOk_), listedState);
         EXPECT_EQ(opened.exitCode, 0) << opened.err;
         const auto listings = TreeItemListings(opened.out);
         if (listings.empty()) {
@@ -718,7 +722,7 @@ protected:
             return {};
         }
         // The features by the names the tree shows them by.
-        const ProcessResult listedFresh = KeptRun({.args = {"options", kSamplePrinter}, .state = opensOk_});
+        const ProcessResult listedFresh = KeptRun({.args = {"options", kSamplePrinter}, .state = listedState});
         EXPECT_EQ(listedFresh.exitCode, 0) << listedFresh.err;
         freshListing_ = listedFresh.out;
         const std::string& listed = freshListing_;
