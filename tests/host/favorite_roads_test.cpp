@@ -83,15 +83,17 @@ protected:
     // (a fresh devmode shows the printer's stored unit, one a favorite
     // loaded into shows the user's default unit).
     // The core driver's features follow, as `core-options` lists them.
-    std::string Settings(const std::string& devmode)
+    // With `kept`, the commands go from the kept machine it names to the
+    // ones they leave (KeptOutput).
+    std::string Settings(const std::string& devmode, std::string* kept = nullptr)
     {
-        std::istringstream lines(Output(OnDevmode({"options", kSamplePrinter}, devmode)));
+        std::istringstream lines(OutputOn(OnDevmode({"options", kSamplePrinter}, devmode), kept));
         std::string line, settings;
         std::getline(lines, line);
         while (std::getline(lines, line))
             if (!line.starts_with("  PrinterPreference ") && !line.starts_with("  Units "))
                 settings += line + "\n";
-        std::istringstream core(Output(OnDevmode({"core-options", kSamplePrinter}, devmode)));
+        std::istringstream core(OutputOn(OnDevmode({"core-options", kSamplePrinter}, devmode), kept));
         while (std::getline(core, line) && line != "Core driver features:") {
         }
         while (std::getline(core, line) && line.starts_with("  ")) settings += "core" + line + "\n";
@@ -99,12 +101,13 @@ protected:
     }
 
     // Makes the devmode (or the preferences, "") at the chosen settings and
-    // gives its Settings, checked to hold each chosen option.
-    std::string Choose(const std::string& devmode)
+    // gives its Settings, checked to hold each chosen option; with `kept`
+    // as Settings.
+    std::string Choose(const std::string& devmode, std::string* kept = nullptr)
     {
         for (const auto& [feature, option, printed] : kChosenSettings)
-            Output(OnDevmode({"set", kSamplePrinter, feature, option}, devmode));
-        const std::string settings = Settings(devmode);
+            OutputOn(OnDevmode({"set", kSamplePrinter, feature, option}, devmode), kept);
+        const std::string settings = Settings(devmode, kept);
         for (const auto& [feature, option, printed] : kChosenSettings) {
             const std::size_t at = settings.find("  " + std::string(feature) + " \"");
             const std::string line = at == std::string::npos ? "" : settings.substr(at, settings.find('\n', at) - at);
@@ -113,6 +116,13 @@ protected:
                 << feature << " " << option << ": " << line;
         }
         return settings;
+    }
+
+    // The output of a command that must succeed, from the kept machine
+    // `kept` names when there is one (KeptOutput).
+    std::string OutputOn(const std::vector<std::string>& args, std::string* kept)
+    {
+        return kept != nullptr ? KeptOutput(args, *kept) : Output(args);
     }
 
     // The values `favorites show` gives, without the name line.
@@ -232,10 +242,14 @@ protected:
 TEST_P(FavoriteSaveRoadTest, TheFavoriteLoadsOnEveryRoadAsTheSettingsItWasSavedFromAndTheJobPrintsThem)
 {
     const std::string preferences;
-    // A favorite of the defaults sets the preferences back to them.
-    const std::string defaults = Settings(preferences);
-    Output({"favorites", kSamplePrinter, "save", "Defaults"});
-    const std::string saved = Choose(preferences);
+    // A favorite of the defaults sets the preferences back to them. The
+    // defaults, their favorite and the chosen settings are the same for
+    // every road: made once for the build's tests, with the machine each
+    // command leaves (from the installed one).
+    std::string kept;
+    const std::string defaults = Settings(preferences, &kept);
+    KeptOutput({"favorites", kSamplePrinter, "save", "Defaults"}, kept);
+    const std::string saved = Choose(preferences, &kept);
 
     const SaveRoad saveRoad = GetParam().road;
     SaveOn(saveRoad, preferences, "Fav");

@@ -51,8 +51,11 @@ protected:
     }
 
     // The letter printed from the user's default devmode with the --set
-    // values; the job's bytes.
-    std::string PrintLetter(const std::vector<std::string>& sets, const char* document = nullptr)
+    // values; the job's bytes. On the installed machine (`installed`) the
+    // job and the machine the print leaves (it numbers the jobs) are made
+    // once for the build's tests.
+    std::string PrintLetter(const std::vector<std::string>& sets, const char* document = nullptr,
+                            bool installed = false)
     {
         std::vector<std::string> args = {"print", kSamplePrinter};
         for (const std::string& set : sets) args.insert(args.end(), {"--set", set});
@@ -63,7 +66,10 @@ protected:
             WriteHostFile(input, document);
         }
         args.insert(args.end(), {input, job});
-        const ProcessResult r = Run(args);
+        std::string printed;
+        const ProcessResult r =
+            installed ? RunToKeptState("printed", {.args = args, .inputs = {input}, .outputs = {job}}, printed)
+                      : Run(args);
         EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
         return ReadHostFile(job);
     }
@@ -98,7 +104,9 @@ TEST_P(PreferencesEffectTest, TheJobOfThePreferencesDoesWhatWasSetBySetAndByPrin
 
     start();
     if (HasFatalFailure()) return;
-    if (againstUnset) unsetJob = PrintLetter(c.unset, c.document);
+    // The job before the settings, on the machine as installed when the
+    // row starts from it.
+    if (againstUnset) unsetJob = PrintLetter(c.unset, c.document, c.start.empty());
     for (const std::string& set : c.sets) {
         const std::size_t equals = set.find('=');
         const ProcessResult r = Run({"set", kSamplePrinter, set.substr(0, equals), set.substr(equals + 1)});

@@ -60,16 +60,29 @@ protected:
         return r.out;
     }
 
-    // The sheet run through the script, which is kept in the test's folder
-    // as "script.txt".
-    ProcessResult Sheet(const std::string& script, const SheetRun& run = {})
+    // The words of the sheet run through the script, which is kept in the
+    // test's folder as "script.txt".
+    std::vector<std::string> SheetArgs(const std::string& script, const SheetRun& run = {})
     {
         const std::string path = File("script.txt");
         WriteHostFile(path, script);
         std::vector<std::string> args = {"sheet", run.printer, run.kind, "--script", path};
         if (!run.devmode.empty()) args.insert(args.end(), {"--devmode", run.devmode});
         args.insert(args.end(), run.extra.begin(), run.extra.end());
-        return Run(args);
+        return args;
+    }
+
+    // The sheet run through the script (SheetArgs).
+    ProcessResult Sheet(const std::string& script, const SheetRun& run = {}) { return Run(SheetArgs(script, run)); }
+
+    // The sheet run as a command kept for the build's tests (KeptCommand) on
+    // the kept machine `state`: the script and the devmode file are its
+    // inputs.
+    KeptCommand KeptSheet(const std::string& script, const SheetRun& run, const std::string& state)
+    {
+        KeptCommand command{.args = SheetArgs(script, run), .inputs = {File("script.txt")}, .state = state};
+        if (!run.devmode.empty()) command.inputs.push_back(run.devmode);
+        return command;
     }
 
     // The sample printer's document sheet run through the script over the
@@ -79,12 +92,26 @@ protected:
         return Sheet(script, {.extra = {"--geometry", "--png", pictures}});
     }
 
-    // The result of a command that reads only the printer as installed and
-    // the files named in `inputs`, run once for the build's tests
-    // (KeptResultOf).
-    ProcessResult KeptRun(const std::vector<std::string>& args, const std::vector<std::string>& inputs = {})
+    // The result of a command that changes nothing, run once for the build's
+    // tests on the kept machine the test's machine is (KeptResultOf).
+    ProcessResult KeptRun(const KeptCommand& command) { return KeptResultOf(command, Root(), io_); }
+
+    // The machine the command leaves on the kept machine it starts from,
+    // made once for the build's tests (KeptStateAfter); gives the command's
+    // result and the state's name in `reached`.
+    ProcessResult RunToKeptState(const std::string& name, const KeptCommand& command, std::string& reached)
     {
-        return KeptResultOf(args, inputs, Root(), io_);
+        return KeptStateAfter(name, command, Root(), io_, reached);
+    }
+
+    // Runs a command that must succeed as RunToKeptState does, from the kept
+    // machine `state` (which the test's machine is) to the one the command
+    // leaves, which `state` then names; gives its output.
+    std::string KeptOutput(const std::vector<std::string>& args, std::string& state)
+    {
+        const ProcessResult r = RunToKeptState(args[0], {.args = args, .state = state}, state);
+        EXPECT_EQ(r.exitCode, 0) << args[0] << ": " << r.err;
+        return r.out;
     }
 
     // The value `values` shows for a feature of the devmode FILE, or

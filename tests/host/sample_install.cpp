@@ -73,8 +73,9 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
-// Where the results of KeptResultOf are kept for the installed machine
-// `kept`: beside it, so that a new build's install removes them with it.
+// Where the results of KeptResultOf and the states of KeptStateAfter are
+// kept for the installed machine `kept`: beside it, so that a new build's
+// install removes them with it.
 fs::path KeptResultsFolder(const fs::path& kept) { return kept.string() + ".results"; }
 
 }  // namespace
@@ -161,60 +162,160 @@ ProcessResult InstallSamplePrinter(const std::string& machineRoot, const std::st
     return installed;
 }
 
-ProcessResult KeptResultOf(const std::vector<std::string>& args, const std::vector<std::string>& inputs,
-                           const std::string& machineRoot, const std::string& scratchFolder)
-{
-    // The scratch folder and the machine root are kept as bytes no path
-    // holds (the scratch folder may lie in the root).
-    const std::string kScratch(1, '\x01'), kRoot(1, '\x02');
-    const auto hide = [&](const std::string& text) {
-        return ReplaceAll(ReplaceAll(text, scratchFolder, kScratch), machineRoot, kRoot);
-    };
-    const auto show = [&](const std::string& text) {
-        return ReplaceAll(ReplaceAll(text, kScratch, scratchFolder), kRoot, machineRoot);
-    };
-    std::string what;
-    for (const std::string& arg : args) what += hide(arg) + '\0';
-    for (const std::string& input : inputs) {
-        std::error_code ec;
-        what += '\0' + std::to_string(fs::is_regular_file(input, ec)) + '\0';
-        if (fs::is_regular_file(input, ec)) what += testsupport::ReadHostFile(input);
-    }
-    const fs::path kept = KeptMachinesFolder() / InstallInputsKey(testsupport::SamplePrinterFolder());
-    std::ostringstream name;
-    name << std::hex << std::hash<std::string>{}(what) << '-' << what.size();
-    const fs::path file = KeptResultsFolder(kept) / name.str();
-    // "EXIT SIGNAL OUT-SIZE ERR-SIZE\n", the output, the error output, then
-    // the arguments, which a result of another command under the same name
-    // does not match.
-    std::error_code ec;
-    if (fs::is_regular_file(file, ec)) {
-        const std::string bytes = testsupport::ReadHostFile(file);
-        std::istringstream head(bytes);
-        ProcessResult kept;
-        std::size_t outSize = 0, errSize = 0;
-        head >> kept.exitCode >> kept.signal >> outSize >> errSize;
-        const std::size_t body = bytes.find('\n') + 1;
-        if (head && body != 0 && body + outSize + errSize <= bytes.size() &&
-            bytes.compare(body + outSize + errSize, std::string::npos, what) == 0) {
-            kept.out = show(bytes.substr(body, outSize));
-            kept.err = show(bytes.substr(body + outSize, errSize));
-            return kept;
+namespace {
+
+// A kept command's key and its record: "EXIT SIGNAL OUT-SIZE ERR-SIZE" and
+// the size of each output file (-1 for one the command did not write) on
+// the first line, then the output, the error output, the files, and last
+// the key, which a record of another command under the same name does not
+// match. The scratch folder and the machine root are kept as bytes no path
+// holds (the scratch folder may lie in the root).
+class KeptRecord {
+public:
+    KeptRecord(const KeptCommand& command, const std::string& machineRoot, const std::string& scratchFolder)
+        : command_(command), root_(machineRoot), scratch_(scratchFolder)
+    {
+        for (const std::string& arg : command.args) key_ += Hide(arg) + '\0';
+        for (const std::string& input : command.inputs) {
+            std::error_code ec;
+            const bool file = fs::is_regular_file(input, ec);
+            key_ += '\0' + std::to_string(file) + '\0';
+            if (file) key_ += testsupport::ReadHostFile(input);
         }
+        key_ += '\0' + command.state + '\0';
+        for (const std::string& output : command.outputs) key_ += Hide(output) + '\0';
+        const fs::path kept = KeptMachinesFolder() / InstallInputsKey(testsupport::SamplePrinterFolder());
+        std::ostringstream name;
+        name << std::hex << std::hash<std::string>{}(key_) << '-' << key_.size();
+        name_ = name.str();
+        folder_ = KeptResultsFolder(kept);
     }
-    const ProcessResult result = RunHost(args, machineRoot, scratchFolder);
+
+    // The folder the records and the kept states are in, and the name the
+    // command's record is kept under there.
+    const fs::path& Folder() const { return folder_; }
+    const std::string& Name() const { return name_; }
+
+    // The record in the file, with the output files written again; false
+    // when there is none of this command.
+    bool Read(const fs::path& file, ProcessResult& result) const
+    {
+        std::error_code ec;
+        if (!fs::is_regular_file(file, ec)) return false;
+        const std::string bytes = testsupport::ReadHostFile(file);
+        std::istringstream head(bytes.substr(0, bytes.find('\n')));
+        std::size_t outSize = 0, errSize = 0;
+        head >> result.exitCode >> result.signal >> outSize >> errSize;
+        std::vector<long long> sizes(command_.outputs.size());
+        for (long long& size : sizes) head >> size;
+        std::size_t at = bytes.find('\n') + 1;
+        if (!head || at == 0 || at + outSize + errSize > bytes.size()) return false;
+        result.out = Show(bytes.substr(at, outSize));
+        result.err = Show(bytes.substr(at + outSize, errSize));
+        at += outSize + errSize;
+        std::vector<std::string> files;
+        for (long long size : sizes) {
+            const std::size_t length = size < 0 ? 0 : static_cast<std::size_t>(size);
+            if (at + length > bytes.size()) return false;
+            files.push_back(bytes.substr(at, length));
+            at += length;
+        }
+        if (bytes.compare(at, std::string::npos, key_) != 0) return false;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            if (sizes[i] < 0)
+                fs::remove(command_.outputs[i], ec);
+            else
+                testsupport::WriteHostFile(command_.outputs[i], files[i]);
+        }
+        return true;
+    }
+
+    // Keeps the result and the output files as the command left them in the
+    // file, written under a name of its own and renamed into place whole.
+    void Write(const fs::path& file, const ProcessResult& result) const
+    {
+        const std::string out = Hide(result.out), err = Hide(result.err);
+        std::ostringstream head, files;
+        head << result.exitCode << ' ' << result.signal << ' ' << out.size() << ' ' << err.size();
+        for (const std::string& output : command_.outputs) {
+            std::error_code ec;
+            const bool written = fs::is_regular_file(output, ec);
+            const std::string bytes = written ? testsupport::ReadHostFile(output) : std::string();
+            head << ' ' << (written ? static_cast<long long>(bytes.size()) : -1LL);
+            files << bytes;
+        }
+        std::error_code ec;
+        fs::create_directories(file.parent_path(), ec);
+        const fs::path part = file.string() + ".part-" + std::to_string(::getpid());
+        testsupport::WriteHostFile(part, head.str() + '\n' + out + err + files.str() + key_);
+        fs::rename(part, file, ec);
+        if (ec) fs::remove(part, ec);
+    }
+
+private:
+    std::string Hide(const std::string& text) const
+    {
+        return ReplaceAll(ReplaceAll(text, scratch_, kScratch), root_, kRoot);
+    }
+    std::string Show(const std::string& text) const
+    {
+        return ReplaceAll(ReplaceAll(text, kScratch, scratch_), kRoot, root_);
+    }
+
+    inline static const std::string kScratch = std::string(1, '\x01'), kRoot = std::string(1, '\x02');
+    const KeptCommand& command_;
+    std::string root_, scratch_;
+    std::string key_, name_;
+    fs::path folder_;
+};
+
+// A kept state's folder holds the machine and the record of the command
+// that made it.
+fs::path StateMachine(const fs::path& state) { return state / "machine"; }
+fs::path StateRecord(const fs::path& state) { return state / "record"; }
+
+}  // namespace
+
+ProcessResult KeptResultOf(const KeptCommand& command, const std::string& machineRoot,
+                           const std::string& scratchFolder)
+{
+    const KeptRecord record(command, machineRoot, scratchFolder);
+    const fs::path file = record.Folder() / record.Name();
+    ProcessResult result;
+    if (record.Read(file, result)) return result;
+    result = RunHost(command.args, machineRoot, scratchFolder);
+    if (result.exitCode >= 0) record.Write(file, result);
+    return result;
+}
+
+ProcessResult KeptStateAfter(const std::string& name, const KeptCommand& command, const std::string& machineRoot,
+                             const std::string& scratchFolder, std::string& reached)
+{
+    const KeptRecord record(command, machineRoot, scratchFolder);
+    reached = name + "-" + record.Name();
+    const fs::path state = record.Folder() / reached;
+    ProcessResult result;
+    if (record.Read(StateRecord(state), result)) {
+        PutMachineBack(machineRoot, scratchFolder, StateMachine(state).string());
+        return result;
+    }
+    // The machine the command starts from, as every test finds it.
+    if (command.state.empty()) {
+        result = InstallSamplePrinter(machineRoot, scratchFolder);
+        if (result.exitCode != 0) return result;
+    } else {
+        PutMachineBack(machineRoot, scratchFolder, StateMachine(record.Folder() / command.state).string());
+    }
+    result = RunHost(command.args, machineRoot, scratchFolder);
     if (result.exitCode < 0) return result;
-    const std::string out = hide(result.out), err = hide(result.err);
-    std::ostringstream bytes;
-    bytes << result.exitCode << ' ' << result.signal << ' ' << out.size() << ' ' << err.size() << '\n'
-          << out << err << what;
-    // Written under a name of its own and renamed into place whole, as the
-    // machine is.
-    fs::create_directories(file.parent_path(), ec);
-    const fs::path part = file.string() + ".part-" + std::to_string(::getpid());
-    testsupport::WriteHostFile(part, bytes.str());
-    fs::rename(part, file, ec);
-    if (ec) fs::remove(part, ec);
+    // Kept under a name of its own first and renamed into place whole, as
+    // the installed machine is.
+    const fs::path part = state.string() + ".part-" + std::to_string(::getpid());
+    KeepMachine(machineRoot, scratchFolder, StateMachine(part).string());
+    record.Write(StateRecord(part), result);
+    std::error_code ec;
+    fs::rename(part, state, ec);
+    if (ec) fs::remove_all(part, ec);
     return result;
 }
 

@@ -22,16 +22,38 @@ inline constexpr const char* kSamplePrinter = "Sample Printer";
 // the install's result, or exit code 0 for a copy.
 ProcessResult InstallSamplePrinter(const std::string& machineRoot, const std::string& scratchFolder);
 
-// The result of a drvhost command that reads only the installed sample
-// printer as InstallSamplePrinter leaves it (its description, the settings
-// of the machine as installed) and the files named in `inputs`, and changes
-// nothing: run on the machine root the first time and kept beside the
-// installed machine, later calls in this or another test process of the same
-// build read it back. A path below the caller's scratch folder, in the
-// arguments and in the output, stands for that folder, so that tests with
-// folders of their own share one result.
-ProcessResult KeptResultOf(const std::vector<std::string>& args, const std::vector<std::string>& inputs,
-                           const std::string& machineRoot, const std::string& scratchFolder);
+// A drvhost command whose result the tests of a build share: run once on a
+// kept machine, its result kept beside the installed machine, where later
+// runs in this or another test process of the same build read it back.
+struct KeptCommand {
+    std::vector<std::string> args;
+    // The files the result depends on besides the machine (a script, a
+    // devmode file), by their contents.
+    std::vector<std::string> inputs;
+    // The files the command writes (a devmode file, a job), kept with the
+    // result and written again where it is read back.
+    std::vector<std::string> outputs;
+    // The kept machine the command runs on: a state KeptStateAfter made, or
+    // "" for the sample printer as InstallSamplePrinter leaves it.
+    std::string state;
+};
+
+// The result of a command that changes nothing on the machine, run on the
+// kept machine `command.state`, which the caller's machine must be. A path
+// below the caller's scratch folder or the machine root, in the arguments,
+// the output and the files' names, stands for that folder or root, so that
+// tests with folders of their own share one result.
+ProcessResult KeptResultOf(const KeptCommand& command, const std::string& machineRoot,
+                           const std::string& scratchFolder);
+
+// Makes the caller's machine the one the command leaves on the kept machine
+// `command.state` and gives the command's result. The first call of a build
+// puts that machine in place, runs the command and keeps the machine it
+// leaves with the result; later calls put that machine back. `reached`
+// receives the new state's name (`name` and the command's key), for the
+// commands kept on it.
+ProcessResult KeptStateAfter(const std::string& name, const KeptCommand& command, const std::string& machineRoot,
+                             const std::string& scratchFolder, std::string& reached);
 
 // Keeps the whole machine but the scratch folder (which must lie in the
 // machine root) in `folder`, the files' stamps with them; PutMachineBack

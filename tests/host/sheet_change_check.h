@@ -360,13 +360,43 @@ protected:
     ProcessResult PrintJobWith(const std::string& devmode, const std::string& name,
                                const std::vector<std::string>& sets)
     {
+        return Run(PrintArgs(devmode, name, sets));
+    }
+
+    // PrintJob over the user's default devmode as a command kept on the kept
+    // machine `state`, which the test's machine is: the job and the machine
+    // the print leaves (it numbers the jobs) are made once for the build's
+    // tests.
+    std::string KeptPrintJob(const std::string& name, const std::string& state)
+    {
+        std::string printed;
+        const std::vector<std::string> args = PrintArgs("", name, {});
+        const ProcessResult r = RunToKeptState(
+            "printed", {.args = args, .inputs = {args[args.size() - 2]}, .outputs = {File(name)}, .state = state},
+            printed);
+        EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+        return JobOf(r, name);
+    }
+
+    // The printing preferences of the installed printer opened and OK, as a
+    // person first has them: the machine made once for the build's tests,
+    // the name of its kept state in `reached`.
+    ProcessResult OpenThePreferencesAndOk(std::string& reached)
+    {
+        return RunToKeptState("preferences-ok", KeptSheet("ok\n", {}, ""), reached);
+    }
+
+    // The words of PrintJobWith.
+    std::vector<std::string> PrintArgs(const std::string& devmode, const std::string& name,
+                                       const std::vector<std::string>& sets) const
+    {
         std::vector<std::string> args = {"print", kSamplePrinter};
         if (!devmode.empty()) args.insert(args.end(), {"--devmode", devmode});
         // The renderer asks for the header/footer at the end of each page.
         if (unidrvRoad_) args.insert(args.end(), {"--core", "unidrv", "--overlay", "0=0,0,1"});
         for (const std::string& set : sets) args.insert(args.end(), {"--set", set});
         args.insert(args.end(), {std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps", File(name)});
-        return Run(args);
+        return args;
     }
 
     // The jobs are printed through the Unidrv core (a PCL or PLW printer's

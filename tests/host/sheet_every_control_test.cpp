@@ -428,13 +428,22 @@ TEST_P(SheetTreeItemTest, EveryItemChangedAloneIsKeptAndPrintedOrSaysWhyNot)
     const TreeItemPage& page = *GetParam().page;
     const ItemGroup group = GetParam().items;
     const bool document = std::string(page.sheet) == "document";
+    // The fresh devmode and the page's items listed over it are the same
+    // for every group: made once for the build's tests, with the machine
+    // each run leaves.
     const std::string fresh = File("fresh.dm");
-    ASSERT_EQ(Run({"devmode", kSamplePrinter, "default", fresh}).exitCode, 0);
+    std::string freshState, openedState;
+    ASSERT_EQ(RunToKeptState("fresh-devmode",
+                             {.args = {"devmode", kSamplePrinter, "default", fresh}, .outputs = {fresh}}, freshState)
+                  .exitCode,
+              0);
     const std::string pageStep = "page #" + std::to_string(page.number) + "\n";
 
     // The items as the page opens (a hidden item is not in the tree), each
     // then chosen and its editor listed.
-    const ProcessResult opened = Sheet(pageStep + "list\ncancel\n", {.devmode = fresh, .kind = page.sheet});
+    const ProcessResult opened = RunToKeptState(
+        "tree-page-opened", KeptSheet(pageStep + "list\ncancel\n", {.devmode = fresh, .kind = page.sheet}, freshState),
+        openedState);
     ASSERT_EQ(opened.exitCode, 0) << opened.err;
     const auto openListings = TreeItemListings(opened.out);
     ASSERT_FALSE(openListings.empty()) << "the page lists its items\n" << opened.out;
@@ -551,12 +560,17 @@ TEST_P(SheetTreeItemTest, EveryItemChangedAloneIsKeptAndPrintedOrSaysWhyNot)
         if (!document || jobsBefore.count(change.start) == 0) {
             // The preferences as an OK that changes nothing keeps them: what
             // the change's OK keeps besides the change (the mark it sets,
-            // the output tray of the installed finisher).
+            // the output tray of the installed finisher). Over the fresh
+            // preferences the OK and the job are the same for every group:
+            // made once for the build's tests.
+            std::string opensOk;
             if (document) {
-                const ProcessResult kept = Sheet("ok\n", {.devmode = base, .kind = page.sheet});
+                const ProcessResult kept = change.start.empty()
+                                               ? OpenThePreferencesAndOk(opensOk)
+                                               : Sheet("ok\n", {.devmode = base, .kind = page.sheet});
                 ASSERT_EQ(kept.exitCode, 0) << kept.err;
             }
-            before = PrintJob(base, "before.prn");
+            before = opensOk.empty() ? PrintJob(base, "before.prn") : KeptPrintJob("before.prn", opensOk);
             if (document) jobsBefore[change.start] = before;
         } else {
             before = jobsBefore.at(change.start);
@@ -689,12 +703,18 @@ protected:
     {
         // The preferences as a person has them once they were opened and
         // OK: the user then has settings of the printer, which the user's
-        // own store (the warnings' display) needs.
-        const ProcessResult kept = Sheet("ok\n");
+        // own store (the warnings' display) needs. The machine and what is
+        // read on it are the same for every group: made and read once for
+        // the build's tests. The sheet left with Cancel still stores its
+        // count of the printer's two-way channel again (the same value, a
+        // new stamp): the machine it leaves is kept too.
+        const ProcessResult kept = OpenThePreferencesAndOk(opensOk_);
         EXPECT_EQ(kept.exitCode, 0) << kept.err;
         KeepMachineAs(kItemsStart);
-        ReadTheStores();
-        const ProcessResult opened = Sheet("page Advanced\nlist\ncancel\n");
+        ReadTheStores(opensOk_);
+        std::string listedState;
+        const ProcessResult opened =
+            RunToKeptState("advanced-listed", KeptSheet("page Advanced\nlist\ncancel\n", {}, opensOk_), listedState);
         EXPECT_EQ(opened.exitCode, 0) << opened.err;
         const auto listings = TreeItemListings(opened.out);
         if (listings.empty()) {
@@ -702,7 +722,7 @@ protected:
             return {};
         }
         // The features by the names the tree shows them by.
-        const ProcessResult listedFresh = Run({"options", kSamplePrinter});
+        const ProcessResult listedFresh = KeptRun({.args = {"options", kSamplePrinter}, .state = listedState});
         EXPECT_EQ(listedFresh.exitCode, 0) << listedFresh.err;
         freshListing_ = listedFresh.out;
         const std::string& listed = freshListing_;
@@ -751,16 +771,19 @@ protected:
         return items;
     }
 
+    // The kept state of the machine each item starts from (kItemsStart).
+    std::string opensOk_;
     // The features of every shown item of the tab, of all groups.
     std::set<std::string> shownFeatures_;
     // `options` over the fresh preferences.
     std::string freshListing_;
 
-    // The features `values` lists over the fresh preferences in no store but
-    // the devmode's, read before any item is set.
-    void ReadTheStores()
+    // The features `values` lists over the fresh preferences (the kept
+    // machine `state`) in no store but the devmode's, read before any item
+    // is set.
+    void ReadTheStores(const std::string& state)
     {
-        const ProcessResult listed = Run({"values", kSamplePrinter});
+        const ProcessResult listed = KeptRun({.args = {"values", kSamplePrinter}, .state = state});
         EXPECT_EQ(listed.exitCode, 0) << listed.err;
         std::istringstream lines(listed.out);
         std::set<std::string> elsewhere;
@@ -923,12 +946,14 @@ TEST_P(PrintSetTreeItemTest, EachAdvancedItemsFeatureAFavoriteRecordsIsLoadedOnT
         StartFrom(item);
         if (HasFatalFailure()) return;
         // The job of the start settings, for an effect compared with it,
-        // printed once for the items of the same start.
+        // printed once for the items of the same start (over the fresh
+        // preferences once for the build's tests).
         const hosttest::EffectRow* row = hosttest::EffectRowOf(kTreeItemEffects, item.item);
         std::string before;
         if (row != nullptr && hosttest::ComparesWithTheJobBefore(row->effect)) {
             std::string& job = jobs[item.state != nullptr ? item.feature : std::string()];
-            if (job.empty()) job = PrintJob("", "base.prn");
+            if (job.empty())
+                job = item.state != nullptr ? PrintJob("", "base.prn") : KeptPrintJob("base.prn", opensOk_);
             before = job;
         }
         // A setting set refuses is not saved: said with the reason.

@@ -1061,7 +1061,7 @@ TEST_P(SheetLayoutCheckTest, ShowsEveryControlApartWholeAndNamed)
     const std::vector<View> views = ViewsOf(r.out, layout.title);
     ASSERT_FALSE(views.empty()) << "\"" << layout.title << "\" was not shown:\n" << r.out;
     // The description's listing, the same for every case.
-    const ProcessResult described = KeptRun({"describe", kSamplePrinter});
+    const ProcessResult described = KeptRun({.args = {"describe", kSamplePrinter}});
     EXPECT_EQ(described.exitCode, 0) << described.err;
     const std::string& describe = described.out;
     const std::set<std::string> raw = RawKeywords(describe);
