@@ -247,7 +247,6 @@ void FillOutline(DeviceContext& dc, const Outline& outline, COLORREF colour, con
         columnFirst = std::max<LONG>(0, clip->left);
         columnEnd = std::min<LONG>(surface.width, clip->right);
     }
-    std::vector<std::pair<double, int>> crossings;
     const std::uint32_t raw = surface.RawOf(colour);
     SweepLines(edges, true, rowFirst, rowEnd, scratch, [&](LONG row, double left, double right) {
         LONG from = std::max<LONG>(columnFirst, pixel(std::ceil(left - 0.5), surface.width));
