@@ -2,17 +2,21 @@
 // ternary raster operation, with the colour and monochrome conversions of
 // the contexts involved; single pixels.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "api_call.h"
 #include "gdi_objects.h"
 
 using namespace platform::gdi;
+
+static_assert(std::endian::native == std::endian::little, "a pixel's bytes are read as one little-endian word");
 
 namespace {
 
@@ -130,10 +134,11 @@ void AverageSourceRow(const Source& src, int y0, int y1, const std::vector<int>&
     const Bitmap& b = *src.bitmap;
     y0 = std::max(y0, 0);
     y1 = std::min(y1, b.height);
-    auto box = [&](int i, int& x0, int& x1) {
-        const auto at = 2 * static_cast<std::size_t>(first + i);
-        x0 = std::max(boxes[at], 0);
-        x1 = std::min(boxes[at + 1], b.width);
+    const int* bounds = boxes.data() + 2 * static_cast<std::size_t>(first);
+    const int width = b.width;
+    auto box = [bounds, width](int i, int& x0, int& x1) {
+        x0 = std::max(bounds[2 * i], 0);
+        x1 = std::min(bounds[2 * i + 1], width);
     };
     // The source columns the boxes cover, read a row at a time.
     int left = b.width, right = 0;
@@ -145,20 +150,61 @@ void AverageSourceRow(const Source& src, int y0, int y1, const std::vector<int>&
         right = std::max(right, x1);
     }
     sums.assign(4 * static_cast<std::size_t>(n), 0ul);
-    row.resize(static_cast<std::size_t>(std::max(right - left, 0)));
-    for (int y = y0; y < y1 && left < right; ++y) {
-        ReadSourceRow(src, y, right - left, [left](int i) { return left + i; }, dst, false, row.data());
-        for (int i = 0; i < n; ++i) {
-            int x0, x1;
-            box(i, x0, x1);
-            unsigned long* sum = sums.data() + 4 * static_cast<std::size_t>(i);
-            for (int x = x0; x < x1; ++x) {
-                const std::uint32_t v = row[static_cast<std::size_t>(x - left)];
-                sum[0] += (v >> 16) & 0xffu;
-                sum[1] += (v >> 8) & 0xffu;
-                sum[2] += v & 0xffu;
+    // The common formats are summed straight from their bytes, the others
+    // through their colours a row at a time.
+    auto sumBytes = [&](auto bytes) {
+        constexpr std::ptrdiff_t kBytes = decltype(bytes)::value;
+        for (int y = y0; y < y1 && left < right; ++y) {
+            const std::uint8_t* line = b.Row(y);
+            unsigned long* sum = sums.data();
+            for (int i = 0; i < n; ++i, sum += 4) {
+                const int x0 = std::max(bounds[2 * i], 0);
+                const int x1 = std::min(bounds[2 * i + 1], width);
+                if (x0 >= x1) continue;
+                unsigned long red = 0, green = 0, blue = 0;
+                const std::uint8_t* p = line + kBytes * x0;
+                const std::uint8_t* end = line + kBytes * x1;
+                for (; p != end; p += kBytes) {
+                    if constexpr (kBytes == 4) {
+                        // One load of the whole pixel, its lowest byte first.
+                        std::uint32_t v;
+                        std::memcpy(&v, p, sizeof v);
+                        blue += v & 0xffu;
+                        green += (v >> 8) & 0xffu;
+                        red += (v >> 16) & 0xffu;
+                    } else {
+                        blue += p[0];
+                        green += p[1];
+                        red += p[2];
+                    }
+                }
+                sum[0] += red;
+                sum[1] += green;
+                sum[2] += blue;
+                sum[3] += static_cast<unsigned long>(x1 - x0);
             }
-            sum[3] += static_cast<unsigned long>(std::max(x1 - x0, 0));
+        }
+    };
+    if (!b.Mono() && b.bpp == 32) {
+        sumBytes(std::integral_constant<std::ptrdiff_t, 4>{});
+    } else if (!b.Mono() && b.bpp == 24) {
+        sumBytes(std::integral_constant<std::ptrdiff_t, 3>{});
+    } else {
+        row.resize(static_cast<std::size_t>(std::max(right - left, 0)));
+        for (int y = y0; y < y1 && left < right; ++y) {
+            ReadSourceRow(src, y, right - left, [left](int i) { return left + i; }, dst, false, row.data());
+            for (int i = 0; i < n; ++i) {
+                int x0, x1;
+                box(i, x0, x1);
+                unsigned long* sum = sums.data() + 4 * static_cast<std::size_t>(i);
+                for (int x = x0; x < x1; ++x) {
+                    const std::uint32_t v = row[static_cast<std::size_t>(x - left)];
+                    sum[0] += (v >> 16) & 0xffu;
+                    sum[1] += (v >> 8) & 0xffu;
+                    sum[2] += v & 0xffu;
+                }
+                sum[3] += static_cast<unsigned long>(std::max(x1 - x0, 0));
+            }
         }
     }
     for (int i = 0; i < n; ++i) {
