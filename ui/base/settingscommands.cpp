@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <list>
 #include <mutex>
+#include <string_view>
 
 #include "cstrecords.h"
 #include "dxd/devicedescription.h"
@@ -30,8 +31,9 @@ constexpr const char* kNeverResetAll[] = {
     "CapsInputBinsChanged", "CapsExtentChanged",   "CapsOtherChanged",     "CapsbilitiesNotDefault",
 };
 
+// The node as a view: most names differ in length, which is compared first.
 struct NodeFeature {
-    const char* node;
+    std::string_view node;
     const char* feature;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <set>
 #include <string_view>
 #include <unordered_map>
@@ -175,9 +176,11 @@ bool CDspTreeTab::AddLayoutItem(const std::string& name, bool everyKind)
     if (!dataMgr_->GetLayoutFeature(name, feature)) {
         item.Sel = static_cast<LONG>(kIconHeading);
     } else {
-        std::list<std::string> features;
-        dataMgr_->EnumFeaturesToList(features);
-        if (!features.empty() && std::find(features.begin(), features.end(), feature) == features.end()) {
+        // The model's keyword array is searched in place, not copied.
+        const char* const* features = nullptr;
+        DWORD count = 0;
+        if (dataMgr_->EnumFeatures(&features, &count) != S_OK || features == nullptr) count = 0;
+        if (count != 0 && std::find(features, features + count, feature) == features + count) {
             // A feature the model does not list drops the node and its children.
             records_.pop_back();
             return false;
@@ -315,7 +318,7 @@ EXTPUSH* CDspTreeTab::CreateExtPush(const TreeItemRecord& record)
     return pushes_.back().get();
 }
 
-bool CDspTreeTab::CollectLayoutFeatures(const std::string& name, std::list<std::string>& features)
+bool CDspTreeTab::CollectLayoutFeatures(const std::string& name, std::vector<std::string>& features)
 {
     // A dialog that sets features through one of its entries (the separator
     // pages through the separator box) places those features as well.
@@ -323,13 +326,16 @@ bool CDspTreeTab::CollectLayoutFeatures(const std::string& name, std::list<std::
     features.insert(features.end(), written.begin(), written.end());
     std::list<std::string> children;
     if (!dataMgr_->EnumLayout(name, children, false)) return true;
+    std::vector<std::string> branches;
     for (const std::string& child : children) {
         std::string feature;
-        if (dataMgr_->GetLayoutFeature(child, feature)) features.push_back(feature);
+        if (dataMgr_->GetLayoutFeature(child, feature)) features.push_back(std::move(feature));
         // The entry's other branches (a switch's cases) are set in the same
         // place under other settings: those settings are placed as well.
-        std::vector<std::string> branches;
-        if (dataMgr_->EnumLayoutFeatures(child, branches)) features.insert(features.end(), branches.begin(), branches.end());
+        branches.clear();
+        if (dataMgr_->EnumLayoutFeatures(child, branches))
+            features.insert(features.end(), std::make_move_iterator(branches.begin()),
+                            std::make_move_iterator(branches.end()));
         CollectLayoutFeatures(child, features);
     }
     return true;
@@ -338,7 +344,8 @@ bool CDspTreeTab::CollectLayoutFeatures(const std::string& name, std::list<std::
 bool CDspTreeTab::CollectUnplacedFeatures(std::list<std::string>& features)
 {
     const std::int32_t mode = owner_ != nullptr ? owner_->GetMode() : kModeDocumentProperties;
-    std::list<std::string> placed, tops;
+    std::list<std::string> tops;
+    std::vector<std::string> placed;
     dataMgr_->EnumTopLevels(mode == kModeDocumentProperties ? "DOCPROP" : "DEVPROP", tops);
     for (const std::string& top : tops) CollectLayoutFeatures(top, placed);
     std::list<std::string> all;
@@ -366,8 +373,9 @@ bool CDspTreeTab::CollectUnplacedFeatures(std::list<std::string>& features)
     std::set<std::u16string> names;
     for (const auto& line : placedLines) names.insert(PersonName(std::string(line.first)));
     features.remove_if([this, &names](const std::string& feature) {
-        if (!IsPersonSetting(feature)) return true;
-        return !names.insert(PersonName(feature)).second;
+        std::u16string name;
+        if (!IsPersonSetting(feature, name)) return true;
+        return !names.insert(std::move(name)).second;
     });
     return true;
 }
@@ -380,6 +388,12 @@ std::u16string CDspTreeTab::PersonName(const std::string& feature)
 }
 
 bool CDspTreeTab::IsPersonSetting(const std::string& feature)
+{
+    std::u16string name;
+    return IsPersonSetting(feature, name);
+}
+
+bool CDspTreeTab::IsPersonSetting(const std::string& feature, std::u16string& name)
 {
     if (IsPseudoSetting(feature)) return false;
     const FeatureStorage storage = dataMgr_->Context().Storage(feature);
@@ -397,7 +411,7 @@ bool CDspTreeTab::IsPersonSetting(const std::string& feature)
         return false;
     const int input = dataMgr_->GetInputTypeA(feature);
     if (input != TVOT_COMBOBOX && input != TVOT_UDARROW) return false;
-    const std::u16string name = PersonName(feature);
+    name = PersonName(feature);
     return !name.empty() && name != Utf8ToWide(feature);
 }
 

@@ -99,7 +99,7 @@ public:
     bool IsPersonSetting(const std::string& feature);
     // The feature's display name without its variants and access keys.
     std::u16string PersonName(const std::string& feature);
-    virtual bool CollectLayoutFeatures(const std::string& name, std::list<std::string>& features);
+    virtual bool CollectLayoutFeatures(const std::string& name, std::vector<std::string>& features);
     virtual bool AddFeatureItems(const std::list<std::string>& features);
     // True when an item was marked changed (OPTIF_CHANGED).
     virtual bool RefreshItems();
@@ -142,6 +142,10 @@ public:
     static TreeItemRecord* RecordOf(const OPTITEM& item) { return reinterpret_cast<TreeItemRecord*>(item.UserData); }
 
 protected:
+    // IsPersonSetting that also gives the person name (PersonName) when it
+    // got as far as reading it, so a caller that wants the name too does not
+    // read it again.
+    bool IsPersonSetting(const std::string& feature, std::u16string& name);
     // A layout entry's "Name" string from its library; empty when none.
     std::u16string LayoutNameText(const std::string& name);
     // The first value of the feature's "*Action:" when it is "OpenDialog":

@@ -2,6 +2,7 @@
 
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "layout/layoutkinds.h"
 
@@ -31,28 +32,41 @@ bool CDXDLayoutAccess::CollectChildNames(const DxdNodeHandle* node, int level, s
                                          bool deeper, bool inFileOrder)
 {
     if (description_ == nullptr) return true;
-    // The names are read in place, from the description's own value lists:
-    // only those handed out are copied.
+    // The node's lines are listed once and every row picks its own from
+    // them, rather than each row searching the lines again. The names are
+    // read in place: only those handed out are copied.
+    std::vector<DxdChild> lines;
+    description_->ListChildren(node, lines);
+    if (lines.empty()) return true;
+    std::vector<std::string_view> keys;
+    keys.reserve(lines.size());
+    for (const DxdChild& line : lines) keys.emplace_back(line.key != nullptr ? line.key : "");
+    auto valueOf = [this](const DxdChild& line) {
+        const char* text = description_->GetValueText(&line.node);
+        return std::string_view(text != nullptr ? text : "");
+    };
+
     std::unordered_set<std::string_view> wanted;
     for (const LayoutKindRow& row : LayoutKindTable) {
         if (row.level == 0 || !RowMatchesLevel(row, level, deeper)) continue;
-        const char* const* values = nullptr;
-        DWORD count = 0;
-        if (FAILED(description_->EnumChildValues(node, &values, &count, row.key, false))) continue;
-        for (DWORD i = 0; i < count && values[i] != nullptr; ++i) {
+        const std::string_view key = row.key;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (keys[i] != key) continue;
             if (inFileOrder)
-                wanted.insert(values[i]);
+                wanted.insert(valueOf(lines[i]));
             else
-                names.emplace_back(values[i]);
+                names.emplace_back(valueOf(lines[i]));
         }
     }
-    if (!inFileOrder) return true;
+    if (!inFileOrder || wanted.empty()) return true;
 
-    const char* const* written = nullptr;
-    DWORD count = 0;
-    if (FAILED(description_->EnumChildValues(node, &written, &count, "*", true))) return true;
-    for (DWORD i = 0; i < count && written[i] != nullptr; ++i)
-        if (wanted.count(written[i]) != 0) names.emplace_back(written[i]);
+    // In file order: every line whose key starts with '*' and whose value
+    // is one of the names.
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (keys[i].empty() || keys[i].front() != '*') continue;
+        const std::string_view value = valueOf(lines[i]);
+        if (wanted.count(value) != 0) names.emplace_back(value);
+    }
     return true;
 }
 
