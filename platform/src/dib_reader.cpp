@@ -130,8 +130,47 @@ bool ReadIconImage(std::span<const std::uint8_t> dib, IconImage& image)
 std::shared_ptr<Bitmap> DeviceBitmapOf(const Bitmap& dib, bool monochrome)
 {
     auto device = NewBitmap(dib.width, dib.height, monochrome ? 1 : 32, false);
-    for (int y = 0; y < dib.height; ++y)
-        for (int x = 0; x < dib.width; ++x) device->SetColour(x, y, dib.Colour(x, y));
+    if (monochrome) {
+        for (int y = 0; y < dib.height; ++y)
+            for (int x = 0; x < dib.width; ++x) device->SetColour(x, y, dib.Colour(x, y));
+        return device;
+    }
+    // A 32-bit device pixel holds its colour's 0x00RRGGBB value, which is a
+    // 24- or 32-bit pixel's own value and, for the indexed formats, that of
+    // its table entry (black past the table's end). The rows are converted
+    // from their bytes.
+    std::uint32_t entries[256];
+    if (dib.bpp == 1 || dib.bpp == 4 || dib.bpp == 8) {
+        for (std::uint32_t i = 0; i < (1u << dib.bpp); ++i) {
+            const RGBQUAD q = i < dib.palette.size() ? dib.palette[i] : RGBQUAD{0, 0, 0, 0};
+            entries[i] = ToRgbx(RGB(q.rgbRed, q.rgbGreen, q.rgbBlue));
+        }
+    }
+    for (int y = 0; y < dib.height; ++y) {
+        const std::uint8_t* from = dib.Row(y);
+        std::uint8_t* to = device->Row(y);
+        auto put = [to](int x, std::uint32_t raw) { StoreRgbx<4>(to + 4 * static_cast<std::ptrdiff_t>(x), raw); };
+        switch (dib.bpp) {
+        case 1:
+            for (int x = 0; x < dib.width; ++x) put(x, entries[LoadBit(from, x)]);
+            break;
+        case 4:
+            for (int x = 0; x < dib.width; ++x) put(x, entries[(from[x / 2] >> (x % 2 ? 0 : 4)) & 0xfu]);
+            break;
+        case 8:
+            for (int x = 0; x < dib.width; ++x) put(x, entries[from[x]]);
+            break;
+        case 24:
+            for (int x = 0; x < dib.width; ++x) put(x, LoadRgbx<3>(from + 3 * static_cast<std::ptrdiff_t>(x)));
+            break;
+        case 32:
+            for (int x = 0; x < dib.width; ++x) put(x, LoadRgbx<4>(from + 4 * static_cast<std::ptrdiff_t>(x)));
+            break;
+        default:
+            for (int x = 0; x < dib.width; ++x) put(x, ToRgbx(dib.Colour(x, y)));
+            break;
+        }
+    }
     return device;
 }
 

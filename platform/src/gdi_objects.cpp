@@ -174,11 +174,18 @@ namespace {
 
 // Pixels x0 to before x1 of a row of 24- or 32-bit pixels set to one value:
 // the first pixel's bytes stored, then copied over the rest in doubling
-// spans (a few block copies instead of a store per byte).
+// spans (a few block copies instead of a store per byte). A short span
+// (such as the strokes of a glyph) is stored a pixel at a time, which costs
+// less than the calls.
 template <int Bytes>
 void FillPixels(std::uint8_t* row, int x0, int x1, std::uint32_t v)
 {
     std::uint8_t* start = row + Bytes * static_cast<std::ptrdiff_t>(x0);
+    constexpr int kShort = 8;
+    if (x1 - x0 <= kShort) {
+        for (int x = x0; x < x1; ++x, start += Bytes) StoreRgbx<Bytes>(start, v);
+        return;
+    }
     const std::size_t total = Bytes * static_cast<std::size_t>(x1 - x0);
     StoreRgbx<Bytes>(start, v);
     for (std::size_t done = Bytes; done < total;) {

@@ -3,7 +3,10 @@
 // a reference point (TextOutW, ExtTextOutW).
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <string>
+#include <unordered_map>
 
 #include "api_call.h"
 #include "gdi_text.h"
@@ -36,6 +39,20 @@ struct Edge {
     double x0, y0, x1, y1;
 };
 
+// A node of a figure list in device pixels.
+struct DevicePoint {
+    double x, y;
+};
+
+// What a fill stores on the surface, in order: pixels [from, to) of a row,
+// or (`single`) the one pixel `from` of it.
+struct FillMark {
+    LONG row;
+    LONG from;
+    LONG to;
+    bool single;
+};
+
 // The working lists of a fill, kept by each thread from one fill to the
 // next so that painting a window's many texts does not allocate them anew
 // for each (a fill calls nothing that fills again).
@@ -45,6 +62,9 @@ struct FillScratch {
     std::vector<Edge> waiting;
     std::vector<Edge> active;
     std::vector<std::pair<double, int>> crossings;
+    std::vector<DevicePoint> points;
+    std::vector<FillMark> marks;
+    std::string key;
 };
 
 FillScratch& ThreadFillScratch()
@@ -142,18 +162,15 @@ Outline TextOutline(const RealFont& font, double x, double y, std::u16string_vie
 
 namespace {
 
-// Whether the figures lie wholly outside the surface (or the clip) by more
-// than the rounding of a pixel, so that filling them sets no pixel. The box
-// of their points holds every curve, whose control points bound it. A point
-// that is not a finite number says nothing.
-bool MissesSurface(const DeviceContext& dc, const Outline& outline, const RECT* clip)
+// Whether the figures (their nodes in device pixels) lie wholly outside the
+// surface (or the clip) by more than the rounding of a pixel, so that filling
+// them sets no pixel. The box of their points holds every curve, whose
+// control points bound it. A point that is not a finite number says nothing.
+bool MissesSurface(const Bitmap& surface, const std::vector<DevicePoint>& points, const RECT* clip)
 {
-    if (dc.state.bitmap == nullptr) return false;
-    const Bitmap& surface = *dc.state.bitmap;
     double left = 0, right = 0, top = 0, bottom = 0;
-    for (std::size_t i = 0; i < outline.size(); ++i) {
-        double x = outline[i].x, y = outline[i].y;
-        dc.ToDeviceExact(x, y);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const double x = points[i].x, y = points[i].y;
         if (!std::isfinite(x) || !std::isfinite(y)) return false;
         left = i == 0 ? x : std::min(left, x);
         right = i == 0 ? x : std::max(right, x);
@@ -172,13 +189,14 @@ bool MissesSurface(const DeviceContext& dc, const Outline& outline, const RECT* 
            left > columnEnd + kMargin || rowEnd <= rowFirst || columnEnd <= columnFirst;
 }
 
-}  // namespace
-
-void FillOutline(DeviceContext& dc, const Outline& outline, COLORREF colour, const RECT* clip, bool keepThinStrokes)
+// Works out which pixels the figures (`types` with their nodes in device
+// pixels) fill on a surface of `width` by `height` and appends them to
+// `marks` in the order a fill stores them. Nothing but these inputs decides
+// them.
+void Rasterise(const Outline& types, const std::vector<DevicePoint>& points, int width, int height, const RECT* clip,
+               bool keepThinStrokes, FillScratch& scratch, std::vector<FillMark>& marks)
 {
-    if (outline.empty() || MissesSurface(dc, outline, clip)) return;
     // Edges that cross rows, and (for thin strokes) those that cross columns.
-    FillScratch& scratch = ThreadFillScratch();
     std::vector<Edge>& edges = scratch.edges;
     std::vector<Edge>& acrossColumns = scratch.acrossColumns;
     edges.clear();
@@ -191,24 +209,17 @@ void FillOutline(DeviceContext& dc, const Outline& outline, COLORREF colour, con
         lastX = x;
         lastY = y;
     };
-    auto device = [&](const OutlineNode& n, double& x, double& y) {
-        x = n.x;
-        y = n.y;
-        dc.ToDeviceExact(x, y);
-    };
-    for (std::size_t i = 0; i < outline.size(); ++i) {
-        const OutlineNode& n = outline[i];
-        double x, y;
-        device(n, x, y);
-        if (n.type == PT_MOVETO) {
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        const BYTE type = types[i].type;
+        const double x = points[i].x, y = points[i].y;
+        if (type == PT_MOVETO) {
             if (open) lineTo(startX, startY);
             startX = lastX = x;
             startY = lastY = y;
             open = true;
-        } else if (n.type == PT_BEZIERTO && i + 2 < outline.size()) {
-            double x2, y2, x3, y3;
-            device(outline[i + 1], x2, y2);
-            device(outline[i + 2], x3, y3);
+        } else if (type == PT_BEZIERTO && i + 2 < types.size()) {
+            const double x2 = points[i + 1].x, y2 = points[i + 1].y;
+            const double x3 = points[i + 2].x, y3 = points[i + 2].y;
             double x0 = lastX, y0 = lastY;
             // Enough steps that each is about two pixels of the control polygon.
             double length = std::hypot(x - x0, y - y0) + std::hypot(x2 - x, y2 - y) + std::hypot(x3 - x2, y3 - y2);
@@ -227,7 +238,6 @@ void FillOutline(DeviceContext& dc, const Outline& outline, COLORREF colour, con
     if (open) lineTo(startX, startY);
     if (edges.empty()) return;
 
-    Bitmap& surface = *dc.state.bitmap;
     double top = edges[0].y0, bottom = edges[0].y0;
     for (const Edge& e : edges) {
         top = std::min({top, e.y0, e.y1});
@@ -238,23 +248,22 @@ void FillOutline(DeviceContext& dc, const Outline& outline, COLORREF colour, con
     auto pixel = [](double v, int limit) -> LONG {
         return v >= -1.0 && v <= limit + 1.0 ? static_cast<LONG>(v) : v > 0 ? limit + 1 : -1;
     };
-    LONG rowFirst = std::max<LONG>(0, pixel(std::floor(top), surface.height));
-    LONG rowEnd = std::min<LONG>(surface.height, pixel(std::ceil(bottom), surface.height) + 1);
-    LONG columnFirst = 0, columnEnd = surface.width;
+    LONG rowFirst = std::max<LONG>(0, pixel(std::floor(top), height));
+    LONG rowEnd = std::min<LONG>(height, pixel(std::ceil(bottom), height) + 1);
+    LONG columnFirst = 0, columnEnd = width;
     if (clip != nullptr) {
         rowFirst = std::max<LONG>(rowFirst, clip->top);
         rowEnd = std::min<LONG>(rowEnd, clip->bottom);
         columnFirst = std::max<LONG>(0, clip->left);
-        columnEnd = std::min<LONG>(surface.width, clip->right);
+        columnEnd = std::min<LONG>(width, clip->right);
     }
-    const std::uint32_t raw = surface.RawOf(colour);
     SweepLines(edges, true, rowFirst, rowEnd, scratch, [&](LONG row, double left, double right) {
-        LONG from = std::max<LONG>(columnFirst, pixel(std::ceil(left - 0.5), surface.width));
-        LONG to = std::min<LONG>(columnEnd, pixel(std::ceil(right - 0.5), surface.width));
-        surface.FillRaw(row, from, to, raw);
+        LONG from = std::max<LONG>(columnFirst, pixel(std::ceil(left - 0.5), width));
+        LONG to = std::min<LONG>(columnEnd, pixel(std::ceil(right - 0.5), width));
+        if (from < to) marks.push_back({row, from, to, false});
         if (keepThinStrokes && from >= to && right > left) {
-            const LONG middle = pixel(std::floor((left + right) / 2), surface.width);
-            if (middle >= columnFirst && middle < columnEnd) surface.SetRaw(middle, row, raw);
+            const LONG middle = pixel(std::floor((left + right) / 2), width);
+            if (middle >= columnFirst && middle < columnEnd) marks.push_back({row, middle, middle + 1, true});
         }
     });
     if (!keepThinStrokes || acrossColumns.empty()) return;
@@ -267,14 +276,113 @@ void FillOutline(DeviceContext& dc, const Outline& outline, COLORREF colour, con
         right = std::max({right, e.x0, e.x1});
     }
     const LONG rowLimitFirst = clip != nullptr ? std::max<LONG>(0, clip->top) : 0;
-    const LONG rowLimitEnd = clip != nullptr ? std::min<LONG>(surface.height, clip->bottom) : surface.height;
-    const LONG columnStop = std::min<LONG>(columnEnd, pixel(std::ceil(right), surface.width) + 1);
-    const LONG columnStart = std::max<LONG>(columnFirst, pixel(std::floor(left), surface.width));
+    const LONG rowLimitEnd = clip != nullptr ? std::min<LONG>(height, clip->bottom) : height;
+    const LONG columnStop = std::min<LONG>(columnEnd, pixel(std::ceil(right), width) + 1);
+    const LONG columnStart = std::max<LONG>(columnFirst, pixel(std::floor(left), width));
     SweepLines(acrossColumns, false, columnStart, columnStop, scratch, [&](LONG column, double top, double bottom) {
         if (!(bottom > top) || std::ceil(top - 0.5) < std::ceil(bottom - 0.5)) return;
-        const LONG middle = pixel(std::floor((top + bottom) / 2), surface.height);
-        if (middle >= rowLimitFirst && middle < rowLimitEnd) surface.SetRaw(column, middle, raw);
+        const LONG middle = pixel(std::floor((top + bottom) / 2), height);
+        if (middle >= rowLimitFirst && middle < rowLimitEnd) marks.push_back({middle, column, column + 1, true});
     });
+}
+
+// The pixels of the glyph fills made lately on this thread, by everything
+// that decides them: the node types and device coordinates (bit for bit),
+// the surface's size and the clip. A window's texts are drawn again at the
+// same places each time it is painted, so most fills of a sheet's controls
+// are found here. The table is emptied when it grows past its budget.
+class FillMemo {
+public:
+    static void MakeKey(const Outline& types, const std::vector<DevicePoint>& points, int width, int height,
+                        const RECT* clip, std::string& key)
+    {
+        const int size[2] = {width, height};
+        const LONG box[4] = {clip != nullptr ? clip->left : 0, clip != nullptr ? clip->top : 0,
+                             clip != nullptr ? clip->right : 0, clip != nullptr ? clip->bottom : 0};
+        const std::size_t head = sizeof size + 1 + sizeof box;
+        key.resize(head + types.size() + points.size() * sizeof(DevicePoint));
+        char* out = key.data();
+        std::memcpy(out, size, sizeof size);
+        out[sizeof size] = clip != nullptr ? 1 : 0;
+        std::memcpy(out + sizeof size + 1, box, sizeof box);
+        out += head;
+        for (const OutlineNode& n : types) *out++ = static_cast<char>(n.type);
+        std::memcpy(out, points.data(), points.size() * sizeof(DevicePoint));
+    }
+
+    const std::vector<FillMark>* Find(const std::string& key) const
+    {
+        auto found = fills_.find(key);
+        return found != fills_.end() ? &found->second : nullptr;
+    }
+
+    void Keep(const std::string& key, const std::vector<FillMark>& marks)
+    {
+        const std::size_t cost = key.size() + marks.size() * sizeof(FillMark) + kEntryOverhead;
+        if (cost > kBudget) return;
+        if (bytes_ + cost > kBudget) {
+            fills_.clear();
+            bytes_ = 0;
+        }
+        fills_.emplace(key, marks);
+        bytes_ += cost;
+    }
+
+private:
+    static constexpr std::size_t kBudget = 4u << 20;
+    static constexpr std::size_t kEntryOverhead = 128;
+    std::unordered_map<std::string, std::vector<FillMark>> fills_;
+    std::size_t bytes_ = 0;
+};
+
+FillMemo& ThreadFillMemo()
+{
+    thread_local FillMemo memo;
+    return memo;
+}
+
+void StoreMarks(Bitmap& surface, const std::vector<FillMark>& marks, std::uint32_t raw)
+{
+    for (const FillMark& m : marks) {
+        if (m.single) surface.SetRaw(m.from, m.row, raw);
+        else surface.FillRaw(m.row, m.from, m.to, raw);
+    }
+}
+
+}  // namespace
+
+void FillOutline(DeviceContext& dc, const Outline& outline, COLORREF colour, const RECT* clip, bool keepThinStrokes)
+{
+    if (outline.empty() || dc.state.bitmap == nullptr) return;
+    FillScratch& scratch = ThreadFillScratch();
+    std::vector<DevicePoint>& points = scratch.points;
+    points.resize(outline.size());
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        double x = outline[i].x, y = outline[i].y;
+        dc.ToDeviceExact(x, y);
+        points[i] = {x, y};
+    }
+    Bitmap& surface = *dc.state.bitmap;
+    if (MissesSurface(surface, points, clip)) return;
+    std::vector<FillMark>& marks = scratch.marks;
+    // Glyph fills are remembered; the plain figures (boxes, cells) are
+    // quicker to fill than to look up.
+    if (!keepThinStrokes) {
+        marks.clear();
+        Rasterise(outline, points, surface.width, surface.height, clip, false, scratch, marks);
+        if (!marks.empty()) StoreMarks(surface, marks, surface.RawOf(colour));
+        return;
+    }
+    FillMemo& memo = ThreadFillMemo();
+    FillMemo::MakeKey(outline, points, surface.width, surface.height, clip, scratch.key);
+    const std::vector<FillMark>* known = memo.Find(scratch.key);
+    if (known == nullptr) {
+        marks.clear();
+        Rasterise(outline, points, surface.width, surface.height, clip, true, scratch, marks);
+        memo.Keep(scratch.key, marks);
+        known = &marks;
+    }
+    if (!known->empty()) StoreMarks(surface, *known, surface.RawOf(colour));
 }
 
 namespace {

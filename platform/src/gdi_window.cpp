@@ -2,12 +2,14 @@
 // window, the size of its client area; a window resized gets a surface of
 // the new size holding what fits of the old one.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <vector>
 
 #include "gdi_objects.h"
 #include "win/user.h"
+#include "window_table.h"
 
 using namespace platform::gdi;
 
@@ -20,12 +22,17 @@ std::map<HWND, std::shared_ptr<Bitmap>>& Surfaces()
 }
 
 // Drops the surfaces of windows that are gone. The window table is asked
-// without the drawing table's lock held.
+// without the drawing table's lock held. Windows only leave the table and
+// their handles are not used again, so the surfaces are looked over only
+// when some window has left since the last look.
 void DropSurfacesOfGoneWindows(HWND keep)
 {
+    static std::uint64_t lookedAt = 0;  // under the drawing table's lock
+    const std::uint64_t removed = platform::windows::WindowsRemoved();
     std::vector<HWND> known;
     {
         std::lock_guard lock(Lock());
+        if (removed == lookedAt) return;
         for (const auto& [window, surface] : Surfaces())
             if (window != keep) known.push_back(window);
     }
@@ -34,6 +41,7 @@ void DropSurfacesOfGoneWindows(HWND keep)
         if (!IsWindow(window)) gone.push_back(window);
     std::lock_guard lock(Lock());
     for (HWND window : gone) Surfaces().erase(window);
+    lookedAt = removed;
 }
 
 }  // namespace

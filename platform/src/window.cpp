@@ -81,6 +81,7 @@ void SendNcDestroy(HWND hWnd)
     if (it == t.windows.end()) return;
     it->second->cls->windows--;
     t.windows.erase(it);
+    ++t.removed;
 }
 
 bool ReadExtra(const Window& w, int index, LONG_PTR& value)
@@ -105,6 +106,13 @@ Table& Windows()
         return t;
     }();
     return *table;
+}
+
+std::uint64_t WindowsRemoved()
+{
+    Table& t = Windows();
+    Guard guard(t.lock);
+    return t.removed;
 }
 
 Window* Find(Table& t, HWND hWnd)

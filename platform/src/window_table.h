@@ -5,6 +5,7 @@
 // copy what they need out of a record, release the lock, then call.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -64,11 +65,16 @@ struct Table {
     std::vector<std::shared_ptr<ClassRecord>> classes;
     ATOM nextAtom = 0xC000;
     UINT_PTR next = 0x10010;  // window handles step by 2 as on the real system
+    std::uint64_t removed = 0;  // how many windows have left the table
 };
 
 // The table, with the system classes registered on first use.
 Table& Windows();
 using Guard = std::lock_guard<std::recursive_mutex>;
+
+// How many windows have left the table so far (handles are not used again,
+// so while this stays the same every window known to be there still is).
+std::uint64_t WindowsRemoved();
 
 // The window under the table's lock, or null with ERROR_INVALID_WINDOW_HANDLE.
 Window* Find(Table& t, HWND hWnd);

@@ -534,6 +534,48 @@ TEST_F(TextTest, ClippedOpaqueRunFillsItsRectangleOnly)
     EXPECT_GT(InkBox(canvas, kWhite).right, 40);
 }
 
+// A run drawn again at the same place sets the same pixels, in the colour of
+// the moment, cut by the clip and by the surface of the moment.
+TEST_F(TextTest, TextDrawnAgainSetsTheSamePixelsWithinTheClipAndSurfaceOfTheMoment)
+{
+    constexpr int kWidth = 120, kHeight = 30, kNarrow = 37;
+    const std::u16string text = u"Again, g&y";
+    auto draw = [&](const Canvas& canvas, COLORREF colour, const RECT* clip) {
+        Whiten(canvas);
+        SelectedFont font(canvas.Dc(), Logical(-15, u"DejaVu Sans"));
+        SetTextColor(canvas.Dc(), colour);
+        EXPECT_TRUE(ExtTextOutW(canvas.Dc(), 3, 4, clip != nullptr ? ETO_CLIPPED : 0, clip, text.c_str(),
+                                static_cast<UINT>(text.size()), nullptr));
+        return canvas.Pixels();
+    };
+    Canvas canvas(kWidth, kHeight);
+    const std::vector<COLORREF> first = draw(canvas, kInk, nullptr);
+    ASSERT_FALSE(Empty(InkBox(canvas, kWhite)));
+    EXPECT_EQ(draw(canvas, kInk, nullptr), first);
+
+    // In another colour: the same pixels.
+    std::vector<COLORREF> recoloured = first;
+    for (COLORREF& c : recoloured)
+        if (c != kWhite) c = kPaper;
+    EXPECT_EQ(draw(canvas, kPaper, nullptr), recoloured);
+
+    // Clipped: the same pixels inside the clip, none outside.
+    const RECT clip{10, 0, 40, kHeight};
+    std::vector<COLORREF> inside = first;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (x < clip.left || x >= clip.right) inside[static_cast<std::size_t>(y * kWidth + x)] = kWhite;
+    EXPECT_EQ(draw(canvas, kInk, &clip), inside);
+    EXPECT_EQ(draw(canvas, kInk, nullptr), first);
+
+    // On a narrower surface: the columns that fit.
+    Canvas narrow(kNarrow, kHeight);
+    std::vector<COLORREF> cut;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kNarrow; ++x) cut.push_back(first[static_cast<std::size_t>(y * kWidth + x)]);
+    EXPECT_EQ(draw(narrow, kInk, nullptr), cut);
+}
+
 TEST_F(TextTest, FarCoordinatesAndHugeRectanglesDrawNothingAndStayInRange)
 {
     Canvas canvas(20, 20);
