@@ -37,8 +37,8 @@ const DxdImageNode* CDeviceDescription_PlugIn_bin::Node(std::uint64_t index) con
 
 const char* CDeviceDescription_PlugIn_bin::StringText(WORD id) const
 {
-    const std::string_view text = image_->String(id);
-    return text.data() != nullptr ? text.data() : "";
+    const char* text = image_->Text(id);
+    return text != nullptr ? text : "";
 }
 
 std::uint64_t CDeviceDescription_PlugIn_bin::NextSibling(std::uint64_t index) const

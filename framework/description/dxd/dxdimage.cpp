@@ -141,6 +141,12 @@ std::string_view CDxdImage::String(WORD id) const
     return std::string_view(pool_ + strings_[id]);
 }
 
+const char* CDxdImage::Text(WORD id) const
+{
+    if (IsEmpty() || id == 0 || id >= header_->stringCount) return nullptr;
+    return pool_ + strings_[id];
+}
+
 // --- Compiling
 
 CDxdImage::CDxdImage(const CDxdTree& tree)

@@ -123,6 +123,10 @@ public:
     DWORD PoolSize() const { return IsEmpty() ? 0 : header_->poolSize; }
     // String of an id; empty for id 0 or an id outside the table.
     std::string_view String(WORD id) const;
+    // The same string's text without measuring it (the node queries compare
+    // and hand out texts, most never need their length); null where String
+    // is empty for want of a string.
+    const char* Text(WORD id) const;
 
     // The whole image as stored (header first); Size() is totalSize.
     const BYTE* Data() const { return reinterpret_cast<const BYTE*>(header_); }

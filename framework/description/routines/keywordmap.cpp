@@ -1,6 +1,7 @@
 #include "routines/keywordmap.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "dxd/devicedescription.h"
@@ -22,6 +23,16 @@ bool ReadChildValue(CDeviceDescription_PlugIn& description, const DxdNodeHandle&
     return true;
 }
 
+// The node's value; false when it has none.
+bool ReadNodeValue(CDeviceDescription_PlugIn& description, const DxdNodeHandle& node, std::string& value)
+{
+    const char* text = nullptr;
+    DWORD size = 0;
+    if (description.GetNodeValue(&node, &text, &size) != S_OK || text == nullptr) return false;
+    value = text;
+    return true;
+}
+
 std::string NodeName(CDeviceDescription_PlugIn& description, const DxdNodeHandle& node)
 {
     const char* text = nullptr;
@@ -36,28 +47,47 @@ CKeywordMap::CKeywordMap(CDeviceDescription_PlugIn* description, CoreKind core)
     : unidrvCore_(core == CoreKind::Unidrv)
 {
     if (description == nullptr) return;
+    const char* const key = Key();
+    const char* const otherKey = KeyOf(!unidrvCore_);
     std::vector<DxdNodeHandle> features;
     description->FindNode(nullptr, "*Feature:", features);
+    // A feature's lines are read in one pass: its keyword maps (the first
+    // line of each key counts) and its options, in order.
+    std::vector<DxdChild> lines;
+    std::vector<DxdNodeHandle> options;
     for (const DxdNodeHandle& featureNode : features) {
         std::string name = NodeName(*description, featureNode);
         if (name.empty()) continue;
         const auto [entry, added] = features_.try_emplace(std::move(name));
         if (!added) continue;
         MappedFeature& feature = entry->second;
-        feature.hasCoreFeature = ReadChildValue(*description, featureNode, Key(), feature.coreFeature);
+        lines.clear();
+        options.clear();
+        description->ListChildren(&featureNode, lines);
+        const DxdNodeHandle* keyLine = nullptr;
+        const DxdNodeHandle* otherKeyLine = nullptr;
+        for (const DxdChild& line : lines) {
+            if (line.key == nullptr) continue;
+            if (std::strcmp(line.key, "*Option:") == 0) {
+                options.push_back(line.node);
+            } else if (keyLine == nullptr && std::strcmp(line.key, key) == 0) {
+                keyLine = &line.node;
+            } else if (otherKeyLine == nullptr && std::strcmp(line.key, otherKey) == 0) {
+                otherKeyLine = &line.node;
+            }
+        }
+        feature.hasCoreFeature = keyLine != nullptr && ReadNodeValue(*description, *keyLine, feature.coreFeature);
         std::string other;
-        feature.eitherCore =
-            feature.hasCoreFeature || ReadChildValue(*description, featureNode, KeyOf(!unidrvCore_), other);
+        feature.eitherCore = feature.hasCoreFeature ||
+                             (otherKeyLine != nullptr && ReadNodeValue(*description, *otherKeyLine, other));
         if (feature.hasCoreFeature) featureOfCore_.emplace(feature.coreFeature, entry->first);
 
-        std::vector<DxdNodeHandle> options;
-        description->FindNode(&featureNode, "*Option:", options);
         for (const DxdNodeHandle& optionNode : options) {
             std::string option = NodeName(*description, optionNode);
             if (std::find(feature.options.begin(), feature.options.end(), option) != feature.options.end()) continue;
             feature.options.push_back(option);
             std::string coreOption;
-            if (ReadChildValue(*description, optionNode, Key(), coreOption))
+            if (ReadChildValue(*description, optionNode, key, coreOption))
                 feature.coreOptions.emplace(std::move(option), std::move(coreOption));
         }
     }

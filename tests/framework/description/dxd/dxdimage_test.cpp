@@ -173,6 +173,13 @@ TEST_F(DxdImageTest, ImageFileLoadsBackAndMergesLikeTheText)
     EXPECT_EQ(image.String(9), "PaperSize");
     EXPECT_EQ(image.String(0), "");
     EXPECT_EQ(image.String(12), "");
+    // The unmeasured text is the same string; none where there is none.
+    for (WORD id = 1; id < image.StringCount(); ++id) {
+        ASSERT_NE(image.Text(id), nullptr) << "id " << id;
+        EXPECT_EQ(image.Text(id), image.String(id).data()) << "id " << id;
+    }
+    EXPECT_EQ(image.Text(0), nullptr);
+    EXPECT_EQ(image.Text(12), nullptr);
     EXPECT_EQ(image.Nodes()[3].firstChild, 7u);
     const CDxdTree fromText(u"C:\\drv\\model.dxd");
     EXPECT_EQ(testsupport::DumpTree(fromImage.GetRoot()), testsupport::DumpTree(fromText.GetRoot()));
@@ -341,6 +348,7 @@ TEST_F(DxdImageTest, MissingFileLoadsAsTheEmptyImage)
     EXPECT_EQ(image.Size(), 44u);
     EXPECT_EQ(image.NodeCount(), 0u);
     EXPECT_EQ(image.String(1), "");
+    EXPECT_EQ(image.Text(1), nullptr);
 }
 
 // Each case damages a good image (the worked example: node table at 44,

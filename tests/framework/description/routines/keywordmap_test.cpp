@@ -110,6 +110,67 @@ TEST_F(KeywordMapTest, TheCoresKindChoosesTheMapAndEachSideFindsTheOther)
     EXPECT_EQ(&dxd->KeywordMap(CoreKind::Unidrv), &unidrv);
 }
 
+// A feature's keyword-map lines may stand anywhere among its lines, before,
+// between or after its options; an option's own map is read from the option,
+// never from the feature's lines around it.
+constexpr const char* kLinesInAnyOrder = R"dxd(*Feature: Resolution
+{
+    *Option: 300dpi
+    {
+        *PPDKeywordMap: 300
+    }
+    *PPDKeywordMap: Res
+    *Option: 600dpi
+    {
+        *GPDKeywordMap: 600
+    }
+    *GPDKeywordMap: ResU
+}
+*Feature: Tray
+{
+    *Option: A
+    *GPDKeywordMap: TrayU
+    *Option: B
+}
+)dxd";
+
+TEST_F(KeywordMapTest, MapLinesAreReadWhereverTheyStandAmongTheOptions)
+{
+    const auto dxd = testsupport::CompileDescription(u"C:\\drv\\order.dxd", kLinesInAnyOrder);
+    const CKeywordMap& postScript = dxd->KeywordMap(CoreKind::PostScript);
+    const CKeywordMap& unidrv = dxd->KeywordMap(CoreKind::Unidrv);
+    struct Case {
+        const char* feature;
+        const char* option;
+        bool unidrv;
+        const char* expectedCoreFeature;
+        const char* expectedCoreOption;
+    };
+    const Case cases[] = {
+        {"Resolution", "300dpi", false, "Res", "300"},
+        {"Resolution", "600dpi", false, "Res", "-"},
+        {"Resolution", "300dpi", true, "ResU", "-"},
+        {"Resolution", "600dpi", true, "ResU", "600"},
+        {"Tray", "A", false, "-", "-"},
+        {"Tray", "A", true, "TrayU", "-"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(std::string(row.feature) + " " + row.option +
+                     (row.unidrv ? " under Unidrv" : " under PostScript"));
+        const CKeywordMap& map = row.unidrv ? unidrv : postScript;
+        EXPECT_EQ(Text(map.FindCoreFeature(row.feature)), row.expectedCoreFeature);
+        EXPECT_EQ(Text(map.FindCoreOption(row.feature, row.option)), row.expectedCoreOption);
+        EXPECT_TRUE(map.HasOption(row.feature, row.option));
+        EXPECT_TRUE(map.MapsOntoEitherCore(row.feature));
+    }
+    EXPECT_FALSE(postScript.IsMappedCoreFeature("TrayU"));
+    EXPECT_FALSE(unidrv.IsMappedCoreFeature("Res"));
+    EXPECT_EQ(Text(postScript.FindFeature("Res")), "Resolution");
+    EXPECT_EQ(Text(unidrv.FindFeature("TrayU")), "Tray");
+    EXPECT_TRUE(postScript.HasOption("Tray", "B"));
+    EXPECT_FALSE(postScript.HasOption("Tray", "C"));
+}
+
 // The kind a devmode stores or a manager hands, learned by the printer's
 // context, chooses the map the context answers: the Unidrv core's for the
 // Unidrv core, the PostScript core's for the PostScript core and for a core
