@@ -15,7 +15,9 @@ using namespace Kvpf;
 
 // Two-sided printing mapped onto both cores in part; a paper source whose
 // two options map onto one core option, declared out of name order; a
-// feature only the Unidrv core knows; one no core knows.
+// feature only the Unidrv core knows; one no core knows; two whose map lines
+// stand before, between or after their options (an option's own map is read
+// from the option, never from the feature's lines around it).
 constexpr const char* kMapped = R"dxd(*Feature: Duplex
 {
     *PPDKeywordMap: Duplex
@@ -48,6 +50,25 @@ constexpr const char* kMapped = R"dxd(*Feature: Duplex
 *Feature: Watermark
 {
     *Option: Off
+}
+*Feature: Resolution
+{
+    *Option: 300dpi
+    {
+        *PPDKeywordMap: 300
+    }
+    *PPDKeywordMap: Res
+    *Option: 600dpi
+    {
+        *GPDKeywordMap: 600
+    }
+    *GPDKeywordMap: ResU
+}
+*Feature: Tray
+{
+    *Option: A
+    *GPDKeywordMap: TrayU
+    *Option: B
 }
 )dxd";
 
@@ -82,6 +103,12 @@ TEST_F(KeywordMapTest, TheCoresKindChoosesTheMapAndEachSideFindsTheOther)
         {"Halftone", "Any", "Any", false, "-", "-", "-"},
         {"Watermark", "Off", "Off", false, "-", "-", "-"},
         {"Missing", "Off", "Off", false, "-", "-", "-"},
+        {"Resolution", "300dpi", "300", false, "Res", "300", "300dpi"},
+        {"Resolution", "600dpi", "600", false, "Res", "-", "-"},
+        {"Resolution", "300dpi", "300", true, "ResU", "-", "-"},
+        {"Resolution", "600dpi", "600", true, "ResU", "600", "600dpi"},
+        {"Tray", "A", "A", false, "-", "-", "-"},
+        {"Tray", "A", "A", true, "TrayU", "-", "-"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(std::string(row.feature) + (row.unidrv ? " under Unidrv" : " under PostScript"));
@@ -104,71 +131,20 @@ TEST_F(KeywordMapTest, TheCoresKindChoosesTheMapAndEachSideFindsTheOther)
         EXPECT_FALSE(map->MapsOntoEitherCore("Watermark"));
         EXPECT_TRUE(map->HasOption("Watermark", "Off"));
         EXPECT_FALSE(map->HasFeature("Missing"));
-    }
-    // Read once per core: every question gets the same map.
-    EXPECT_EQ(&dxd->KeywordMap(CoreKind::PostScript), &postScript);
-    EXPECT_EQ(&dxd->KeywordMap(CoreKind::Unidrv), &unidrv);
-}
-
-// A feature's keyword-map lines may stand anywhere among its lines, before,
-// between or after its options; an option's own map is read from the option,
-// never from the feature's lines around it.
-constexpr const char* kLinesInAnyOrder = R"dxd(*Feature: Resolution
-{
-    *Option: 300dpi
-    {
-        *PPDKeywordMap: 300
-    }
-    *PPDKeywordMap: Res
-    *Option: 600dpi
-    {
-        *GPDKeywordMap: 600
-    }
-    *GPDKeywordMap: ResU
-}
-*Feature: Tray
-{
-    *Option: A
-    *GPDKeywordMap: TrayU
-    *Option: B
-}
-)dxd";
-
-TEST_F(KeywordMapTest, MapLinesAreReadWhereverTheyStandAmongTheOptions)
-{
-    const auto dxd = testsupport::CompileDescription(u"C:\\drv\\order.dxd", kLinesInAnyOrder);
-    const CKeywordMap& postScript = dxd->KeywordMap(CoreKind::PostScript);
-    const CKeywordMap& unidrv = dxd->KeywordMap(CoreKind::Unidrv);
-    struct Case {
-        const char* feature;
-        const char* option;
-        bool unidrv;
-        const char* expectedCoreFeature;
-        const char* expectedCoreOption;
-    };
-    const Case cases[] = {
-        {"Resolution", "300dpi", false, "Res", "300"},
-        {"Resolution", "600dpi", false, "Res", "-"},
-        {"Resolution", "300dpi", true, "ResU", "-"},
-        {"Resolution", "600dpi", true, "ResU", "600"},
-        {"Tray", "A", false, "-", "-"},
-        {"Tray", "A", true, "TrayU", "-"},
-    };
-    for (const Case& row : cases) {
-        SCOPED_TRACE(std::string(row.feature) + " " + row.option +
-                     (row.unidrv ? " under Unidrv" : " under PostScript"));
-        const CKeywordMap& map = row.unidrv ? unidrv : postScript;
-        EXPECT_EQ(Text(map.FindCoreFeature(row.feature)), row.expectedCoreFeature);
-        EXPECT_EQ(Text(map.FindCoreOption(row.feature, row.option)), row.expectedCoreOption);
-        EXPECT_TRUE(map.HasOption(row.feature, row.option));
-        EXPECT_TRUE(map.MapsOntoEitherCore(row.feature));
+        EXPECT_TRUE(map->MapsOntoEitherCore("Resolution"));
+        EXPECT_TRUE(map->MapsOntoEitherCore("Tray"));
+        for (const char* option : {"300dpi", "600dpi"}) EXPECT_TRUE(map->HasOption("Resolution", option));
+        EXPECT_TRUE(map->HasOption("Tray", "A"));
+        EXPECT_TRUE(map->HasOption("Tray", "B"));
+        EXPECT_FALSE(map->HasOption("Tray", "C"));
     }
     EXPECT_FALSE(postScript.IsMappedCoreFeature("TrayU"));
     EXPECT_FALSE(unidrv.IsMappedCoreFeature("Res"));
     EXPECT_EQ(Text(postScript.FindFeature("Res")), "Resolution");
     EXPECT_EQ(Text(unidrv.FindFeature("TrayU")), "Tray");
-    EXPECT_TRUE(postScript.HasOption("Tray", "B"));
-    EXPECT_FALSE(postScript.HasOption("Tray", "C"));
+    // Read once per core: every question gets the same map.
+    EXPECT_EQ(&dxd->KeywordMap(CoreKind::PostScript), &postScript);
+    EXPECT_EQ(&dxd->KeywordMap(CoreKind::Unidrv), &unidrv);
 }
 
 // The kind a devmode stores or a manager hands, learned by the printer's
