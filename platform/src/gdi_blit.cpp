@@ -158,8 +158,8 @@ void AverageSourceRow(const Source& src, int y0, int y1, const std::vector<int>&
             const std::uint8_t* line = b.Row(y);
             unsigned long* sum = sums.data();
             for (int i = 0; i < n; ++i, sum += 4) {
-                const int x0 = std::max(bounds[2 * i], 0);
-                const int x1 = std::min(bounds[2 * i + 1], width);
+                int x0, x1;
+                box(i, x0, x1);
                 if (x0 >= x1) continue;
                 unsigned long red = 0, green = 0, blue = 0;
                 const std::uint8_t* p = line + kBytes * x0;

@@ -370,9 +370,9 @@ protected:
     std::string KeptPrintJob(const std::string& name, const std::string& state)
     {
         std::string printed;
-        const std::vector<std::string> args = PrintArgs("", name, {});
         const ProcessResult r = RunToKeptState(
-            "printed", {.args = args, .inputs = {args[args.size() - 2]}, .outputs = {File(name)}, .state = state},
+            "printed",
+            {.args = PrintArgs("", name, {}), .inputs = {LetterDocument()}, .outputs = {File(name)}, .state = state},
             printed);
         EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
         return JobOf(r, name);
@@ -386,6 +386,9 @@ protected:
         return RunToKeptState("preferences-ok", KeptSheet("ok\n", {}, ""), reached);
     }
 
+    // The document the jobs print.
+    static std::string LetterDocument() { return std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps"; }
+
     // The words of PrintJobWith.
     std::vector<std::string> PrintArgs(const std::string& devmode, const std::string& name,
                                        const std::vector<std::string>& sets) const
@@ -395,7 +398,7 @@ protected:
         // The renderer asks for the header/footer at the end of each page.
         if (unidrvRoad_) args.insert(args.end(), {"--core", "unidrv", "--overlay", "0=0,0,1"});
         for (const std::string& set : sets) args.insert(args.end(), {"--set", set});
-        args.insert(args.end(), {std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps", File(name)});
+        args.insert(args.end(), {LetterDocument(), File(name)});
         return args;
     }
 
