@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -17,12 +18,14 @@
 
 #include "host/commands.h"
 #include "host/coredriver/coredriver.h"
+#include "host/delayed_print.h"
 #include "host/devmode_file.h"
 #include "host/host_error.h"
 #include "host/utf8_text.h"
 #include "host/printer_handle.h"
 #include "machine/machine.h"
 #include "spooler/spoolerblock.h"
+#include "support/timeofday.h"
 #include "win/gdi.h"
 #include "win/littleendian.h"
 #include "win/scoped.h"
@@ -170,9 +173,15 @@ public:
     // Sends the packet and prints "NAME -> RESULT".
     std::int32_t Send(const std::string& name, Packet& packet)
     {
+        Exchange(packet);
+        out_ << name << " -> " << packet.Result() << "\n";
+        return packet.Result();
+    }
+    // Sends the packet without a word; its result.
+    std::int32_t Exchange(Packet& packet)
+    {
         ExtEscape(dc_, kDdmEscape, static_cast<int>(packet.Bytes().size()),
                   reinterpret_cast<LPCSTR>(packet.Bytes().data()), 0, nullptr);
-        out_ << name << " -> " << packet.Result() << "\n";
         return packet.Result();
     }
     // A size query; 0 when it failed.
@@ -235,6 +244,50 @@ void PrintItems(const Packet& packet, const std::vector<WORD>& only, std::ostrea
         }
         out << "\n";
     }
+}
+
+// The integer items of a get packet by their IDs.
+std::map<WORD, std::int32_t> IntegerItems(const Packet& packet)
+{
+    std::map<WORD, std::int32_t> items;
+    const std::size_t size = packet.Size();
+    if (size < 8) return items;
+    const std::span<const BYTE> area(packet.Data(), size);
+    const std::size_t count = win::LoadLe16(area, 0);
+    const std::size_t values = 8 + 12 * count;
+    for (std::size_t i = 0; i < count && values <= size; ++i) {
+        const std::size_t entry = 8 + 12 * i;
+        const std::size_t offset = values + win::LoadLe32(area, entry + 8);
+        if (win::LoadLe16(area, entry + 2) != 1 || win::LoadLe32(area, entry + 4) != 4 || offset > size - 4) continue;
+        items[win::LoadLe16(area, entry)] = static_cast<std::int32_t>(win::LoadLe32(area, offset));
+    }
+    return items;
+}
+
+// The job type's item and its Delayed Print value, and the delayed print's
+// hour and minute items.
+constexpr WORD kJobTypeItem = 334;
+constexpr std::int32_t kDelayedPrintJobType = 4;
+constexpr WORD kDelayHourItem = 4100;
+constexpr WORD kDelayMinuteItem = 4101;
+
+// When the session's settings, after the sets, make a delayed job: the
+// line that says when the printer starts it, as `set` says it; empty
+// otherwise (or when the printer serves no job type item).
+std::string DelayedStartAfterSets(Application& application)
+{
+    Packet size(1, 1, 0, 0);
+    if (application.Exchange(size) != 1 || size.Size() == 0) return {};
+    Packet get(2, 1, 0, size.Size());
+    if (application.Exchange(get) != 1) return {};
+    const std::map<WORD, std::int32_t> items = IntegerItems(get);
+    const auto type = items.find(kJobTypeItem);
+    const auto hour = items.find(kDelayHourItem);
+    const auto minute = items.find(kDelayMinuteItem);
+    if (type == items.end() || type->second != kDelayedPrintJobType || hour == items.end() || minute == items.end())
+        return {};
+    return DelayedStartNotice("DelayedPrint", std::to_string(Kvpf::TimeOfDayValue(hour->second, minute->second)),
+                              false, false);
 }
 
 // The item list record of the sets: integers for numbers, else strings; a
@@ -350,6 +403,11 @@ int RunDdm(const Arguments& args, std::ostream& out)
     if (!options.sets.empty()) {
         Packet set = SetPacket(options.sets);
         if (application.Send("set items", set) != 1) exit = kExitFailed;
+        // Choosing Delayed Print, or its time, says when the job will start.
+        if (std::any_of(options.sets.begin(), options.sets.end(), [](const auto& item) {
+                return item.first == kJobTypeItem || item.first == kDelayHourItem || item.first == kDelayMinuteItem;
+            }))
+            if (const std::string notice = DelayedStartAfterSets(application); !notice.empty()) out << notice << "\n";
     }
     for (const WatermarkRequest& request : options.watermarkRequests) {
         // The data is the ANSI name with its NUL.

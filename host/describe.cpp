@@ -17,6 +17,7 @@
 #include "spooler/printercontext.h"
 #include "support/convert.h"
 #include "host/commands.h"
+#include "host/delayed_print.h"
 #include "host/coredriver/corepublicdevmode.h"
 #include "host/host_error.h"
 #include "host/printer_handle.h"
@@ -136,7 +137,7 @@ void DescribeFeature(const DescribeContext& ctx, const std::string& keyword, std
     out << PreConfigNote(ctx, keyword) << (byLocale ? "  [default by the user's locale]" : "") << "\n";
     if (options.empty()) {
         out << "    " << (inputType.empty() ? std::string("value") : inputType) << ", default "
-            << Quoted(defaultOption) << "\n";
+            << Quoted(defaultOption) << TimeNote(keyword, defaultOption) << "\n";
         return;
     }
     size_t width = 0;

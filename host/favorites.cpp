@@ -8,6 +8,7 @@
 #include "favorites/favoritecmd.h"
 #include "favorites/favoritefile.h"
 #include "host/commands.h"
+#include "host/delayed_print.h"
 #include "host/favorite_checks.h"
 #include "host/host_error.h"
 #include "host/settings_session.h"
@@ -105,7 +106,8 @@ int ShowFavorite(Kvpf::CUICmd_Favorite& command, const std::u16string& name, std
         std::u16string value;
         bool isDefault = false;
         if (!command.GetFavoriteValue(name, feature, value, isDefault)) continue;
-        out << "  " << feature << "=" << Kvpf::WideToUtf8(value) << (isDefault ? " (default)" : "") << "\n";
+        const std::string text = Kvpf::WideToUtf8(value);
+        out << "  " << feature << "=" << text << TimeNote(feature, text) << (isDefault ? " (default)" : "") << "\n";
     }
     return kExitOk;
 }

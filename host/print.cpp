@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "host/commands.h"
+#include "host/delayed_print.h"
 #include "host/coredriver/pclrenderer.h"
 #include "host/coredriver/printjob.h"
 #include "host/devmode_file.h"
@@ -315,6 +316,7 @@ int RunPrintUnidrv(const Arguments& args, std::ostream& out)
     for (const std::string& overlay : args.overlays) ParseOverlay(overlay, script);
     const auto& [printer, input, output] = PrintTarget(args);
     coredriver::PrintRequest request = NewRequest(printer, input);
+    std::string delayed;
     {
         const std::unique_ptr<SettingsSession> session = ApplicationSession(args, true);
         // The renderer speaks the printer's page-description language.
@@ -324,6 +326,7 @@ int RunPrintUnidrv(const Arguments& args, std::ostream& out)
                             "\"");
         script.pdl = pdl;
         request.devmode = UnidrvDevmode(session->Devmode());
+        delayed = DelayedStartNotice(session->Manager(), true);
     }
     // Under the Unidrv core the application resets its context after the
     // document started, before the first page.
@@ -358,6 +361,7 @@ int RunPrintUnidrv(const Arguments& args, std::ostream& out)
     ReportContextCalls(calls, out);
     std::string fate;
     const std::uintmax_t size = CopySpoolFile(result, printer, refused, lastBox, output, fate);
+    if (!delayed.empty()) out << delayed << "\n";
     out << "Printed " << input << " (" << result.pages << (result.pages == 1 ? " page" : " pages") << ") on \""
         << printer << "\" through the Unidrv core as job " << result.jobId << "; its spool file (" << size
         << " bytes) is copied to " << output << fate << "\n";
@@ -384,7 +388,13 @@ int RunPrint(const Arguments& args, std::ostream& out)
     request.printHost = printHost;
     request.content.suppliedResources = supplied;
     request.content.refusedEscapes = testpoints::RefusedEscapes();
-    request.devmode = ApplicationSession(args, false)->Devmode();
+    std::string delayed;
+    {
+        const std::unique_ptr<SettingsSession> session = ApplicationSession(args, false);
+        request.devmode = session->Devmode();
+        // A delayed job says when the printer will start it.
+        delayed = DelayedStartNotice(session->Manager(), true);
+    }
 
     // The application resets its context with another devmode before the
     // document starts.
@@ -421,6 +431,7 @@ int RunPrint(const Arguments& args, std::ostream& out)
     const std::string refused = ReportDocumentEvents(result, printer, out);
     std::string fate;
     const std::uintmax_t size = CopySpoolFile(result, printer, refused, lastBox, output, fate);
+    if (!delayed.empty()) out << delayed << "\n";
     out << "Printed " << input << " (" << result.pages << (result.pages == 1 ? " page" : " pages") << ") on \""
         << printer << "\" as job " << result.jobId << "; its spool file (" << size << " bytes) is copied to "
         << output << fate << "\n";

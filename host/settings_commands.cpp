@@ -11,6 +11,7 @@
 #include "devmodehandler.h"
 #include "favoriteregistry.h"
 #include "favorites/favoritecmd.h"
+#include "host/delayed_print.h"
 #include "host/favorite_checks.h"
 #include "host/test_points.h"
 #include "feature.h"
@@ -21,6 +22,7 @@
 #include "machine/printcore.h"
 #include "spooler/printercontext.h"
 #include "support/convert.h"
+#include "support/timeofday.h"
 #include "layout/layouthandler.h"
 #include "watermark/wmlist.h"
 
@@ -57,7 +59,7 @@ void PrintFeature(SettingsSession& session, const std::string& feature, std::ost
     if (readable && !current.empty() && description != nullptr && Kvpf::IsProtectedFeature(*description, feature))
         current = "****";
     out << "  " << feature << " \"" << ShownName(Kvpf::WideToUtf8(name)) << "\" (" << InputTypeName(data.GetInputTypeA(feature))
-        << "): " << (readable ? (current.empty() ? "\"\"" : current) : "(unreadable)");
+        << "): " << (readable ? (current.empty() ? "\"\"" : ShownOption(feature, current)) : "(unreadable)");
     if (!options.empty()) out << "  [" << Join(options) << "]";
     if (Kvpf::CFeature* found = manager.FindFeature(feature.c_str()); found != nullptr && found->IsLocked())
         out << "  locked";
@@ -167,7 +169,8 @@ int RunSet(const Arguments& args, std::ostream& out)
     std::ostringstream report;
     const Kvpf::CstEntryList applied = SetUnderConstraints(session, args[0], feature, option);
     if (feature == "wmName") SelectWatermarkByName(session, option);
-    for (const Kvpf::CstEntry& item : applied) report << "set " << item.feature << "=" << item.option << "\n";
+    for (const Kvpf::CstEntry& item : applied)
+        report << "set " << item.feature << "=" << ShownOption(item.feature, item.option) << "\n";
     // A paper size lands in the public devmode's paper fields, which follow
     // the core's page size.
     if (feature == "PaperSize") {
@@ -187,6 +190,11 @@ int RunSet(const Arguments& args, std::ostream& out)
     // A given kind is read back by no command as a whole; the others are
     // what the next command starts from.
     if (!args.kind) RequireKept(args[0], args, applied);
+    // Choosing Delayed Print, or its time, says when the jobs will start.
+    if (std::any_of(applied.begin(), applied.end(), [](const Kvpf::CstEntry& item) {
+            return item.feature == "JobType" || Kvpf::IsTimeOfDayFeature(item.feature);
+        }))
+        if (const std::string notice = DelayedStartNotice(manager, false); !notice.empty()) report << notice << "\n";
     out << report.str();
     WarnIfDimmed(session, args[0], feature, "set");
     return kExitOk;
@@ -313,6 +321,7 @@ int RunFavorite(const Arguments& args, std::ostream& out)
     // constraints set as the sheet's message would list it.
     if (!corrected.empty()) out << "; the constraints changed " << corrected;
     out << "\n";
+    if (const std::string notice = DelayedStartNotice(session.Manager(), false); !notice.empty()) out << notice << "\n";
     return kExitOk;
 }
 

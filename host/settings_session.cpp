@@ -16,6 +16,7 @@
 #include "devicemodelpublic.h"
 #include "devmodehandler.h"
 #include "host/coredriver/coredriverui.h"
+#include "host/delayed_print.h"
 #include "host/devmode_file.h"
 #include "host/host_error.h"
 #include "host/printer_handle.h"
@@ -334,9 +335,14 @@ void RequireSettableOption(SettingsSession& session, const std::string& printer,
     }
     std::int64_t lowest = 0;
     std::int64_t highest = 0;
-    if (!found->TakesNumber(option.c_str()) && found->GetNumberRange(lowest, highest))
-        throw HostError("\"" + option + "\" is no value of " + feature + " (a whole number from " +
-                        std::to_string(lowest) + " to " + std::to_string(highest) + ")");
+    if (!found->TakesNumber(option.c_str()) && found->GetNumberRange(lowest, highest)) {
+        const std::string time = TimeValuesText(feature);
+        throw HostError("\"" + option + "\" is no value of " + feature + " (" +
+                        (!time.empty() ? time
+                                       : "a whole number from " + std::to_string(lowest) + " to " +
+                                             std::to_string(highest)) +
+                        ")");
+    }
     if (manager.GetInputTypeA(feature) == Kvpf::kInputPickOne) {
         std::vector<std::string> options;
         manager.EnumOptionsToVector(feature, options, 0);
@@ -417,8 +423,10 @@ void WarnIfDimmed(SettingsSession& session, const std::string& printer, const st
 }
 
 Kvpf::CstEntryList SetUnderConstraints(SettingsSession& session, const std::string& printer,
-                                       const std::string& feature, const std::string& option)
+                                       const std::string& feature, const std::string& given)
 {
+    // A time of day is typed as HH:MM and kept as its number.
+    const std::string option = KeptOption(feature, given);
     RequireSettableOption(session, printer, feature, option);
     Kvpf::CFinalSolutionsInfo solutions;
     if (!session.Data().CheckSelectionWithConstraints(nullptr, 0, feature, option, solutions)) {

@@ -11,6 +11,7 @@
 #include "devmodehandler.h"
 #include "dmliteaccess.h"
 #include "host/commands.h"
+#include "host/delayed_print.h"
 #include "host/devmode_file.h"
 #include "host/host_error.h"
 #include "host/printer_handle.h"
@@ -78,6 +79,8 @@ int RunShowDevmode(const Arguments& args, std::ostream& out)
                 value = "(no value)";
             else if (Kvpf::IsProtectedFeature(*context->Description(), record.keyword))
                 value = "****";
+            else
+                value += TimeNote(record.keyword, value);
             Line(out, record.keyword.c_str(), value);
         }
     }

@@ -15,6 +15,7 @@
 #include "host/commands.h"
 #include "host/coredriver/coredriverui.h"
 #include "host/coredriver/corepublicdevmode.h"
+#include "host/delayed_print.h"
 #include "host/devmode_file.h"
 #include "host/host_error.h"
 #include "host/printer_handle.h"
@@ -24,6 +25,7 @@
 #include "privatedevmode.h"
 #include "spooler/printercontext.h"
 #include "support/convert.h"
+#include "support/timeofday.h"
 
 namespace host {
 namespace {
@@ -243,7 +245,9 @@ void PrintStores(Kvpf::CPrinterDriverSettings& settings, std::ostream& out)
         for (const auto& [keyword, entry] : entries) {
             const char* text = nullptr;
             const bool read = store.GetValue(nullptr, keyword.c_str(), &text) == S_OK && text != nullptr;
-            const std::string value = !read ? "(unreadable)" : entry->IsEncrypted() ? "****" : Shown(text);
+            const std::string value = !read                ? "(unreadable)"
+                                      : entry->IsEncrypted() ? "****"
+                                                             : Shown(text) + TimeNote(keyword, text);
             out << "  " << keyword << ": " << TypeText(*entry) << ", offset " << entry->GetOffset() << ", size "
                 << entry->GetTotalSize() << ", value " << value << ", " << StateText(entry->GetState()) << "\n";
         }
@@ -269,7 +273,8 @@ int RunSetValue(const Arguments& args, std::ostream& out)
     CheckPrinterName(args[0]);
     const DWORD kind = SettingsKind(args);
     const std::string& feature = args[1];
-    const std::string& value = args[2];
+    // A time of day is typed as HH:MM and kept as its number.
+    const std::string value = KeptOption(feature, args[2]);
     PlugInSession session(args[0], args.devmodeFile, out);
     Kvpf::CPrinterDriverSettings& settings = session.Settings();
 
@@ -302,10 +307,12 @@ int RunSetValue(const Arguments& args, std::ostream& out)
     std::int64_t lowest = 0;
     std::int64_t highest = 0;
     const bool number = entry.GetNumberRange(lowest, highest);
+    const std::string time = TimeValuesText(feature);
     const std::string refusal = "\"" + value + "\" is no value of " + feature + " (" + TypeText(entry) +
-                                (number ? ", a whole number from " + std::to_string(lowest) + " to " +
+                                (!time.empty() ? ", " + time
+                                 : number      ? ", a whole number from " + std::to_string(lowest) + " to " +
                                               std::to_string(highest)
-                                        : std::string()) +
+                                               : std::string()) +
                                 ")";
     std::int32_t signedNumber = 0;
     std::uint32_t unsignedNumber = 0;
@@ -313,7 +320,7 @@ int RunSetValue(const Arguments& args, std::ostream& out)
                              ? signedNumber >= lowest && signedNumber <= highest
                              : Kvpf::ParseWholeNumber(value, unsignedNumber) && unsignedNumber >= lowest &&
                                    unsignedNumber <= highest;
-    if (number && !inRange) throw HostError(refusal);
+    if ((number && !inRange) || !Kvpf::FeatureTakesTimeText(feature, value)) throw HostError(refusal);
 
     // The stored values first, so that saving the store keeps the others.
     session.Model().LoadSettings(session.Printer(), kind);
@@ -333,6 +340,13 @@ int RunSetValue(const Arguments& args, std::ostream& out)
         throw HostError("the value was set but not saved: a store could not write its values with settings kind " +
                         std::to_string(kind) + " (" + feature + " goes to " + target + ")");
     out << "Saved to: " << target << " (settings kind " << kind << ")\n";
+    // Choosing Delayed Print, or its time, says when the jobs will start, as
+    // the settings are read next.
+    if (feature == "JobType" || Kvpf::IsTimeOfDayFeature(feature)) {
+        SettingsSession reread(args[0], args.devmodeFile);
+        if (const std::string notice = DelayedStartNotice(reread.Manager(), false); !notice.empty())
+            out << notice << "\n";
+    }
     return kExitOk;
 }
 

@@ -8,6 +8,7 @@
 #include "pjlattrs.h"
 #include "routines/queryroutines.h"
 #include "support/convert.h"
+#include "support/timeofday.h"
 #include "win/sysinfo.h"
 
 namespace Kvpf {
@@ -36,12 +37,14 @@ void WriteSecurePrint(CPjlAttr& generator, std::string& out)
 void WriteDelayedPrint(CPjlAttr& generator, std::string& out)
 {
     std::int32_t time = 0;
-    if (generator.Manager().GetOptionInt("DelayedPrintTime", time) != S_OK) return;
-    const int hour = (time >> 8) & 0xFF;
-    const int minute = time & 0xFF;
+    if (generator.Manager().GetOptionInt(kDelayedPrintTimeFeature, time) != S_OK) return;
+    // Of the low 16 bits; a value that is no time of day (a devmode another
+    // program wrote) is read as no time at all, as an unreadable one is.
+    time &= 0xFFFF;
+    if (!IsTimeOfDay(time)) return;
     SYSTEMTIME now{};
     GetLocalTime(&now);
-    generator.PjlAttrWriteJobAttr(out, "PRTM", DelayedReleaseTime(now, hour, minute));
+    generator.PjlAttrWriteJobAttr(out, "PRTM", DelayedReleaseTime(now, TimeOfDayHour(time), TimeOfDayMinute(time)));
 }
 
 void WriteMailbox(CPjlAttr& generator, std::string& out)

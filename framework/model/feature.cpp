@@ -7,6 +7,7 @@
 #include "dxd/dxdaccess.h"
 #include "routines/featurestorage.h"
 #include "support/convert.h"
+#include "support/timeofday.h"
 #include "target.h"
 
 namespace Kvpf {
@@ -224,7 +225,8 @@ bool CFeature::TakesNumber(const char* option)
     std::int64_t highest = 0;
     if (!ReadNumberBounds(lowest, highest)) return true;
     std::int32_t number = 0;
-    return option != nullptr && ParseWholeNumber(option, number) && number >= lowest && number <= highest;
+    return option != nullptr && ParseWholeNumber(option, number) && number >= lowest && number <= highest &&
+           FeatureTakesTimeText(keyword_, option);
 }
 
 HRESULT CFeature::GetFeatureAttribute(const char* attribute, DWORD* type, const BYTE** data, DWORD* size)

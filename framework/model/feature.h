@@ -150,9 +150,10 @@ public:
     // and "*MaxValue:" (a missing one, or one that is no whole number, the
     // 32-bit limit); false for another feature or one with neither bound.
     bool GetNumberRange(std::int64_t& lowest, std::int64_t& highest);
-    // The option is a whole number within GetNumberRange, or the feature has
-    // no such range (its store checks what its bytes hold), or it is a
-    // temporary feature (a dialog's working state).
+    // The option is a whole number within GetNumberRange (and a time of day
+    // for a feature that keeps one, timeofday.h), or the feature has no such
+    // range (its store checks what its bytes hold), or it is a temporary
+    // feature (a dialog's working state).
     bool TakesNumber(const char* option);
 
     bool IsLocked() const { return customizeInfo_.state.IsLocked(); }

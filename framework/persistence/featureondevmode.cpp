@@ -8,6 +8,7 @@
 
 #include "routines/queryroutines.h"
 #include "support/convert.h"
+#include "support/timeofday.h"
 #include "win/littleendian.h"
 
 namespace Kvpf {
@@ -222,6 +223,12 @@ bool CFeatureOnDevmode::ParseNumber(const char* text, std::int64_t& value) const
     return true;
 }
 
+bool CFeatureOnDevmode::TakesTime(const char* text) const
+{
+    const char* keyword = description_ != nullptr ? description_->GetValueByIndex(record_.nodeIndex) : nullptr;
+    return keyword == nullptr || FeatureTakesTimeText(keyword, text);
+}
+
 const std::string& CFeatureOnDevmode::GetText()
 {
     if (text_.empty() && description_) {
@@ -322,7 +329,7 @@ bool CFeatureOnDevmode_any::SetValueText(BYTE* area, const char* text)
     case kTypeShort:
     case kTypeLong: {
         std::int64_t value = 0;
-        return ParseNumber(text, value) && WriteSigned(area, static_cast<std::int32_t>(value));
+        return ParseNumber(text, value) && TakesTime(text) && WriteSigned(area, static_cast<std::int32_t>(value));
     }
     case kTypeFloat:
     case kTypeDouble: {
@@ -341,7 +348,7 @@ bool CFeatureOnDevmode_any::SetValueText(BYTE* area, const char* text)
     case kTypeWord:
     case kTypeDword: {
         std::int64_t value = 0;
-        return ParseNumber(text, value) && WriteUnsigned(area, static_cast<std::uint32_t>(value));
+        return ParseNumber(text, value) && TakesTime(text) && WriteUnsigned(area, static_cast<std::uint32_t>(value));
     }
     case kTypeStr: {
         if (count == 0) return false;

@@ -83,7 +83,8 @@ public:
 
     // The whole numbers a value of one number holds: its data type's range.
     // False for a value that is no single whole number (an option, a text,
-    // bytes, a real, a switch). SetValueText refuses any other number.
+    // bytes, a real, a switch). SetValueText refuses any other number, and
+    // a number that is no time of day for a feature that keeps one.
     bool GetTypeRange(std::int64_t& lowest, std::int64_t& highest) const;
     // GetTypeRange narrowed by the description's "*MinValue:" and
     // "*MaxValue:" (a bound that is no whole number is left out). The
@@ -116,6 +117,9 @@ protected:
     // The text as a number within GetTypeRange: digits and a leading '-'
     // only, nothing empty.
     bool ParseNumber(const char* text, std::int64_t& value) const;
+    // A feature that keeps a time of day keeps no other number, whichever
+    // writer reaches the store (support/timeofday.h); true for the others.
+    bool TakesTime(const char* text) const;
 
     CDeviceDescription_PlugIn* description_;
     FeatureLayoutRecord record_;

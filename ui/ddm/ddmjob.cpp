@@ -10,6 +10,7 @@
 #include "idevicemodelmgr.h"
 #include "profile/passwordscramble.h"
 #include "support/convert.h"
+#include "support/timeofday.h"
 
 namespace Kvpf {
 
@@ -46,7 +47,6 @@ constexpr const char* kFormJob = "Form";
 
 constexpr WORD kDelayHighItem = 451;
 constexpr WORD kDelayLowItem = 452;
-constexpr const char* kDelayedPrintTime = "DelayedPrintTime";
 constexpr WORD kMailboxItem = 435;
 
 constexpr const char* kAccounting = "AccountingSystem";
@@ -192,24 +192,28 @@ void CDdmAdpt_DelayedPrintTime::GetItemIDs(std::vector<WORD>& ids)
 HRESULT CDdmAdpt_DelayedPrintTime::GetInteger(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t* value)
 {
     std::string text;
-    const HRESULT hr = ReadFeature(devmode, size, kDelayedPrintTime, text);
+    const HRESULT hr = ReadFeature(devmode, size, kDelayedPrintTimeFeature, text);
     if (FAILED(hr) || value == nullptr) return FAILED(hr) ? hr : E_FAIL;
     // Lenient: an option's number.
     const std::int32_t time = StringToInt(text);
-    if (id == kDelayHighItem) *value = (time >> 8) & 0xFF;
-    if (id == kDelayLowItem) *value = time & 0xFF;
+    if (id == kDelayHighItem) *value = TimeOfDayHour(time);
+    if (id == kDelayLowItem) *value = TimeOfDayMinute(time);
     return S_OK;
 }
 
 HRESULT CDdmAdpt_DelayedPrintTime::SetInteger(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t value)
 {
     std::string text;
-    if (FAILED(ReadFeature(devmode, size, kDelayedPrintTime, text))) return E_FAIL;
+    if (FAILED(ReadFeature(devmode, size, kDelayedPrintTimeFeature, text))) return E_FAIL;
     // Lenient: an option's number.
     std::int32_t time = StringToInt(text);
-    if (id == kDelayHighItem) time = ((value & 0xFF) << 8) | (time & 0xFF);
-    if (id == kDelayLowItem) time = (time & 0xFF00) | (value & 0xFF);
-    return WriteFeature(devmode, size, kDelayedPrintTime, std::to_string(time));
+    // An hour or minute beyond its byte is refused rather than cut to it
+    // (hour 263 is no 7 o'clock); the time the two make must be a time of
+    // day, which the feature itself holds the value to.
+    if ((id == kDelayHighItem || id == kDelayLowItem) && (value < 0 || value > 0xFF)) return E_FAIL;
+    if (id == kDelayHighItem) time = TimeOfDayValue(value, TimeOfDayMinute(time));
+    if (id == kDelayLowItem) time = TimeOfDayValue(TimeOfDayHour(time), value);
+    return WriteFeature(devmode, size, kDelayedPrintTimeFeature, std::to_string(time));
 }
 
 // --- CDdmAdpt_KnowledgeBoxNo.

@@ -9,6 +9,7 @@
 #include "spooler/infobuffers.h"
 #include "spooler/printerid.h"
 #include "support/convert.h"
+#include "support/timeofday.h"
 #include "win/files.h"
 #include "win/ini.h"
 #include "win/nls.h"
@@ -244,7 +245,8 @@ bool FavoriteFileValueFits(CUICmd_Favorite& command, IDataMgr* dataMgr, const st
         if (!text.empty() && text != "-" && !ParseWholeNumber(text, number)) return false;
         if ((hasMin && number < minimum) || (hasMax && number > maximum)) return false;
     }
-    return true;
+    // A time of day's range lets minutes beyond 59 through.
+    return FeatureTakesTimeText(feature, WideToUtf8(value));
 }
 
 }  // namespace

@@ -164,8 +164,23 @@ TEST_F(PjlAttrTest, DelayedJobCarriesTheReleaseTimeOfTheMachineClock)
 {
     ASSERT_TRUE(machine::SetClock("2026-12-31 09:00:00"));
     JobType("DelayedPrint");
-    settings.options["DelayedPrintTime"] = std::to_string(8 * 256 + 48);
-    EXPECT_EQ(Run<PjlAttrWriteHoldType>(), Attr("PRTM=2027:01:01:08:48"));
+    // A value that is no time of day (a devmode another program wrote) is
+    // read as no time: no release time rather than minute 60 or 232.
+    const struct {
+        const char* stored;
+        std::string expected;
+    } cases[] = {
+        {"2096", Attr("PRTM=2027:01:01:08:48")},  // 08:48
+        {"5947", Attr("PRTM=2026:12:31:23:59")},  // 23:59
+        {"0", Attr("PRTM=2027:01:01:00:00")},     // the default: the next midnight
+        {"2620", ""},                             // 10:60
+        {"1000", ""},                             // 03:232
+        {"6144", ""},                             // 24:00
+    };
+    for (const auto& c : cases) {
+        settings.options["DelayedPrintTime"] = c.stored;
+        EXPECT_EQ(Run<PjlAttrWriteHoldType>(), c.expected) << c.stored;
+    }
     settings.options.erase("DelayedPrintTime");
     EXPECT_EQ(Run<PjlAttrWriteHoldType>(), "");
     machine::SetClock("");

@@ -294,7 +294,12 @@ TEST(DdmItemAdapters, JobTypeDelayAndAccounting)
         {"delay hours", "PS", {{"DelayedPrintTime", "2334"}}, 451, false, 9, S_OK, {}},
         {"delay minutes", "PS", {{"DelayedPrintTime", "2334"}}, 452, false, 30, S_OK, {}},
         {"delay minutes set", "PS", {{"DelayedPrintTime", "2334"}}, 452, true, 45, S_OK, {{"DelayedPrintTime", "2349"}}},
-        {"delay hours set", "PS", {{"DelayedPrintTime", "2334"}}, 451, true, 0x10A, S_OK, {{"DelayedPrintTime", "2590"}}},
+        {"delay hours set", "PS", {{"DelayedPrintTime", "2334"}}, 451, true, 10, S_OK, {{"DelayedPrintTime", "2590"}}},
+        // An hour or minute beyond its byte is refused, not cut to it.
+        {"delay hours beyond the byte", "PS", {{"DelayedPrintTime", "2334"}}, 451, true, 0x10A, E_FAIL,
+         {{"DelayedPrintTime", "2334"}}},
+        {"delay minutes below 0", "PS", {{"DelayedPrintTime", "2334"}}, 452, true, -1, E_FAIL,
+         {{"DelayedPrintTime", "2334"}}},
         {"tool off keeps standard", "PS", {{"AccountingSystem", "Standard"}}, 5186, true, 0, S_OK,
          {{"AccountingSystem", "Standard"}}},
         {"tool off", "PS", {{"AccountingSystem", "UseTool"}}, 5186, true, 0, S_OK, {{"AccountingSystem", "Standard"}}},
