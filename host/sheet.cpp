@@ -21,10 +21,12 @@
 #include "host/commands.h"
 #include "host/coredriver/coredriver.h"
 #include "host/coredriver/coredriverui.h"
+#include "host/delayed_print.h"
 #include "host/devmode_file.h"
 #include "host/host_error.h"
 #include "host/utf8_text.h"
 #include "host/printer_handle.h"
+#include "host/settings_session.h"
 #include "host/sheet_layout.h"
 #include "host/sheet_session.h"
 #include "host/test_points.h"
@@ -123,6 +125,15 @@ int RunSheet(const Arguments& args, std::ostream& out)
     }
     out << "result " << (ok ? "ok" : "cancel") << "\n";
     if (ok) out << "kept in " << kept << "\n";
+    // Kept settings of a delayed job say when the printer starts it, as the
+    // settings commands say it, once the sheet showed the time (the dialog
+    // that choosing Delayed Print opens): the time chosen, or the default
+    // time when that dialog was closed without one.
+    if (ok && request.document && session.timePickerShown) {
+        SettingsSession reread(positional[0], devmodeFile);
+        if (const std::string notice = DelayedStartNotice(reread.Manager(), false); !notice.empty())
+            out << notice << "\n";
+    }
     return kExitOk;
 }
 

@@ -20,6 +20,7 @@
 #include "host/sheet_session.h"
 #include "host/utf8_text.h"
 #include "machine/machine.h"
+#include "support/timeofday.h"
 #include "support/wholenumber.h"
 #include "machine/treepage.h"
 #include "machine/ui.h"
@@ -637,19 +638,22 @@ bool SheetSession::DragStep(const Step&, HWND control, const std::string& rest)
 
 // `time ID HH:MM`: the user steps the picker's hour and minute fields with
 // the arrow keys, as on the keyboard; each step reports the change.
-bool SheetSession::TimeStep(const Step&, HWND picker, const std::string& rest)
+bool SheetSession::TimeStep(const Step& step, HWND picker, const std::string& rest)
 {
-    const std::size_t colon = rest.find(':');
-    long hour = -1, minute = -1;
-    if (colon == std::string::npos || !Kvpf::ParseWholeNumber(rest.substr(0, colon), 0, 23, hour) ||
-        !Kvpf::ParseWholeNumber(rest.substr(colon + 1), 0, 59, minute) ||
-        machine::ui::ClassName(picker) != DATETIMEPICK_CLASSW)
+    std::int32_t time = 0;
+    if (!Kvpf::ReadTimeOfDay(rest, time)) {
+        Fail(step.line.number, "\"" + rest + "\" is no time of day (HH:MM, from 00:00 to 23:59)");
         return false;
+    }
+    const long hour = Kvpf::TimeOfDayHour(time);
+    const long minute = Kvpf::TimeOfDayMinute(time);
+    if (machine::ui::ClassName(picker) != DATETIMEPICK_CLASSW) return false;
     auto now = [picker](SYSTEMTIME& time) {
         return SendMessageW(picker, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time)) == GDT_VALID;
     };
     constexpr int kFields = 8;
     if (!machine::ui::Focus(picker)) return false;
+    timePickerShown = true;
     for (int i = 0; i < kFields; ++i) machine::ui::Key(VK_LEFT, picker);
     bool hourDone = false, minuteDone = false;
     for (int field = 0; field < kFields && !(hourDone && minuteDone); ++field) {

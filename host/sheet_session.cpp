@@ -140,6 +140,8 @@ void SheetSession::OnModal(machine::ui::ModalKind kind, HWND window)
     } else {
         const std::string title = machine::ToUtf8(TextOf(window));
         out_ << "dialog \"" << title << "\"" << AreaGeometry(window) << "\n";
+        for (HWND child = GetWindow(window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+            if (machine::ui::ClassName(child) == DATETIMEPICK_CLASSW) timePickerShown = true;
         ListControls(window);
         Picture(window, title);
     }

@@ -65,6 +65,9 @@ public:
     int failedLine = 0;
     std::string failure;
     bool okPressed = false;
+    // A time picker was shown in a dialog or set by the script: the sheet
+    // chose a time of day (the delayed print's), which OK then says.
+    bool timePickerShown = false;
 
 private:
     // --- The session (sheet_session.cpp).
