@@ -113,6 +113,13 @@ TEST_F(DdmCommandTest, ValuesWithoutAPlaceAreRefused)
         {"resolution beyond the field's 16 bits", "20=70000", "20 integer 600"},
         {"resolution of 65536", "20=65536", "20 integer 600"},
         {"vertical resolution beyond the field's 16 bits", "21=70000", "21 integer 600"},
+        // The delayed print's hour and minute make a time of day: 24:00 and
+        // 00:60 are none, though the feature's range 0 to 5947 holds them,
+        // and an hour beyond its byte is no hour cut to it (263 is not 7).
+        {"delayed print at hour 24", "4100=24", "4100 integer 0"},
+        {"delayed print at minute 60", "4101=60", "4101 integer 0"},
+        {"delayed print hour beyond its byte", "4100=263", "4100 integer 0"},
+        {"delayed print minute below 0", "4101=-1", "4101 integer 0"},
     };
     for (const Row& row : rows) {
         const std::string id = row.unchanged.substr(0, row.unchanged.find(' '));
@@ -121,6 +128,30 @@ TEST_F(DdmCommandTest, ValuesWithoutAPlaceAreRefused)
         EXPECT_NE(result.out.find("set items -> -8\n"), std::string::npos) << row.name << ": " << result.out;
         EXPECT_TRUE(Says(result, row.unchanged)) << row.name << ": " << result.out;
     }
+}
+
+// The delayed print's time set through the items is the time the job
+// carries; choosing Delayed Print through the job type's item (served for a
+// printer that does not speak PostScript) says when the job will start.
+TEST_F(DdmCommandTest, TheDelayedPrintTimeSetThroughItsItemsIsTheJobsAndItsStartIsSaid)
+{
+    ASSERT_EQ(Run({"setting", "clock", "2026-12-31 09:00:00"}).exitCode, 0);
+    const ProcessResult set = Run({"ddm", kSamplePrinter, "set", "4100=23", "4101=59", "--commit"});
+    ASSERT_EQ(set.exitCode, 0) << set.out << set.err;
+    EXPECT_EQ(set.out.find("Delayed Print"), std::string::npos) << "a normal job: " << set.out;
+    EXPECT_NE(Output({"options", kSamplePrinter, "DelayedPrintTime"}).find("(number): 23:59\n"), std::string::npos);
+    const std::string job = io_ + "/delayed.prn";
+    const std::string letter = std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps";
+    ASSERT_EQ(Run({"print", kSamplePrinter, letter, job, "--set", "JobType=DelayedPrint"}).exitCode, 0);
+    EXPECT_NE(ReadHostFile(job).find("@PRTM=2026:12:31:23:59\""), std::string::npos);
+
+    ASSERT_EQ(Run({"set", kSamplePrinter, "PDLKind", "PCL"}).exitCode, 0);
+    const ProcessResult chosen = Run({"ddm", kSamplePrinter, "set", "334=4", "4101=0"});
+    ASSERT_EQ(chosen.exitCode, 0) << chosen.out << chosen.err;
+    EXPECT_NE(chosen.out.find("set items -> 1\nDelayed Print: the printer holds each job until the next 23:00 after "
+                              "it is sent (DelayedPrintTime 23:00)\n"),
+              std::string::npos)
+        << chosen.out;
 }
 
 // The user's watermark store of the sample, as the driver keeps it.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,53 @@ TEST_F(FavoritesCommandTest, FavoritesAreSavedListedChangedAndPassedOnThroughThe
     Output({"favorites", kSamplePrinter, "move", "Mine", "4"});
     list = List();
     EXPECT_NE(list.find("4 \"Mine\" user comment \"A\\r\\nB\" (2 values)\n5 \"Ab\""), std::string::npos) << list;
+}
+
+// A favorite's delayed print time is a time of day: `show` gives the time
+// beside the number the favorite keeps, and a file whose number is no time
+// of day (a minute beyond 59, an hour beyond 23) has that section dropped.
+TEST_F(FavoritesCommandTest, AnImportedDelayedPrintTimeIsATimeOfDay)
+{
+    const std::string devmode = io_ + "/late.devmode";
+    Output({"set", kSamplePrinter, "JobType", "DelayedPrint", "--devmode", devmode});
+    Output({"set", kSamplePrinter, "DelayedPrintTime", "13:05", "--devmode", devmode});
+    Output({"favorites", kSamplePrinter, "save", "Late", "--devmode", devmode});
+    EXPECT_NE(Output({"favorites", kSamplePrinter, "show", "Late"}).find("  DelayedPrintTime=3333 (13:05)\n"),
+              std::string::npos);
+    Output({"favorites", kSamplePrinter, "export", "Late", "C:\\late.kvj"});
+    std::string exported;
+    {
+        std::ifstream file(DriveC("late.kvj"), std::ios::binary);
+        exported.assign(std::istreambuf_iterator<char>(file), {});
+    }
+    const std::size_t at = exported.find("Keyword=3333\r\n");
+    ASSERT_NE(at, std::string::npos) << exported;
+    const struct {
+        const char* number;
+        const char* imported;
+        const char* shown;  // the line `show` gives; null: none
+    } cases[] = {
+        {"5947", "(3 values kept)", "  DelayedPrintTime=5947 (23:59)\n"},
+        {"2620", "(2 values kept; 1 section dropped)", nullptr},
+        {"6144", "(2 values kept; 1 section dropped)", nullptr},
+        {"1000", "(2 values kept; 1 section dropped)", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        {
+            std::string changed = exported;
+            changed.replace(at, 12, std::string("Keyword=") + c.number);
+            std::ofstream(DriveC("time.kvj"), std::ios::binary) << changed;
+        }
+        const std::string name = std::string("At") + c.number;
+        EXPECT_EQ(Output({"favorites", kSamplePrinter, "import", "C:\\time.kvj", "--as", name}),
+                  "imported the favorite \"" + name + "\" " + c.imported + "\n");
+        const std::string shown = Output({"favorites", kSamplePrinter, "show", name});
+        if (c.shown != nullptr)
+            EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
+        else
+            EXPECT_EQ(shown.find("DelayedPrintTime"), std::string::npos) << shown;
+    }
 }
 
 struct RefusalCase {

@@ -157,6 +157,120 @@ TEST_F(SettingsCommandsTest, NumbersOutsideTheirRangeAreRefusedOnEveryRoadAndCha
     EXPECT_NE(FeatureLine(kSamplePrinter, "Copies", {"--devmode", file}).find(": 3"), std::string::npos);
 }
 
+// The delayed print's time is a time of day on every road that sets it:
+// the hour 0 to 23 and the minute 0 to 59, typed as HH:MM or as the number
+// the settings keep (the hour * 256 + the minute). What the description's
+// range 0 to 5947 lets through beyond that (10:60, 03:232) is refused with
+// the form it takes, and changes nothing; `options` shows a time, and the
+// job carries the time set.
+TEST_F(SettingsCommandsTest, TheDelayedPrintTimeIsATimeOfDayOnEveryRoadAndShowsAsOne)
+{
+    ASSERT_EQ(Run({"setting", "clock", "2026-12-31 09:00:00"}).exitCode, 0);
+    const std::string letter = std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps";
+    const std::string job = io_ + "/delayed.prn";
+    const std::string refusedAs = "is no value of DelayedPrintTime (";
+    const std::string form = "a time of day from 00:00 to 23:59, given as HH:MM or kept as the hour * 256 + the minute)";
+    const struct {
+        std::vector<std::string> args;
+        const char* shown;  // what `options` shows then; null: refused
+        const char* prtm;   // the job's release time, for a print
+    } cases[] = {
+        {{"set", kSamplePrinter, "DelayedPrintTime", "23:59"}, "23:59", nullptr},
+        {{"set", kSamplePrinter, "DelayedPrintTime", "8:05"}, "08:05", nullptr},
+        {{"set", kSamplePrinter, "DelayedPrintTime", "5947"}, "23:59", nullptr},
+        {{"set", kSamplePrinter, "DelayedPrintTime", "24:00"}, nullptr, nullptr},
+        {{"set", kSamplePrinter, "DelayedPrintTime", "10:60"}, nullptr, nullptr},
+        {{"set", kSamplePrinter, "DelayedPrintTime", "1000"}, nullptr, nullptr},
+        {{"set", kSamplePrinter, "DelayedPrintTime", "6144"}, nullptr, nullptr},
+        {{"set-value", kSamplePrinter, "DelayedPrintTime", "23:59"}, "23:59", nullptr},
+        {{"set-value", kSamplePrinter, "DelayedPrintTime", "24:00"}, nullptr, nullptr},
+        {{"set-value", kSamplePrinter, "DelayedPrintTime", "2620"}, nullptr, nullptr},
+        {{"print", kSamplePrinter, letter, job, "--set", "JobType=DelayedPrint", "--set", "DelayedPrintTime=23:59"},
+         nullptr, "@PRTM=2026:12:31:23:59\""},
+        {{"print", kSamplePrinter, letter, job, "--set", "JobType=DelayedPrint", "--set", "DelayedPrintTime=08:48"},
+         nullptr, "@PRTM=2027:01:01:08:48\""},
+        {{"print", kSamplePrinter, letter, job, "--set", "JobType=DelayedPrint", "--set", "DelayedPrintTime=10:60"},
+         nullptr, nullptr},
+        {{"print", kSamplePrinter, letter, job, "--set", "DelayedPrintTime=1000"}, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string file = io_ + "/time.dm";
+        std::filesystem::remove(file);
+        std::filesystem::remove(job);
+        Output({"set", kSamplePrinter, "DelayedPrintTime", "12:00", "--devmode", file});
+        const std::string before = ReadHostFile(file);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--devmode", file});
+        const std::string& given = c.args.back();
+        SCOPED_TRACE(c.args[0] + " " + given);
+        const ProcessResult r = Run(args);
+        if (c.shown != nullptr || c.prtm != nullptr) {
+            ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        } else {
+            EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+            const std::string value = given.substr(given.find('=') + 1);
+            EXPECT_NE(r.err.find("\"" + value + "\" " + refusedAs), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find(form), std::string::npos) << r.err;
+            EXPECT_TRUE(ReadHostFile(file) == before) << "the devmode stays as it was";
+            EXPECT_FALSE(std::filesystem::exists(job)) << "no job was printed";
+        }
+        if (c.shown != nullptr)
+            EXPECT_EQ(FeatureLine(kSamplePrinter, "DelayedPrintTime", {"--devmode", file}),
+                      std::string("  DelayedPrintTime \"Print At\" (number): ") + c.shown);
+        if (c.prtm != nullptr) EXPECT_NE(ReadHostFile(job).find(c.prtm), std::string::npos);
+    }
+}
+
+// A road that chooses Delayed Print says when the printer will start the
+// job: without a time set, the default 00:00, the next midnight; a job
+// printed now names the date and time its header carries.
+TEST_F(SettingsCommandsTest, ChoosingDelayedPrintSaysWhenTheJobStarts)
+{
+    ASSERT_EQ(Run({"setting", "clock", "2026-12-31 09:00:00"}).exitCode, 0);
+    const std::string letter = std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps";
+    const std::string later = "Delayed Print: the printer holds each job until the next 00:00 after it is sent "
+                              "(DelayedPrintTime 00:00, its default)\n";
+    Output({"set", kSamplePrinter, "JobType", "DelayedPrint", "--devmode", io_ + "/saved.dm"});
+    Output({"favorite", kSamplePrinter, "save", "Late", "--devmode", io_ + "/saved.dm"});
+    const std::string job = io_ + "/job.prn";
+    const struct {
+        std::vector<std::string> args;
+        std::string said;  // on the standard output; empty: no word of it
+        const char* release;  // the job's release time; "" none, null: no job
+    } cases[] = {
+        {{"set", kSamplePrinter, "JobType", "DelayedPrint"}, "set JobType=DelayedPrint\n" + later, nullptr},
+        {{"set-value", kSamplePrinter, "JobType", "DelayedPrint"}, later, nullptr},
+        {{"favorite", kSamplePrinter, "load", "Late"}, later, nullptr},
+        {{"print", kSamplePrinter, letter, job, "--set", "JobType=DelayedPrint"},
+         "Delayed Print: the printer holds the job until 2027-01-01 00:00 (DelayedPrintTime 00:00, its default)\n"
+         "Printed ",
+         "@PRTM=2027:01:01:00:00\""},
+        {{"print", kSamplePrinter, letter, job, "--set", "JobType=DelayedPrint", "--set", "DelayedPrintTime=13:05"},
+         "Delayed Print: the printer holds the job until 2026-12-31 13:05 (DelayedPrintTime 13:05)\n",
+         "@PRTM=2026:12:31:13:05\""},
+        {{"set", kSamplePrinter, "DelayedPrintTime", "13:05"},
+         "Delayed Print: the printer holds each job until the next 13:05 after it is sent (DelayedPrintTime 13:05)\n",
+         nullptr},
+        {{"set", kSamplePrinter, "JobType", "NormalPrint"}, "", nullptr},
+        {{"print", kSamplePrinter, letter, job}, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args.back());
+        const ProcessResult r = Run(c.args);
+        ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+        if (c.said.empty())
+            EXPECT_EQ(r.out.find("Delayed Print"), std::string::npos) << r.out;
+        else
+            EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+        if (c.release == nullptr) continue;
+        const std::string printed = ReadHostFile(job);
+        if (*c.release == '\0')
+            EXPECT_EQ(printed.find("@PRTM="), std::string::npos);
+        else
+            EXPECT_NE(printed.find(c.release), std::string::npos);
+    }
+}
+
 TEST_F(SettingsCommandsTest, MemoryGoesToTheCoreUserInterface)
 {
     const std::string out = Output({"set", kSamplePrinter, "UsedPSMemory", "4096"});
@@ -276,27 +390,42 @@ bool WriteFavoriteValueElsewhere(const std::u16string& favorite, const std::u16s
 
 // A favorite that holds a number its setting does not take (written there
 // by another program) is loaded without it: the setting keeps its value,
-// and the load names it.
+// and the load names it. A time of day is such a number when its minute is
+// beyond 59 or its hour beyond 23, though within the feature's range.
 TEST_F(SettingsCommandsTest, AFavoritesNumberOutsideItsRangeIsNotLoadedAndIsNamed)
 {
-    const std::string saved = io_ + "/sized.dm";
-    Output({"set", kSamplePrinter, "HFFontSize", "12", "--devmode", saved});
-    Output({"set", kSamplePrinter, "TonerSave", "On", "--devmode", saved});
-    Output({"favorite", kSamplePrinter, "save", "Sized", "--devmode", saved});
-    for (const char16_t* bad : {u"256", u"1", u""}) {
-        SCOPED_TRACE(Kvpf::WideToUtf8(bad));
-        ASSERT_TRUE(WriteFavoriteValueElsewhere(u"Sized", u"HFFontSize", bad));
-        const std::string loaded = io_ + "/loaded.dm";
-        std::filesystem::remove(loaded);
-        const ProcessResult r = Run({"favorite", kSamplePrinter, "load", "Sized", "--devmode", loaded});
-        EXPECT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_NE(r.out.find("; not applied, as the settings lock or refuse them: HFFontSize=" + Kvpf::WideToUtf8(bad) +
-                             "\n"),
-                  std::string::npos)
-            << r.out;
-        EXPECT_NE(FeatureLine(kSamplePrinter, "HFFontSize", {"--devmode", loaded}).find(": 10"), std::string::npos);
-        EXPECT_NE(FeatureLine(kSamplePrinter, "TonerSave", {"--devmode", loaded}).find(": On  ["), std::string::npos)
-            << "the other values are loaded";
+    const struct {
+        const char16_t* feature;
+        const char* saved;  // set before the favorite is saved
+        std::vector<const char16_t*> bad;
+        const char* kept;  // what `options` shows after the load
+    } cases[] = {
+        {u"HFFontSize", "12", {u"256", u"1", u""}, ": 10"},
+        {u"DelayedPrintTime", "12:00", {u"1000", u"2620", u"6144"}, ": 00:00"},
+    };
+    for (const auto& c : cases) {
+        const std::string feature = Kvpf::WideToUtf8(c.feature);
+        const std::string saved = io_ + "/sized.dm";
+        std::filesystem::remove(saved);
+        Output({"set", kSamplePrinter, feature, c.saved, "--devmode", saved});
+        Output({"set", kSamplePrinter, "TonerSave", "On", "--devmode", saved});
+        Output({"favorite", kSamplePrinter, "save", "Sized", "--devmode", saved});
+        for (const char16_t* bad : c.bad) {
+            SCOPED_TRACE(feature + "=" + Kvpf::WideToUtf8(bad));
+            ASSERT_TRUE(WriteFavoriteValueElsewhere(u"Sized", c.feature, bad));
+            const std::string loaded = io_ + "/loaded.dm";
+            std::filesystem::remove(loaded);
+            const ProcessResult r = Run({"favorite", kSamplePrinter, "load", "Sized", "--devmode", loaded});
+            EXPECT_EQ(r.exitCode, 0) << r.err;
+            EXPECT_NE(r.out.find("; not applied, as the settings lock or refuse them: " + feature + "=" +
+                                 Kvpf::WideToUtf8(bad) + "\n"),
+                      std::string::npos)
+                << r.out;
+            EXPECT_NE(FeatureLine(kSamplePrinter, feature, {"--devmode", loaded}).find(c.kept), std::string::npos);
+            EXPECT_NE(FeatureLine(kSamplePrinter, "TonerSave", {"--devmode", loaded}).find(": On  ["),
+                      std::string::npos)
+                << "the other values are loaded";
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,50 @@ TEST_F(SheetSampleControlsTest, TheDelayedPrintDialogsTimePickerStoresHoursAndMi
     ASSERT_NE(sample, std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("SysDateTimePick32", sample), std::string::npos) << r.out;
     EXPECT_EQ(DevmodeValue(devmode_, "DelayedPrintTime"), std::to_string(10 * 256 + 30));
+}
+
+// The sheet's time is a time of day: the picker takes 23:59, a script's
+// 24:00 or 10:60 is refused and the run keeps nothing; OK after choosing
+// Delayed Print says when the jobs will start, the default time when the
+// dialog that sets it was cancelled.
+TEST_F(SheetSampleControlsTest, TheDelayedPrintTimeIsATimeOfDayAndOkSaysWhenTheJobsStart)
+{
+    const std::string choose = "select CMB_T013_JobType Delayed Print\n";
+    const struct {
+        std::string script;
+        int exitCode;
+        std::string said;  // on the standard output, or on the error stream for a refusal
+        const char* stored;
+    } cases[] = {
+        {choose + "time DTP_D006_DelayedPrintTime 23:59\nok\nok\n", 0,
+         "result ok\nkept in devmode file " + devmode_ +
+             "\nDelayed Print: the printer holds each job until the next 23:59 after it is sent "
+             "(DelayedPrintTime 23:59)\n",
+         "5947"},
+        {choose + "cancel\nok\n", 0,
+         "Delayed Print: the printer holds each job until the next 00:00 after it is sent (DelayedPrintTime 00:00, "
+         "its default)\n",
+         "0"},
+        {choose + "time DTP_D006_DelayedPrintTime 24:00\nok\nok\n", 1,
+         "script line 2: \"24:00\" is no time of day (HH:MM, from 00:00 to 23:59)", "(missing)"},
+        {choose + "time DTP_D006_DelayedPrintTime 10:60\nok\nok\n", 1,
+         "script line 2: \"10:60\" is no time of day (HH:MM, from 00:00 to 23:59)", "(missing)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        std::remove(devmode_.c_str());
+        const ProcessResult r = Sheet(c.script);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err << r.out;
+        EXPECT_THAT(c.exitCode == 0 ? r.out : r.err, HasSubstr(c.said));
+        if (c.exitCode == 0)
+            EXPECT_EQ(DevmodeValue(devmode_, "DelayedPrintTime"), c.stored);
+        else
+            EXPECT_FALSE(std::filesystem::exists(devmode_)) << "the run keeps nothing";
+    }
+    // A sheet that shows no time says nothing of it.
+    const ProcessResult plain = Sheet("ok\n");
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_THAT(plain.out, ::testing::Not(HasSubstr("Delayed Print")));
 }
 
 TEST_F(SheetSampleControlsTest, TheFaxDialogsPhoneBookButtonHandsTheLibraryTheFolderKey)

@@ -297,5 +297,62 @@ TEST_F(FeatureTest, CommittedChangeDropsTheListTheMacroShaped)
     EXPECT_EQ(before, after);
 }
 
+// The delayed print's time and a number of the same range that is no time.
+constexpr const char* kTimeDescription = R"dxd(*PDCTID: "C7"
+*Feature: DelayedPrintTime
+{
+    *OEMDataType: OEMDM_MUST
+    *DataType: WORD
+    *InputType: Integer
+    *MinValue: 0
+    *MaxValue: 5947
+    *DefaultOption: 0
+}
+*Feature: Sheets
+{
+    *OEMDataType: OEMDM_MUST
+    *DataType: WORD
+    *InputType: Integer
+    *MinValue: 0
+    *MaxValue: 5947
+    *DefaultOption: 0
+}
+)dxd";
+
+class TimeFeatureTest : public FeatureTest {
+protected:
+    std::string Description() const override { return kTimeDescription; }
+};
+
+// A time of day's range, 0 to 23:59 as one number, lets minutes 60 to 255 of
+// every hour through: a feature that keeps a time refuses them on its own,
+// and nothing changes; a number of the same range that is no time takes
+// them.
+TEST_F(TimeFeatureTest, ATimeOfDayFeatureTakesOnlyTimesOfDay)
+{
+    Build(false);
+    const struct {
+        const char* feature;
+        const char* option;
+        HRESULT expected;
+    } cases[] = {
+        {"DelayedPrintTime", "5947", S_OK},          // 23:59
+        {"DelayedPrintTime", "0", S_OK},             // 00:00
+        {"DelayedPrintTime", "2096", S_OK},          // 08:48
+        {"DelayedPrintTime", "2620", E_INVALIDARG},  // 10:60
+        {"DelayedPrintTime", "1000", E_INVALIDARG},  // 03:232
+        {"DelayedPrintTime", "6144", E_INVALIDARG},  // 24:00, beyond the range too
+        {"DelayedPrintTime", "08:48", E_INVALIDARG}, // the settings keep the number
+        {"Sheets", "2620", S_OK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.feature) + "=" + c.option);
+        const std::string before = Current(c.feature);
+        DWORD status = 0;
+        EXPECT_EQ(Feature(c.feature).SetOption(c.option, &status), c.expected);
+        EXPECT_EQ(Current(c.feature), c.expected == S_OK ? std::string(c.option) : before);
+    }
+}
+
 }  // namespace
 }  // namespace Kvpf::featuretest

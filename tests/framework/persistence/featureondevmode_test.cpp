@@ -29,6 +29,12 @@ constexpr const char* kDescription = R"dxd(*Feature: Letters
     *MinValue: -5
     *MaxValue: many
 }
+*Feature: DelayedPrintTime
+{
+    *InputType: Integer
+    *MinValue: 0
+    *MaxValue: 5947
+}
 *Feature: Pick
 {
     *InputType: PickOne
@@ -176,6 +182,32 @@ TEST_F(FeatureRecordTest, NumbersAreKeptWithinTheTypeAndTheRangeNamesTheFeatures
     EXPECT_TRUE(text.SetValueText(std::vector<BYTE>(8).data(), "5"));  // a text holds any digits
     CFeatureOnDevmode_any bytes(dxd_.get(), Record("Sized", kTypeByte, 4));
     EXPECT_FALSE(bytes.GetTypeRange(lowest, highest));
+}
+
+// A writer that reaches the store without the settings model (set-value,
+// a devmode of an earlier layout carried over) cannot keep a number that is
+// no time of day in a feature that keeps one, whatever its type holds.
+TEST_F(FeatureRecordTest, ATimeOfDayFeatureKeepsOnlyTimesOfDay)
+{
+    for (const BYTE type : {kTypeWord, kTypeLong}) {
+        SCOPED_TRACE(int{type});
+        CFeatureOnDevmode_any record(dxd_.get(), Record("DelayedPrintTime", type, 1));
+        std::vector<BYTE> area(record.GetTotalSize(), 0);
+        const char* text = nullptr;
+        for (const char* taken : {"0", "2096", "5947"}) {
+            EXPECT_TRUE(record.SetValueText(area.data(), taken)) << taken;
+            ASSERT_TRUE(record.GetValueText(area.data(), &text));
+            EXPECT_STREQ(text, taken);
+        }
+        for (const char* refused : {"2620", "1000", "6144", "65535", "-1"}) {
+            EXPECT_FALSE(record.SetValueText(area.data(), refused)) << refused;
+            ASSERT_TRUE(record.GetValueText(area.data(), &text));
+            EXPECT_STREQ(text, "5947") << "the last time kept stays";
+        }
+    }
+    // Another number of the type takes what its type holds.
+    CFeatureOnDevmode_any other(dxd_.get(), Record("Sized", kTypeWord, 1));
+    EXPECT_TRUE(other.SetValueText(std::vector<BYTE>(2).data(), "2620"));
 }
 
 TEST_F(FeatureRecordTest, CharCountAboveTheWorkAreaIsRefused)

@@ -145,6 +145,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"number_no_number", "[HFFontSize]\r\nKeyword=12pt\r\n", true, kNoDuplex, 1},
         ReadCase{"number_in_range", "[HFFontSize]\r\nKeyword=12\r\n", true,
                  {{"Duplex", u"None"}, {"HFFontSize", u"12"}}, 0},
+        // A time of day's range lets minutes beyond 59 through.
+        ReadCase{"time_of_day", "[DelayedPrintTime]\r\nKeyword=5947\r\n", true,
+                 {{"Duplex", u"None"}, {"DelayedPrintTime", u"5947"}}, 0},
+        ReadCase{"time_minute_beyond_59", "[DelayedPrintTime]\r\nKeyword=2620\r\n", true, kNoDuplex, 1},
+        ReadCase{"time_as_hours_and_minutes", "[DelayedPrintTime]\r\nKeyword=23:59\r\n", true, kNoDuplex, 1},
         ReadCase{"bytes_not_hexadecimal", "[wmLogfont]\r\nKeyword=zz\r\n", true, kNoDuplex, 1},
         ReadCase{"bytes_hexadecimal", "[wmLogfont]\r\nKeyword=00fF\r\n", true,
                  {{"Duplex", u"None"}, {"wmLogfont", u"00fF"}}, 0},
