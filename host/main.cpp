@@ -107,7 +107,8 @@ const std::vector<Command> kCommands = {
      "set a feature under the constraints: print every setting the change makes, or the refusal with its code, "
      "message id and text and causes (exit 1; also when a setting is not taken); then save the settings of kind K "
      "(0-8; default 0 for a printer property, 2 for a per-user document setting, else 1) and the devmode FILE, else the user's default devmode of "
-     "the printer",
+     "the printer. A time of day (DelayedPrintTime) is given as HH:MM (or the kept number, the hour * 256 + the "
+     "minute); choosing Delayed Print or its time says when the printer will start the jobs",
      true, true},
     {"prepare", host::RunPrepare, "PRINTER_NAME", 1, 1,
      {kReadDevmode},
@@ -168,7 +169,7 @@ const std::vector<Command> kCommands = {
      "set a plug-in feature, save it and say where the value went",
      "set a plug-in feature through the plug-in model, save the settings with kind K (default 0) and say where "
      "the value went; devmode features are kept in FILE (made at the defaults when missing), else in the user's "
-     "default devmode of the printer",
+     "default devmode of the printer. A time of day (DelayedPrintTime) is given as HH:MM or as the kept number",
      true, true},
     {"forms", host::RunForms, "PRINTER_NAME [add NAME WIDTH LENGTH local|common | delete NAME]", 1, 6, {},
      "list the forms a printer offers; add or delete a form",

@@ -193,12 +193,13 @@ TEST_F(SettingsCommandsTest, TheDelayedPrintTimeIsATimeOfDayOnEveryRoadAndShowsA
          nullptr, nullptr},
         {{"print", kSamplePrinter, letter, job, "--set", "DelayedPrintTime=1000"}, nullptr, nullptr},
     };
+    const std::string start = io_ + "/noon.dm";
+    Output({"set", kSamplePrinter, "DelayedPrintTime", "12:00", "--devmode", start});
+    const std::string before = ReadHostFile(start);
     for (const auto& c : cases) {
         const std::string file = io_ + "/time.dm";
-        std::filesystem::remove(file);
+        std::filesystem::copy_file(start, file, std::filesystem::copy_options::overwrite_existing);
         std::filesystem::remove(job);
-        Output({"set", kSamplePrinter, "DelayedPrintTime", "12:00", "--devmode", file});
-        const std::string before = ReadHostFile(file);
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--devmode", file});
         const std::string& given = c.args.back();
