@@ -9,12 +9,14 @@
 #include "cstmessage.h"
 #include "csthandler_outputbin.h"
 #include "host/commands.h"
+#include "host/delayed_print.h"
 #include "host/host_error.h"
 #include "host/message_answers.h"
 #include "host/settings_session.h"
 #include "machine/machine.h"
 #include "spooler/printercontext.h"
 #include "support/convert.h"
+#include "support/timeofday.h"
 #include "win/msgbox.h"
 
 namespace host {
@@ -81,7 +83,8 @@ int RunChange(const Arguments& args, std::ostream& out)
     const std::vector<machine::MessageBoxAnswer> answers = ReadAnswers(args);
     const std::string& printer = args[0];
     const std::string& feature = args[1];
-    const std::string& option = args[2];
+    // A time of day is typed as HH:MM and kept as its number.
+    const std::string option = KeptOption(feature, args[2]);
     SettingsSession session(printer, args.devmodeFile);
     CommitSettings(session.Manager(), args.sets);
     RequireSettableOption(session, printer, feature, option);
@@ -109,10 +112,14 @@ int RunChange(const Arguments& args, std::ostream& out)
         // finishing, a dialog's state) is not kept: only the settings the
         // change keeps are named as committed.
         if (name != feature && session.Manager().Context().Storage(name).IsTemporary()) continue;
-        out << "committed " << name << "=" << value << "\n";
+        out << "committed " << name << "=" << ShownOption(name, value) << "\n";
         changed = true;
     }
     if (changed) SaveChangedSettings(session, args, feature);
+    // Choosing Delayed Print, or its time, says when the jobs will start.
+    if (committed && (feature == "JobType" || Kvpf::IsTimeOfDayFeature(feature)))
+        if (const std::string notice = DelayedStartNotice(session.Manager(), false); !notice.empty())
+            out << notice << "\n";
     if (const std::size_t unused = machine::QueuedMessageBoxAnswers(); unused != 0)
         out << unused << " answer" << (unused == 1 ? " was" : "s were") << " not used\n";
     if (!committed) {

@@ -185,6 +185,8 @@ TEST_F(SettingsCommandsTest, TheDelayedPrintTimeIsATimeOfDayOnEveryRoadAndShowsA
         {{"set-value", kSamplePrinter, "DelayedPrintTime", "23:59"}, "23:59", nullptr},
         {{"set-value", kSamplePrinter, "DelayedPrintTime", "24:00"}, nullptr, nullptr},
         {{"set-value", kSamplePrinter, "DelayedPrintTime", "2620"}, nullptr, nullptr},
+        {{"change", kSamplePrinter, "DelayedPrintTime", "23:59"}, "23:59", nullptr},
+        {{"change", kSamplePrinter, "DelayedPrintTime", "10:60"}, nullptr, nullptr},
         {{"print", kSamplePrinter, letter, job, "--set", "JobType=DelayedPrint", "--set", "DelayedPrintTime=23:59"},
          nullptr, "@PRTM=2026:12:31:23:59\""},
         {{"print", kSamplePrinter, letter, job, "--set", "JobType=DelayedPrint", "--set", "DelayedPrintTime=08:48"},
@@ -220,6 +222,9 @@ TEST_F(SettingsCommandsTest, TheDelayedPrintTimeIsATimeOfDayOnEveryRoadAndShowsA
                       std::string("  DelayedPrintTime \"Print At\" (number): ") + c.shown);
         if (c.prtm != nullptr) EXPECT_NE(ReadHostFile(job).find(c.prtm), std::string::npos);
     }
+    // The stores' listing shows the number they keep with the time it is.
+    EXPECT_NE(Output({"values", kSamplePrinter, "--devmode", start}).find("value \"3072\" (12:00)"),
+              std::string::npos);
 }
 
 // A road that chooses Delayed Print says when the printer will start the
