@@ -40,8 +40,10 @@ std::string DelayedStartNotice(const std::string& jobType, const std::string& ti
     if (jobType != "DelayedPrint") return {};
     const std::string feature = Kvpf::kDelayedPrintTimeFeature;
     std::int32_t value = 0;
-    if (!Kvpf::ParseWholeNumber(time, value) || !Kvpf::IsTimeOfDay(value))
-        return "Delayed Print: " + feature + " " + (time.empty() ? "\"\"" : ShownOption(feature, time)) +
+    const bool number = Kvpf::ParseWholeNumber(time, value);
+    if (!number || !Kvpf::IsTimeOfDay(value))
+        return "Delayed Print: " + feature + " " + (time.empty() ? "\"\"" : time) +
+               (number ? " (" + Kvpf::TimeOfDayText(value) + ")" : "") +
                " is no time of day: the job carries no start time";
     const std::string which = " (" + feature + " " + Kvpf::TimeOfDayText(value) + (isDefault ? ", its default)" : ")");
     if (!forJobNow)
