@@ -340,8 +340,8 @@ def small_pages(c, x0, y0, x1, y1, count, lying, order, turned):
         roomy = py1 - py0 >= nh + 8  # room for a line of text beside the number
         if not roomy:
             ny = (py0 + py1 - nh + 1) // 2
-        else:
-            ny = py1 - 2 - nh if turned else py0 + 2
+        else:  # clear of the colour overlay's band along the top
+            ny = py1 - 3 - nh if turned else py0 + 3
         c.number(nx, ny, k + 1, INK, turned=turned, scale=scale)
         if roomy and px1 - px0 >= 8:  # lines of text under the number, over it when turned
             lines = range(ny - 3, py0 + 1, -3) if turned else range(ny + nh + 2, py1 - 1, 3)
@@ -412,7 +412,7 @@ def draw_part(part_id, first, width, height):
         # Over one page, bars where its heading is; over the pages of an
         # N-up sheet a thin band along their top edge, which leaves their
         # numbers in view.
-        top, bottom = (4, height - 4) if part_id < 23431 else (0, 3)
+        top, bottom = (4, height - 4) if part_id < 23431 else (0, 2)
         for i, colour in enumerate(((0, 160, 220), (220, 0, 130), (240, 210, 0))):
             c.rect(4 + i * (width - 8) // 3, top, 4 + (i + 1) * (width - 8) // 3 - 1, bottom, colour)
     elif first in (23503, 26221):  # the reverse side peeking out
