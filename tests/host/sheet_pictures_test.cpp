@@ -29,8 +29,9 @@ using hosttest::Box;
 using hosttest::GeometryOf;
 using hosttest::ProcessResult;
 
-// The colours the finishing pictures draw staples and punched holes in.
-constexpr std::uint32_t kStaple = RGB(90, 90, 100), kHole = RGB(50, 50, 50);
+// The colours the finishing pictures draw staples and punched holes in, and
+// the numbers of the pages of an N-up sheet.
+constexpr std::uint32_t kStaple = RGB(90, 90, 100), kHole = RGB(50, 50, 50), kNumberInk = RGB(64, 64, 64);
 
 class SheetPicturesTest : public hosttest::SamplePrinterHostTest {
 protected:
@@ -356,11 +357,13 @@ TEST_P(SheetFinishingPictureTest, TheFinishingPictureShowsTheStaplesAndHolesWher
         for (LONG y = sheet.top; y <= sheet.bottom; ++y)
             edgeCovered += (picture.At(sheet.left - 1, y) != kSheetEdge) + (picture.At(sheet.right + 1, y) != kSheetEdge);
         EXPECT_EQ(edgeCovered, 0) << "the sheet's edge covered";
-        // The print of the page (its heading bar and lines): on the sheet,
-        // in the sheet's shape.
+        // The print of the page (its heading bar and lines, the numbers of
+        // the pages of an N-up sheet): on the sheet, in the sheet's shape.
+        const Box onSheet{sheet.left, sheet.top, sheet.right - sheet.left + 1, sheet.bottom - sheet.top + 1};
         RECT print = BoundsOf(picture, sheetPart, kPrintedLine);
-        for (const std::uint32_t heading : kHeadings) {
-            const RECT bar = BoundsOf(picture, sheetPart, heading);
+        for (const RECT& bar : {BoundsOf(picture, sheetPart, kHeadings[0]), BoundsOf(picture, sheetPart, kHeadings[1]),
+                                BoundsOf(picture, sheetPart, kHeadings[2]), BoundsOf(picture, sheetPart, kHeadings[3]),
+                                BoundsOf(picture, sheetPart, kHeadings[4]), BoundsOf(picture, onSheet, kNumberInk)}) {
             if (bar.right < bar.left) continue;
             print = {std::min(print.left, bar.left), std::min(print.top, bar.top), std::max(print.right, bar.right),
                      std::max(print.bottom, bar.bottom)};
@@ -375,7 +378,6 @@ TEST_P(SheetFinishingPictureTest, TheFinishingPictureShowsTheStaplesAndHolesWher
         const RECT reverse = BoundsOf(picture, sheetPart, kReverseSide);
         const bool twoSided = std::string(c.settings).find("Duplex=Duplex") != std::string::npos;
         EXPECT_EQ(reverse.right >= reverse.left, twoSided);
-        const Box onSheet{sheet.left, sheet.top, sheet.right - sheet.left + 1, sheet.bottom - sheet.top + 1};
         EXPECT_EQ(picture.Count(onSheet, [&](std::uint32_t pixel) { return pixel == kReverseSide; }), 0)
             << "the reverse side over the sheet";
         std::string edges;
@@ -445,7 +447,6 @@ constexpr const char* kDigitGlyphs[10][5] = {
     {"111", "001", "011", "001", "111"}, {"101", "101", "111", "001", "001"}, {"111", "100", "111", "001", "111"},
     {"111", "100", "111", "101", "111"}, {"111", "001", "010", "010", "010"}, {"111", "101", "111", "101", "111"},
     {"111", "101", "111", "001", "111"}};
-constexpr std::uint32_t kPageNumberInk = RGB(64, 64, 64);
 
 // The page numbers the picture shows in the box, by number: each number's
 // centre. A number is digits side by side on one line, a digit's width
@@ -458,7 +459,7 @@ std::map<int, std::pair<int, int>> PageNumbersIn(const hosttest::DialogPicture& 
         int value, left, top, right, size;
     };
     std::vector<Digit> digits;
-    for (const Mark& mark : MarksOf(picture, box, kPageNumberInk)) {
+    for (const Mark& mark : MarksOf(picture, box, kNumberInk)) {
         const int width = mark.bounds.right - mark.bounds.left + 1, height = mark.bounds.bottom - mark.bounds.top + 1;
         const int size = width / 3;
         int value = -1;
@@ -467,7 +468,7 @@ std::map<int, std::pair<int, int>> PageNumbersIn(const hosttest::DialogPicture& 
             for (int row = 0; row < 5; ++row)
                 for (int column = 0; column < 3; ++column)
                     same = same && (picture.At(mark.bounds.left + column * size, mark.bounds.top + row * size) ==
-                                    kPageNumberInk) == (kDigitGlyphs[d][row][column] == '1');
+                                    kNumberInk) == (kDigitGlyphs[d][row][column] == '1');
             if (same) value = d;
         }
         if (value >= 0) digits.push_back({value, mark.bounds.left, mark.bounds.top, mark.bounds.right, size});
