@@ -175,7 +175,8 @@ struct Mark {
 };
 
 // The marks of one colour in the box: each group of touching pixels.
-std::vector<Mark> MarksOf(const hosttest::DialogPicture& picture, const Box& box, std::uint32_t colour)
+template <typename Picture>
+std::vector<Mark> MarksOf(const Picture& picture, const Box& box, std::uint32_t colour)
 {
     std::vector<char> seen(static_cast<std::size_t>(box.w) * box.h, 0);
     std::vector<Mark> marks;
@@ -448,31 +449,48 @@ constexpr const char* kDigitGlyphs[10][5] = {
     {"111", "100", "111", "101", "111"}, {"111", "001", "010", "010", "010"}, {"111", "101", "111", "101", "111"},
     {"111", "101", "111", "001", "111"}};
 
+// The layout picture as drawn before it was stretched to its box (of
+// `box` in the tab's picture): each of its pixels read at the first pixel
+// of the box it is stretched to.
+struct UnstretchedPicture {
+    const hosttest::DialogPicture& shown;
+    Box box;
+    int width, height;  // the picture's own size
+    std::uint32_t At(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= width || y >= height) return 0xFFFFFFFFu;
+        return shown.At(box.x + (x * box.w + width - 1) / width, box.y + (y * box.h + height - 1) / height);
+    }
+};
+
 // The page numbers the picture shows in the box, by number: each number's
-// centre. A number is digits side by side on one line, a digit's width
-// apart (marks of the ink that are no digit, such as the duplex mark's
-// frames, are passed over); a number shown twice is said in `why`.
-std::map<int, std::pair<int, int>> PageNumbersIn(const hosttest::DialogPicture& picture, const Box& box,
-                                                 std::string& why)
+// centre. A digit is a mark of the ink (the finishing picture's, or the
+// grey one of a layout picture in black and white) that is a glyph of the
+// font at its size; a number is digits side by side on one line, a
+// digit's pixel apart. Marks of the ink that are no digit (the duplex
+// mark's frames) are passed over; a number shown twice is said in `why`.
+constexpr std::uint32_t kGreyNumberInk = RGB(60, 60, 60);
+template <typename Picture>
+std::map<int, std::pair<int, int>> PageNumbersIn(const Picture& picture, const Box& box, std::string& why)
 {
     struct Digit {
         int value, left, top, right, size;
     };
     std::vector<Digit> digits;
-    for (const Mark& mark : MarksOf(picture, box, kNumberInk)) {
-        const int width = mark.bounds.right - mark.bounds.left + 1, height = mark.bounds.bottom - mark.bounds.top + 1;
-        const int size = width / 3;
-        int value = -1;
-        for (int d = 0; d < 10 && size > 0 && width == 3 * size && height == 5 * size; ++d) {
-            bool same = true;
-            for (int row = 0; row < 5; ++row)
-                for (int column = 0; column < 3; ++column)
-                    same = same && (picture.At(mark.bounds.left + column * size, mark.bounds.top + row * size) ==
-                                    kNumberInk) == (kDigitGlyphs[d][row][column] == '1');
-            if (same) value = d;
+    for (const std::uint32_t ink : {kNumberInk, kGreyNumberInk})
+        for (const Mark& mark : MarksOf(picture, box, ink)) {
+            const int width = mark.bounds.right - mark.bounds.left + 1;
+            const int height = mark.bounds.bottom - mark.bounds.top + 1;
+            const int size = width / 3;
+            for (int d = 0; d < 10 && size > 0 && width == 3 * size && height == 5 * size; ++d) {
+                bool same = true;
+                for (int row = 0; row < 5; ++row)
+                    for (int column = 0; column < 3; ++column)
+                        same = same && (picture.At(mark.bounds.left + column * size, mark.bounds.top + row * size) ==
+                                        ink) == (kDigitGlyphs[d][row][column] == '1');
+                if (same) digits.push_back({d, mark.bounds.left, mark.bounds.top, mark.bounds.right, size});
+            }
         }
-        if (value >= 0) digits.push_back({value, mark.bounds.left, mark.bounds.top, mark.bounds.right, size});
-    }
     std::sort(digits.begin(), digits.end(),
               [](const Digit& a, const Digit& b) { return std::pair(a.top, a.left) < std::pair(b.top, b.left); });
     std::map<int, std::pair<int, int>> numbers;
@@ -481,10 +499,10 @@ std::map<int, std::pair<int, int>> PageNumbersIn(const hosttest::DialogPicture& 
         std::size_t last = i;
         while (last + 1 < digits.size() && digits[last + 1].top == digits[i].top &&
                digits[last + 1].size == digits[i].size &&
-               digits[last + 1].left == digits[last].right + 1 + digits[i].size) {
+               digits[last + 1].left == digits[last].right + 1 + digits[i].size)
             value = value * 10 + digits[++last].value;
-        }
-        const std::pair<int, int> centre{(digits[i].left + digits[last].right) / 2, digits[i].top + 5 * digits[i].size / 2};
+        const std::pair<int, int> centre{(digits[i].left + digits[last].right) / 2,
+                                         digits[i].top + 5 * digits[i].size / 2};
         if (!numbers.emplace(value, centre).second) why += "page " + std::to_string(value) + " shown twice; ";
         i = last + 1;
     }
@@ -577,11 +595,12 @@ const PagePlacementCase kPagePlacementCases[] = {
 
 class SheetPagePlacementTest : public SheetPicturesTest, public ::testing::WithParamInterface<int> {};
 
-// The finishing picture shows each page of an N-up sheet, by its number,
-// in the cell the job prints it in (as Ghostscript draws the job), for
-// every page order, upright pages and lying ones: one sheet run pictures
-// every row of an orientation, one print makes each row's job.
-TEST_P(SheetPagePlacementTest, TheFinishingPicturePlacesThePagesAsTheJobDoes)
+// The Basic tab's finishing picture and the Layout tab's picture show each
+// page of an N-up sheet, by its number, in the cell the job prints it in
+// (as Ghostscript draws the job), for every page order, upright pages and
+// lying ones: one sheet run pictures every row of an orientation, one
+// print makes each row's job.
+TEST_P(SheetPagePlacementTest, ThePicturesPlaceThePagesAsTheJobDoes)
 {
     const int pages = GetParam();
     if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript (scripts/setup.sh)";
@@ -598,6 +617,9 @@ TEST_P(SheetPagePlacementTest, TheFinishingPicturePlacesThePagesAsTheJobDoes)
                       "Up\nselect CMB_T006_ImageOrder #" + std::to_string(PageOrderItem(row.order)) +
                       "\npage Basic\n";
         }
+        // The Layout tab shown once more: each showing after the first
+        // pictures the row before it.
+        script += "page Layout\n";
         if (rows.empty()) continue;
         const std::string devmode = File(landscape ? "landscape.dm" : "portrait.dm");
         Output({"set", kSamplePrinter, "Orientation", landscape ? "Landscape" : "Portrait", "--devmode", devmode});
@@ -605,42 +627,62 @@ TEST_P(SheetPagePlacementTest, TheFinishingPicturePlacesThePagesAsTheJobDoes)
         const ProcessResult shown =
             Sheet(script + "cancel\n", {.devmode = devmode, .extra = {"--png", pictures, "--geometry"}});
         ASSERT_EQ(shown.exitCode, 0) << shown.err;
-        // The Basic tab's listing and picture after each row's settings
-        // (the first is the tab the sheet opens with).
-        std::vector<std::string> listings;
-        const std::string heading = "page 1 \"Basic\" @0,0,";
-        for (std::size_t at = shown.out.find(heading); at != std::string::npos;) {
-            const std::size_t next = shown.out.find(heading, at + 1);
-            listings.push_back(shown.out.substr(at, next == std::string::npos ? next : next - at));
-            at = next;
-        }
-        std::vector<std::string> files;
-        for (const auto& entry : std::filesystem::directory_iterator(pictures))
-            if (entry.path().filename().string().ends_with("-Basic.png")) files.push_back(entry.path().string());
-        std::sort(files.begin(), files.end());
-        ASSERT_EQ(listings.size(), rows.size() + 1) << shown.out;
-        ASSERT_EQ(files.size(), rows.size() + 1);
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const PagePlacementCase& row = *rows[i];
-            SCOPED_TRACE(std::to_string(pages) + "Up " + row.order + (landscape ? " landscape" : " portrait"));
-            const std::string& listing = listings[i + 1];
+        // Each tab's listing and picture at each showing, the first before
+        // the rows' settings.
+        const auto shownTab = [&](const std::string& title, std::vector<std::string>& listings,
+                                  std::vector<std::string>& files) {
+            const std::string heading = " \"" + title + "\" @0,0,";
+            for (std::size_t at = shown.out.find(heading); at != std::string::npos;) {
+                const std::size_t next = shown.out.find(heading, at + 1);
+                listings.push_back(shown.out.substr(at, next == std::string::npos ? next : next - at));
+                at = next;
+            }
+            for (const auto& entry : std::filesystem::directory_iterator(pictures))
+                if (entry.path().filename().string().ends_with("-" + title + ".png"))
+                    files.push_back(entry.path().string());
+            std::sort(files.begin(), files.end());
+        };
+        std::vector<std::string> basicListings, basicFiles, layoutListings, layoutFiles;
+        shownTab("Basic", basicListings, basicFiles);
+        shownTab("Layout", layoutListings, layoutFiles);
+        ASSERT_EQ(basicListings.size(), rows.size() + 1) << shown.out;
+        ASSERT_EQ(basicFiles.size(), rows.size() + 1);
+        ASSERT_EQ(layoutListings.size(), rows.size() + 1) << shown.out;
+        ASSERT_EQ(layoutFiles.size(), rows.size() + 1);
+        // Where the picture (control `id`) of the tab shown places the
+        // numbered pages.
+        // The Basic tab's finishing picture is drawn at its own size, its
+        // sheet right of the icons' columns; the Layout tab's picture
+        // (96 x 72) is stretched to its box.
+        const auto previewed = [&](const std::string& listing, const std::string& file, int id, bool stretched,
+                                   Placement& placement) {
+            const std::size_t areaAt = listing.find(" @0,0,");
             Box area;
-            ASSERT_EQ(std::sscanf(listing.c_str() + heading.size(), "%d,%d", &area.w, &area.h), 2) << listing;
+            ASSERT_EQ(std::sscanf(listing.c_str() + areaAt, " @0,0,%d,%d", &area.w, &area.h), 2) << listing;
             hosttest::DialogPicture picture;
-            ASSERT_TRUE(picture.Read(files[i + 1], area)) << files[i + 1];
-            const std::optional<Box> control = GeometryOf(listing, 5013);
+            ASSERT_TRUE(picture.Read(file, area)) << file;
+            const std::optional<Box> control = GeometryOf(listing, id);
             ASSERT_TRUE(control) << listing;
-            // The sheet's part of the picture: right of the icons' columns.
             std::string unread;
             const std::map<int, std::pair<int, int>> numbers =
-                PageNumbersIn(picture, Box{control->x + 80, control->y, control->w - 80, control->h}, unread);
+                stretched ? PageNumbersIn(UnstretchedPicture{picture, *control, 96, 72}, Box{0, 0, 96, 72}, unread)
+                          : PageNumbersIn(picture, Box{control->x + 80, control->y, control->w - 80, control->h},
+                                          unread);
             EXPECT_EQ(unread, "");
             std::vector<std::pair<int, int>> centres;
             for (int page = 1; page <= pages; ++page)
                 if (numbers.contains(page)) centres.push_back(numbers.at(page));
             ASSERT_EQ(numbers.size(), static_cast<std::size_t>(pages)) << listing;
             ASSERT_EQ(centres.size(), static_cast<std::size_t>(pages)) << listing;
-            const Placement previewed = PlacementOf(centres, 2);
+            placement = PlacementOf(centres, 2);
+        };
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const PagePlacementCase& row = *rows[i];
+            SCOPED_TRACE(std::to_string(pages) + "Up " + row.order + (landscape ? " landscape" : " portrait"));
+            Placement basic, layout;
+            previewed(basicListings[i + 1], basicFiles[i + 1], 5013, false, basic);
+            previewed(layoutListings[i + 1], layoutFiles[i + 1], 6626, true, layout);
+            if (HasFatalFailure()) return;
 
             const std::string job = File("job.prn");
             std::vector<std::string> print = {"print", kSamplePrinter, "--set",
@@ -655,7 +697,8 @@ TEST_P(SheetPagePlacementTest, TheFinishingPicturePlacesThePagesAsTheJobDoes)
             std::string unplaced;
             const Placement placed = JobPlacement(drawn.sheets[0], pages, unplaced);
             EXPECT_EQ(unplaced, "");
-            EXPECT_EQ(previewed, placed);
+            EXPECT_EQ(basic, placed) << "the Basic tab's picture";
+            EXPECT_EQ(layout, placed) << "the Layout tab's picture";
         }
     }
 }
