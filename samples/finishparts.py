@@ -317,10 +317,14 @@ def nup_grid(count, sheet_lying):
 def small_pages(c, x0, y0, x1, y1, count, lying, order, turned):
     """The pages of an N-up sheet as the finishing picture shows them: each
     a small white page with its number (upside down when turned), placed
-    in the job's order; without an order (None) the pages are left blank.
-    Grey only: the colour overlay says whether the job prints in colour."""
+    in the job's order; without an order (None), or where the pages are
+    too small for the last page's number, the pages are left blank. Grey
+    only: the colour overlay says whether the job prints in colour."""
     columns, rows = nup_grid(count, lying)
     w, h = x1 - x0, y1 - y0
+    last = number_size(count, 1)
+    if w // columns - 1 < last[0] + 2 or h // rows - 1 < last[1] + 2:
+        order = None
     for k in range(count):
         cell = cell_of(k, columns, rows, order or 0)
         i, j = cell % columns, cell // columns
@@ -747,17 +751,17 @@ S = 2
 LAYOUT_SIZE = (48 * S, 36 * S)
 
 
-def page_print(c, px0, py0, px1, py1, number, accent, rotated, grey):
+def page_print(c, px0, py0, px1, py1, number, accent, rotated, grey, numbered=True):
     """One page of a layout: its number, a heading bar in its colour and
     lines of text below (above, upside down, when the image is rotated);
     the number is drawn smaller on a small page, and a page too small even
-    for that is its colour."""
+    for that (or not `numbered`) is its colour."""
     scale = S
     digit = number_size(number, scale)
     if px1 - px0 < digit[0] + 4 or py1 - py0 < digit[1] + S + 4:
         scale = 1
         digit = number_size(number, scale)
-    if px1 - px0 < digit[0] + 1 or py1 - py0 < digit[1] + 2:
+    if not numbered or px1 - px0 < digit[0] + 1 or py1 - py0 < digit[1] + 2:
         inset = 1 if px1 - px0 >= 4 and py1 - py0 >= 4 else 0
         c.rect(px0 + inset, py0 + inset, max(px1 - inset, px0 + 1), max(py1 - inset, py0 + 1), accent)
         return
@@ -785,8 +789,11 @@ def page_print(c, px0, py0, px1, py1, number, accent, rotated, grey):
 
 def draw_pages(c, x0, y0, x1, y1, count, columns, rows, order, outline, rotated, grey):
     """The pages of an N-up sheet of columns x rows in the job's order (see
-    cell_of)."""
+    cell_of); numbered all, or none when the last page's number does not
+    fit its page."""
     w, h = x1 - x0, y1 - y0
+    last = number_size(count, 1)
+    numbered = w // columns - 2 >= last[0] + 1 and h // rows - 2 >= last[1] + 2
     for number in range(1, count + 1):
         cell = cell_of(number - 1, columns, rows, order)
         i, j = cell % columns, cell // columns
@@ -795,7 +802,7 @@ def draw_pages(c, x0, y0, x1, y1, count, columns, rows, order, outline, rotated,
         if outline:
             c.frame(px0 - 1, py0 - 1, px1 + 1, py1 + 1, INK)
         accent = GREYS[number % 5] if grey else ACCENTS[number % 5]
-        page_print(c, px0, py0, px1, py1, number, accent, rotated, grey)
+        page_print(c, px0, py0, px1, py1, number, accent, rotated, grey, numbered)
 
 
 def layout_sheet(c, landscape):
