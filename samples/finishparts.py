@@ -4,14 +4,18 @@ picture, of the PLW mixed-size preview and of the N-up, booklet and poster
 layout pictures, and the resource script that names them.
 
 Each part draws what it stands for (24 bits): the base sheet, the print of
-a page with its heading and lines, the reverse side, staples and punch holes
+a page with its heading and lines (of an N-up sheet, its pages each with
+its number in the cell the job places it in, on the sheet turned as the
+job turns it; 26320-26351 those of six pages a sheet), the reverse side,
+staples and punch holes
 along the sheet's edge or in its corner where their place in the picture
 puts them, a booklet, poster tiles, crop marks, the duplex and Z-fold marks,
 and the icons of the orientation, collation, overlays, covers and inserts,
 mixed sizes and folds. Magenta
 is transparent: a part is laid over the sheet and shows only its own
-drawing. The layout pictures draw a sheet with its pages numbered in their
-order, framed when the outlines are on, in colour or grey, turned when the
+drawing. The layout pictures draw a sheet with its pages numbered in the
+job's order (two, six, eight and thirty-two pages side by side along the
+sheet's long edge), framed when the outlines are on, in colour or grey, turned when the
 image is rotated; a booklet's open spread with its spine, staples and
 binding side; a poster's picture cut into its tiles with their crop marks.
 The layout pictures are drawn at twice their first size (96 x 72, 256
