@@ -10,7 +10,8 @@ its orientation says, the paired big sheet Z-folded to the small size when
 the Z-fold is on, the staples and punch holes along the binding edge, the
 print turned where the image is rotated; 56568 and 56569 show one sheet
 upright and lying. The image-type previews 59026-59055 and 59063-59080 show
-a small scene (a photo, lines of text, a chart) in a colour of their own.
+a small scene (a photo, lines of text, a chart) in a colour of their own;
+the black-and-white ones 59029-59031 show it in greys.
 The adjustment samples 59056 (colours-used 256) and 59057 (colours-used 0)
 are 256-colour pictures whose palette is divided into the photo (entries
 2-97), text (98-113) and graphics (114-127) areas; 59058-59060 are the
@@ -48,6 +49,7 @@ MIX_LAST = 56569
 MIX_SIZE = (180, 126)
 PREVIEW_IDS = list(range(59026, 59056)) + list(range(59063, 59081))
 PREVIEW_SIZE = (48, 36)
+MONOCHROME_PREVIEW_IDS = (59029, 59030, 59031)
 SAMPLE_IDS = (59056, 59057)
 SAMPLE_SIZE = (64, 48)
 SCALE_IDS = (59058, 59059, 59060)
@@ -164,6 +166,12 @@ def scene(c, x0, y0, x1, y1, accent):
 def preview(picture_id):
     c = Canvas(*PREVIEW_SIZE)
     scene(c, 1, 1, PREVIEW_SIZE[0] - 3, PREVIEW_SIZE[1] - 3, body_colour(picture_id))
+    if picture_id in MONOCHROME_PREVIEW_IDS:  # printed in black and white: each colour its grey
+        for row in c.rows:
+            for x, (r, g, b) in enumerate(row):
+                if (r, g, b) != MAGENTA:
+                    grey = (r * 30 + g * 59 + b * 11) // 100
+                    row[x] = (grey, grey, grey)
     return c.bitmap()
 
 

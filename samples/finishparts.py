@@ -4,14 +4,18 @@ picture, of the PLW mixed-size preview and of the N-up, booklet and poster
 layout pictures, and the resource script that names them.
 
 Each part draws what it stands for (24 bits): the base sheet, the print of
-a page with its heading and lines, the reverse side, staples and punch holes
+a page with its heading and lines (of an N-up sheet, its pages each with
+its number in the cell the job places it in, on the sheet turned as the
+job turns it; 26320-26351 those of six pages a sheet), the reverse side,
+staples and punch holes
 along the sheet's edge or in its corner where their place in the picture
 puts them, a booklet, poster tiles, crop marks, the duplex and Z-fold marks,
 and the icons of the orientation, collation, overlays, covers and inserts,
 mixed sizes and folds. Magenta
 is transparent: a part is laid over the sheet and shows only its own
-drawing. The layout pictures draw a sheet with its pages numbered in their
-order, framed when the outlines are on, in colour or grey, turned when the
+drawing. The layout pictures draw a sheet with its pages numbered in the
+job's order (two, six, eight and thirty-two pages side by side along the
+sheet's long edge), framed when the outlines are on, in colour or grey, turned when the
 image is rotated; a booklet's open spread with its spine, staples and
 binding side; a poster's picture cut into its tiles with their crop marks.
 The layout pictures are drawn at twice their first size (96 x 72, 256
@@ -53,6 +57,7 @@ FAMILIES = [
     (26114, 26177, 24, 20),    # mixed-size preview, Z-folded: pages
     (26178, 26180, 44, 56),    # mixed-size preview, Z-folded: sheets and fold mark
     (26181, 26212, 48, 60),    # page images of 9-up (the same)
+    (26320, 26351, 48, 60),    # page images of 6-up (the same)
     (26213, 26220, 40, 30),    # colour overlays of 9-up
     (26221, 26252, 30, 40),    # reverse sides of 9-up
     (26253, 26276, 24, 24),    # colours of the reverse side of 9-up
@@ -71,28 +76,40 @@ SHEETS = {23301: (76, 100), 23302: (100, 76)}
 # The page prints (48 x 60) lie on the sheet the picture chooses by the
 # page orientation and the N-up count: those on the landscape sheet are
 # drawn lying (60 x 48, at x 96-155, y 36-83 of the picture). Each table of
-# prints: (first id, rows, rows per block of one page orientation, and
-# whether the landscape sheet goes with the first block (2-, 8- and 32-up
-# turn the sheet) or the second). Their last index digit is the turn by
-# 180 degrees.
+# prints: (first id, rows, rows per block of one page orientation, whether
+# the landscape sheet goes with the first block (2-, 6-, 8- and 32-up turn
+# the sheet) or the second, the pages a sheet, and the base of the page
+# order digit: 2 for 2-up (left to right, right to left), 4 for the others
+# (the four orders), 0 for none). Within a block the digits are the page
+# order, the N-up orientation and the turn by 180 degrees, last.
 PAGE_TABLES = [
-    (23303, 4, 2, False),      # one page
-    (23307, 16, 8, True),      # 2-up
-    (23323, 32, 16, False),    # 4-up
-    (23355, 32, 16, True),     # 8-up
-    (23387, 32, 16, False),    # 16-up
-    (23419, 8, 4, True),       # 32-up
-    (23471, 32, 16, True),     # 32-up, its second part
-    (26181, 32, 16, False),    # 9-up
+    (23303, 4, 2, False, 1, 0),       # one page
+    (23307, 16, 8, True, 2, 2),       # 2-up
+    (23323, 32, 16, False, 4, 4),     # 4-up
+    (23355, 32, 16, True, 8, 4),      # 8-up
+    (23387, 32, 16, False, 16, 4),    # 16-up
+    (23419, 8, 4, True, 32, 0),       # 32-up: its pages
+    (23471, 32, 16, True, 32, 4),     # 32-up, its second part: the pages' numbers
+    (26181, 32, 16, False, 9, 4),     # 9-up
+    (26320, 32, 16, True, 6, 4),      # 6-up
 ]
 
 
 def sheet_print(part_id):
-    """(lying, turned) of a page print, None for another part."""
-    for first, rows, block, turns in PAGE_TABLES:
+    """(lying, turned, pages a sheet, page order or None) of a page print,
+    None for another part. The page order is the job's: 0 left to right
+    then down, 1 down then right, 2 right to left then down, 3 down then
+    left."""
+    for first, rows, block, turns, count, order_base in PAGE_TABLES:
         if first <= part_id < first + rows:
             n = part_id - first
-            return (n // block == 0) == turns, n % 2 == 1
+            rest = n % block
+            order = None
+            if order_base == 2:
+                order = 2 * (rest // 4)
+            elif order_base == 4:
+                order = rest // 4
+            return (n // block == 0) == turns, n % 2 == 1, count, order
     return None
 
 
@@ -139,9 +156,9 @@ HOLE = (50, 50, 50)
 ACCENTS = [(52, 101, 164), (204, 82, 52), (78, 154, 6), (196, 160, 0), (117, 80, 123)]
 GREYS = [(110, 110, 110), (140, 140, 140), (90, 90, 90), (125, 125, 125), (100, 100, 100)]
 
-# Digits 1 to 9 in a 3 x 5 pixel font (rows top first).
+# Digits 0 to 9 in a 3 x 5 pixel font (rows top first).
 DIGITS = {
-    1: ["010", "110", "010", "010", "111"], 2: ["111", "001", "111", "100", "111"],
+    0: ["111", "101", "101", "101", "111"], 1: ["010", "110", "010", "010", "111"], 2: ["111", "001", "111", "100", "111"],
     3: ["111", "001", "011", "001", "111"], 4: ["101", "101", "111", "001", "001"],
     5: ["111", "100", "111", "001", "111"], 6: ["111", "100", "111", "101", "111"],
     7: ["111", "001", "010", "010", "010"], 8: ["111", "101", "111", "101", "111"],
@@ -209,6 +226,15 @@ class Canvas:
                     self.rect(x + column * scale, y + row_at * scale, x + (column + 1) * scale,
                               y + (row_at + 1) * scale, colour)
 
+    def number(self, x, y, value, colour, turned=False, scale=1):
+        """A number in the 3 x 5 font, its digits a pixel apart (each
+        pixel scale x scale): upside down when turned."""
+        digits = [int(d) for d in str(value)]
+        if turned:
+            digits.reverse()
+        for k, d in enumerate(digits):
+            self.digit(x + k * 4 * scale, y, d, colour, turned=turned, scale=scale)
+
     def zigzag(self, x0, y0, x1, y1, colour, teeth=3):
         """A Z-fold's edge: a line zigzagging down from (x0, y0) to (x1, y1)."""
         step = max((y1 - y0) // (2 * teeth), 1)
@@ -259,6 +285,79 @@ def printed(c, x0, y0, x1, y1, accent, turned=False):
         n += 1
 
 
+def number_size(value, scale):
+    """(width, height) of a number in the 3 x 5 font."""
+    return (len(str(value)) * 4 - 1) * scale, 5 * scale
+
+
+def cell_of(nth, columns, rows, order):
+    """The cell (from 0, left to right then down, as the sheet is read) of
+    the sheet's nth page (from 0), as the job places it: order 0 left to
+    right then down, 1 down then right, 2 right to left then down, 3 down
+    then left."""
+    column, row = nth % columns, nth // columns
+    if order == 2:
+        column = columns - 1 - column
+    elif order in (1, 3):
+        row, column = nth % rows, nth // rows
+        if order == 3:
+            column = columns - 1 - column
+    return row * columns + column
+
+
+# Columns x rows of the pages on a portrait sheet (a landscape sheet turns
+# them). Two, six, eight and thirty-two pages lie side by side along the
+# long edge of the sheet, so that the sheet turns against the pages.
+NUP_GRID = {1: (1, 1), 2: (1, 2), 4: (2, 2), 6: (2, 3), 8: (2, 4), 9: (3, 3), 16: (4, 4), 32: (4, 8)}
+SIDE_BY_SIDE = (2, 6, 8, 32)
+
+
+def nup_grid(count, sheet_lying):
+    """(columns, rows) of the pages of an N-up sheet as it is read."""
+    columns, rows = NUP_GRID[count]
+    return (rows, columns) if sheet_lying else (columns, rows)
+
+
+def small_pages(c, x0, y0, x1, y1, count, lying, order, turned):
+    """The pages of an N-up sheet as the finishing picture shows them: each
+    a small white page with its number (upside down when turned), placed
+    in the job's order; without an order (None), or where the pages are
+    too small for the last page's number, the pages are left blank. Grey
+    only: the colour overlay says whether the job prints in colour."""
+    columns, rows = nup_grid(count, lying)
+    w, h = x1 - x0, y1 - y0
+    last = number_size(count, 1)
+    if w // columns - 1 < last[0] + 2 or h // rows - 1 < last[1] + 2:
+        order = None
+    for k in range(count):
+        cell = cell_of(k, columns, rows, order or 0)
+        i, j = cell % columns, cell // columns
+        px0, py0 = x0 + w * i // columns, y0 + h * j // rows
+        px1, py1 = x0 + w * (i + 1) // columns - 1, y0 + h * (j + 1) // rows - 1
+        if order is None:
+            c.rect(px0, py0, px1, py1, PAPER)
+            c.frame(px0, py0, px1, py1, EDGE)
+            continue
+        scale = 2 if px1 - px0 >= number_size(k + 1, 2)[0] + 4 and py1 - py0 >= 5 * 2 + 6 else 1
+        nw, nh = number_size(k + 1, scale)
+        if px1 - px0 < nw + 2 or py1 - py0 < nh + 2:
+            continue
+        c.rect(px0, py0, px1, py1, PAPER)
+        c.frame(px0, py0, px1, py1, EDGE)
+        nx = (px0 + px1 - nw + 1) // 2
+        roomy = py1 - py0 >= nh + 8  # room for a line of text beside the number
+        if not roomy:
+            ny = (py0 + py1 - nh + 1) // 2
+        else:  # clear of the colour overlay's band along the top
+            ny = py1 - 3 - nh if turned else py0 + 3
+        c.number(nx, ny, k + 1, INK, turned=turned, scale=scale)
+        if roomy and px1 - px0 >= 8:  # lines of text under the number, over it when turned
+            lines = range(ny - 3, py0 + 1, -3) if turned else range(ny + nh + 2, py1 - 1, 3)
+            for n, ty in enumerate(lines):
+                short = (px1 - px0) // 3 if n % 4 == 3 else 0
+                c.rect(px0 + 2 + (short if turned else 0), ty, px1 - 2 - (0 if turned else short), ty + 1, TEXT)
+
+
 def bmp_bytes(width, height, pixel):
     row_size = (width * 3 + 3) & ~3
     rows = []
@@ -302,17 +401,28 @@ def draw_part(part_id, first, width, height):
         sheet(c, 0, 0, paper[0], paper[1])
     elif first in (24034, 24120, 26112):  # sheets
         sheet(c, 1, 1, width - 3, height - 3)
-    elif first in (23303, 23471, 26181):  # the print of a page on the finishing picture's sheet
-        turned = sheet_print(part_id)[1]
-        printed(c, 2, 2, width - 2, height - 2, accent, turned=turned)
-        if first == 23471:
-            for x in range(4, width - 4, 6):  # a second 32-up part: a grid of small pages
-                c.line(x, 3, x, height - 4, EDGE, dash=2)
+    elif first in (23303, 23471, 26181, 26320):  # the print on the finishing picture's sheet
+        lying, turned, count, order = sheet_print(part_id)
+        if count == 1:
+            printed(c, 2, 2, width - 2, height - 2, accent, turned=turned)
+        elif first == 23471:  # the second 32-up part: the numbers over the first part's pages
+            c2 = Canvas(width, height)
+            small_pages(c2, 1, 1, width - 1, height - 1, count, lying, order, turned)
+            for y in range(height):
+                for x in range(width):
+                    if c2.rows[y][x] == INK:
+                        c.put(x, y, INK)
+        else:
+            small_pages(c, 1, 1, width - 1, height - 1, count, lying, order, turned)
     elif first in (24040, 24140, 24124):  # the print of a page
         printed(c, 2, 2, width - 2, height - 2, accent, turned=(n // 5) % 2 == 1)
     elif first in (23427, 26213):  # colour overlays: cyan, magenta ink and yellow
+        # Over one page, bars where its heading is; over the pages of an
+        # N-up sheet a thin band along their top edge, which leaves their
+        # numbers in view.
+        top, bottom = (4, height - 4) if part_id < 23431 else (0, 2)
         for i, colour in enumerate(((0, 160, 220), (220, 0, 130), (240, 210, 0))):
-            c.rect(4 + i * (width - 8) // 3, 4, 4 + (i + 1) * (width - 8) // 3 - 1, height - 4, colour)
+            c.rect(4 + i * (width - 8) // 3, top, 4 + (i + 1) * (width - 8) // 3 - 1, bottom, colour)
     elif first in (23503, 26221):  # the reverse side peeking out
         c.rect(1, 1, width - 1, height - 1, BACK)
         c.frame(1, 1, width - 1, height - 1, EDGE)
@@ -620,8 +730,6 @@ def poster(c, x0, y0, x1, y1, rows, columns, accent, crop, grey=False, mark=2, d
 
 NUP_COUNTS = [1, 2, 4, 6, 8, 9, 16, 32]
 NUP_STARTS = [0, 4, 20, 52, 84, 116, 148, 180]
-# Columns x rows of the pages on a portrait sheet (a landscape sheet turns them).
-NUP_GRID = {1: (1, 1), 2: (1, 2), 4: (2, 2), 6: (2, 3), 8: (2, 4), 9: (3, 3), 16: (4, 4), 32: (4, 8)}
 
 
 def nup_code(offset):
@@ -647,26 +755,33 @@ S = 2
 LAYOUT_SIZE = (48 * S, 36 * S)
 
 
-def page_print(c, px0, py0, px1, py1, number, accent, rotated, grey):
+def page_print(c, px0, py0, px1, py1, number, accent, rotated, grey, numbered=True):
     """One page of a layout: its number, a heading bar in its colour and
     lines of text below (above, upside down, when the image is rotated);
-    a page too small for them is its colour."""
-    digit = (3 * S, 5 * S)
-    if px1 - px0 < digit[0] + 4 or py1 - py0 < digit[1] + S + 4 or number > 9:
+    the number is drawn smaller on a small page, and a page too small even
+    for that (or not `numbered`) is its colour."""
+    scale = S
+    digit = number_size(number, scale)
+    if px1 - px0 < digit[0] + 4 or py1 - py0 < digit[1] + S + 4:
+        scale = 1
+        digit = number_size(number, scale)
+    if not numbered or px1 - px0 < digit[0] + 1 or py1 - py0 < digit[1] + 2:
         inset = 1 if px1 - px0 >= 4 and py1 - py0 >= 4 else 0
         c.rect(px0 + inset, py0 + inset, max(px1 - inset, px0 + 1), max(py1 - inset, py0 + 1), accent)
         return
     ink = (60, 60, 60) if grey else INK
-    dx = (px0 + px1 - digit[0]) // 2
+    dx = (px0 + px1 - digit[0] + 1) // 2
     if not rotated:
-        c.digit(dx, py0 + 2, number, ink, scale=S)
-        bar = py0 + 2 + digit[1] + 2
-        c.rect(px0 + 2, bar, px1 - 2, bar + S, accent)
+        dy = min(py0 + 2, py1 - 1 - digit[1])
+        c.number(dx, dy, number, ink, scale=scale)
+        bar = dy + digit[1] + 2
+        c.rect(px0 + 2, bar, px1 - 2, min(bar + S, py1 - 1), accent)
         lines = range(bar + S + 3, py1 - 2, 3)
     else:
-        c.digit(dx, py1 - 2 - digit[1], number, ink, turned=True, scale=S)
-        bar = py1 - 2 - digit[1] - 2 - S
-        c.rect(px0 + 2, bar, px1 - 2, bar + S, accent)
+        dy = max(py1 - 2 - digit[1], py0 + 1)
+        c.number(dx, dy, number, ink, turned=True, scale=scale)
+        bar = dy - 2 - S
+        c.rect(px0 + 2, max(bar, py0 + 1), px1 - 2, bar + S, accent)
         lines = range(bar - 3, py0 + 1, -3)
     for n, y in enumerate(lines):
         short = (n % 4 == 3)
@@ -676,28 +791,22 @@ def page_print(c, px0, py0, px1, py1, number, accent, rotated, grey):
             c.rect(px0 + 2, y, px1 - 2 - ((px1 - px0) // 3 if short else 0), y + 1, TEXT)
 
 
-def draw_pages(c, x0, y0, x1, y1, count, landscape, order, outline, rotated, grey):
-    """The pages of an N-up sheet in their order: 0 across then down, 1
-    down then across, 2 across from the right, 3 down from the right."""
-    columns, rows = NUP_GRID[count]
-    if landscape:
-        columns, rows = rows, columns
+def draw_pages(c, x0, y0, x1, y1, count, columns, rows, order, outline, rotated, grey):
+    """The pages of an N-up sheet of columns x rows in the job's order (see
+    cell_of); numbered all, or none when the last page's number does not
+    fit its page."""
     w, h = x1 - x0, y1 - y0
-    cells = []
-    for j in range(rows):
-        for i in range(columns):
-            cells.append((i, j))
-    if order in (1, 3):
-        cells.sort(key=lambda cell: (cell[0], cell[1]))
-    if order in (2, 3):
-        cells = [(columns - 1 - i, j) for i, j in cells]
-    for number, (i, j) in enumerate(cells, start=1):
+    last = number_size(count, 1)
+    numbered = w // columns - 2 >= last[0] + 1 and h // rows - 2 >= last[1] + 2
+    for number in range(1, count + 1):
+        cell = cell_of(number - 1, columns, rows, order)
+        i, j = cell % columns, cell // columns
         px0, py0 = x0 + w * i // columns + 1, y0 + h * j // rows + 1
         px1, py1 = x0 + w * (i + 1) // columns - 1, y0 + h * (j + 1) // rows - 1
         if outline:
             c.frame(px0 - 1, py0 - 1, px1 + 1, py1 + 1, INK)
         accent = GREYS[number % 5] if grey else ACCENTS[number % 5]
-        page_print(c, px0, py0, px1, py1, number, accent, rotated, grey)
+        page_print(c, px0, py0, px1, py1, number, accent, rotated, grey, numbered)
 
 
 def layout_sheet(c, landscape):
@@ -710,8 +819,12 @@ def layout_sheet(c, landscape):
 def draw_nup(offset):
     c = Canvas(*LAYOUT_SIZE)
     colour, count, landscape, order, outline, rotated = nup_code(offset)
-    x0, y0, x1, y1 = layout_sheet(c, landscape)
-    draw_pages(c, x0 + 2 * S, y0 + 2 * S, x1 - 2 * S, y1 - 2 * S, count, landscape, order, outline, rotated,
+    # The sheet as the job turns it: two, six, eight and thirty-two pages
+    # lie side by side along its long edge.
+    lying = bool(landscape) != (count in SIDE_BY_SIDE)
+    x0, y0, x1, y1 = layout_sheet(c, lying)
+    columns, rows = nup_grid(count, lying)
+    draw_pages(c, x0 + 2 * S, y0 + 2 * S, x1 - 2 * S, y1 - 2 * S, count, columns, rows, order, outline, rotated,
                grey=colour == 1)
     return c
 
@@ -779,8 +892,10 @@ def draw_booklet_nup(offset):
     y0, h = spread(c, landscape)
     c.line(24 * S, y0, 24 * S, y0 + h - 1, INK)
     pages = [2, 4, 8, 16][count]
+    columns, rows = NUP_GRID[pages]
     for x0 in (5 * S, 26 * S):
-        draw_pages(c, x0, y0 + 2 * S, x0 + 17 * S, y0 + h - 2 * S, pages, False, order, outline, False, grey=False)
+        draw_pages(c, x0, y0 + 2 * S, x0 + 17 * S, y0 + h - 2 * S, pages, columns, rows, order, outline, False,
+                   grey=False)
     return c
 
 

@@ -33,6 +33,9 @@ struct DrawnSheet {
     bool coloured = false;  // ink other than black and greys
     // Each dot, row by row from the top: 1 where there is ink.
     std::vector<unsigned char> ink;
+    // Each dot's lightness (its darkest channel), row by row from the top:
+    // which grey it was printed in.
+    std::vector<unsigned char> light;
 };
 
 struct DrawnJob {
@@ -64,14 +67,17 @@ inline bool ReadSheet(const std::string& path, DrawnSheet& sheet)
     if (width <= 0 || height <= 0 || numbers[2] != 255) return false;
     std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
     if (!in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()))) return false;
-    sheet = DrawnSheet{width, height, false, 0, 0, 0, 0, false, {}};
+    sheet = DrawnSheet{width, height, false, 0, 0, 0, 0, false, {}, {}};
     sheet.ink.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    sheet.light.assign(sheet.ink.size(), 255);
     int minX = width, maxX = -1, minY = height, maxY = -1;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const unsigned char* p = &pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
                                               static_cast<std::size_t>(x)) * 3];
             const int low = std::min({p[0], p[1], p[2]}), high = std::max({p[0], p[1], p[2]});
+            sheet.light[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
+                static_cast<unsigned char>(low);
             if (low >= 250) continue;  // paper
             sheet.ink[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] = 1;
             minX = std::min(minX, x), maxX = std::max(maxX, x);

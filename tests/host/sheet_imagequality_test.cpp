@@ -14,6 +14,7 @@
 #include <string>
 
 #include "machine/machine.h"
+#include "geometry_listing.h"
 #include "run_process.h"
 #include "sample_host_fixture.h"
 #include "win/gdi.h"
@@ -119,6 +120,62 @@ TEST_F(SheetImageQualityTest, PreviewModeIndicatorAndAdjustmentFollowTheSettings
     EXPECT_NE(After(r.out, "dialog \"Image Adjustment\"").find("Edit enabled \"100\" SPN_D049_Lightness"),
               std::string::npos)
         << r.out;
+}
+
+TEST_F(SheetImageQualityTest, TheImageTypePreviewIsGreyInBlackAndWhiteAndInColourOtherwise)
+{
+    // Each colour mode chosen on the Colour tab, the tab shown again (and
+    // pictured) after a visit to the Basic tab.
+    const struct {
+        const char* option;
+        // PostScript at "Standard"; in colour the graphics mode "Auto"
+        // shows the rendering intent, "Perceptual".
+        const char* picture;
+        bool colour;
+    } cases[] = {{"Gray", "picture: 59029\n", false}, {"Color", "picture: 59038\n", true},
+                 {"Auto", "picture: 59038\n", true}};
+    std::string script;
+    for (const auto& c : cases)
+        script += std::string("page Color\nselect CMB_T009_OutputColor ") + c.option + "\npage Basic\n";
+    const std::string png = io_ + "/png";
+    const ProcessResult r = Sheet(script + "page Color\ncancel\n",
+                                  {.devmode = io_ + "/colour.dm", .extra = {"--png", png, "--geometry"}});
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(png))
+        if (entry.path().filename().string().ends_with("-Color.png")) files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    // The tab as each case left it: its second showing on.
+    ASSERT_EQ(files.size(), std::size(cases) + 1);
+    const std::string heading = "\"Color\" @0,0,";
+    std::size_t at = r.out.find(heading);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].option);
+        at = r.out.find(heading, at + 1);
+        ASSERT_NE(at, std::string::npos) << r.out;
+        const std::string listing = r.out.substr(at, r.out.find("\npage ", at) - at);
+        const std::size_t line = listing.find(" BMP_T009_ImageTypePreview @");
+        ASSERT_NE(line, std::string::npos) << listing;
+        const std::size_t below = listing.find('\n', line) + 1;
+        EXPECT_EQ(listing.substr(below, listing.find('\n', below) + 1 - below), std::string("    ") + cases[i].picture);
+        hosttest::Box area, box;
+        ASSERT_EQ(std::sscanf(listing.c_str() + heading.size(), "%d,%d", &area.w, &area.h), 2) << listing;
+        ASSERT_EQ(std::sscanf(listing.c_str() + line, " BMP_T009_ImageTypePreview @%d,%d,%d,%d", &box.x, &box.y,
+                              &box.w, &box.h),
+                  4)
+            << listing;
+        hosttest::DialogPicture picture;
+        ASSERT_TRUE(picture.Read(files[i + 1], area)) << files[i + 1];
+        // A colour pixel is one whose channels are not all alike.
+        const int coloured = picture.Count(box, [](std::uint32_t p) {
+            const int r = p & 0xFF, g = (p >> 8) & 0xFF, b = (p >> 16) & 0xFF;
+            return std::max({r, g, b}) - std::min({r, g, b}) > 24;
+        });
+        if (cases[i].colour)
+            EXPECT_GT(coloured, 50);
+        else
+            EXPECT_EQ(coloured, 0);
+    }
 }
 
 TEST_F(SheetImageQualityTest, PrinterLanguageKeysAndFontSizesWithADecimalComma)

@@ -18,6 +18,7 @@
 #include "machine/machine.h"
 
 #include "geometry_listing.h"
+#include "job_effects.h"
 #include "run_process.h"
 #include "sample_host_fixture.h"
 
@@ -28,8 +29,9 @@ using hosttest::Box;
 using hosttest::GeometryOf;
 using hosttest::ProcessResult;
 
-// The colours the finishing pictures draw staples and punched holes in.
-constexpr std::uint32_t kStaple = RGB(90, 90, 100), kHole = RGB(50, 50, 50);
+// The colours the finishing pictures draw staples and punched holes in, and
+// the numbers of the pages of an N-up sheet.
+constexpr std::uint32_t kStaple = RGB(90, 90, 100), kHole = RGB(50, 50, 50), kNumberInk = RGB(64, 64, 64);
 
 class SheetPicturesTest : public hosttest::SamplePrinterHostTest {
 protected:
@@ -173,7 +175,8 @@ struct Mark {
 };
 
 // The marks of one colour in the box: each group of touching pixels.
-std::vector<Mark> MarksOf(const hosttest::DialogPicture& picture, const Box& box, std::uint32_t colour)
+template <typename Picture>
+std::vector<Mark> MarksOf(const Picture& picture, const Box& box, std::uint32_t colour)
 {
     std::vector<char> seen(static_cast<std::size_t>(box.w) * box.h, 0);
     std::vector<Mark> marks;
@@ -355,11 +358,13 @@ TEST_P(SheetFinishingPictureTest, TheFinishingPictureShowsTheStaplesAndHolesWher
         for (LONG y = sheet.top; y <= sheet.bottom; ++y)
             edgeCovered += (picture.At(sheet.left - 1, y) != kSheetEdge) + (picture.At(sheet.right + 1, y) != kSheetEdge);
         EXPECT_EQ(edgeCovered, 0) << "the sheet's edge covered";
-        // The print of the page (its heading bar and lines): on the sheet,
-        // in the sheet's shape.
+        // The print of the page (its heading bar and lines, the numbers of
+        // the pages of an N-up sheet): on the sheet, in the sheet's shape.
+        const Box onSheet{sheet.left, sheet.top, sheet.right - sheet.left + 1, sheet.bottom - sheet.top + 1};
         RECT print = BoundsOf(picture, sheetPart, kPrintedLine);
-        for (const std::uint32_t heading : kHeadings) {
-            const RECT bar = BoundsOf(picture, sheetPart, heading);
+        for (const RECT& bar : {BoundsOf(picture, sheetPart, kHeadings[0]), BoundsOf(picture, sheetPart, kHeadings[1]),
+                                BoundsOf(picture, sheetPart, kHeadings[2]), BoundsOf(picture, sheetPart, kHeadings[3]),
+                                BoundsOf(picture, sheetPart, kHeadings[4]), BoundsOf(picture, onSheet, kNumberInk)}) {
             if (bar.right < bar.left) continue;
             print = {std::min(print.left, bar.left), std::min(print.top, bar.top), std::max(print.right, bar.right),
                      std::max(print.bottom, bar.bottom)};
@@ -374,7 +379,6 @@ TEST_P(SheetFinishingPictureTest, TheFinishingPictureShowsTheStaplesAndHolesWher
         const RECT reverse = BoundsOf(picture, sheetPart, kReverseSide);
         const bool twoSided = std::string(c.settings).find("Duplex=Duplex") != std::string::npos;
         EXPECT_EQ(reverse.right >= reverse.left, twoSided);
-        const Box onSheet{sheet.left, sheet.top, sheet.right - sheet.left + 1, sheet.bottom - sheet.top + 1};
         EXPECT_EQ(picture.Count(onSheet, [&](std::uint32_t pixel) { return pixel == kReverseSide; }), 0)
             << "the reverse side over the sheet";
         std::string edges;
@@ -390,6 +394,321 @@ TEST_P(SheetFinishingPictureTest, TheFinishingPictureShowsTheStaplesAndHolesWher
 
 INSTANTIATE_TEST_SUITE_P(Settings, SheetFinishingPictureTest, ::testing::ValuesIn(FinishingPictureGroups()),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// ----- Several pages a sheet: where the picture and the job place them --------
+
+namespace {
+
+// The pages of a sheet as a person reads it, the sheet turned so that its
+// pages stand upright: its cells across and down, and each page's cell
+// (from 0, left to right, then down), page 1 first.
+struct Placement {
+    int columns = 0, rows = 0;
+    std::vector<int> cells;
+    bool operator==(const Placement&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Placement& p)
+{
+    out << p.columns << " x " << p.rows << ":";
+    for (const int cell : p.cells) out << " " << cell;
+    return out;
+}
+
+// The placement of pages centred at the points (one per page, page 1
+// first): the distinct centres across and down, told apart by more than
+// `near`, are the columns and the rows.
+Placement PlacementOf(const std::vector<std::pair<int, int>>& centres, int near)
+{
+    const auto lines = [&](auto coordinate) {
+        std::vector<int> values;
+        for (const auto& centre : centres) values.push_back(coordinate(centre));
+        std::sort(values.begin(), values.end());
+        std::vector<int> starts;
+        for (const int v : values)
+            if (starts.empty() || v - starts.back() > near) starts.push_back(v);
+        return starts;
+    };
+    const std::vector<int> xs = lines([](const auto& c) { return c.first; });
+    const std::vector<int> ys = lines([](const auto& c) { return c.second; });
+    const auto index = [&](const std::vector<int>& starts, int v) {
+        int i = 0;
+        while (i + 1 < static_cast<int>(starts.size()) && v - starts[i + 1] >= -near) ++i;
+        return i;
+    };
+    Placement placement{static_cast<int>(xs.size()), static_cast<int>(ys.size()), {}};
+    for (const auto& [x, y] : centres) placement.cells.push_back(index(ys, y) * placement.columns + index(xs, x));
+    return placement;
+}
+
+// The digits of the finishing picture's page numbers, 3 x 5 pixels each
+// (rows top first; each pixel a square of 1 or 2 of the picture's).
+constexpr const char* kDigitGlyphs[10][5] = {
+    {"111", "101", "101", "101", "111"}, {"010", "110", "010", "010", "111"}, {"111", "001", "111", "100", "111"},
+    {"111", "001", "011", "001", "111"}, {"101", "101", "111", "001", "001"}, {"111", "100", "111", "001", "111"},
+    {"111", "100", "111", "101", "111"}, {"111", "001", "010", "010", "010"}, {"111", "101", "111", "101", "111"},
+    {"111", "101", "111", "001", "111"}};
+
+// The layout picture as drawn before it was stretched to its box (of
+// `box` in the tab's picture): each of its pixels read at the first pixel
+// of the box it is stretched to.
+struct UnstretchedPicture {
+    const hosttest::DialogPicture& shown;
+    Box box;
+    int width, height;  // the picture's own size
+    std::uint32_t At(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= width || y >= height) return 0xFFFFFFFFu;
+        return shown.At(box.x + (x * box.w + width - 1) / width, box.y + (y * box.h + height - 1) / height);
+    }
+};
+
+// The page numbers the picture shows in the box, by number: each number's
+// centre. A digit is a mark of the ink (the finishing picture's, or the
+// grey one of a layout picture in black and white) that is a glyph of the
+// font at its size; a number is digits side by side on one line, a
+// digit's pixel apart. Marks of the ink that are no digit (the duplex
+// mark's frames) are passed over; a number shown twice is said in `why`.
+constexpr std::uint32_t kGreyNumberInk = RGB(60, 60, 60);
+template <typename Picture>
+std::map<int, std::pair<int, int>> PageNumbersIn(const Picture& picture, const Box& box, std::string& why)
+{
+    struct Digit {
+        int value, left, top, right, size;
+    };
+    std::vector<Digit> digits;
+    for (const std::uint32_t ink : {kNumberInk, kGreyNumberInk})
+        for (const Mark& mark : MarksOf(picture, box, ink)) {
+            const int width = mark.bounds.right - mark.bounds.left + 1;
+            const int height = mark.bounds.bottom - mark.bounds.top + 1;
+            const int size = width / 3;
+            for (int d = 0; d < 10 && size > 0 && width == 3 * size && height == 5 * size; ++d) {
+                bool same = true;
+                for (int row = 0; row < 5; ++row)
+                    for (int column = 0; column < 3; ++column)
+                        same = same && (picture.At(mark.bounds.left + column * size, mark.bounds.top + row * size) ==
+                                        ink) == (kDigitGlyphs[d][row][column] == '1');
+                if (same) digits.push_back({d, mark.bounds.left, mark.bounds.top, mark.bounds.right, size});
+            }
+        }
+    std::sort(digits.begin(), digits.end(),
+              [](const Digit& a, const Digit& b) { return std::pair(a.top, a.left) < std::pair(b.top, b.left); });
+    std::map<int, std::pair<int, int>> numbers;
+    for (std::size_t i = 0; i < digits.size();) {
+        int value = digits[i].value;
+        std::size_t last = i;
+        while (last + 1 < digits.size() && digits[last + 1].top == digits[i].top &&
+               digits[last + 1].size == digits[i].size &&
+               digits[last + 1].left == digits[last].right + 1 + digits[i].size)
+            value = value * 10 + digits[++last].value;
+        const std::pair<int, int> centre{(digits[i].left + digits[last].right) / 2,
+                                         digits[i].top + 5 * digits[i].size / 2};
+        if (!numbers.emplace(value, centre).second) why += "page " + std::to_string(value) + " shown twice; ";
+        i = last + 1;
+    }
+    return numbers;
+}
+
+// The grey each page of the numbered document is printed in (from 1).
+int PageGrey(int page) { return 24 + 13 * (page - 1); }
+
+// A document of `count` pages, each a square in its own grey with a black
+// mark in its upper left corner, all within the lower 612 x 612 points of
+// the page, so that a landscape page shows the same as a portrait one.
+std::string GreyPagesDocument(int count)
+{
+    std::ostringstream doc;
+    doc << "%!PS-Adobe-3.0\n%%Pages: " << count << "\n%%EndComments\n%%BeginProlog\n"
+        << "/numbered { 255 div setgray 106 106 400 400 rectfill 0 setgray 106 446 60 60 rectfill } bind def\n"
+        << "%%EndProlog\n";
+    for (int page = 1; page <= count; ++page)
+        doc << "%%Page: " << page << " " << page << "\n" << PageGrey(page) << " numbered\nshowpage\n";
+    doc << "%%EOF\n";
+    return doc.str();
+}
+
+// Where the job's first sheet, as Ghostscript drew it, places the grey
+// pages: each page found by its grey, the sheet turned a quarter at a time
+// until the page's corner mark is at its upper left.
+Placement JobPlacement(const hosttest::DrawnSheet& sheet, int count, std::string& why)
+{
+    std::vector<std::pair<int, int>> centres;
+    int turns = -1;
+    for (int page = 1; page <= count; ++page) {
+        int left = sheet.width, top = sheet.height, right = -1, bottom = -1;
+        long markX = 0, markY = 0, marks = 0;
+        for (int y = 0; y < sheet.height; ++y)
+            for (int x = 0; x < sheet.width; ++x) {
+                const int light = sheet.light[static_cast<std::size_t>(y) * sheet.width + x];
+                if (std::abs(light - PageGrey(page)) > 3) continue;
+                left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), bottom = std::max(bottom, y);
+            }
+        if (right < 0) {
+            why += "page " + std::to_string(page) + " is not on the sheet; ";
+            continue;
+        }
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x)
+                if (sheet.light[static_cast<std::size_t>(y) * sheet.width + x] < 16) markX += x, markY += y, ++marks;
+        const int cx = (left + right) / 2, cy = (top + bottom) / 2;
+        const bool markLeft = marks > 0 && markX / marks < cx, markTop = marks > 0 && markY / marks < cy;
+        // Quarter turns clockwise that bring the mark to the upper left.
+        const int turn = marks == 0 ? -1 : markTop ? (markLeft ? 0 : 3) : (markLeft ? 1 : 2);
+        if (turns < 0) turns = turn;
+        if (turn != turns) why += "page " + std::to_string(page) + " is turned otherwise than page 1; ";
+        int x = cx, y = cy, width = sheet.width, height = sheet.height;
+        for (int t = 0; t < turns; ++t) {
+            const int was = x;
+            x = height - 1 - y, y = was;
+            std::swap(width, height);
+        }
+        centres.emplace_back(x, y);
+    }
+    return PlacementOf(centres, 10);
+}
+
+// Pages per sheet, the rows' page orders and orientations: the picture of
+// the Basic tab against the job, one group of rows a test.
+struct PagePlacementCase {
+    int pages;
+    const char* order;
+    bool landscape;
+};
+// The page order's item in the Layout tab's list, whose texts for two pages
+// a sheet are not the options' own.
+int PageOrderItem(const std::string& order)
+{
+    const char* items[] = {"Regular_Horz", "Converse_Horz", "Regular_Vert", "Converse_Vert"};
+    return static_cast<int>(std::find(std::begin(items), std::end(items), order) - std::begin(items));
+}
+
+const PagePlacementCase kPagePlacementCases[] = {
+    {2, "Regular_Horz", false},  {2, "Converse_Horz", false}, {2, "Regular_Vert", false},
+    {2, "Converse_Vert", false}, {2, "Converse_Vert", true},  {4, "Regular_Horz", false},
+    {4, "Converse_Horz", false}, {4, "Regular_Vert", false},  {4, "Converse_Vert", false},
+    {4, "Converse_Vert", true},  {6, "Regular_Horz", false},  {6, "Converse_Horz", false},
+    {6, "Regular_Vert", false},  {6, "Converse_Vert", false}, {6, "Regular_Vert", true},
+    {6, "Converse_Vert", true},  {9, "Regular_Horz", false},  {9, "Converse_Horz", false},
+    {9, "Regular_Vert", false},  {9, "Converse_Vert", false}, {16, "Regular_Horz", false},
+    {16, "Converse_Horz", false}, {16, "Regular_Vert", false}, {16, "Converse_Vert", false},
+};
+
+class SheetPagePlacementTest : public SheetPicturesTest, public ::testing::WithParamInterface<int> {};
+
+// The Basic tab's finishing picture and the Layout tab's picture show each
+// page of an N-up sheet, by its number, in the cell the job prints it in
+// (as Ghostscript draws the job), for every page order, upright pages and
+// lying ones: one sheet run pictures every row of an orientation, one
+// print makes each row's job.
+TEST_P(SheetPagePlacementTest, ThePicturesPlaceThePagesAsTheJobDoes)
+{
+    const int pages = GetParam();
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript (scripts/setup.sh)";
+    const std::string document = File("pages.ps");
+    WriteHostFile(document, GreyPagesDocument(pages));
+    hosttest::JobDrawings drawings(io_ + "/drawn");
+    for (const bool landscape : {false, true}) {
+        std::vector<const PagePlacementCase*> rows;
+        std::string script;
+        for (const PagePlacementCase& row : kPagePlacementCases) {
+            if (row.pages != pages || row.landscape != landscape) continue;
+            rows.push_back(&row);
+            script += "page Layout\nselect ICB_T005_MultipleUp " + std::to_string(pages) +
+                      "Up\nselect CMB_T006_ImageOrder #" + std::to_string(PageOrderItem(row.order)) +
+                      "\npage Basic\n";
+        }
+        // The Layout tab shown once more: each showing after the first
+        // pictures the row before it.
+        script += "page Layout\n";
+        if (rows.empty()) continue;
+        const std::string devmode = File(landscape ? "landscape.dm" : "portrait.dm");
+        Output({"set", kSamplePrinter, "Orientation", landscape ? "Landscape" : "Portrait", "--devmode", devmode});
+        const std::string pictures = File(landscape ? "landscape" : "portrait");
+        const ProcessResult shown =
+            Sheet(script + "cancel\n", {.devmode = devmode, .extra = {"--png", pictures, "--geometry"}});
+        ASSERT_EQ(shown.exitCode, 0) << shown.err;
+        // Each tab's listing and picture at each showing, the first before
+        // the rows' settings.
+        const auto shownTab = [&](const std::string& title, std::vector<std::string>& listings,
+                                  std::vector<std::string>& files) {
+            const std::string heading = " \"" + title + "\" @0,0,";
+            for (std::size_t at = shown.out.find(heading); at != std::string::npos;) {
+                const std::size_t next = shown.out.find(heading, at + 1);
+                listings.push_back(shown.out.substr(at, next == std::string::npos ? next : next - at));
+                at = next;
+            }
+            for (const auto& entry : std::filesystem::directory_iterator(pictures))
+                if (entry.path().filename().string().ends_with("-" + title + ".png"))
+                    files.push_back(entry.path().string());
+            std::sort(files.begin(), files.end());
+        };
+        std::vector<std::string> basicListings, basicFiles, layoutListings, layoutFiles;
+        shownTab("Basic", basicListings, basicFiles);
+        shownTab("Layout", layoutListings, layoutFiles);
+        ASSERT_EQ(basicListings.size(), rows.size() + 1) << shown.out;
+        ASSERT_EQ(basicFiles.size(), rows.size() + 1);
+        ASSERT_EQ(layoutListings.size(), rows.size() + 1) << shown.out;
+        ASSERT_EQ(layoutFiles.size(), rows.size() + 1);
+        // Where the picture (control `id`) of the tab shown places the
+        // numbered pages.
+        // The Basic tab's finishing picture is drawn at its own size, its
+        // sheet right of the icons' columns; the Layout tab's picture
+        // (96 x 72) is stretched to its box.
+        const auto previewed = [&](const std::string& listing, const std::string& file, int id, bool stretched,
+                                   Placement& placement) {
+            const std::size_t areaAt = listing.find(" @0,0,");
+            Box area;
+            ASSERT_EQ(std::sscanf(listing.c_str() + areaAt, " @0,0,%d,%d", &area.w, &area.h), 2) << listing;
+            hosttest::DialogPicture picture;
+            ASSERT_TRUE(picture.Read(file, area)) << file;
+            const std::optional<Box> control = GeometryOf(listing, id);
+            ASSERT_TRUE(control) << listing;
+            std::string unread;
+            const std::map<int, std::pair<int, int>> numbers =
+                stretched ? PageNumbersIn(UnstretchedPicture{picture, *control, 96, 72}, Box{0, 0, 96, 72}, unread)
+                          : PageNumbersIn(picture, Box{control->x + 80, control->y, control->w - 80, control->h},
+                                          unread);
+            EXPECT_EQ(unread, "");
+            std::vector<std::pair<int, int>> centres;
+            for (int page = 1; page <= pages; ++page)
+                if (numbers.contains(page)) centres.push_back(numbers.at(page));
+            ASSERT_EQ(numbers.size(), static_cast<std::size_t>(pages)) << listing;
+            ASSERT_EQ(centres.size(), static_cast<std::size_t>(pages)) << listing;
+            placement = PlacementOf(centres, 2);
+        };
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const PagePlacementCase& row = *rows[i];
+            SCOPED_TRACE(std::to_string(pages) + "Up " + row.order + (landscape ? " landscape" : " portrait"));
+            Placement basic, layout;
+            previewed(basicListings[i + 1], basicFiles[i + 1], 5013, false, basic);
+            previewed(layoutListings[i + 1], layoutFiles[i + 1], 6626, true, layout);
+            if (HasFatalFailure()) return;
+
+            const std::string job = File("job.prn");
+            std::vector<std::string> print = {"print", kSamplePrinter, "--set",
+                                              "MultipleUp=" + std::to_string(pages) + "Up", "--set",
+                                              std::string("ImageOrder=") + row.order, "--devmode", devmode};
+            print.insert(print.end(), {document, job});
+            const ProcessResult printed = Run(print);
+            ASSERT_EQ(printed.exitCode, 0) << printed.out << printed.err;
+            const hosttest::DrawnJob& drawn = drawings.Of(ReadHostFile(job));
+            ASSERT_EQ(drawn.failure, "");
+            ASSERT_EQ(drawn.sheets.size(), 1u) << "the pages on one sheet";
+            std::string unplaced;
+            const Placement placed = JobPlacement(drawn.sheets[0], pages, unplaced);
+            EXPECT_EQ(unplaced, "");
+            EXPECT_EQ(basic, placed) << "the Basic tab's picture";
+            EXPECT_EQ(layout, placed) << "the Layout tab's picture";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PagesPerSheet, SheetPagePlacementTest, ::testing::Values(2, 4, 6, 9, 16),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param) + "Up";
+                         });
+
+}  // namespace
 
 // The Finishing tab's staple and punch pictures show a set upright and one
 // lying, each stapled or punched along the edge the position gives a sheet

@@ -174,7 +174,9 @@ std::string MakeNupCode(const LayoutPictureSettings& s)
     } else {
         char order = 'N';
         if (s.multipleUp == "2Up") {
-            if (s.imageOrder == "Converse_Horz") order = 'R';
+            // Two pages side by side fill their row alike across or
+            // down: "Top to Bottom, then Left" is placed right to left.
+            if (s.imageOrder == "Converse_Horz" || s.imageOrder == "Converse_Vert") order = 'R';
         } else {
             constexpr char kOrders[] = {'N', 'C', 'R', 'Q'};
             order = kOrders[NupBookletIndexOf(

@@ -29,6 +29,9 @@ struct ImageTypeCodeRow {
 constexpr ImageTypeCodeRow kImageTypeCodes[] = {
     {"Gray", 0},
     {"Auto", 128},
+    // Colour output chosen outright shows the colour samples, as automatic
+    // colour does.
+    {"Color", 128},
     {"Standard", 0},
     {"Photo", 8},
     {"Presentation", 16},

@@ -125,6 +125,9 @@ TEST(NupBookletSelection, SettingsChooseThePictureOfTheirCode)
         {"rotation equal to the orientation", NupBookletCase({{&S::imageRotation, "Portrait"}}), 40301},
         {"2-up vertical order reads as regular", NupBookletCase({{&S::multipleUp, "2Up"}, {&S::imageOrder, "Regular_Vert"}}),
          40304},
+        // Two pages side by side fill their row alike down or across.
+        {"2-up top to bottom, then left reads as right to left",
+         NupBookletCase({{&S::multipleUp, "2Up"}, {&S::imageOrder, "Converse_Vert"}}), 40308},
         {"count outside the list leaves the code short", NupBookletCase({{&S::multipleUp, "3Up"}}), 0},
         {"fold in the booklet-creation dialog",
          NupBookletCase({{&S::isOpenBookletCreationDialog, "True"}, {&S::bookletFinishing, "Fold"},

@@ -43,8 +43,11 @@ TEST_F(ImageTypePreviewTest, PictureFollowsLanguageColourTypeAndQuality)
         {{{"PDLKind", "PS"}, {"OutputColor", "Auto"}, {"GraphicsMode", "Expert"},
           {"RGBColorCorrection", "Saturation"}, {"ImageQuality", "HighQuality"}},
          59049},
-        // "Color" has no code: it counts as monochrome.
+        // Colour chosen outright shows the colour sample, as "Auto" does;
+        // black and white the grey one.
         {{{"PDLKind", "PS"}, {"OutputColor", "Color"}, {"ImageType", "Photo"}, {"ImageQuality", "HighResolution"}},
+         59033},
+        {{{"PDLKind", "PS"}, {"OutputColor", "Gray"}, {"ImageType", "Photo"}, {"ImageQuality", "HighResolution"}},
          59030},
         {{{"PDLKind", "PS"}, {"OutputColor", "Auto"}, {"ImageType", "Photo"}, {"ImageQuality", "HighResolution"}},
          59033},

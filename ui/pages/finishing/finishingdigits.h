@@ -56,7 +56,7 @@ inline int OrientationDigit(const finishing::FinishingState& s)
     return s.orientation == 1 ? 0 : s.orientation == 2 ? 1 : -1;
 }
 
-// Base 2 for 2-up (regular or converse horizontal), base 4 otherwise.
+// Base 2 for 2-up (left to right, right to left), base 4 otherwise.
 inline BasedDigit ImageOrderDigit(const finishing::FinishingState& s)
 {
     if (s.nup == 2) return {2, s.imageOrder == 1 ? 0 : s.imageOrder == 2 ? 1 : -1};
@@ -103,11 +103,13 @@ inline int FarSideDigit(const finishing::FinishingState& s)
 }
 
 // The N-up group of 2, 4, 8, 16 and 32 pages; -1 otherwise (9-up is given
-// per layer).
+// per layer). Six pages lie side by side on a turned sheet as two do, so
+// that sheet's colour and reverse side are the 2-up pictures.
 inline int NupGroup(const finishing::FinishingState& s)
 {
     switch (s.nup) {
-    case 2: return 0;
+    case 2:
+    case 6: return 0;
     case 4: return 1;
     case 8: return 2;
     case 16: return 3;
@@ -121,18 +123,18 @@ inline bool IsLandscapeSheet(const finishing::FinishingState& s)
 {
     const int digit = OrientationDigit(s);
     const bool keeps = s.nup == 1 || s.nup == 4 || s.nup == 9 || s.nup == 16;
-    const bool turns = s.nup == 2 || s.nup == 8 || s.nup == 32;
+    const bool turns = s.nup == 2 || s.nup == 6 || s.nup == 8 || s.nup == 32;
     return (digit == 1 && keeps) || (digit == 0 && turns);
 }
 
 // 1 when the booklet lies landscape: exactly one of a landscape page and a
-// 2-, 8- or 32-up layout; fails for an N-up count outside the layouts.
+// 2-, 6-, 8- or 32-up layout; fails for an N-up count outside the layouts.
 inline int BookletDigit(const finishing::FinishingState& s)
 {
     const int n = s.nup;
-    if (n != 1 && n != 2 && n != 4 && n != 8 && n != 9 && n != 16 && n != 32) return -1;
+    if (n != 1 && n != 2 && n != 4 && n != 6 && n != 8 && n != 9 && n != 16 && n != 32) return -1;
     const bool landscape = EffectiveOrientation(s) == 2;
-    const bool turns = n == 2 || n == 8 || n == 32;
+    const bool turns = n == 2 || n == 6 || n == 8 || n == 32;
     return landscape != turns ? 1 : 0;
 }
 

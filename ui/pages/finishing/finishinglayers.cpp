@@ -97,13 +97,15 @@ constexpr PartRow kPunchRows[] = {
     {23828, 122, 107}, {23829, 122, 95}, {23830, 105, 107}, {23831, 97, 95}, {23832, 105, 107}, {23833, 97, 95}
 };
 
-// Page tables A-F: the first picture id; positions by the sheet rule.
+// Page tables A-F, and G of six pages a sheet: the first picture id;
+// positions by the sheet rule.
 constexpr RuleTable kPagesA{23303, 4};
 constexpr RuleTable kPagesB{23307, 16};
 constexpr RuleTable kPagesC{23323, 96};
 constexpr RuleTable kPagesD{26181, 32};
 constexpr RuleTable kPagesE{23419, 8};
 constexpr RuleTable kPagesF{23471, 32};
+constexpr RuleTable kPagesG{26320, 32};
 constexpr PartRow kPagePortrait{0, 104, 24};
 constexpr PartRow kPageLandscape{0, 96, 36};
 
@@ -193,13 +195,14 @@ int CFinishingBitmap::AddPagesPart()
         table = &kPagesB;
         break;
     case 4:
+    case 6:
     case 8:
     case 16:
     case 9:
         index = RowIndex(s.nup == 8 ? 1 : s.nup == 16 ? 2 : 0);
         index.Digit(2, OrientationDigit(s)).Digits(ImageOrderDigit(s)).Digit(2, NupOrientationDigit(s));
         index.Digit(2, RotationDigit(s));
-        table = s.nup == 9 ? &kPagesD : &kPagesC;
+        table = s.nup == 9 ? &kPagesD : s.nup == 6 ? &kPagesG : &kPagesC;
         break;
     case 32:
         index.Digit(2, OrientationDigit(s)).Digit(2, NupOrientationDigit(s)).Digit(2, RotationDigit(s));

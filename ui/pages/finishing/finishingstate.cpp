@@ -68,10 +68,18 @@ int CFinishingBitmap::ReadSettings(finishing::FinishingState* state)
         SnapshotField(d, kDescribedDuplex.feature, kDescribedDuplex.options, DMDUP_HORIZONTAL));
     s.monochrome = static_cast<std::int16_t>(SnapshotFlag(!IsColourOutput()));
     s.ohpInsert = SnapshotFlag(!is("OHPInsertEnabled", "Off"));
-    static constexpr KeywordCode kNup[] = {{"None", 1}, {"2Up", 2}, {"4Up", 4}, {"8Up", 8}, {"9Up", 9}, {"16Up", 16}};
+    // Six pages a sheet have pictures of their own, which the job's six
+    // pages (three by two) need: the thirty-two-up pictures would show
+    // another sheet.
+    static constexpr KeywordCode kNup[] = {{"None", 1}, {"2Up", 2}, {"4Up", 4},  {"6Up", 6},
+                                           {"8Up", 8},  {"9Up", 9}, {"16Up", 16}};
     s.nup = static_cast<std::int16_t>(SnapshotCode(d, "MultipleUp", kNup, 32));
     if (is("MultipleUp", "2Up")) {
-        static constexpr KeywordCode kOrder2[] = {{"Regular_Horz", 1}, {"Converse_Horz", 2}};
+        // Two pages side by side fill their one row (or column) alike
+        // across or down: the job places "Top to Bottom, then Right" as
+        // "Left to Right" and "Top to Bottom, then Left" as "Right to Left".
+        static constexpr KeywordCode kOrder2[] = {
+            {"Regular_Horz", 1}, {"Regular_Vert", 1}, {"Converse_Horz", 2}, {"Converse_Vert", 2}};
         s.imageOrder = static_cast<std::int16_t>(SnapshotCode(d, "ImageOrder", kOrder2, 0));
     } else {
         static constexpr KeywordCode kOrder[] = {{"Regular_Horz", 3}, {"Regular_Vert", 4}, {"Converse_Horz", 5}};

@@ -3,6 +3,7 @@
 // with the icons, and the snapshot the parts are chosen from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -80,6 +81,12 @@ TEST_F(FinishingPartsTest, SettingsGiveTheirExactPartLists)
         {"nine up: page table D, colour rows from 40",
          {{"MultipleUp", "9Up"}},
          {{23301, 95, 15, 1}, {26181, 104, 24, 2}, {26213, 104, 24, 1}, portraitIcon, uncollatedIcon}},
+        {"six up: its own pages on the turned sheet of two up, with two up's colour",
+         {{"MultipleUp", "6Up"}, {"ImageOrder", "Converse_Vert"}},
+         {{23302, 87, 27, 1}, {26332, 96, 36, 2}, {23431, 96, 36, 1}, portraitIcon, uncollatedIcon}},
+        {"six up in landscape: an upright sheet",
+         {{"MultipleUp", "6Up"}, {"Orientation", "Landscape"}},
+         {{23301, 95, 15, 1}, {26336, 104, 24, 2}, {23435, 104, 24, 1}, {24161, 2, 0, 2}, uncollatedIcon}},
         {"thirty-two up: landscape sheet and the second page part",
          {{"MultipleUp", "32Up"}},
          {{23302, 87, 27, 1},
@@ -143,14 +150,30 @@ TEST_F(FinishingPartsTest, SettingsGiveTheirExactPartLists)
     for (const Case& c : cases) EXPECT_EQ(PartsOf(c.changes), c.parts) << c.name;
 }
 
-TEST_F(FinishingPartsTest, TwoUpWithAnUnlistedOrderLosesOnlyThePageImages)
+TEST_F(FinishingPartsTest, TwoUpInAVerticalOrderShowsThePagesAsTheJobPlacesThem)
 {
-    const std::vector<ExpectedPart> parts = PartsOf({{"MultipleUp", "2Up"}, {"ImageOrder", "Regular_Vert"}});
-    ASSERT_FALSE(parts.empty());
-    EXPECT_EQ(parts.front(), (ExpectedPart{23302, 87, 27, 1}));
-    for (const ExpectedPart& part : parts) EXPECT_FALSE(part.id >= 23307 && part.id < 23323) << part;
-    // The colour layer and the icons still come.
-    EXPECT_EQ(parts.size(), 4u);
+    // Two pages fill their one row (or column) alike across or down, so
+    // each vertical order draws the picture of its horizontal one, upright
+    // or lying, one- or two-sided.
+    const struct {
+        const char* vertical;
+        const char* horizontal;
+    } orders[] = {{"Regular_Vert", "Regular_Horz"}, {"Converse_Vert", "Converse_Horz"}};
+    for (const auto& order : orders)
+        for (const char* orientation : {"Portrait", "Landscape"})
+            for (const char* duplex : {"None", "DuplexLongEdge"}) {
+                SCOPED_TRACE(std::string(order.vertical) + " " + orientation + " " + duplex);
+                const std::map<std::string, std::string> base = {
+                    {"MultipleUp", "2Up"}, {"Orientation", orientation}, {"Duplex", duplex}};
+                auto vertical = base, horizontal = base;
+                vertical["ImageOrder"] = order.vertical;
+                horizontal["ImageOrder"] = order.horizontal;
+                const std::vector<ExpectedPart> parts = PartsOf(vertical);
+                EXPECT_EQ(parts, PartsOf(horizontal));
+                EXPECT_TRUE(std::any_of(parts.begin(), parts.end(),
+                                        [](const ExpectedPart& p) { return p.id >= 23307 && p.id < 23323; }))
+                    << "no page part";
+            }
 }
 
 TEST_F(FinishingPartsTest, UnreadableSettingsGiveTheDocumentedSnapshot)

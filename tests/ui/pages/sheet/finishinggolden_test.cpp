@@ -1,7 +1,9 @@
 // The Basic tab's composed finishing picture on the sample printer, drawn
 // from the parts the build generates, compared pixel for pixel with reviewed
 // pictures: the one-sided picture the sheet opens with over the default
-// devmode, then the two-sided one after the user picks long-edge duplex. The generated parts draw
+// devmode, then the two-sided one after the user picks long-edge duplex,
+// then six pages a sheet, top to bottom then left, picked on the Layout
+// tab (each page numbered where the job places it). The generated parts draw
 // what they stand for on magenta, which lets the sheet and the background
 // pattern under them through, so a wrong part, a wrong position or a wrong
 // drawing order all change pixels.
@@ -20,6 +22,10 @@ namespace {
 
 constexpr int kGoldenPictureItem = 5013;
 constexpr int kGoldenTwoSidedLongItem = 1032;
+// The Layout tab's pages per sheet and page order, and the items of six
+// pages and of "Top to Bottom, then Left".
+constexpr int kGoldenMultipleUpItem = 1122, kGoldenSixUp = 3;
+constexpr int kGoldenImageOrderItem = 1123, kGoldenTopToBottomThenLeft = 3;
 
 class FinishingGoldenTest : public uitest::PluginSheetTest {
 protected:
@@ -59,7 +65,7 @@ protected:
     }
 };
 
-TEST_F(FinishingGoldenTest, OneSidedThenTwoSidedPictureMatchTheReviewedPictures)
+TEST_F(FinishingGoldenTest, OneSidedTwoSidedAndSixUpPicturesMatchTheReviewedPictures)
 {
     using machine::GdiObjectKind;
     const GdiObjectKind kinds[] = {GdiObjectKind::DeviceContext, GdiObjectKind::Bitmap, GdiObjectKind::Brush};
@@ -82,6 +88,24 @@ TEST_F(FinishingGoldenTest, OneSidedThenTwoSidedPictureMatchTheReviewedPictures)
             ASSERT_TRUE(machine::ui::Click(twoSided));
             machine::ui::Pump();
             ExpectLikeGolden(picture, "basic_twosided.png");
+            bool chosen = false;
+            for (int other = 0; SendMessageW(sheet, PSM_INDEXTOPAGE, static_cast<WPARAM>(other), 0) != 0 && !chosen;
+                 ++other) {
+                machine::ui::Activate(sheet, other);
+                HWND otherWindow =
+                    reinterpret_cast<HWND>(SendMessageW(sheet, PSM_INDEXTOHWND, static_cast<WPARAM>(other), 0));
+                HWND pagesPerSheet = machine::ui::Item(otherWindow, kGoldenMultipleUpItem);
+                if (pagesPerSheet == nullptr) continue;
+                chosen = machine::ui::SelectItem(pagesPerSheet, kGoldenSixUp);
+                machine::ui::Pump();
+                EXPECT_TRUE(machine::ui::SelectItem(machine::ui::Item(otherWindow, kGoldenImageOrderItem),
+                                                    kGoldenTopToBottomThenLeft));
+                machine::ui::Pump();
+            }
+            ASSERT_TRUE(chosen) << "no page holds the pages per sheet";
+            machine::ui::Activate(sheet, page);
+            machine::ui::Pump();
+            ExpectLikeGolden(picture, "basic_sixup.png");
         }
         machine::ui::Cancel(sheet);
     });
