@@ -105,6 +105,16 @@ public:
     HRESULT StoreOption(const char* option, DWORD* status) override;
 };
 
+// The plug-in's collation, kept in its block, is the public devmode's
+// dmCollate too: a change of it goes on to the field.
+class CFeature_Collate : public CFeature_PlugIn {
+public:
+    using CFeature_PlugIn::CFeature_PlugIn;
+    HRESULT ApplyOptions(DEVMODEW* devmode, DWORD size, BOOL resolveConflicts, const PRINT_FEATURE_OPTION* pairs,
+                         DWORD count, DWORD* written, DWORD* status) override;
+    HRESULT StoreOption(const char* option, DWORD* status) override;
+};
+
 class CFeature_LogFont : public CFeature_PlugIn {
 public:
     CFeature_LogFont(IDeviceModelMgr* manager, CDeviceModelContainer* container, const char* keyword,

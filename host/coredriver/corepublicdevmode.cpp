@@ -192,6 +192,28 @@ std::string PageSizeOfFormName(IPrintCoreHelperPS* core, const DEVMODEW* devmode
     return {};
 }
 
+// The data file's page size of the devmode's marked paper: its number, as
+// an application sets it, names it first; a form name the data file knows
+// names it when the number names none. Empty when neither does.
+std::string PageSizeOfPublicPaper(HANDLE printer, IPrintCoreHelperPS* core, const DEVMODEW* devmode)
+{
+    std::string paper = PageSizeOfPaperNumber(printer, core, devmode);
+    if (paper.empty()) paper = PageSizeOfFormName(core, devmode);
+    return paper;
+}
+
+// The core's current settings take the option of the feature when it is
+// another than `now` gives and the feature offers it; true when they did.
+bool TakeOption(IPrintCoreHelperPS* core, const std::map<std::string, std::string>& now, const std::string& feature,
+                const std::string& option)
+{
+    const auto current = now.find(feature);
+    if (current == now.end() || current->second == option || !HasOption(core, feature.c_str(), option)) return false;
+    const PRINT_FEATURE_OPTION pair{feature.c_str(), option.c_str()};
+    DWORD written = 0, result = 0;
+    return core->SetOptions(nullptr, 0, FALSE, &pair, 1, &written, &result) == S_OK;
+}
+
 }  // namespace
 
 CoreOptions ReadCoreOptions(IPrintCoreHelper* core, const DEVMODEW* devmode, DWORD size)
@@ -294,18 +316,17 @@ void CoreFollowsPublicFields(HANDLE printer, IPrintCoreHelperPS* core, const DEV
     }
     if ((devmode->dmFields & DM_PRINTQUALITY) != 0 && devmode->dmPrintQuality > 0)
         wanted.emplace_back("Resolution", std::to_string(devmode->dmPrintQuality) + "dpi");
-    // The paper's number, as an application sets it, names the paper first;
-    // a form name the data file knows names it when the number names none.
-    std::string paper = PageSizeOfPaperNumber(printer, core, devmode);
-    if (paper.empty()) paper = PageSizeOfFormName(core, devmode);
+    const std::string paper = PageSizeOfPublicPaper(printer, core, devmode);
     if (!paper.empty()) wanted.emplace_back(kPaperFeature, paper);
-    for (const auto& [feature, option] : wanted) {
-        const auto current = now.find(feature);
-        if (current == now.end() || current->second == option || !HasOption(core, feature.c_str(), option)) continue;
-        const PRINT_FEATURE_OPTION pair{feature.c_str(), option.c_str()};
-        DWORD written = 0, result = 0;
-        core->SetOptions(nullptr, 0, FALSE, &pair, 1, &written, &result);
-    }
+    for (const auto& [feature, option] : wanted) TakeOption(core, now, feature, option);
+}
+
+bool CoreFollowsPublicPaper(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode)
+{
+    const std::string paper = PageSizeOfPublicPaper(printer, core, devmode);
+    if (paper.empty() || !TakeOption(core, ReadCoreOptions(core, nullptr, 0), kPaperFeature, paper)) return false;
+    FollowPaper(printer, core, devmode, paper);
+    return true;
 }
 
 void PaperFollowsCustomSize(IPrintCoreHelper* core, DEVMODEW* devmode, std::int32_t width, std::int32_t length)

@@ -47,6 +47,11 @@ void PublicFieldsFollowCore(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* 
 // custom size, or a form whose name is one of the data file's page sizes).
 // printer gives the spooler's forms.
 void CoreFollowsPublicFields(HANDLE printer, IPrintCoreHelperPS* core, const DEVMODEW* devmode);
+// The core's current page size takes the paper the devmode's marked public
+// fields name (a user interface wrote them itself: a size of the user's own
+// goes the custom size's road), and the public paper fields follow the page
+// size it took. False when the core's paper stays as it was.
+bool CoreFollowsPublicPaper(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode);
 
 // A new devmode takes the paper of the user's measure ("Letter" in U.S.
 // units, else "A4"), as the core picks it for a devmode it makes; the
