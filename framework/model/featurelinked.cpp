@@ -95,8 +95,8 @@ void LinkCollateToPublicDevmode(IDeviceModelMgr* manager, DEVMODEW* devmode, DWO
 // on to the public devmode (`link`, the zoom's by default).
 template <typename Store>
 HRESULT StoreLinkedSetting(CFeature_PlugIn& feature, IDeviceModelMgr* manager, DEVMODEW* devmode, DWORD size,
-                         const char* option, Store store,
-                         void (*link)(IDeviceModelMgr*, DEVMODEW*, DWORD) = LinkZoomToPublicDevmode)
+                           const char* option, Store store,
+                           void (*link)(IDeviceModelMgr*, DEVMODEW*, DWORD) = LinkZoomToPublicDevmode)
 {
     const char* before = nullptr;
     const HRESULT read = devmode != nullptr ? feature.CFeature_PlugIn::QueryOptionFromDevmode(devmode, size, &before)
@@ -410,40 +410,29 @@ HRESULT CFeature_SpecifyZoomValue::StoreOption(const char* option, DWORD* status
                             [&] { return CFeature_PlugIn::StoreOption(option, status); });
 }
 
-// --- ApplicationZoom.
+// --- ApplicationZoom and Collate.
 
-HRESULT CFeature_ApplicationZoom::ApplyOptions(DEVMODEW* devmode, DWORD size, BOOL resolveConflicts,
-                                               const PRINT_FEATURE_OPTION* pairs, DWORD count, DWORD* written,
-                                               DWORD* status)
-{
-    return StoreLinkedSetting(*this, Manager(), devmode, size, FirstOption(pairs, count), [&] {
-        return CFeature_PlugIn::ApplyOptions(devmode, size, resolveConflicts, pairs, count, written, status);
-    });
-}
-
-HRESULT CFeature_ApplicationZoom::StoreOption(const char* option, DWORD* status)
-{
-    return StoreLinkedSetting(*this, Manager(), nullptr, 0, option,
-                            [&] { return CFeature_PlugIn::StoreOption(option, status); });
-}
-
-// --- Collate.
-
-HRESULT CFeature_Collate::ApplyOptions(DEVMODEW* devmode, DWORD size, BOOL resolveConflicts,
-                                       const PRINT_FEATURE_OPTION* pairs, DWORD count, DWORD* written, DWORD* status)
+template <PublicFieldLink kLink>
+HRESULT CFeature_LinkedToPublicField<kLink>::ApplyOptions(DEVMODEW* devmode, DWORD size, BOOL resolveConflicts,
+                                                          const PRINT_FEATURE_OPTION* pairs, DWORD count,
+                                                          DWORD* written, DWORD* status)
 {
     return StoreLinkedSetting(
         *this, Manager(), devmode, size, FirstOption(pairs, count),
         [&] { return CFeature_PlugIn::ApplyOptions(devmode, size, resolveConflicts, pairs, count, written, status); },
-        LinkCollateToPublicDevmode);
+        kLink == PublicFieldLink::Zoom ? LinkZoomToPublicDevmode : LinkCollateToPublicDevmode);
 }
 
-HRESULT CFeature_Collate::StoreOption(const char* option, DWORD* status)
+template <PublicFieldLink kLink>
+HRESULT CFeature_LinkedToPublicField<kLink>::StoreOption(const char* option, DWORD* status)
 {
     return StoreLinkedSetting(
         *this, Manager(), nullptr, 0, option, [&] { return CFeature_PlugIn::StoreOption(option, status); },
-        LinkCollateToPublicDevmode);
+        kLink == PublicFieldLink::Zoom ? LinkZoomToPublicDevmode : LinkCollateToPublicDevmode);
 }
+
+template class CFeature_LinkedToPublicField<PublicFieldLink::Zoom>;
+template class CFeature_LinkedToPublicField<PublicFieldLink::Collate>;
 
 // --- LogFont.
 

@@ -232,12 +232,24 @@ enum class Road { WithoutBlock, DefaultBlock, AfterSheetOk };
 class ApplicationFieldsTest : public hosttest::SamplePrinterHostTest,
                               public testing::WithParamInterface<ApplicationField> {
 protected:
+    // The local form and the two base devmodes, the same for every row:
+    // made once for the build's tests, with the machine each command leaves.
     void SetUp() override
     {
         SamplePrinterHostTest::SetUp();
-        Output({"forms", kSamplePrinter, "add", "MyForm", "100", "150", "local"});
-        Output({"core-options", kSamplePrinter, "--devmode", File("without-block.dm"), "public:Copies=1"});
-        Output({"devmode", kSamplePrinter, "default", File("default-block.dm")});
+        std::string state;
+        const hosttest::KeptCommand commands[] = {
+            {.args = {"forms", kSamplePrinter, "add", "MyForm", "100", "150", "local"}},
+            {.args = {"core-options", kSamplePrinter, "--devmode", File("without-block.dm"), "public:Copies=1"},
+             .outputs = {File("without-block.dm")}},
+            {.args = {"devmode", kSamplePrinter, "default", File("default-block.dm")},
+             .outputs = {File("default-block.dm")}},
+        };
+        for (hosttest::KeptCommand command : commands) {
+            command.state = state;
+            const ProcessResult r = RunToKeptState("application-fields", command, state);
+            ASSERT_EQ(r.exitCode, 0) << command.args[0] << ": " << r.err;
+        }
     }
 
     // The base devmode of the road with the row's fields written into its
@@ -399,11 +411,16 @@ class HostileDevmodeTest : public hosttest::SamplePrinterHostTest,
 TEST_P(HostileDevmodeTest, WhatTheDevmodeAsksOutsideTheRangesOrCannotBeReadIsSaidAndThePublicFieldsStillWin)
 {
     const HostileDevmode& row = GetParam();
+    // The base devmode, the same for the rows of a kind: made once for the
+    // build's tests.
     const std::string base = File("base.dm");
+    hosttest::KeptCommand made{.args = {"core-options", kSamplePrinter, "--devmode", base, "public:Copies=1"},
+                               .outputs = {base}};
     if (row.damage == Damage::OlderPluginBlock || row.damage == Damage::ForeignPluginBlock)
-        Output({"set", kSamplePrinter, "wmName", "DRAFT", "--devmode", base});
-    else
-        Output({"core-options", kSamplePrinter, "--devmode", base, "public:Copies=1"});
+        made.args = {"set", kSamplePrinter, "wmName", "DRAFT", "--devmode", base};
+    std::string state;
+    const ProcessResult madeBase = RunToKeptState("hostile-devmode", made, state);
+    ASSERT_EQ(madeBase.exitCode, 0) << madeBase.err;
     const std::string devmode = File(std::string(row.name) + ".dm");
     WritePublicFields(base, devmode, row.values, nullptr, row.marks, 0);
     DamageDevmode(devmode, row.damage);
