@@ -237,11 +237,10 @@ void SettingsSession::BindDevmode(const std::string& printerName, const std::str
             inside ? std::vector<BYTE>(reinterpret_cast<const BYTE*>(block),
                                        reinterpret_cast<const BYTE*>(block) + block->size)
                    : std::vector<BYTE>();
-        devmode_ = inside ? WithPluginBlock(core_.get(), devmode_, kept.data(), static_cast<DWORD>(kept.size()))
-                          : WithPluginBlock(core_.get(), devmode_, nullptr, 0);
+        devmode_ = WithPluginBlock(core_.get(), devmode_, kept.empty() ? nullptr : kept.data(),
+                                   static_cast<DWORD>(kept.size()));
         devmode = reinterpret_cast<DEVMODEW*>(devmode_.data());
-        block = Kvpf::GetOemPrivateDevmode(devmode, Kvpf::kCorePostScript);
-        if (!inside) block = nullptr;
+        block = inside ? Kvpf::GetOemPrivateDevmode(devmode, Kvpf::kCorePostScript) : nullptr;
     }
     const bool found = block != nullptr && block->size >= Kvpf::kOemDevmodeHeaderSize &&
                        reinterpret_cast<const BYTE*>(block) + block->size <= devmode_.data() + devmode_.size();
