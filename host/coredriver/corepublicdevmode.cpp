@@ -51,6 +51,11 @@ constexpr FieldOption kDuplexOptions[] = {
 constexpr const char* kColourFeature = "ColorModel";
 constexpr const char* kGrayMode = "Gray";
 
+// The paper sources, numbered from DMBIN_USER in the data file's order as
+// the core's device capabilities number its bins.
+constexpr const char* kSourceFeature = "InputSlot";
+constexpr short kFirstSourceNumber = DMBIN_USER;
+
 constexpr const char* kPaperFeature = "PageSize";
 constexpr const char* kCustomPaper = "CustomPageSize";
 
@@ -258,6 +263,14 @@ void PublicFieldsFollowOptions(HANDLE printer, IPrintCoreHelperPS* core, DEVMODE
     };
     if (const std::string* paper = changed(kPaperFeature)) FollowPaper(printer, core, devmode, *paper);
     if (const std::string* duplex = changed(kDuplexFeature)) SetPublicDuplex(devmode, *duplex);
+    if (const std::string* source = changed(kSourceFeature)) {
+        const std::vector<std::string> sources = OptionsOf(core, kSourceFeature);
+        const auto at = std::find(sources.begin(), sources.end(), *source);
+        if (at != sources.end()) {
+            devmode->dmDefaultSource = static_cast<short>(kFirstSourceNumber + (at - sources.begin()));
+            devmode->dmFields |= DM_DEFAULTSOURCE;
+        }
+    }
     if (const std::string* colour = changed(kColourFeature)) {
         devmode->dmColor = static_cast<short>(*colour == kGrayMode ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR);
         devmode->dmFields |= DM_COLOR;
@@ -313,6 +326,11 @@ void CoreFollowsPublicFields(HANDLE printer, IPrintCoreHelperPS* core, const DEV
                     wanted.emplace_back(kColourFeature, mode);
                     break;
                 }
+    }
+    if ((devmode->dmFields & DM_DEFAULTSOURCE) != 0 && devmode->dmDefaultSource >= kFirstSourceNumber) {
+        const std::vector<std::string> sources = OptionsOf(core, kSourceFeature);
+        const auto index = static_cast<std::size_t>(devmode->dmDefaultSource - kFirstSourceNumber);
+        if (index < sources.size()) wanted.emplace_back(kSourceFeature, sources[index]);
     }
     if ((devmode->dmFields & DM_PRINTQUALITY) != 0 && devmode->dmPrintQuality > 0)
         wanted.emplace_back("Resolution", std::to_string(devmode->dmPrintQuality) + "dpi");

@@ -216,6 +216,10 @@ const ApplicationField kApplicationFields[] = {
     // The profile's default colour is black and white.
     {"Colour", {{offsetof(DEVMODEW, dmColor), DMCOLOR_COLOR}}, nullptr, DM_COLOR, 0,
      {hosttest::ColourInk(), hosttest::Request("%%BeginFeature: *ColorModel CMYK\r\n")}},
+    // The third of the data file's paper sources, Tray2, by the number the
+    // core's device capabilities give it.
+    {"SourceTray2", {{offsetof(DEVMODEW, dmDefaultSource), DMBIN_USER + 3}}, nullptr, DM_DEFAULTSOURCE, 0,
+     {hosttest::Request("%%BeginFeature: *InputSlot Tray2\r\n")}},
     {"Resolution1200",
      {{offsetof(DEVMODEW, dmPrintQuality), 1200}, {offsetof(DEVMODEW, dmYResolution), 1200}}, nullptr,
      DM_PRINTQUALITY | DM_YRESOLUTION, 0, {hosttest::Request("%%BeginFeature: *Resolution 1200dpi\r\n")}},
