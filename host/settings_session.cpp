@@ -22,6 +22,7 @@
 #include "host/printer_handle.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"
+#include "markedpublicfields.h"
 #include "modifydevmode.h"
 #include "preconfigdefaults.h"
 #include "printerdriversettings.h"
@@ -50,6 +51,9 @@ DWORD PrivateValuesSize(Kvpf::CPrinterContext& context)
                      devmodeKind.subtype2, true);
     return probe.GetRequiredSize();
 }
+
+// The paper-size feature's custom size.
+constexpr const char* kCustomPaperOption = "SpecifySize";
 
 // The settings kind read when settings are opened: the printer's data and
 // the user's stores; the devmode's own values stay as they are.
@@ -89,6 +93,24 @@ void MarkSetPublicFields(DEVMODEW* devmode, const DEVMODEW& before)
         if (std::memcmp(now + row->offset, old + row->offset, row->size) != 0) devmode->dmFields |= row->bit;
 }
 
+// The block's header is the one this driver version writes: its copies
+// agree with it and it carries this version.
+bool IsCurrentHeader(const Kvpf::OemPrivateDevmode& block)
+{
+    const DWORD version = block.version, versionCopy = block.versionCopy;
+    const DWORD signature = block.signature, signatureCopy = block.signatureCopy;
+    return signatureCopy == signature && version == versionCopy &&
+           version == Kvpf::CDevmodeHandler::GetDriverVersion();
+}
+
+std::string Hex(DWORD value)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string text = "0x";
+    for (int shift = 28; shift >= 0; shift -= 4) text += kDigits[(value >> shift) & 0xF];
+    return text;
+}
+
 }  // namespace
 
 SettingsSession::SettingsSession(const std::string& printerName, const std::string& devmodeFile,
@@ -106,7 +128,10 @@ SettingsSession::SettingsSession(const std::string& printerName, const std::stri
     coreUI_ = win::ScopedInterface<IPrintCoreUI2>(machine::CreateCoreUI());
     BindDevmode(printerName, devmodeFile, start);
     CopyCoreSettings(false);
-    if (newDevmode_)
+    // A devmode made here shows the core's settings; one given (a file, the
+    // user's default, an application's) is taken as the core driver takes
+    // it: its features follow the public fields the devmode marks.
+    if (newDevmode_ && !givenDevmode_)
         PublicFieldsFollowCore(printer_.get(), core_.get(), reinterpret_cast<DEVMODEW*>(devmode_.data()), nullptr);
     else
         host::CoreFollowsPublicFields(printer_.get(), core_.get(), reinterpret_cast<const DEVMODEW*>(devmode_.data()));
@@ -121,6 +146,9 @@ SettingsSession::SettingsSession(const std::string& printerName, const std::stri
     manager_->SetOemDevmode(Kvpf::GetOemPrivateDevmode(devmode, Kvpf::StoredKindOf(context_->Core())));
     manager_->SetPasswordKey(context_->GetPasswordKey());
     if (manager_->Initialize(1) != S_OK) throw HostError("the settings model of \"" + printerName + "\" does not start");
+    // The public fields as given: a new block's defaults (which reach the
+    // fields they are linked to) do not change what an application set.
+    const DEVMODEW given = *devmode;
     if (newDevmode_) {
         // A new private block starts from the description's defaults of
         // the features it keeps.
@@ -132,11 +160,17 @@ SettingsSession::SettingsSession(const std::string& printerName, const std::stri
         }
         // The defaults a user gets are the profile's where it chose some.
         Kvpf::ApplyPreConfiguredDefaults(*manager_, printer_.get());
+        if (givenDevmode_) *devmode = given;
     }
     if (!otherLayout_.empty()) {
-        // A block of an earlier description goes through the plug-in's
-        // conversion into the new block.
-        source_ += " (" + CarryOverBlock(printer_.get(), otherLayout_, devmode_) + ")";
+        // A block of an earlier description, or of another driver version,
+        // goes through the plug-in's conversion into the new block, as the
+        // plug-in's merge takes it when the devmode prints.
+        const std::string carried = CarryOverBlock(printer_.get(), otherLayout_, devmode_);
+        if (otherVersion_.empty())
+            source_ += " (" + carried + ")";
+        else
+            Say(otherVersion_);
         manager_->SetOemDevmode(Kvpf::GetOemPrivateDevmode(devmode, Kvpf::kCorePostScript));
     }
     // The printer's and the user's stored settings, as a sheet opens.
@@ -144,7 +178,16 @@ SettingsSession::SettingsSession(const std::string& printerName, const std::stri
     // A custom size an application put into a devmode's public fields
     // reaches the settings, as the plug-in takes it when its pages
     // initialise.
-    if (givenDevmode_) Kvpf::CModifyDevmode(manager_.get()).CopyCustomPageSize();
+    if (givenDevmode_) {
+        Kvpf::CModifyDevmode(manager_.get()).CopyCustomPageSize();
+        // The public fields the devmode marks win over the plug-in's values:
+        // over the defaults of a block made here (which went to the core's
+        // features too), and over a block written before an application
+        // changed the fields. What they ask outside a setting's range is
+        // brought into it, and said.
+        if (newDevmode_) host::CoreFollowsPublicFields(printer_.get(), core_.get(), devmode);
+        for (const std::string& note : Kvpf::TakeMarkedPublicFields(*manager_)) Say(note);
+    }
     manager_->EnsureCstHandler();
     data_.SetDeviceModelMgr(manager_.get());
     data_.SetCstHandler(manager_->GetCstHandler());
@@ -185,10 +228,36 @@ void SettingsSession::BindDevmode(const std::string& printerName, const std::str
     Kvpf::OemPrivateDevmode* block = Kvpf::GetOemPrivateDevmode(devmode, Kvpf::kCorePostScript);
     const bool inside = block != nullptr && block->size >= Kvpf::kOemDevmodeHeaderSize &&
                         reinterpret_cast<const BYTE*>(block) + block->size <= devmode_.data() + devmode_.size();
-    if (inside && HasOtherLayout(printer_.get(), devmode_)) {
+    if (givenDevmode_ && ReadCoreOptions(core_.get(), devmode, static_cast<DWORD>(devmode_.size())).empty()) {
+        // The core's data cannot be read: the core lays the devmode out again
+        // with its data at the defaults, which then follow the public fields
+        // the devmode marks; the plug-in's block is kept where it is found.
+        Say("the core driver's data in it cannot be read: the core's settings start from their defaults and the "
+            "public fields it marks" + std::string(inside ? "" : ", and the plug-in's settings from theirs"));
+        const std::vector<BYTE> kept =
+            inside ? std::vector<BYTE>(reinterpret_cast<const BYTE*>(block),
+                                       reinterpret_cast<const BYTE*>(block) + block->size)
+                   : std::vector<BYTE>();
+        devmode_ = WithPluginBlock(core_.get(), devmode_, kept.empty() ? nullptr : kept.data(),
+                                   static_cast<DWORD>(kept.size()));
+        devmode = reinterpret_cast<DEVMODEW*>(devmode_.data());
+        block = inside ? Kvpf::GetOemPrivateDevmode(devmode, Kvpf::kCorePostScript) : nullptr;
+    }
+    const bool found = block != nullptr && block->size >= Kvpf::kOemDevmodeHeaderSize &&
+                       reinterpret_cast<const BYTE*>(block) + block->size <= devmode_.data() + devmode_.size();
+    if (found && HasOtherLayout(printer_.get(), devmode_)) {
         otherLayout_ = devmode_;
-    } else if (inside && block->size >= Kvpf::kOemDevmodeHeaderSize + values) {
+    } else if (found && !IsCurrentHeader(*block)) {
+        otherLayout_ = devmode_;
+        otherVersion_ = "the plug-in's block is of another driver version or header (version " + Hex(block->version) +
+                        ", this driver's " + Hex(Kvpf::CDevmodeHandler::GetDriverVersion()) +
+                        "): its settings are what the plug-in's conversion carries over, the others their defaults";
+    } else if (found && block->size >= Kvpf::kOemDevmodeHeaderSize + values) {
         return;
+    } else if (!found && givenDevmode_ &&
+               devmode->dmDriverExtra > machine::CoreDevmodeSize(core_.get()) + Kvpf::kOemDevmodeHeaderSize) {
+        Say("the private block behind the core driver's data is not this driver's plug-in's: the plug-in's "
+            "settings start from their defaults");
     }
     // No private block of this description yet (a new devmode, or one the
     // core driver alone wrote): one is added behind the core's data, with
@@ -213,6 +282,10 @@ void SettingsSession::SyncDevmode()
     CopyCoreSettings(true);
     auto* devmode = reinterpret_cast<DEVMODEW*>(devmode_.data());
     PublicFieldsFollowCore(printer_.get(), core_.get(), devmode, &coreBefore_);
+    // A paper the plug-in wrote into the public fields itself (a local
+    // form's size) is the core's paper too, as the core takes a devmode's
+    // marked paper: a size of the user's own goes the custom size's road.
+    if (CoreFollowsPublicPaper(printer_.get(), core_.get(), devmode)) CopyCoreSettings(true);
     // The description's own "Collate" (kept in the plug-in's block) is the
     // collation the user chose; the job is collated by the public field.
     std::string collate;
@@ -220,10 +293,20 @@ void SettingsSession::SyncDevmode()
         if (const auto* collation = Kvpf::FindFieldOption(Kvpf::FindPublicField("Collate")->options, collate))
             devmode->dmCollate = static_cast<short>(collation->value);
     MarkSetPublicFields(devmode, publicBefore_);
+    // The custom size's width and length are the paper's while the custom
+    // size is the paper; a local form keeps its own size.
+    std::string paper;
     std::int32_t width = 0, length = 0;
-    if (manager_->GetOptionInt("CustomPageWidth", width) == S_OK &&
+    if (manager_->GetOptionA("PaperSize", paper) == S_OK && paper == kCustomPaperOption &&
+        manager_->GetOptionInt("CustomPageWidth", width) == S_OK &&
         manager_->GetOptionInt("CustomPageLength", length) == S_OK)
         PaperFollowsCustomSize(core_.get(), devmode, width, length);
+}
+
+void SettingsSession::Say(const std::string& note)
+{
+    notes_.push_back(note);
+    std::cerr << "drvhost: " << source_ << ": " << note << "\n";
 }
 
 bool SettingsSession::SetPublicField(const std::string& field, const std::string& option)

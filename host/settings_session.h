@@ -55,6 +55,10 @@ public:
     const Kvpf::CPrinterContext& Context() const { return *context_; }
     // Where the settings come from, for the report's first line.
     const std::string& Source() const { return source_; }
+    // What the devmode asked that the settings did not take as it was (a
+    // value outside a setting's range, a block that cannot be read), one
+    // sentence each; each was said on the error stream when it was found.
+    const std::vector<std::string>& Notes() const { return notes_; }
     // The manager's settings go back into the devmode file, or without one
     // into the user's own default devmode of the printer; raises HostError
     // when they cannot be written.
@@ -79,6 +83,8 @@ private:
     // The devmode takes the core's settings, and its public fields follow
     // the features that changed since it was read.
     void SyncDevmode();
+    // Keeps the note and says it on the error stream, naming the devmode.
+    void Say(const std::string& note);
 
     win::ScopedPrinter printer_;
     std::unique_ptr<Kvpf::CPrinterContext> context_;
@@ -96,7 +102,11 @@ private:
     // The devmode file as read when its block follows another layout of the
     // description: its values are carried over into the new block.
     std::vector<BYTE> otherLayout_;
+    // Why otherLayout_ holds a block of this layout: it is of another driver
+    // version or header (empty for a block of another layout).
+    std::string otherVersion_;
     std::string source_;
+    std::vector<std::string> notes_;
     std::unique_ptr<Kvpf::CDeviceModelMgr> manager_;
     std::unique_ptr<Kvpf::CResourceHandler> resources_;
     Kvpf::CDataMgr data_;

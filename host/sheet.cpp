@@ -15,6 +15,7 @@
 // (sheet_session.h).
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "host/test_points.h"
 #include "machine/coresheet.h"
 #include "machine/machine.h"
+#include "markedpublicfields.h"
 #include "machine/ui.h"
 #include "privatedevmode.h"
 #include "win/compstui.h"
@@ -107,6 +109,17 @@ int RunSheet(const Arguments& args, std::ostream& out)
         throw HostError("the sheet could not be made (" + std::to_string(answer) + ")" + why);
     }
     RequireScriptDone(session, out);
+    // What the plug-in did not take of the devmode as it was (a value
+    // brought into a setting's range), as it said it.
+    std::set<std::u16string> said;
+    const std::vector<std::u16string> debug = machine::DebugStrings();
+    const std::u16string prefix = machine::FromUtf8(Kvpf::kDevmodeNotePrefix);
+    for (std::size_t i = debugBefore; i < debug.size(); ++i)
+        if (debug[i].rfind(prefix, 0) == 0 && said.insert(debug[i]).second) {
+            std::string line = machine::ToUtf8(debug[i]);
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+            out << "Plug-in: " << line << "\n";
+        }
     const bool ok = answer == CPSUI_OK;
     // OK keeps the sheet's devmode: in the file given, else (the printing
     // preferences) as the user's default devmode that the next command and

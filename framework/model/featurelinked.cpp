@@ -12,6 +12,7 @@
 #include "featurefactory.h"
 #include "optionreads.h"
 #include "papergeometry.h"
+#include "routines/publicfields.h"
 #include "routines/queryroutines.h"
 #include "spooler/printerid.h"
 #include "support/convert.h"
@@ -74,18 +75,35 @@ void LinkZoomToPublicDevmode(IDeviceModelMgr* manager, DEVMODEW* devmode, DWORD 
     target->dmFields |= DM_SCALE;
 }
 
-// Stores an option of a zoom feature through `store`; a change of it goes
-// on to the public devmode.
+// The collation the plug-in keeps goes into the public devmode's dmCollate,
+// which the core driver collates the copies by, and the field counts. The
+// devmode is the one given, else the one the manager is bound to.
+void LinkCollateToPublicDevmode(IDeviceModelMgr* manager, DEVMODEW* devmode, DWORD size)
+{
+    if (manager == nullptr) return;
+    DEVMODEW* target = devmode != nullptr ? devmode : manager->GetPublicDevmode();
+    if (target == nullptr || target->dmSize < offsetof(DEVMODEW, dmCollate) + sizeof target->dmCollate) return;
+    std::string collate;
+    if (!ReadSetting(manager, devmode, size, "Collate", collate)) return;
+    const PublicFieldOption* option = FindFieldOption(FindPublicField("Collate")->options, collate);
+    if (option == nullptr) return;
+    target->dmCollate = static_cast<short>(option->value);
+    target->dmFields |= DM_COLLATE;
+}
+
+// Stores an option of a linked feature through `store`; a change of it goes
+// on to the public devmode (`link`, the zoom's by default).
 template <typename Store>
-HRESULT StoreZoomSetting(CFeature_PlugIn& feature, IDeviceModelMgr* manager, DEVMODEW* devmode, DWORD size,
-                         const char* option, Store store)
+HRESULT StoreLinkedSetting(CFeature_PlugIn& feature, IDeviceModelMgr* manager, DEVMODEW* devmode, DWORD size,
+                           const char* option, Store store,
+                           void (*link)(IDeviceModelMgr*, DEVMODEW*, DWORD) = LinkZoomToPublicDevmode)
 {
     const char* before = nullptr;
     const HRESULT read = devmode != nullptr ? feature.CFeature_PlugIn::QueryOptionFromDevmode(devmode, size, &before)
                                             : feature.CFeature_PlugIn::QueryOption(&before);
     const bool changed = FAILED(read) || before == nullptr || option == nullptr || std::strcmp(before, option) != 0;
     const HRESULT hr = store();
-    if (SUCCEEDED(hr) && changed) LinkZoomToPublicDevmode(manager, devmode, size);
+    if (SUCCEEDED(hr) && changed) link(manager, devmode, size);
     return hr;
 }
 
@@ -381,33 +399,40 @@ HRESULT CFeature_SpecifyZoomValue::ApplyOptions(DEVMODEW* devmode, DWORD size, B
                                                 const PRINT_FEATURE_OPTION* pairs, DWORD count, DWORD* written,
                                                 DWORD* status)
 {
-    return StoreZoomSetting(*this, Manager(), devmode, size, FirstOption(pairs, count), [&] {
+    return StoreLinkedSetting(*this, Manager(), devmode, size, FirstOption(pairs, count), [&] {
         return CFeature_PlugIn::ApplyOptions(devmode, size, resolveConflicts, pairs, count, written, status);
     });
 }
 
 HRESULT CFeature_SpecifyZoomValue::StoreOption(const char* option, DWORD* status)
 {
-    return StoreZoomSetting(*this, Manager(), nullptr, 0, option,
+    return StoreLinkedSetting(*this, Manager(), nullptr, 0, option,
                             [&] { return CFeature_PlugIn::StoreOption(option, status); });
 }
 
-// --- ApplicationZoom.
+// --- ApplicationZoom and Collate.
 
-HRESULT CFeature_ApplicationZoom::ApplyOptions(DEVMODEW* devmode, DWORD size, BOOL resolveConflicts,
-                                               const PRINT_FEATURE_OPTION* pairs, DWORD count, DWORD* written,
-                                               DWORD* status)
+template <PublicFieldLink kLink>
+HRESULT CFeature_LinkedToPublicField<kLink>::ApplyOptions(DEVMODEW* devmode, DWORD size, BOOL resolveConflicts,
+                                                          const PRINT_FEATURE_OPTION* pairs, DWORD count,
+                                                          DWORD* written, DWORD* status)
 {
-    return StoreZoomSetting(*this, Manager(), devmode, size, FirstOption(pairs, count), [&] {
-        return CFeature_PlugIn::ApplyOptions(devmode, size, resolveConflicts, pairs, count, written, status);
-    });
+    return StoreLinkedSetting(
+        *this, Manager(), devmode, size, FirstOption(pairs, count),
+        [&] { return CFeature_PlugIn::ApplyOptions(devmode, size, resolveConflicts, pairs, count, written, status); },
+        kLink == PublicFieldLink::Zoom ? LinkZoomToPublicDevmode : LinkCollateToPublicDevmode);
 }
 
-HRESULT CFeature_ApplicationZoom::StoreOption(const char* option, DWORD* status)
+template <PublicFieldLink kLink>
+HRESULT CFeature_LinkedToPublicField<kLink>::StoreOption(const char* option, DWORD* status)
 {
-    return StoreZoomSetting(*this, Manager(), nullptr, 0, option,
-                            [&] { return CFeature_PlugIn::StoreOption(option, status); });
+    return StoreLinkedSetting(
+        *this, Manager(), nullptr, 0, option, [&] { return CFeature_PlugIn::StoreOption(option, status); },
+        kLink == PublicFieldLink::Zoom ? LinkZoomToPublicDevmode : LinkCollateToPublicDevmode);
 }
+
+template class CFeature_LinkedToPublicField<PublicFieldLink::Zoom>;
+template class CFeature_LinkedToPublicField<PublicFieldLink::Collate>;
 
 // --- LogFont.
 
@@ -533,6 +558,7 @@ void RegisterLinkedFeatures(CFeatureRegistry& registry)
     registry.Register("FunctionSettings", MakePlugInFeature<CFeature_FunctionSettings>());
     registry.Register("SpecifyZoomValue", MakePlugInFeature<CFeature_SpecifyZoomValue>());
     registry.Register("ApplicationZoom", MakePlugInFeature<CFeature_ApplicationZoom>());
+    registry.Register("Collate", MakePlugInFeature<CFeature_Collate>());
     registry.Register("wmLogfont", MakePlugInFeature<CFeature_LogFont>());
 }
 

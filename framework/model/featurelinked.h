@@ -97,13 +97,22 @@ private:
     std::array<char, 16> zoom_{};
 };
 
-class CFeature_ApplicationZoom : public CFeature_PlugIn {
+// A feature kept in the plug-in's block whose change goes on to the public
+// devmode's field of it: the application's zoom to dmScale, the collation
+// to dmCollate.
+enum class PublicFieldLink { Zoom, Collate };
+
+template <PublicFieldLink kLink>
+class CFeature_LinkedToPublicField : public CFeature_PlugIn {
 public:
     using CFeature_PlugIn::CFeature_PlugIn;
     HRESULT ApplyOptions(DEVMODEW* devmode, DWORD size, BOOL resolveConflicts, const PRINT_FEATURE_OPTION* pairs,
                          DWORD count, DWORD* written, DWORD* status) override;
     HRESULT StoreOption(const char* option, DWORD* status) override;
 };
+
+using CFeature_ApplicationZoom = CFeature_LinkedToPublicField<PublicFieldLink::Zoom>;
+using CFeature_Collate = CFeature_LinkedToPublicField<PublicFieldLink::Collate>;
 
 class CFeature_LogFont : public CFeature_PlugIn {
 public:

@@ -7,9 +7,11 @@
 #include "coreguard.h"
 #include "devicemodelmgr.h"
 #include "dmliteaccess.h"
+#include "markedpublicfields.h"
 #include "privatedevmode.h"
 #include "routines/publicfields.h"
 #include "support/convert.h"
+#include "win/debugapi.h"
 
 namespace Kvpf {
 namespace {
@@ -112,6 +114,13 @@ bool CModifyDevmode::ApplyFromDevmode()
     } else {
         ok = false;
     }
+    // The fields an application marks (its collation, zoom, copies, a local
+    // form by name, a custom size within range) win over the plug-in's own
+    // values; what was brought into a range is said on the debug output.
+    // Taken once, they agree with the settings at every later opening.
+    if (manager_ != nullptr)
+        for (const std::string& note : TakeMarkedPublicFields(*manager_))
+            OutputDebugStringW(Utf8ToWide(std::string(kDevmodeNotePrefix) + note + "\n").c_str());
     ok = CopyCustomPageSize() && ok;
     ok = RefreshPaperSize() && ok;
     return ok;

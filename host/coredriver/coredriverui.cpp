@@ -187,8 +187,13 @@ void CoreDriverUI::EndSheetDevmode(std::vector<BYTE>& devmode)
 {
     if (!helper_) return;
     auto* edited = reinterpret_cast<DEVMODEW*>(devmode.data());
-    CopyCoreOptions(helper_.get(), nullptr, 0, edited, static_cast<DWORD>(devmode.size()));
+    const auto size = static_cast<DWORD>(devmode.size());
+    CopyCoreOptions(helper_.get(), nullptr, 0, edited, size);
     PublicFieldsFollowCore(printer_, helper_.get(), edited, &sheetStart_);
+    // The paper the plug-in wrote into the public fields itself (a size of
+    // the user's own) is validated as every devmode the user interface
+    // hands back: the core's page size takes it.
+    if (CoreFollowsPublicPaper(printer_, helper_.get(), edited)) CopyCoreOptions(helper_.get(), nullptr, 0, edited, size);
 }
 
 }  // namespace host::coredriver

@@ -51,6 +51,11 @@ constexpr FieldOption kDuplexOptions[] = {
 constexpr const char* kColourFeature = "ColorModel";
 constexpr const char* kGrayMode = "Gray";
 
+// The paper sources, numbered from DMBIN_USER in the data file's order as
+// the core's device capabilities number its bins.
+constexpr const char* kSourceFeature = "InputSlot";
+constexpr short kFirstSourceNumber = DMBIN_USER;
+
 constexpr const char* kPaperFeature = "PageSize";
 constexpr const char* kCustomPaper = "CustomPageSize";
 
@@ -192,6 +197,28 @@ std::string PageSizeOfFormName(IPrintCoreHelperPS* core, const DEVMODEW* devmode
     return {};
 }
 
+// The data file's page size of the devmode's marked paper: its number, as
+// an application sets it, names it first; a form name the data file knows
+// names it when the number names none. Empty when neither does.
+std::string PageSizeOfPublicPaper(HANDLE printer, IPrintCoreHelperPS* core, const DEVMODEW* devmode)
+{
+    std::string paper = PageSizeOfPaperNumber(printer, core, devmode);
+    if (paper.empty()) paper = PageSizeOfFormName(core, devmode);
+    return paper;
+}
+
+// The core's current settings take the option of the feature when it is
+// another than `now` gives and the feature offers it; true when they did.
+bool TakeOption(IPrintCoreHelperPS* core, const std::map<std::string, std::string>& now, const std::string& feature,
+                const std::string& option)
+{
+    const auto current = now.find(feature);
+    if (current == now.end() || current->second == option || !HasOption(core, feature.c_str(), option)) return false;
+    const PRINT_FEATURE_OPTION pair{feature.c_str(), option.c_str()};
+    DWORD written = 0, result = 0;
+    return core->SetOptions(nullptr, 0, FALSE, &pair, 1, &written, &result) == S_OK;
+}
+
 }  // namespace
 
 CoreOptions ReadCoreOptions(IPrintCoreHelper* core, const DEVMODEW* devmode, DWORD size)
@@ -236,6 +263,14 @@ void PublicFieldsFollowOptions(HANDLE printer, IPrintCoreHelperPS* core, DEVMODE
     };
     if (const std::string* paper = changed(kPaperFeature)) FollowPaper(printer, core, devmode, *paper);
     if (const std::string* duplex = changed(kDuplexFeature)) SetPublicDuplex(devmode, *duplex);
+    if (const std::string* source = changed(kSourceFeature)) {
+        const std::vector<std::string> sources = OptionsOf(core, kSourceFeature);
+        const auto at = std::find(sources.begin(), sources.end(), *source);
+        if (at != sources.end()) {
+            devmode->dmDefaultSource = static_cast<short>(kFirstSourceNumber + (at - sources.begin()));
+            devmode->dmFields |= DM_DEFAULTSOURCE;
+        }
+    }
     if (const std::string* colour = changed(kColourFeature)) {
         devmode->dmColor = static_cast<short>(*colour == kGrayMode ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR);
         devmode->dmFields |= DM_COLOR;
@@ -292,20 +327,24 @@ void CoreFollowsPublicFields(HANDLE printer, IPrintCoreHelperPS* core, const DEV
                     break;
                 }
     }
+    if ((devmode->dmFields & DM_DEFAULTSOURCE) != 0 && devmode->dmDefaultSource >= kFirstSourceNumber) {
+        const std::vector<std::string> sources = OptionsOf(core, kSourceFeature);
+        const auto index = static_cast<std::size_t>(devmode->dmDefaultSource - kFirstSourceNumber);
+        if (index < sources.size()) wanted.emplace_back(kSourceFeature, sources[index]);
+    }
     if ((devmode->dmFields & DM_PRINTQUALITY) != 0 && devmode->dmPrintQuality > 0)
         wanted.emplace_back("Resolution", std::to_string(devmode->dmPrintQuality) + "dpi");
-    // The paper's number, as an application sets it, names the paper first;
-    // a form name the data file knows names it when the number names none.
-    std::string paper = PageSizeOfPaperNumber(printer, core, devmode);
-    if (paper.empty()) paper = PageSizeOfFormName(core, devmode);
+    const std::string paper = PageSizeOfPublicPaper(printer, core, devmode);
     if (!paper.empty()) wanted.emplace_back(kPaperFeature, paper);
-    for (const auto& [feature, option] : wanted) {
-        const auto current = now.find(feature);
-        if (current == now.end() || current->second == option || !HasOption(core, feature.c_str(), option)) continue;
-        const PRINT_FEATURE_OPTION pair{feature.c_str(), option.c_str()};
-        DWORD written = 0, result = 0;
-        core->SetOptions(nullptr, 0, FALSE, &pair, 1, &written, &result);
-    }
+    for (const auto& [feature, option] : wanted) TakeOption(core, now, feature, option);
+}
+
+bool CoreFollowsPublicPaper(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode)
+{
+    const std::string paper = PageSizeOfPublicPaper(printer, core, devmode);
+    if (paper.empty() || !TakeOption(core, ReadCoreOptions(core, nullptr, 0), kPaperFeature, paper)) return false;
+    FollowPaper(printer, core, devmode, paper);
+    return true;
 }
 
 void PaperFollowsCustomSize(IPrintCoreHelper* core, DEVMODEW* devmode, std::int32_t width, std::int32_t length)

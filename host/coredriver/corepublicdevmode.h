@@ -5,7 +5,9 @@
 // kept in step with the core's features as the core keeps them: the paper
 // (dmPaperSize, dmFormName, dmPaperWidth, dmPaperLength and their dmFields
 // bits) follows PageSize, dmDuplex follows Duplex, dmColor ColorModel,
-// dmPrintQuality and dmYResolution Resolution; and back, a public field the
+// dmDefaultSource InputSlot (its options numbered from DMBIN_USER, as the
+// core's device capabilities number the bins), dmPrintQuality and
+// dmYResolution Resolution; and back, a public field the
 // devmode marks in dmFields selects its feature's option, the paper by its
 // number (a custom size by its width and length), else by its form's name.
 #pragma once
@@ -43,10 +45,16 @@ void PublicFieldsFollowOptions(HANDLE printer, IPrintCoreHelperPS* core, DEVMODE
 void PublicFieldsFollowCore(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode, const CoreOptions* before);
 
 // The core's current settings take the options the devmode's marked public
-// fields name (duplex, colour, resolution, and the paper: its number, a
-// custom size, or a form whose name is one of the data file's page sizes).
+// fields name (duplex, colour, paper source, resolution, and the paper: its
+// number, a custom size, or a form whose name is one of the data file's page
+// sizes).
 // printer gives the spooler's forms.
 void CoreFollowsPublicFields(HANDLE printer, IPrintCoreHelperPS* core, const DEVMODEW* devmode);
+// The core's current page size takes the paper the devmode's marked public
+// fields name (a user interface wrote them itself: a size of the user's own
+// goes the custom size's road), and the public paper fields follow the page
+// size it took. False when the core's paper stays as it was.
+bool CoreFollowsPublicPaper(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode);
 
 // A new devmode takes the paper of the user's measure ("Letter" in U.S.
 // units, else "A4"), as the core picks it for a devmode it makes; the

@@ -816,8 +816,15 @@ std::vector<BYTE> BuildCoreDevmode(IPrintCoreHelper* core, const DEVMODEW* from,
     std::vector<BYTE> bytes(sizeof(DEVMODEW) + coreSize);
     auto* devmode = reinterpret_cast<DEVMODEW*>(bytes.data());
     state->InitDevmode(devmode, static_cast<DWORD>(bytes.size()));
-    const bool ours = from != nullptr && from->dmSize == sizeof(DEVMODEW) && state->HoldsSettings(from);
-    if (ours) std::memcpy(bytes.data(), from, bytes.size());
+    // A devmode whose core data this core cannot read (another driver's,
+    // or damaged) still gives its public part, which the core validates as
+    // an application's; its own data starts at the defaults.
+    const bool publicPart = from != nullptr && from->dmSize == sizeof(DEVMODEW);
+    if (publicPart && state->HoldsSettings(from)) {
+        std::memcpy(bytes.data(), from, bytes.size());
+    } else if (publicPart) {
+        std::memcpy(bytes.data(), from, sizeof(DEVMODEW));
+    }
     devmode = reinterpret_cast<DEVMODEW*>(bytes.data());
     devmode->dmDriverExtra = static_cast<WORD>(coreSize + blockSize);
     const auto* first = static_cast<const BYTE*>(block);

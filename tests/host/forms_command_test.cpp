@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "job_effects.h"
 #include "sample_host_fixture.h"
 
 namespace {
@@ -35,6 +36,75 @@ TEST_F(FormsCommandTest, LocalFormInMillimetresBecomesAPaperSizeOption)
 
     const std::string set = Output({"set", kSamplePrinter, "PaperSize", "KVL_1", "--devmode", io_ + "/photo.dm"});
     EXPECT_NE(set.find("dmPaperSize=256 PaperWidth=1000 PaperLength=1500"), std::string::npos) << set;
+}
+
+// A local form of 100 x 150 mm prints on its own paper, 283 x 425 points,
+// on every road a person chooses it by, and going to and from it, or to and
+// from a custom size (5 x 7 in, 360 x 504), keeps each one's size; the core
+// driver's settings show the form's size as the plug-in's do.
+TEST_F(FormsCommandTest, ALocalFormPrintsItsOwnSizeOnEveryRoad)
+{
+    Output({"setting", "measure", "0"});
+    Output({"forms", kSamplePrinter, "add", "MyForm", "100", "150", "local"});
+    Output({"set-value", kSamplePrinter, "CustomPageWidth", "1270"});
+    Output({"set-value", kSamplePrinter, "CustomPageLength", "1778"});
+    struct Step {
+        const char* road;
+        std::vector<std::vector<std::string>> commands;  // run before the print
+        std::vector<std::string> printSets;              // print --set
+        int width, height;                               // the printed paper, in points
+        const char* plugInPaper;                         // PaperSize after the print's settings
+    };
+    const std::string script = File("form-script.txt");
+    WriteHostFile(script, "select CMB_T013_PaperSize MyForm (100 x 150 mm)\nok\n");
+    const Step steps[] = {
+        {"set", {{"set", kSamplePrinter, "PaperSize", "KVL_1"}}, {}, 283, 425, "KVL_1"},
+        {"the stored devmode that carries it", {}, {}, 283, 425, "KVL_1"},
+        {"set to the custom size from it", {{"set", kSamplePrinter, "PaperSize", "SpecifySize"}}, {}, 360, 504,
+         "SpecifySize"},
+        {"set back from the custom size", {{"set", kSamplePrinter, "PaperSize", "KVL_1"}}, {}, 283, 425, "KVL_1"},
+        {"print --set over a stored devmode that carries it", {}, {"PaperSize=KVL_1"}, 283, 425, "KVL_1"},
+        {"favorite load",
+         {{"favorite", kSamplePrinter, "save", "Form"},
+          {"set", kSamplePrinter, "PaperSize", "A5"},
+          {"favorite", kSamplePrinter, "load", "Form"}},
+         {},
+         283,
+         425,
+         "KVL_1"},
+        {"set to A5 from it", {{"set", kSamplePrinter, "PaperSize", "A5"}}, {}, 420, 595, "A5"},
+        {"print --set from A5", {}, {"PaperSize=KVL_1"}, 283, 425, "KVL_1"},
+        {"the sheet's Basic tab", {{"sheet", kSamplePrinter, "document", "--script", script}}, {}, 283, 425, "KVL_1"},
+    };
+    for (const Step& step : steps) {
+        for (const std::vector<std::string>& command : step.commands) Output(command);
+        std::vector<std::string> print = {"print", kSamplePrinter,
+                                          std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps",
+                                          File("form.ps")};
+        for (const std::string& set : step.printSets) print.insert(print.end(), {"--set", set});
+        Output(print);
+        const hosttest::DrawnJob drawn = hosttest::DrawJob(ReadHostFile(File("form.ps")), File("form-drawn"));
+        const std::string unmet =
+            hosttest::UnmetEffect(hosttest::PaperOf(step.width, step.height), "", drawn, drawn);
+        EXPECT_EQ(unmet, "") << step.road;
+        if (!step.printSets.empty()) continue;
+        // The settings the next job starts from: the plug-in's paper, and the
+        // core driver's page size with its public fields.
+        EXPECT_NE(Output({"options", kSamplePrinter, "PaperSize"}).find(std::string("(list): ") + step.plugInPaper +
+                                                                         "  ["),
+                  std::string::npos)
+            << step.road;
+        const std::string core = Output({"core-options", kSamplePrinter});
+        const bool form = std::string(step.plugInPaper) == "KVL_1";
+        if (form || std::string(step.plugInPaper) == "SpecifySize") {
+            EXPECT_NE(core.find("  PageSize \"Paper Size\": CustomPageSize  ["), std::string::npos) << step.road;
+            EXPECT_NE(core.find("  dmFormName: (none)\n"), std::string::npos) << step.road;
+            EXPECT_NE(core.find(form ? "  PaperWidth: 1000\n" : "  PaperWidth: 1270\n"), std::string::npos)
+                << step.road << core;
+        } else {
+            EXPECT_NE(core.find("  dmFormName: A5\n"), std::string::npos) << step.road << core;
+        }
+    }
 }
 
 TEST_F(FormsCommandTest, ALocalFormStaysSelectedWhenAnEarlierFormIsDeleted)

@@ -201,6 +201,34 @@ TEST_P(CoreDevmodeTest, DevmodeWithoutUsableCorePrivateDataIsRefused)
     }
 }
 
+// A devmode the core lays out again for its plug-in keeps its public part
+// also when the core cannot read its own data there (the core validates
+// the public fields as an application's); its data then starts at the
+// defaults, with the plug-in's block behind it.
+TEST_P(CoreDevmodeTest, DevmodeLaidOutAgainKeepsThePublicPartOfDataTheCoreCannotRead)
+{
+    const CoreCase& c = GetParam();
+    auto core = MakeCore();
+    ASSERT_TRUE(core);
+    std::vector<BYTE> given = DevmodeFor(core.get());
+    auto* devmode = reinterpret_cast<DEVMODEW*>(given.data());
+    ASSERT_EQ(Set(core.get(), c.feature, c.otherOption, devmode, static_cast<DWORD>(given.size())), S_OK);
+    devmode->dmCopies = 7;
+    devmode->dmFields |= DM_COPIES;
+    given[sizeof(DEVMODEW)] = 'X';
+    const BYTE block[12] = {12, 0, 0, 0, 'S', 'I', 'G', 'N', 1, 2, 3, 4};
+    const std::vector<BYTE> laidOut = machine::BuildCoreDevmode(core.get(), devmode, block, sizeof block);
+    ASSERT_EQ(laidOut.size(), sizeof(DEVMODEW) + machine::CoreDevmodeSize(core.get()) + sizeof block);
+    const auto* out = reinterpret_cast<const DEVMODEW*>(laidOut.data());
+    EXPECT_EQ(out->dmCopies, 7);
+    EXPECT_NE(out->dmFields & DM_COPIES, 0u);
+    EXPECT_EQ(out->dmDriverExtra, machine::CoreDevmodeSize(core.get()) + sizeof block);
+    EXPECT_EQ(Option(core.get(), c.feature, out, static_cast<DWORD>(laidOut.size())), c.defaultOption);
+    EXPECT_EQ(std::memcmp(laidOut.data() + sizeof(DEVMODEW) + machine::CoreDevmodeSize(core.get()), block,
+                          sizeof block),
+              0);
+}
+
 // The mark of settings made from a print ticket travels in the devmode like
 // a feature, without being one.
 TEST_P(CoreDevmodeTest, PrintTicketMarkIsKeptInTheDevmodeButNotListed)

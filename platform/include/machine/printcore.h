@@ -74,7 +74,9 @@ PLATFORM_API bool InitCoreDevmode(IPrintCoreHelper* core, DEVMODEW* devmode, DWO
 
 // A devmode as the core lays it out for its plug-in: the public part and
 // the core's private data taken from `from` when that devmode carries this
-// core's data (else a devmode at the core's defaults), then the plug-in's
+// core's data (a devmode whose core data the core cannot read gives its
+// public part, with the core's data at the defaults; none at all: a devmode
+// at the core's defaults), then the plug-in's
 // private block of blockSize bytes (none for 0) right behind the core's
 // data, where the size field of the core's data points. dmDriverExtra
 // counts both. Empty when the object is not one of these cores or the

@@ -19,6 +19,7 @@
 #include "machine/machine.h"
 #include "e2e/print_fixture.h"
 #include "support/case_name.h"
+#include "win/devmode.h"
 #include "win/gdi.h"
 
 namespace {
@@ -104,6 +105,27 @@ TEST_F(CoreDriverTest, DrivesThePluginInTheCoreDriversOrder)
     }
     expected.insert(expected.end(), {"Command 6", "Command 20", "DrvEndDoc 0", "DisablePDEV", "DisableDriver"});
     EXPECT_EQ(Calls(), expected);
+}
+
+// Core data the core cannot read (its signature damaged) is said, and the
+// job takes the core's defaults with the public fields the devmode marks
+// over them, as the core validates an application's devmode.
+TEST_F(CoreDriverTest, ADevmodeWhoseCoreDataCannotBeReadIsSaidAndItsMarkedFieldsPrint)
+{
+    host::coredriver::PrintRequest request = Request({}, letter_);
+    auto* devmode = reinterpret_cast<DEVMODEW*>(request.devmode.data());
+    constexpr short kLegalPaper = 5;
+    devmode->dmPaperSize = kLegalPaper;
+    devmode->dmDuplex = DMDUP_HORIZONTAL;
+    devmode->dmFields = (devmode->dmFields | DM_PAPERSIZE | DM_DUPLEX) & ~DM_FORMNAME;
+    request.devmode[devmode->dmSize] = 'X';
+    const Job job = Print(request);
+    ASSERT_TRUE(job.result.failure.empty()) << job.result.failure;
+    ASSERT_EQ(job.result.notes.size(), 1u);
+    EXPECT_NE(job.result.notes.front().find("the devmode's core data cannot be read"), std::string::npos)
+        << job.result.notes.front();
+    EXPECT_NE(job.spool.find("%%BeginFeature: *PageSize Legal\r\n"), std::string::npos);
+    EXPECT_NE(job.spool.find("%%BeginFeature: *Duplex DuplexTumble\r\n"), std::string::npos);
 }
 
 TEST_F(CoreDriverTest, WritesTheDocumentInsideItsOwnStructure)

@@ -1,0 +1,185 @@
+#include "markedpublicfields.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "devicemodelmgr.h"
+#include "feature.h"
+#include "featurepaper.h"
+#include "forms.h"
+#include "routines/publicfields.h"
+#include "support/convert.h"
+#include "win/devmode.h"
+
+namespace Kvpf {
+namespace {
+
+class MarkedFields {
+public:
+    MarkedFields(CDeviceModelMgr& manager, DEVMODEW& devmode) : manager_(manager), devmode_(devmode) {}
+
+    bool Marked(DWORD bit) const { return (devmode_.dmFields & bit) != 0; }
+
+    // The value brought into the feature's range (the value itself when the
+    // feature has none); a value outside it is said.
+    std::int32_t WithinRange(const char* field, const char* feature, std::int32_t value)
+    {
+        std::int64_t lowest = 0, highest = 0;
+        CFeature* found = manager_.FindFeature(feature);
+        if (found == nullptr || !found->GetNumberRange(lowest, highest)) return value;
+        const auto taken = static_cast<std::int32_t>(std::clamp<std::int64_t>(value, lowest, highest));
+        if (taken != value)
+            Say(std::string(field) + " " + std::to_string(value) + " is no value of " + feature +
+                " (a whole number from " + std::to_string(lowest) + " to " + std::to_string(highest) + "): " +
+                std::to_string(taken) + " is taken");
+        return taken;
+    }
+
+    std::string Option(const char* feature)
+    {
+        std::string option;
+        if (manager_.GetOptionA(feature, option) != S_OK) option.clear();
+        return option;
+    }
+
+    // Sets the feature when it holds another option; a refusal is said.
+    void Take(const char* field, const char* feature, const std::string& option)
+    {
+        if (Option(feature) == option) return;
+        if (manager_.SetOptionA(feature, option) != S_OK || Option(feature) != option)
+            Say(std::string(field) + " asks " + feature + " " + option + ", which the settings do not take: " +
+                feature + " stays " + Option(feature));
+    }
+
+    void Say(std::string note) { notes_.push_back(std::move(note)); }
+
+    void Copies()
+    {
+        if (!Marked(DM_COPIES)) return;
+        devmode_.dmCopies = static_cast<short>(WithinRange("dmCopies", "Copies", devmode_.dmCopies));
+    }
+
+    void Collate()
+    {
+        if (!Marked(DM_COLLATE)) return;
+        const PublicFieldOption* option =
+            FindFieldValue(FindPublicField("Collate")->options, devmode_.dmCollate);
+        if (option == nullptr) {
+            Say("dmCollate " + std::to_string(devmode_.dmCollate) + " is no value of Collate (" +
+                std::to_string(DMCOLLATE_FALSE) + " off, " + std::to_string(DMCOLLATE_TRUE) + " on): Collate stays " +
+                Option("Collate"));
+            return;
+        }
+        Take("dmCollate", "Collate", option->option);
+    }
+
+    // The application's scale is the zoom it sets: the application's zoom
+    // on at that percent (100 with the application's zoom off is the same
+    // pages as they are).
+    void Scale()
+    {
+        if (!Marked(DM_SCALE)) return;
+        const std::int32_t scale = WithinRange("dmScale", "SpecifyZoomValue", devmode_.dmScale);
+        devmode_.dmScale = static_cast<short>(scale);
+        if (Option("ApplicationZoom") == "Off" && scale == 100) return;
+        Take("dmScale", "ApplicationZoom", "On");
+        Take("dmScale", "SpecifyZoomValue", std::to_string(scale));
+    }
+
+    void Orientation()
+    {
+        if (!Marked(DM_ORIENTATION)) return;
+        if (FindFieldValue(FindPublicField("Orientation")->options, devmode_.dmOrientation) != nullptr) return;
+        Say("dmOrientation " + std::to_string(devmode_.dmOrientation) + " is no value of Orientation (" +
+            std::to_string(DMORIENT_PORTRAIT) + " portrait, " + std::to_string(DMORIENT_LANDSCAPE) +
+            " landscape): portrait is taken");
+        devmode_.dmOrientation = DMORIENT_PORTRAIT;
+    }
+
+    void Resolution()
+    {
+        if (!Marked(DM_PRINTQUALITY) || devmode_.dmPrintQuality <= 0) return;
+        std::vector<std::string> options;
+        if (manager_.EnumOptionsToVector("Resolution", options, 0) != S_OK || options.empty()) return;
+        const std::string asked = std::to_string(devmode_.dmPrintQuality) + "dpi";
+        if (std::find(options.begin(), options.end(), asked) != options.end()) return;
+        std::string listed;
+        for (const std::string& option : options) listed += (listed.empty() ? "" : " ") + option;
+        Say("dmPrintQuality " + std::to_string(devmode_.dmPrintQuality) + " is no resolution of the printer (" +
+            listed + "): Resolution stays " + Option("Resolution"));
+    }
+
+    // A local form, which the user keeps for the plug-in alone, is named by
+    // its form name: the paper is that form, whatever the number says of a
+    // size of the user's own.
+    void LocalFormByName()
+    {
+        if (!Marked(DM_FORMNAME) || devmode_.dmFormName[0] == 0) return;
+        if (Marked(DM_PAPERSIZE) && devmode_.dmPaperSize != kUserPaperId && devmode_.dmPaperSize > 0) return;
+        const std::u16string name(devmode_.dmFormName,
+                                  std::find(devmode_.dmFormName, devmode_.dmFormName + CCHFORMNAME, u'\0'));
+        std::vector<std::string> options;
+        if (manager_.EnumOptionsToVector("PaperSize", options, kPaperLocalForms) != S_OK) return;
+        for (const std::string& option : options) {
+            DWORD type = 0, size = 0;
+            const BYTE* data = nullptr;
+            std::int32_t kind = 0;
+            if (manager_.GetOptionAttribute("PaperSize", option.c_str(), "FormType", &type, &data, &size) != S_OK ||
+                data == nullptr || size < sizeof kind)
+                continue;
+            std::memcpy(&kind, data, sizeof kind);
+            if (kind != kFormLocal) continue;
+            if (manager_.GetOptionAttribute("PaperSize", option.c_str(), "FormName", &type, &data, &size) != S_OK ||
+                data == nullptr)
+                continue;
+            std::u16string form(reinterpret_cast<const char16_t*>(data), size / sizeof(char16_t));
+            form.resize(std::min(form.find(u'\0'), form.size()));
+            if (form != name) continue;
+            Take("dmFormName", "PaperSize", option);
+            return;
+        }
+    }
+
+    // A custom size the application gives by its width and length, within
+    // the sizes the printer takes.
+    void CustomSize()
+    {
+        constexpr DWORD kSize = DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH;
+        if ((devmode_.dmFields & kSize) != kSize || devmode_.dmPaperSize != kUserPaperId ||
+            devmode_.dmPaperWidth <= 0 || devmode_.dmPaperLength <= 0 || Option("PaperSize") != "SpecifySize")
+            return;
+        const std::int32_t width = WithinRange("dmPaperWidth", "CustomPageWidth", devmode_.dmPaperWidth);
+        const std::int32_t length = WithinRange("dmPaperLength", "CustomPageLength", devmode_.dmPaperLength);
+        devmode_.dmPaperWidth = static_cast<short>(width);
+        devmode_.dmPaperLength = static_cast<short>(length);
+        Take("dmPaperWidth", "CustomPageWidth", std::to_string(width));
+        Take("dmPaperLength", "CustomPageLength", std::to_string(length));
+    }
+
+    std::vector<std::string> Notes() { return std::move(notes_); }
+
+private:
+    CDeviceModelMgr& manager_;
+    DEVMODEW& devmode_;
+    std::vector<std::string> notes_;
+};
+
+}  // namespace
+
+std::vector<std::string> TakeMarkedPublicFields(CDeviceModelMgr& manager)
+{
+    DEVMODEW* devmode = manager.GetPublicDevmode();
+    if (devmode == nullptr || devmode->dmSize < sizeof(DEVMODEW)) return {};
+    MarkedFields marked(manager, *devmode);
+    marked.LocalFormByName();
+    marked.CustomSize();
+    marked.Orientation();
+    marked.Copies();
+    marked.Collate();
+    marked.Scale();
+    marked.Resolution();
+    return marked.Notes();
+}
+
+}  // namespace Kvpf
