@@ -42,8 +42,8 @@ struct StagedFile {
 // with the sanitizers), and refused by its size before it is read.
 inline constexpr std::uint64_t kMaxDriverFileBytes = std::uint64_t{256} << 20;
 // The most bytes the files of a driver may hold together: the sample
-// driver's come to near 120 MB built with the sanitizers (near 35 MB
-// without), so this is four times what a driver needs and room for two
+// driver's come to near 110 MB built with the sanitizers (near 35 MB
+// without), so this is over four times what a driver needs and room for two
 // files of the largest size; checked as the files are come to, by their
 // sizes, before any is read.
 inline constexpr std::uint64_t kMaxDriverBytes = std::uint64_t{512} << 20;
