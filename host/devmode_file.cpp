@@ -169,13 +169,24 @@ void WriteUserDevmode(HANDLE printer, const std::vector<BYTE>& devmode)
 
 std::vector<BYTE> ReadDevmodeFile(const std::string& path)
 {
-    const std::string read =
-        ReadRegularHostFileBytes(path, "the devmode file", "the devmode file " + path + " is ", ", not a regular file");
-    const std::vector<BYTE> bytes(read.begin(), read.end());
-    const auto* devmode = reinterpret_cast<const DEVMODEW*>(bytes.data());
-    if (bytes.size() < sizeof(DEVMODEW) || devmode->dmSize != sizeof(DEVMODEW) ||
-        std::size_t{devmode->dmSize} + devmode->dmDriverExtra > bytes.size())
-        throw HostError("the devmode file " + path + " holds no devmode (" + std::to_string(bytes.size()) + " bytes)");
+    const RegularHostFile file(path, "the devmode file", "the devmode file " + path + " is ", ", not a regular file",
+                               kMaxDevmodeFileBytes,
+                               "the devmode file " + path + " is larger than " + std::to_string(kMaxDevmodeFileBytes) +
+                                   " bytes, the largest a devmode can be");
+    // The public part first: its sizes say how much more there is to read.
+    std::vector<BYTE> bytes(sizeof(DEVMODEW));
+    DEVMODEW head{};
+    if (file.Size() >= bytes.size()) {
+        file.ReadAt(0, reinterpret_cast<char*>(bytes.data()), bytes.size());
+        std::memcpy(&head, bytes.data(), sizeof head);
+    }
+    const std::size_t size = std::size_t{head.dmSize} + head.dmDriverExtra;
+    if (file.Size() < bytes.size() || head.dmSize != sizeof(DEVMODEW) || size > file.Size())
+        throw HostError("the devmode file " + path + " holds no devmode (" + std::to_string(file.Size()) + " bytes)");
+    bytes.resize(size);
+    if (size > sizeof(DEVMODEW))
+        file.ReadAt(sizeof(DEVMODEW), reinterpret_cast<char*>(bytes.data()) + sizeof(DEVMODEW),
+                    size - sizeof(DEVMODEW));
     return bytes;
 }
 

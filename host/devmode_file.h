@@ -3,6 +3,7 @@
 // data and, behind it, the plug-in's private block when there is one).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -57,9 +58,16 @@ std::vector<BYTE> ReadUserDevmode(HANDLE printer);
 // HostError when the spooler refuses it.
 void WriteUserDevmode(HANDLE printer, const std::vector<BYTE>& devmode);
 
-// Raises HostError when the file cannot be read, is no regular file (read
-// without blocking: a FIFO never stalls it) or holds no devmode whose stated
-// sizes fit its bytes.
+// The most bytes a devmode file may hold: the largest devmode, whose public
+// size (dmSize) and driver-extra size (dmDriverExtra) are 16-bit numbers.
+inline constexpr std::uint64_t kMaxDevmodeFileBytes = 2 * std::uint64_t{0xFFFF};
+
+// The devmode a file holds: its dmSize + dmDriverExtra bytes, read and
+// nothing more; bytes behind them are left unread and play no part. Raises
+// HostError when the file cannot be read, is no regular file (read without
+// blocking: a FIFO never stalls it), is larger than kMaxDevmodeFileBytes
+// (said by its size, before any of it is read) or holds no devmode whose
+// stated sizes fit its bytes.
 std::vector<BYTE> ReadDevmodeFile(const std::string& path);
 // Written beside the file and renamed over it, so a failed write leaves the
 // old file whole.

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
 #include <vector>
 
 #include "host/host_error.h"
@@ -31,21 +32,25 @@ std::u16string BaseName(const std::u16string& path)
     return slash == std::u16string::npos ? path : path.substr(slash + 1);
 }
 
-// The file held open, so that its content outlives the rename over its
-// name and can be copied back a block at a time (the plug-in libraries are
-// large: none is held in memory); null when there is no such file. Raises
-// HostError for a folder of that name or a file that cannot be read.
-std::shared_ptr<const RegularHostFile> OpenExisting(const std::u16string& path)
+// Suffix of the second name that keeps a replaced file's earlier content.
+constexpr std::u16string_view kEarlierSuffix = u".~old";
+
+// Gives the file at `path`, when there is one, the second name `earlier`,
+// so that its content outlives the rename of a new file over its name; false
+// when there is no file. Raises HostError for a folder of that name or a
+// file that cannot be kept so.
+bool KeepEarlier(const std::u16string& path, const std::u16string& earlier)
 {
     const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return nullptr;
+    if (attributes == INVALID_FILE_ATTRIBUTES) return false;
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         throw HostError("cannot write " + Utf8(path) + ": a folder of that name is in the way");
-    try {
-        return std::make_shared<const RegularHostFile>(machine::HostPath(path), "", "", "", UINT64_MAX, "");
-    } catch (const HostError&) {
-        throw HostError("cannot read " + Utf8(path) + " to keep its earlier content");
-    }
+    const std::string hostEarlier = machine::HostPath(earlier);
+    ::unlink(hostEarlier.c_str());
+    if (::link(machine::HostPath(path).c_str(), hostEarlier.c_str()) != 0)
+        throw HostError("cannot keep the earlier content of " + Utf8(path) + ": " +
+                        std::generic_category().message(errno));
+    return true;
 }
 
 // True when the file at the host path holds exactly the content. Compared a
@@ -59,19 +64,24 @@ bool HoldsContent(const std::string& hostPath, const StagedFile& content)
     struct stat st {};
     bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) == content.Size();
     std::vector<char> installed;
-    if (same) {
-        content.ForEachBlock([&](const char* block, std::size_t size) {
-            if (!same) return;
-            installed.resize(size);
-            std::size_t done = 0;
-            while (done < size) {
-                const ssize_t got = ::read(fd, installed.data() + done, size - done);
-                if (got < 0 && errno == EINTR) continue;
-                if (got <= 0) break;
-                done += static_cast<std::size_t>(got);
-            }
-            same = done == size && std::memcmp(installed.data(), block, size) == 0;
-        });
+    try {
+        if (same)
+            content.ForEachBlock([&](const char* block, std::size_t size) {
+                if (!same) return;
+                installed.resize(size);
+                std::size_t done = 0;
+                while (done < size) {
+                    const ssize_t got = ::read(fd, installed.data() + done, size - done);
+                    if (got < 0 && errno == EINTR) continue;
+                    if (got <= 0) break;
+                    done += static_cast<std::size_t>(got);
+                }
+                same = done == size && std::memcmp(installed.data(), block, size) == 0;
+            });
+    } catch (...) {
+        // The source is no longer what was checked.
+        ::close(fd);
+        throw;
     }
     ::close(fd);
     return same;
@@ -126,15 +136,17 @@ DriverFileWriter::~DriverFileWriter()
 
 void DriverFileWriter::RemoveLeftovers()
 {
-    const std::u16string pattern = folder_ + u"\\*" + std::u16string(kTemporarySuffix);
-    WIN32_FIND_DATAW found{};
-    win::ScopedFind search(FindFirstFileW(pattern.c_str(), &found));
-    if (!search) return;
     std::vector<std::u16string> leftovers;
-    do {
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-            leftovers.push_back(folder_ + u"\\" + found.cFileName);
-    } while (FindNextFileW(search.get(), &found));
+    for (const std::u16string_view suffix : {kTemporarySuffix, kEarlierSuffix}) {
+        const std::u16string pattern = folder_ + u"\\*" + std::u16string(suffix);
+        WIN32_FIND_DATAW found{};
+        win::ScopedFind search(FindFirstFileW(pattern.c_str(), &found));
+        if (!search) continue;
+        do {
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+                leftovers.push_back(folder_ + u"\\" + found.cFileName);
+        } while (FindNextFileW(search.get(), &found));
+    }
     for (const std::u16string& path : leftovers) DeleteFileW(path.c_str());
 }
 
@@ -142,26 +154,38 @@ void DriverFileWriter::Write(const StagedFile& file)
 {
     const std::u16string path = folder_ + u"\\" + machine::FromUtf8(file.name);
     if (HoldsContent(machine::HostPath(path), file)) return;
-    // The file differs (or is missing): its earlier content is kept open
-    // for a roll-back.
-    std::shared_ptr<const RegularHostFile> before = OpenExisting(path);
-    ReplaceWhole(path, file);
-    earlier_.push_back({path, std::move(before)});
+    // The file differs (or is missing): its earlier content keeps a second
+    // name for a roll-back.
+    const std::u16string earlier = path + std::u16string(kEarlierSuffix);
+    const bool existed = KeepEarlier(path, earlier);
+    try {
+        ReplaceWhole(path, file);
+    } catch (...) {
+        if (existed) DeleteFileW(earlier.c_str());
+        throw;
+    }
+    earlier_.push_back({path, existed});
+}
+
+void DriverFileWriter::Keep()
+{
+    if (kept_) return;
+    kept_ = true;
+    for (const Earlier& e : earlier_)
+        if (e.existed) DeleteFileW((e.path + std::u16string(kEarlierSuffix)).c_str());
 }
 
 void DriverFileWriter::RollBack(const std::vector<std::u16string>& inUse)
 {
     kept_ = true;
     for (auto it = earlier_.rbegin(); it != earlier_.rend(); ++it) {
-        try {
-            if (it->before != nullptr) {
-                ReplaceWhole(it->path, StagedFile{"", "", it->before});
-            } else if (std::none_of(inUse.begin(), inUse.end(),
-                                    [&](const std::u16string& used) { return SameNameIgnoringCase(used, it->path); })) {
-                DeleteFileW(it->path.c_str());
-            }
-        } catch (...) {
-            // Keep going: every other file still goes back.
+        if (it->existed) {
+            // Keep going when one fails: every other file still goes back.
+            MoveFileExW((it->path + std::u16string(kEarlierSuffix)).c_str(), it->path.c_str(),
+                        MOVEFILE_REPLACE_EXISTING);
+        } else if (std::none_of(inUse.begin(), inUse.end(),
+                                [&](const std::u16string& used) { return SameNameIgnoringCase(used, it->path); })) {
+            DeleteFileW(it->path.c_str());
         }
     }
     earlier_.clear();

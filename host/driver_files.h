@@ -5,14 +5,14 @@
 //
 // Each file is written under a temporary name in the same folder and then
 // renamed over the old one; a file that already holds the bytes is left
-// alone. A file replaced is held open (its content outlives the rename, and
-// none of it is read into memory) until the writer ends, so RollBack can
-// copy it back. Use it only while holding the InstallLock: the temporary
-// names are fixed, and RemoveLeftovers takes any it finds for those of an
-// install that died.
+// alone. A file replaced keeps a second name beside it (NAME.~old, a link to
+// the same content, so none of it is copied or held open) until the writer
+// ends, so RollBack can rename it back; however many files a driver has, at
+// most two are open at once. Use it only while holding the InstallLock: the
+// temporary names are fixed, and RemoveLeftovers takes any it finds for
+// those of an install that died.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,8 +45,8 @@ public:
     // The number of files Write changed or created.
     size_t Changed() const { return earlier_.size(); }
 
-    // The files stay as written.
-    void Keep() { kept_ = true; }
+    // The files stay as written; the earlier contents are let go.
+    void Keep();
 
     // Gives every replaced file its earlier bytes back and deletes every file
     // Write created, except those named in `inUse` (Windows paths; another
@@ -56,7 +56,7 @@ public:
 private:
     struct Earlier {
         std::u16string path;
-        std::shared_ptr<const RegularHostFile> before;  // null: the file did not exist
+        bool existed = false;  // its earlier content is at path + ".~old"
     };
 
     std::u16string folder_;

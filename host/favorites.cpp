@@ -2,6 +2,7 @@
 // interface keeps it (presets, user favorites with comments), its changes,
 // and the export file of one favorite.
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,10 @@
 #include "host/host_error.h"
 #include "host/settings_session.h"
 #include "host/test_points.h"
+#include "machine/machine.h"
 #include "routines/queryroutines.h"
 #include "support/convert.h"
+#include "win/ini.h"
 
 namespace host {
 
@@ -167,6 +170,13 @@ int ImportFavorite(Kvpf::CUICmd_Favorite& command, SettingsSession& session, con
                    const std::string& newName, bool renamed, std::ostream& out)
 {
     RequireReadableMachineFile(file, "favorite file");
+    // The profile functions take no file larger than a profile file holds
+    // (they would read it as empty): say so by its size, unread.
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(machine::HostPath(machine::FromUtf8(file)), ec);
+    if (!ec && size > kMaxProfileFileBytes)
+        throw HostError("the favorite file " + file + " is larger than " + std::to_string(kMaxProfileFileBytes) +
+                        " bytes (1 MiB), more than a profile file holds; nothing was imported");
     const std::u16string path = Kvpf::Utf8ToWide(file);
     Kvpf::CFavoriteINIFileInfo info(path, &session.Data());
     if (!Kvpf::CheckFavoriteFile(info))

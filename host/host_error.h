@@ -79,6 +79,17 @@ std::string ReadRegularHostFileBytes(const std::string& file, const std::string&
 // comes to mean later.
 std::unique_ptr<std::istream> OpenRegularHostFile(const std::string& file, const std::string& what,
                                                   const std::string& before, const std::string& after);
+// What tells one state of a host file from another: which file it is, its
+// size and its last change.
+struct HostFileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t changedSeconds = 0;
+    std::int64_t changedNanoseconds = 0;
+    bool operator==(const HostFileStamp&) const = default;
+};
+
 // A regular file of the host held open, to be read a block at a time (a
 // file too large to hold whole): opened and checked as
 // ReadRegularHostFileBytes opens it, and refused with HostError `tooLarge`
@@ -93,14 +104,16 @@ public:
     RegularHostFile& operator=(const RegularHostFile&) = delete;
 
     // Its length when it was opened.
-    std::uint64_t Size() const { return size_; }
+    std::uint64_t Size() const { return stamp_.size; }
+    // The file as it was when it was opened.
+    const HostFileStamp& Stamp() const { return stamp_; }
     // Its `size` bytes from `offset` on. Raises HostError when they cannot
     // be read or the file no longer has them (it was cut since it was opened).
     void ReadAt(std::uint64_t offset, char* into, std::size_t size) const;
 
 private:
     int fd_;
-    std::uint64_t size_ = 0;
+    HostFileStamp stamp_;
     std::string named_;
 };
 

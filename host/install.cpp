@@ -55,15 +55,15 @@ std::string MissingFileHint(const std::string& folder, const std::string& name, 
     return "; the build makes it: its driver folder " + built + " holds it, install that folder";
 }
 
-// A file of the driver folder, opened to be installed: a description text
-// read whole (it is parsed before anything is installed), any other file
-// held open and copied from later a block at a time. Raises HostError when
-// it is missing, a folder, anything but a regular file (a FIFO, a device, a
-// socket, or a link to one), unreadable, or larger than such a file can be
-// (a description text larger than the parser takes, any other file larger
-// than kMaxDriverFileBytes), naming it as driver.ini does and saying why; a
-// file too large is refused by its size alone, before any of it is read.
-StagedFile OpenDriverFolderFile(const std::string& folder, const std::string& name, const std::string& shared)
+// A file of the driver folder, checked to be installed: opened, looked at
+// and closed again (it is opened again only while it is copied). Raises
+// HostError when it is missing, a folder, anything but a regular file (a
+// FIFO, a device, a socket, or a link to one), unreadable, or larger than
+// such a file can be (a description text larger than the parser takes, any
+// other file larger than kMaxDriverFileBytes), naming it as driver.ini does
+// and saying why; a file too large is refused by its size alone, before any
+// of it is read.
+StagedFile CheckDriverFolderFile(const std::string& folder, const std::string& name, const std::string& shared)
 {
     const std::string path = folder + "/" + name;
     std::error_code ec;
@@ -74,16 +74,14 @@ StagedFile OpenDriverFolderFile(const std::string& folder, const std::string& na
                         MissingFileHint(folder, name, shared));
     const std::string what = "\"" + name + "\" named in " + std::string(kManifestName);
     const std::string notRegular = ", not a regular file; only regular files are installed: " + path;
-    if (const std::uint64_t limit = DescriptionTextLimit(name); limit != 0)
-        return {name,
-                ReadRegularHostFileBytes(path, what + ":", what + " is ", notRegular, static_cast<std::size_t>(limit),
-                                         DescriptionTooLarge(folder, name)),
-                nullptr};
-    const std::string tooLarge = what + " is larger than " + std::to_string(kMaxDriverFileBytes >> 20) +
-                                 " MB, more than any file of a driver needs; nothing was installed: " + path;
-    return {name, "",
-            std::make_shared<const RegularHostFile>(path, what + ":", what + " is ", notRegular, kMaxDriverFileBytes,
-                                                    tooLarge)};
+    const std::uint64_t textLimit = DescriptionTextLimit(name);
+    const RegularHostFile file(path, what + ":", what + " is ", notRegular,
+                               textLimit != 0 ? textLimit : kMaxDriverFileBytes,
+                               textLimit != 0 ? DescriptionTooLarge(folder, name)
+                                              : what + " is larger than " + std::to_string(kMaxDriverFileBytes >> 20) +
+                                                    " MB, more than any file of a driver needs; nothing was installed: " +
+                                                    path);
+    return {name, "", path, file.Stamp(), what};
 }
 
 // Takes a half-done install back: the driver record as it was (or gone, when
@@ -220,17 +218,24 @@ int RunInstall(const Arguments& args, std::ostream& out)
     std::error_code ec;
     DriverManifest manifest = ReadDriverManifest(folder);
 
-    // Open every file first, so that an unreadable or oversized one stops
-    // the install before the machine changes.
+    // Check every file first, one at a time, so that an unreadable or
+    // oversized one, or more than a driver holds together, stops the install
+    // before the machine changes.
     std::vector<StagedFile> files;
+    std::uint64_t total = 0;
     auto addFile = [&](const std::string& name, bool coreFile, const std::string& shared = "") {
         for (const StagedFile& f : files)
             if (Kvpf::EqualNoCase(f.name, name)) return;
-        if (coreFile && !std::filesystem::exists(folder + "/" + name, ec)) {
-            files.push_back({name, kCoreStandIn, nullptr});
-            return;
-        }
-        files.push_back(OpenDriverFolderFile(folder, name, shared));
+        if (coreFile && !std::filesystem::exists(folder + "/" + name, ec))
+            files.push_back({name, kCoreStandIn, "", {}, name});
+        else
+            files.push_back(CheckDriverFolderFile(folder, name, shared));
+        total += files.back().Size();
+        if (total > kMaxDriverBytes)
+            throw HostError("the files named in " + std::string(kManifestName) + " hold more than " +
+                            std::to_string(kMaxDriverBytes >> 20) + " MB together (" + std::to_string(total) +
+                            " bytes up to \"" + name + "\"), more than a driver needs; nothing was installed: " +
+                            folder);
     };
     addFile(manifest.driverPath, manifest.driverPath == kCoreDriverPath);
     addFile(manifest.configFile, manifest.configFile == kCoreConfigFile);
@@ -254,7 +259,7 @@ int RunInstall(const Arguments& args, std::ostream& out)
             addFile(f, false, shared);
     }
 
-    // Only now, with every file read, is the machine made when it is not
+    // Only now, with every file checked, is the machine made when it is not
     // yet: the description is loaded in its temporary folder, with its log.
     PrepareMachine(false, std::cerr);
 

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -684,8 +685,16 @@ std::vector<ScriptLine> ReadScript(const std::string& path)
     // one be put in place meanwhile).
     if (const std::string kind = NonRegularKind(path); !kind.empty())
         throw UsageError("the script " + path + " is " + kind + ", not a regular file");
-    std::istringstream in(
-        ReadRegularHostFileBytes(path, "the script", "the script " + path + " is ", ", not a regular file"));
+    // Far more than any script a person writes or a program makes; a larger
+    // file is refused by its size, before any of it is read (and again should
+    // it grow while it is read).
+    const std::string tooLarge =
+        "the script " + path + " is larger than " + std::to_string(kMaxScriptBytes) + " bytes (1 MiB)";
+    std::error_code ec;
+    if (const std::uintmax_t size = std::filesystem::file_size(path, ec); !ec && size > kMaxScriptBytes)
+        throw UsageError(tooLarge);
+    std::istringstream in(ReadRegularHostFileBytes(path, "the script", "the script " + path + " is ",
+                                                   ", not a regular file", kMaxScriptBytes, tooLarge));
     std::string text;
     for (int number = 1; std::getline(in, text); ++number) {
         if (number == 1) DropByteOrderMark(text);

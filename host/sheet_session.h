@@ -10,6 +10,7 @@
 // A refused step is kept (Fail) and ends the script; the caller raises it.
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <ostream>
 #include <set>
@@ -30,8 +31,12 @@ struct ScriptLine {
     std::string rest;
 };
 
+// The most bytes a script file may hold.
+inline constexpr std::size_t kMaxScriptBytes = std::size_t{1} << 20;
+
 // The steps of the script file, blank lines and `#` comments left out (none
-// without a file). Raises UsageError for a file that is no regular file.
+// without a file). Raises UsageError for a file that is no regular file or
+// is larger than kMaxScriptBytes.
 std::vector<ScriptLine> ReadScript(const std::string& path);
 
 // The text of a window.

@@ -95,16 +95,22 @@ void StagedFile::ForEachBlock(const std::function<void(const char* block, std::s
 {
     constexpr std::uint64_t kBlock = 1u << 20;
     const std::uint64_t size = Size();
-    std::vector<char> buffer(file != nullptr ? static_cast<std::size_t>(std::min(size, kBlock)) : 0);
-    for (std::uint64_t done = 0; done < size;) {
-        const std::uint64_t part = std::min(done == 0 ? (size + 1) / 2 : size - done, kBlock);
-        if (file == nullptr) {
-            take(bytes.data() + done, static_cast<std::size_t>(part));
-        } else {
-            file->ReadAt(done, buffer.data(), static_cast<std::size_t>(part));
-            take(buffer.data(), static_cast<std::size_t>(part));
-        }
-        done += part;
+    const auto part = [&](std::uint64_t done) { return std::min(done == 0 ? (size + 1) / 2 : size - done, kBlock); };
+    if (source.empty()) {
+        for (std::uint64_t done = 0; done < size; done += part(done))
+            take(bytes.data() + done, static_cast<std::size_t>(part(done)));
+        return;
+    }
+    // The very file that was checked, as it was: one changed since would
+    // install what no check saw.
+    const std::string changed = named + " changed while it was installed; nothing was installed: " + source;
+    const RegularHostFile file(source, named + ":", named + " is ",
+                               ", not a regular file; only regular files are installed: " + source, size, changed);
+    if (!(file.Stamp() == checked)) throw HostError(changed);
+    std::vector<char> buffer(static_cast<std::size_t>(std::min(size, kBlock)));
+    for (std::uint64_t done = 0; done < size; done += part(done)) {
+        file.ReadAt(done, buffer.data(), static_cast<std::size_t>(part(done)));
+        take(buffer.data(), static_cast<std::size_t>(part(done)));
     }
 }
 

@@ -328,8 +328,10 @@ RegularHostFile::RegularHostFile(const std::string& file, const std::string& wha
         ::close(fd_);
         throw HostError("cannot read " + named_ + ": " + reason);
     }
-    size_ = static_cast<std::uint64_t>(st.st_size);
-    if (size_ > limit) {
+    stamp_ = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+              static_cast<std::uint64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtim.tv_sec),
+              static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+    if (stamp_.size > limit) {
         ::close(fd_);
         throw HostError(tooLarge);
     }

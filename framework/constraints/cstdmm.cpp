@@ -10,13 +10,19 @@ bool CCstDMM::IsKnownFeature(const std::string& feature)
 {
     if (feature == "PageOrder") return true;
     if (!manager_) return false;
-    // The manager's own keyword list, read in place where it offers one: this
-    // is asked for every condition on a feature that has no setting.
+    // The manager's own keyword list, read in place where it offers one; the
+    // list stays as it is while its place and length do.
     const char* const* keywords = nullptr;
     DWORD count = 0;
-    if (SUCCEEDED(manager_->EnumFeatures(&keywords, &count)) && keywords != nullptr)
-        return std::any_of(keywords, keywords + count,
-                           [&](const char* keyword) { return keyword != nullptr && feature == keyword; });
+    if (SUCCEEDED(manager_->EnumFeatures(&keywords, &count)) && keywords != nullptr) {
+        if (known_.manager != manager_ || known_.list != keywords || known_.count != count) {
+            known_ = KeywordIndex{manager_, keywords, count, {}};
+            known_.keywords.reserve(count);
+            for (DWORD i = 0; i < count; ++i)
+                if (keywords[i] != nullptr) known_.keywords.emplace(keywords[i]);
+        }
+        return known_.keywords.contains(feature);
+    }
     std::vector<std::string> features;
     if (FAILED(EnumFeatures(features))) return false;
     return std::find(features.begin(), features.end(), feature) != features.end();
@@ -125,6 +131,7 @@ void CCstDMM::ResetAll() { tentative_.clear(); }
 void CCstDMM::SetDeviceModelMgr(IDeviceModelMgr* manager)
 {
     manager_ = manager;
+    known_ = {};
     tentative_.clear();
 }
 

@@ -12,6 +12,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "idevicemodelmgr.h"
@@ -29,6 +30,10 @@ public:
     virtual ~CCstDMM() = default;
 
     // "PageOrder" is always known; otherwise a feature the manager lists.
+    // Asked for every condition on a feature without a setting, so it is
+    // answered from an index of the manager's keyword list, built the first
+    // time that list is seen and again only when the manager hands out
+    // another one.
     virtual bool IsKnownFeature(const std::string& feature);
     virtual HRESULT EnumFeatures(std::vector<std::string>& features);
     virtual HRESULT EnumOptionsToList(const std::string& feature, std::list<std::string>& options, DWORD mode);
@@ -85,7 +90,16 @@ public:
     bool EvaluationFailed() const { return depthExceeded_; }
 
 private:
+    // The manager's feature keywords, and which list they were taken from.
+    struct KeywordIndex {
+        const IDeviceModelMgr* manager = nullptr;
+        const char* const* list = nullptr;
+        DWORD count = 0;
+        std::unordered_set<std::string> keywords;
+    };
+
     IDeviceModelMgr* manager_;
+    KeywordIndex known_;
     std::map<std::string, std::string> tentative_;
     CMacroSwitchMap* switchMap_ = nullptr;
     int depth_ = 0;

@@ -75,7 +75,9 @@ public:
     // --- Features and options.
     virtual HRESULT EnumFeaturesToVector(std::vector<std::string>& features) = 0;
     virtual HRESULT EnumFeaturesToList(std::list<std::string>& features) = 0;
-    // Hands out the manager's own keyword array (no copy).
+    // Hands out the manager's own keyword array (no copy). An array handed
+    // out is never changed in place: a manager whose features change hands
+    // out an array at another place or of another length.
     virtual HRESULT EnumFeatures(const char* const** features, DWORD* count) = 0;
     // The core driver's features that only the core answers: neither among
     // the manager's own features (the plug-in's and the public devmode's)

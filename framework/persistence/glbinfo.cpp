@@ -75,7 +75,7 @@ bool CGlbInfo::ReadDocPropFile()
 {
     const std::u16string path = DocPropPath();
     if (path.empty()) return ReadUserData();
-    const DWORD fileSize = GetFileSizeByName(path);
+    const DWORD fileSize = GetProfileFileSize(path);
     if (fileSize == 0) return ReadUserData();
     std::u16string text(std::size_t{fileSize} + 1, u'\0');
     const DWORD length = GetPrivateProfileStringW(kSection, EscapeToHex4(kSizeName).c_str(), u"NoData", text.data(),

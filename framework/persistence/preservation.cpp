@@ -513,7 +513,7 @@ bool CPreservation::ReadDocPropValue(const std::u16string& section, const std::u
 {
     std::u16string path;
     if (GetStringProperty(u"DocPropFileName", path) && IsUsableDocPropPath(path)) {
-        const DWORD size = GetFileSizeByName(path);
+        const DWORD size = GetProfileFileSize(path);
         if (size > 0) {
             std::u16string text(std::size_t{size} + 1, u'\0');
             const DWORD length = GetPrivateProfileStringW(section.c_str(), EscapeToHex4(key).c_str(), u"NoData",

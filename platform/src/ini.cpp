@@ -184,11 +184,16 @@ void SplitLines(const std::u16string& text, IniText& ini)
     }
 }
 
-// Reads the whole file behind an open handle from its start.
+// Reads the whole file behind an open handle from its start; a file larger
+// than a profile file may be is refused by its size, unread.
 bool ReadAll(HANDLE h, std::string& bytes)
 {
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(h, &size) || size.QuadPart > 0x7FFFFFFF) return false;
+    if (!GetFileSizeEx(h, &size)) return false;
+    if (size.QuadPart > kMaxProfileFileBytes) {
+        SetLastError(ERROR_FILE_TOO_LARGE);
+        return false;
+    }
     bytes.assign(static_cast<size_t>(size.QuadPart), '\0');
     LARGE_INTEGER zero{};
     SetFilePointerEx(h, zero, nullptr, FILE_BEGIN);
@@ -349,9 +354,15 @@ BOOL Modify(LPCWSTR file, bool create, Change change)
             std::string out = Encode(text, ini->encoding);
             LARGE_INTEGER zero{};
             DWORD put = 0;
-            ok = SetFilePointerEx(h, zero, nullptr, FILE_BEGIN) &&
-                 WriteFile(h, out.data(), static_cast<DWORD>(out.size()), &put, nullptr) &&
-                 put == out.size() && SetEndOfFile(h);
+            if (out.size() > kMaxProfileFileBytes) {
+                // Written, the file could not be read back.
+                SetLastError(ERROR_FILE_TOO_LARGE);
+                ok = FALSE;
+            } else {
+                ok = SetFilePointerEx(h, zero, nullptr, FILE_BEGIN) &&
+                     WriteFile(h, out.data(), static_cast<DWORD>(out.size()), &put, nullptr) &&
+                     put == out.size() && SetEndOfFile(h);
+            }
             IndexSections(*ini);
             remember = ok;
         }

@@ -1,7 +1,7 @@
 // drvhost given inputs that are not what they should be: a FIFO, a device or
-// a folder where a command reads a user-named file, registry values of the
-// wrong type or size, script words that are no numbers, tickets too large,
-// too deep or in another encoding. Each is refused with a message (or read
+// a folder where a command reads a user-named file, files past the bound of
+// their kind, registry values of the wrong type or size, script words that
+// are no numbers, tickets too large, too deep or in another encoding. Each is refused with a message (or read
 // soundly), never hangs, and never keeps another process of the machine
 // waiting.
 #include <signal.h>
@@ -458,6 +458,65 @@ TEST_F(HostileInputTest, TicketsTooLargeTooDeepOrInLatin1AreToldApart)
     r = Run({"printticket", kSamplePrinter, "to-devmode", io_ + "/latin1.xml", "--devmode", devmode});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_THAT(r.out, HasSubstr("ignored: core:F\xC3\xA9 (the core driver has no such feature)"));
+}
+
+// Each file a command reads just over the bound of its kind (sparse: the
+// bound, not the disk, is what is tested) is refused by its size, naming the
+// bound, before any of it is read: a favorite file past what a profile file
+// holds, a devmode file past the largest devmode (its start a real devmode),
+// a script past 1 MiB. A devmode file of the largest size whose devmode is
+// followed by other bytes reads as its devmode alone.
+TEST_F(HostileInputTest, FilesJustOverTheBoundOfTheirKindAreRefusedByTheirSize)
+{
+    const std::string letter = std::string(testsupport::SourceTreePath()) + "/samples/printer/jobs/letter.ps";
+    const std::string devmode = io_ + "/real.dm";
+    ASSERT_EQ(Run({"devmode", kSamplePrinter, "default", devmode}).exitCode, 0);
+    const std::string realDevmode = ReadHostFile(devmode);
+    // The file's bytes, then zero bytes up to `size`.
+    const auto sparse = [](const std::string& path, const std::string& start, std::uintmax_t size) {
+        WriteHostFile(path, start);
+        std::filesystem::resize_file(path, size);
+    };
+    sparse(io_ + "/big.dm", realDevmode, 2 * 65535 + 1);
+    sparse(folder_ + "/big.kvj",
+           "[Header]\r\nModel Name=KVPF Sample C5500 PS\r\nSel Name=Big\r\n[Duplex]\r\nKeyword=None\r\n",
+           (1u << 20) + 1);
+    sparse(io_ + "/big.txt", "page Basic\nok\n", (1u << 20) + 1);
+    const std::string bigDevmode = "the devmode file " + io_ + "/big.dm is larger than 131070 bytes, the largest a "
+                                   "devmode can be";
+    const std::string bigScript = "the script " + io_ + "/big.txt is larger than 1048576 bytes (1 MiB)";
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        int exitCode;
+        std::string message;
+    } cases[] = {
+        {"favorites import",
+         {"favorites", kSamplePrinter, "import", "C:\\x\\big.kvj", "--as", "X"},
+         1,
+         "the favorite file C:\\x\\big.kvj is larger than 1048576 bytes (1 MiB), more than a profile file holds; "
+         "nothing was imported"},
+        {"print --devmode", {"print", kSamplePrinter, "--devmode", io_ + "/big.dm", letter, io_ + "/out.prn"}, 1,
+         bigDevmode},
+        {"options --devmode", {"options", kSamplePrinter, "PaperSize", "--devmode", io_ + "/big.dm"}, 1, bigDevmode},
+        {"show-devmode", {"show-devmode", kSamplePrinter, io_ + "/big.dm"}, 1, bigDevmode},
+        {"sheet --script", {"sheet", kSamplePrinter, "document", "--script", io_ + "/big.txt"}, 2, bigScript},
+        {"print --script", {"print", kSamplePrinter, letter, io_ + "/out.prn", "--script", io_ + "/big.txt"}, 2,
+         bigScript},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult r = Run(c.args);
+        EXPECT_EQ(r.signal, 0) << c.what;
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.what << ": " << r.out << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.message)) << c.what;
+    }
+    EXPECT_THAT(Output({"favorites", kSamplePrinter, "list"}), Not(HasSubstr("\"X\"")));
+    EXPECT_FALSE(std::filesystem::exists(io_ + "/out.prn"));
+
+    sparse(io_ + "/largest.dm", realDevmode, 2 * 65535);
+    const ProcessResult largest = Run({"show-devmode", kSamplePrinter, io_ + "/largest.dm"});
+    ASSERT_EQ(largest.exitCode, 0) << largest.err;
+    EXPECT_EQ(largest.out, Output({"show-devmode", kSamplePrinter, devmode}));
 }
 
 // The controls of dialogs that controls open outside the sheets' hierarchy

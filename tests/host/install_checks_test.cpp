@@ -4,6 +4,7 @@
 // files are as they were.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,6 +108,52 @@ TEST_F(InstallChecksTest, AnOversizedFileIsRefusedByItsSizeAlone)
                                                      "installed: " + path + " is larger than 16 MB");
         fs::remove_all(folder);
     }
+}
+
+// Files each within the bound of their kind that together hold more than a
+// driver needs (two sparse files of 255 MB beside the sample's own) are
+// refused by their sizes, before any of them is read or copied.
+TEST_F(InstallChecksTest, FilesLargerTogetherThanADriverNeedsAreRefusedByTheirSizes)
+{
+    const std::string folder = CopyOfSample();
+    for (const char* file : {"kv5500.ppd", "kv5500.chm"}) {
+        const std::string path = folder + "/" + file;
+        const std::string bytes = ReadHostFile(path);
+        fs::remove(path);
+        WriteHostFile(path, bytes);
+        fs::resize_file(path, std::uintmax_t{255} << 20);
+    }
+    ExpectRefusedAndNothingChanged(folder, "the files named in driver.ini hold more than 512 MB together (");
+    EXPECT_NE(Run({"install", folder, "Second Printer"})
+                  .err.find("), more than a driver needs; nothing was installed: " + folder),
+              std::string::npos);
+}
+
+// A driver of more files than the program may hold open at once is
+// installed whole: its files are checked and copied one at a time.
+TEST_F(InstallChecksTest, ADriverOfMoreFilesThanMayBeOpenAtOnceIsInstalled)
+{
+    const std::string folder = CopyOfSample();
+    std::string manifest = ReadHostFile(folder + "/driver.ini") + "[Driver]\n";
+    for (int i = 0; i < 100; ++i) {
+        const std::string name = "extra" + std::to_string(i) + ".dat";
+        WriteHostFile(folder + "/" + name, name);
+        manifest += "Dependent=" + name + "\n";
+    }
+    WriteHostFile(folder + "/driver.ini", manifest);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const hosttest::RunningHost child = hosttest::StartHost({"install", folder, "Second Printer"}, Root(), io_);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    ASSERT_TRUE(child.startError.empty()) << child.startError;
+    const ProcessResult r = hosttest::Wait(child);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_EQ(ReadHostFile(InstalledFile("extra0.dat")), "extra0.dat");
+    EXPECT_EQ(ReadHostFile(InstalledFile("extra99.dat")), "extra99.dat");
+    EXPECT_NE(Output({"list"}).find("Second Printer"), std::string::npos);
 }
 
 TEST_F(InstallChecksTest, OnlyRegularFilesAreInstalled)

@@ -335,7 +335,8 @@ TEST_F(SheetCommandTest, AByteOrderMarkIsSkippedAndAnUnknownWordIsShownByItsStar
     std::string accents;
     for (int i = 0; i < 100; ++i) accents += "\xC3\xA9";
     const Case cases[] = {
-        {std::string(1 << 20, 'x'), "unknown step \"" + std::string(60, 'x') + "...\" (1048576 bytes)"},
+        // A word of nearly all a script may hold (1 MiB).
+        {std::string(1000000, 'x'), "unknown step \"" + std::string(60, 'x') + "...\" (1000000 bytes)"},
         {accents, "unknown step \"" + accents.substr(0, 120) + "...\" (200 bytes)"},
         // A mark after the first line's start is part of the word.
         {"\xEF\xBB\xBF" "ok", "unknown step \"\xEF\xBB\xBF" "ok\""},

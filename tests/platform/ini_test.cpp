@@ -1,6 +1,8 @@
 // INI files of the stand-in platform.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -282,6 +284,29 @@ TEST_F(IniTest, ReadOnlyFileRefusesWrites)
     EXPECT_FALSE(WritePrivateProfileStringW(u"Log", u"Log", u"1", path_.c_str()));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
     EXPECT_EQ(IniBytes(), kSample);
+}
+
+// A file of the most a profile file holds is read; one byte more (sparse: a
+// real profile then zero bytes) reads as empty and takes no write, and no
+// write makes a file larger than that.
+TEST_F(IniTest, AFileLargerThanAProfileFileHoldsIsNeitherReadNorWritten)
+{
+    WriteIni(kSample);
+    ASSERT_EQ(::truncate(Host(path_).c_str(), kMaxProfileFileBytes), 0);
+    EXPECT_EQ(Get(u"PreConfig", u"Paper"), u"A4");
+
+    ASSERT_EQ(::truncate(Host(path_).c_str(), off_t{kMaxProfileFileBytes} + 1), 0);
+    EXPECT_EQ(Get(u"PreConfig", u"Paper"), u"<none>");
+    EXPECT_FALSE(WritePrivateProfileStringW(u"Log", u"Log", u"1", path_.c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_TOO_LARGE));
+    EXPECT_EQ(std::filesystem::file_size(Host(path_)), std::uintmax_t{kMaxProfileFileBytes} + 1);
+
+    WriteIni(kSample);
+    const std::u16string large(kMaxProfileFileBytes, u'x');
+    EXPECT_FALSE(WritePrivateProfileStringW(u"Log", u"Large", large.c_str(), path_.c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_TOO_LARGE));
+    EXPECT_EQ(IniBytes(), kSample);
+    EXPECT_EQ(Get(u"Log", u"Log"), u"0x10");
 }
 
 TEST_F(IniTest, WritesThatWouldInjectLinesAreRefused)

@@ -7,6 +7,7 @@
 // answer E_NOTIMPL.
 #pragma once
 
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -154,14 +155,21 @@ public:
         features = coreOnlyFeatures;
         return S_OK;
     }
-    // The features of `options`, as the manager's keyword array.
+    // The features of `options`, as the manager's keyword array. An array
+    // handed out stays as it is: once `options` has other features, another
+    // array is handed out.
     HRESULT EnumFeatures(const char* const** list, DWORD* count) override
     {
         if (list == nullptr || count == nullptr) return E_INVALIDARG;
-        keywords_.clear();
-        for (const auto& entry : options) keywords_.push_back(entry.first.c_str());
-        *list = keywords_.data();
-        *count = static_cast<DWORD>(keywords_.size());
+        std::vector<std::string> names;
+        for (const auto& entry : options) names.push_back(entry.first);
+        if (keywordArrays_.empty() || keywordArrays_.back().names != names) {
+            KeywordArray& added = keywordArrays_.emplace_back();
+            added.names = std::move(names);
+            for (const std::string& name : added.names) added.texts.push_back(name.c_str());
+        }
+        *list = keywordArrays_.back().texts.data();
+        *count = static_cast<DWORD>(keywordArrays_.back().texts.size());
         return S_OK;
     }
     HRESULT EnumOptionsToVector(const std::string& feature, std::vector<std::string>& list, DWORD flag) override
@@ -272,7 +280,11 @@ public:
     bool customizedDriver = false;
 
 private:
-    std::vector<const char*> keywords_;
+    struct KeywordArray {
+        std::vector<std::string> names;
+        std::vector<const char*> texts;
+    };
+    std::list<KeywordArray> keywordArrays_;
     MapPrinterContext context_;
 };
 

@@ -1,5 +1,6 @@
 #include "profile/dmeprofile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -154,13 +155,15 @@ bool InitialiseField(DmeField& field, const FieldSpec& spec)
     return SetTranslations(field, initial.data(), initial.size(), false);
 }
 
+// The room the profile's reads need: the file's size, but no more than a
+// profile file holds (a larger one reads as empty).
 DWORD FileSizeOf(const WCHAR* path)
 {
     const win::ScopedFile file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return 0;
     const DWORD size = GetFileSize(file.get(), nullptr);
-    return size == INVALID_FILE_SIZE ? 0 : size;
+    return size == INVALID_FILE_SIZE ? 0 : std::min(size, kMaxProfileFileBytes);
 }
 
 // Splits a double-zero-terminated list into its entries.

@@ -172,7 +172,7 @@ std::u16string CPreConfigInfo::SectionNameFor(const std::u16string& driverName)
 
 void CPreConfigInfo::Read(const std::u16string& cfgPath, const std::u16string& driverName)
 {
-    DWORD size = GetFileSizeByName(cfgPath);
+    DWORD size = GetProfileFileSize(cfgPath);
     if (size == 0) return;
 
     // The section is read as wide text and turned into UTF-8, so that a

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "win/ini.h"
+
 namespace Kvpf {
 
 namespace {
@@ -135,6 +137,11 @@ DWORD GetFileSizeByName(const std::u16string& path)
 {
     WIN32_FIND_DATAW found{};
     return FileExists(path, &found) ? found.nFileSizeLow : 0;
+}
+
+DWORD GetProfileFileSize(const std::u16string& path)
+{
+    return std::min(GetFileSizeByName(path), kMaxProfileFileBytes);
 }
 
 }  // namespace Kvpf

@@ -83,5 +83,9 @@ private:
 bool FileExists(const std::u16string& path, WIN32_FIND_DATAW* data = nullptr);
 // Low 32 bits of the size found by a directory search; 0 when nothing is found.
 DWORD GetFileSizeByName(const std::u16string& path);
+// The room a profile file's reads need, in characters: its size in bytes
+// (GetFileSizeByName), but never more than a profile file holds, since a
+// larger file reads as empty.
+DWORD GetProfileFileSize(const std::u16string& path);
 
 }  // namespace Kvpf

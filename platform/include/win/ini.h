@@ -11,9 +11,23 @@
 // file keeps its write time, size and identity (the last files read are
 // kept); a write through these functions leaves its own result as the
 // parse, and a change by any other writer is seen at the next call.
+//
+// A profile file holds at most kMaxProfileFileBytes bytes. One larger is
+// never read: it reads as an empty file (every key gives its default), and
+// a write to it, or one that would make a file larger, fails with
+// ERROR_FILE_TOO_LARGE and leaves the file as it was.
 #pragma once
 
 #include "win/types.h"
+
+// Profile files hold settings (an exported favorite, a document's settings, a
+// driver's configuration): a few kilobytes each. The profile functions read
+// and parse a file whole on every change, so one of any size would cost its
+// size several times over in memory and time on each call; the 16-bit
+// system held 64 KB at most in one. 1 MiB leaves sixteen times that for
+// files written by hand or by other programs, and keeps a call within
+// milliseconds.
+inline constexpr DWORD kMaxProfileFileBytes = 1u << 20;
 
 extern "C" {
 

@@ -47,6 +47,18 @@ TEST_F(CstDmmTest, KnownFeaturesAreTheManagersAndPageOrder)
     CCstDMM model(&manager_);
     const std::pair<const char*, bool> cases[] = {{"Staple", true}, {"PageOrder", true}, {"Punch", false}};
     for (const auto& [feature, known] : cases) EXPECT_EQ(model.IsKnownFeature(feature), known) << feature;
+
+    // A manager whose features change is answered from its new list, and so
+    // is another manager.
+    manager_.options.erase("UserName");
+    manager_.options["Punch"] = "2Hole";
+    EXPECT_TRUE(model.IsKnownFeature("Punch"));
+    EXPECT_FALSE(model.IsKnownFeature("UserName"));
+    testsupport::MapDeviceModelMgr other;
+    other.options = {{"UserName", "abc"}};
+    model.SetDeviceModelMgr(&other);
+    EXPECT_TRUE(model.IsKnownFeature("UserName"));
+    EXPECT_FALSE(model.IsKnownFeature("Staple"));
 }
 
 TEST_F(CstDmmTest, WideTextsRoundTripAsUtf8)
