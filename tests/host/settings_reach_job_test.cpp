@@ -162,7 +162,9 @@ TEST_F(SettingsReachJobTest, PagesPerSheetOfTheCoreAndTheNupOfThePluginAreOneSet
 
 // Where the letter's three pages land on a sheet of four, as the page order
 // is chosen on the sheet, with `set` or with `print --set`: the place of
-// the second and of the third page from the first's.
+// the second and of the third page from the first's. Pages turned half
+// round each turn within their own place: the order stays, and the first
+// page's heading, at the head of its page, lies lower than upright.
 enum class Place { Right, Left, Below };
 
 struct SheetOrderCase {
@@ -171,6 +173,7 @@ struct SheetOrderCase {
     const char* option;        // ImageOrder, by `set` (and `print --set` when asked)
     bool byPrintSet;
     Place second, third;
+    bool turned = false;       // ImageRotation=All by `print --set`
 };
 
 TEST_F(SettingsReachJobTest, TheOrderOfTheNupPagesChosenIsTheOrderTheyArePlacedIn)
@@ -214,7 +217,9 @@ TEST_F(SettingsReachJobTest, TheOrderOfTheNupPagesChosenIsTheOrderTheyArePlacedI
          Place::Left, Place::Below},
         {"TopToBottomThenRightBySet", "", "Regular_Vert", false, Place::Below, Place::Right},
         {"TopToBottomThenLeftByPrintSet", "", "Converse_Vert", true, Place::Below, Place::Left},
+        {"TurnedPagesKeepTheirPlaces", "", "", false, Place::Right, Place::Below, true},
     };
+    std::pair<int, int> uprightFirst{-1, -1};  // the first page's heading in the first, upright case
     for (const SheetOrderCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string devmode = io_ + "/" + c.name + ".dm";
@@ -228,12 +233,15 @@ TEST_F(SettingsReachJobTest, TheOrderOfTheNupPagesChosenIsTheOrderTheyArePlacedI
         std::vector<std::string> printSets;
         if (*c.option != 0 && c.byPrintSet) printSets.push_back(std::string("ImageOrder=") + c.option);
         else if (*c.option != 0) Output({"set", kSamplePrinter, "ImageOrder", c.option, "--devmode", devmode});
+        if (c.turned) printSets.push_back("ImageRotation=All");
         const std::string job = PrintJob(devmode, printSets);
         const auto at = headings(job);
         ASSERT_EQ(sheets, 1u) << "three pages on one sheet";
         ASSERT_TRUE(at.contains("Dear colleagues,") && at.contains("Second page") && at.contains("Kind regards"))
             << ReadJob(io_ + "/order.txt");
         const auto first = at.at("Dear colleagues,");
+        if (uprightFirst.first < 0) uprightFirst = first;
+        if (c.turned) EXPECT_GT(first.second, uprightFirst.second) << "the first page turned within its place";
         for (const auto& [heading, place] :
              {std::pair<const char*, Place>{"Second page", c.second}, {"Kind regards", c.third}}) {
             SCOPED_TRACE(heading);

@@ -33,6 +33,9 @@ struct InvocationPageContext {
     // dmPaperLength and dmPaperWidth of the public devmode, 0.1 mm.
     std::int16_t paperLength = 0;
     std::int16_t paperWidth = 0;
+    // dmPrintQuality of the public devmode: the device space's pixels an
+    // inch.
+    std::int16_t resolution = 0;
     // dmOrientation is 2.
     bool landscape = false;
     // Two or six pages per sheet with a portrait first page.
@@ -131,7 +134,8 @@ public:
     void WriteProcSet(std::string& text) override;
     void OnEndPageSetup(std::string& text) override;
 
-    // "X Y" of the rotation origin, points with five decimals.
+    // "X Y" of the point the printable area's origin corner turns to: its far
+    // corner, device pixels with five decimals.
     std::string MakeOrigin() const;
 };
 

@@ -71,10 +71,16 @@ constexpr const char* kFitToPageProcSet =
     "            TransformMatrix concat\r\n"
     "      }bind def";
 
-constexpr const char* kVerticalRotationProcSet =
-    "/VerticalRotation{2 dict begin/OrgY exch def/OrgX exch def mysetup 180 matrix\r\n"
-    "rotate matrix concatmatrix dup 4 OrgX put dup 5 OrgY put mysetup matrix\r\n"
-    "invertmatrix concat concat end}bind def";
+// Turns the page half round within its printable area: the operands are
+// the device point (pixels) that the area's origin corner goes to, its far
+// corner. The turn is made in the page's device space, on top of whatever
+// place the page's setup matrix gives it on the sheet, so that a page of
+// an N-up sheet turns within its own cell.
+constexpr const char* kVerticalRotationProcSet = "/VerticalRotation{translate 180 rotate}bind def";
+
+// The device's resolution when the devmode gives none, as the core driver
+// takes it.
+constexpr int kDefaultResolution = 600;
 
 constexpr const char* kNupRotation =
     "grestore\r\ngrestore\r\n180 rotate\r\nclippath pathbbox exch 4 -1 roll add 3 1 roll add translate\r\n"
@@ -103,11 +109,12 @@ bool ReadPaperAttribute(IDeviceModelMgr* settings, const std::string& paper, con
     return true;
 }
 
-// Points with five decimals: micrometres x 72 / 25,400 in 1/100,000 point.
-// 64-bit, as a paper length times 7,200,000 leaves the 32-bit range.
-std::string FivePlacePoints(LONG micrometres)
+// A length in units of `perInch` with five decimals: micrometres x perInch /
+// 25,400 in 1/100,000 unit. 64-bit, as a paper length times 100,000 times a
+// resolution leaves the 32-bit range.
+std::string FivePlaces(LONG micrometres, std::int64_t perInch)
 {
-    const std::int64_t scaled = static_cast<std::int64_t>(micrometres) * 7200000 / 25400;
+    const std::int64_t scaled = static_cast<std::int64_t>(micrometres) * perInch * 100000 / 25400;
     const std::int64_t magnitude = scaled < 0 ? -scaled : scaled;
     char text[48];
     std::snprintf(text, sizeof text, "%s%" PRId64 ".%05" PRId64, scaled < 0 ? "-" : "", magnitude / 100000,
@@ -216,17 +223,15 @@ void CVerticalRotation::WriteProcSet(std::string& text)
 
 std::string CVerticalRotation::MakeOrigin() const
 {
+    // The page's device space starts at a corner of the printable area and
+    // runs across it; the far corner, in device pixels, is the printable
+    // area's width and height in the page's own orientation (the area is
+    // given on portrait paper). A mirrored page mirrors that space, which
+    // leaves the far corner where it is.
     const RECTL& area = page_.imageableArea;
-    std::string orientation;
-    GetOption("Orientation", orientation);
-    // The right edge in portrait and landscape, the left one in the other
-    // orientations; a mirrored image swaps the two. Landscape starts at the
-    // bottom, every other orientation at the top.
-    const bool portraitOrLandscape = orientation == "Portrait" || orientation == "Landscape";
-    const bool mirrored = IsOption("MirroringImage", "True");
-    const LONG x = portraitOrLandscape != mirrored ? area.right : area.left;
-    const LONG y = orientation == "Landscape" ? area.bottom : area.top;
-    return FivePlacePoints(x) + " " + FivePlacePoints(y);
+    const LONG across = area.right - area.left, down = area.bottom - area.top;
+    const std::int64_t dpi = page_.resolution > 0 ? page_.resolution : kDefaultResolution;
+    return FivePlaces(page_.landscape ? down : across, dpi) + " " + FivePlaces(page_.landscape ? across : down, dpi);
 }
 
 void CVerticalRotation::OnEndPageSetup(std::string& text)

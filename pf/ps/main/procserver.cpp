@@ -179,6 +179,7 @@ void RFPSProcServer::RefreshContext(CInvocation& feature, DWORD index, const Bin
     page.landscape = binding.devmode->dmOrientation == DMORIENT_LANDSCAPE;
     page.paperLength = binding.devmode->dmPaperLength;
     page.paperWidth = binding.devmode->dmPaperWidth;
+    page.resolution = binding.devmode->dmPrintQuality;
     COemPDEVPS* device = PdevOf(binding.devobj);
     const bool withDevice =
         index == PSINJECT_SHOWPAGE || index == PSINJECT_ENDSETUP || index == PSINJECT_ENDPAGESETUP;

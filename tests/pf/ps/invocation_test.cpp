@@ -276,34 +276,36 @@ INSTANTIATE_TEST_SUITE_P(
 struct OriginCase {
     const char* name;
     Options options;
+    bool landscape;
+    std::int16_t resolution;
     std::string expected;
 };
 
 class RotationOriginTest : public ::testing::TestWithParam<OriginCase> {};
 
-TEST_P(RotationOriginTest, TakesTheCornerOfMirroringAndOrientation)
+TEST_P(RotationOriginTest, TurnsToTheFarCornerOfThePrintableAreaInDevicePixels)
 {
     testsupport::PsSettingsModel settings;
     settings.options = GetParam().options;
     CVerticalRotation feature;
     feature.SetContext(&settings, nullptr);
-    // left 1 mm, top 2 mm, right 3 mm, bottom 4 mm.
-    feature.PageContext().imageableArea = RECTL{1000, 2000, 3000, 4000};
+    // 3 mm across and 6 mm down the portrait paper.
+    feature.PageContext().imageableArea = RECTL{1000, 2000, 4000, 8000};
+    feature.PageContext().landscape = GetParam().landscape;
+    feature.PageContext().resolution = GetParam().resolution;
     EXPECT_EQ(feature.MakeOrigin(), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Corners, RotationOriginTest,
     ::testing::Values(
-        OriginCase{"mirrored portrait left top", {{"MirroringImage", "True"}, {"Orientation", "Portrait"}},
-                   "2.83464 5.66929"},
-        OriginCase{"mirrored landscape left bottom", {{"MirroringImage", "True"}, {"Orientation", "Landscape"}},
-                   "2.83464 11.33858"},
-        OriginCase{"mirrored otherwise right top", {{"MirroringImage", "True"}}, "8.50393 5.66929"},
-        OriginCase{"portrait right top", {{"MirroringImage", "False"}, {"Orientation", "Portrait"}},
-                   "8.50393 5.66929"},
-        OriginCase{"landscape right bottom", {{"Orientation", "Landscape"}}, "8.50393 11.33858"},
-        OriginCase{"otherwise left top", {{"Orientation", "Reverse"}}, "2.83464 5.66929"}),
+        OriginCase{"portrait at 600 dpi", {{"Orientation", "Portrait"}}, false, 600, "70.86614 141.73228"},
+        OriginCase{"landscape exchanges across and down", {{"Orientation", "Landscape"}}, true, 600,
+                   "141.73228 70.86614"},
+        OriginCase{"portrait at 300 dpi", {{"Orientation", "Portrait"}}, false, 300, "35.43307 70.86614"},
+        OriginCase{"no resolution takes the core driver's 600 dpi", {}, false, 0, "70.86614 141.73228"},
+        OriginCase{"mirrored keeps the far corner", {{"MirroringImage", "True"}, {"Orientation", "Portrait"}},
+                   false, 600, "70.86614 141.73228"}),
     testsupport::CaseName());
 
 struct PointsCase {
@@ -314,13 +316,15 @@ struct PointsCase {
 
 class RotationPointsTest : public ::testing::TestWithParam<PointsCase> {};
 
-TEST_P(RotationPointsTest, WritesPointsWithFiveDecimals)
+TEST_P(RotationPointsTest, WritesFiveDecimals)
 {
     testsupport::PsSettingsModel settings;
     settings.options = {{"Orientation", "Reverse"}};
     CVerticalRotation feature;
     feature.SetContext(&settings, nullptr);
-    feature.PageContext().imageableArea = RECTL{GetParam().micrometres, 0, 0, 0};
+    // At 72 dpi a pixel is a point.
+    feature.PageContext().resolution = 72;
+    feature.PageContext().imageableArea = RECTL{0, 0, GetParam().micrometres, 0};
     EXPECT_EQ(feature.MakeOrigin(), GetParam().expected + " 0.00000");
 }
 
@@ -351,7 +355,8 @@ TEST(VerticalRotationTest, RotatesOnlyPagesOfTheChosenOrientation)
         CVerticalRotation feature;
         feature.SetContext(&settings, &names);
         feature.PageContext().landscape = c.landscape;
-        feature.PageContext().imageableArea = RECTL{0, 6350, 6350, 0};
+        feature.PageContext().imageableArea = RECTL{0, 0, 6350, 6350};
+        feature.PageContext().resolution = 72;
         std::string text;
         feature.OnEndPageSetup(text);
         EXPECT_EQ(text, c.rotates ? "18.00000 18.00000 OEMPluginDict /VerticalRotation get exec\r\n" : "");
@@ -374,9 +379,7 @@ TEST(VerticalRotationTest, DefinesItsProcedureOnlyWhenRotationIsOn)
     settings.options = {{"ImageRotation", "Landscape"}};
     feature.WriteProcSet(text);
     EXPECT_EQ(text, "%%BeginResource: file OEMVerticalRotation 1.0 0\r\n"
-                    "/VerticalRotation{2 dict begin/OrgY exch def/OrgX exch def mysetup 180 matrix\r\n"
-                    "rotate matrix concatmatrix dup 4 OrgX put dup 5 OrgY put mysetup matrix\r\n"
-                    "invertmatrix concat concat end}bind def\r\n%%EndResource\r\n");
+                    "/VerticalRotation{translate 180 rotate}bind def\r\n%%EndResource\r\n");
     EXPECT_EQ(names, std::vector<std::string>{"OEMVerticalRotation 1.0 0"});
 }
 

@@ -218,7 +218,8 @@ TEST_F(ProcServerTest, WatermarkTextsOfTheDeviceAtEndOfSetupPageSetupAndShowPage
 TEST_F(ProcServerTest, PageSetupRotatesAroundTheMarginOfItsOwnBeginPageSetup)
 {
     settings_.options = {{"ImageRotation", "All"}, {"Orientation", "Portrait"}};
-    device_.paperMargin_ = RECTL{0, 6350, 6350, 0};
+    devmode_.dmPrintQuality = 72;
+    device_.paperMargin_ = RECTL{0, 0, 6350, 6350};
     Serve(PSINJECT_BEGINPAGESETUP);
     // A later adjustment does not move the origin of the page begun.
     device_.paperMargin_ = RECTL{0, 0, 0, 0};
