@@ -282,23 +282,19 @@ void WritePlacementTransforms(const WatermarkPageContext& ctx, std::string& out)
 bool GetBookletOptions(IDeviceModelMgr* manager, const std::string& paper, const std::string& option,
                        std::string& out)
 {
-    static constexpr const char* kPairs[][2] = {{"A3", "A3"},           {"A4", "A3"},       {"A5", "A4"},
-                                                {"B4", "B4"},           {"B5", "B4"},       {"Tabloid", "Tabloid"},
-                                                {"Letter", "Tabloid"}, {"Statement", "Letter"}};
+    // As the job's page size (GetBookletSheetSize): fitted, the booklet
+    // paper chosen; unfitted, the page's own paper where it has a booklet
+    // sheet of its own.
+    static constexpr const char* kBookletPages[] = {"A3", "A4", "A5", "B4", "B5", "Tabloid", "Letter", "Statement"};
     std::string fit;
     if (manager != nullptr) manager->GetOptionA("BookletFitToNewPage", fit);
     const bool fromTray = option.find("PaperFromTray") != std::string::npos;
     if (fit != "Off" && !fromTray) {
-        for (const auto& pair : kPairs)
-            if (paper == pair[0] && option == pair[1]) {
-                out = paper;
-                return true;
-            }
         out = option;
         return true;
     }
-    for (const auto& pair : kPairs)
-        if (paper == pair[0]) {
+    for (const char* page : kBookletPages)
+        if (paper == page) {
             out = paper;
             return true;
         }
