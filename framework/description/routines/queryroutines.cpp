@@ -179,6 +179,12 @@ int GetTrayComposition(IDataMgr& data, int tray)
     return tray <= 4 ? tray : tray + 1;
 }
 
+bool HasOwnBookletSheet(const std::string& paper)
+{
+    static const char* const kBookletPages[] = {"A3", "A4", "A5", "B4", "B5", "Tabloid", "Letter", "Statement"};
+    return std::any_of(std::begin(kBookletPages), std::end(kBookletPages), [&](const char* p) { return paper == p; });
+}
+
 bool GetBookletSheetSize(IDeviceModelMgr& manager, const std::string& paper, const std::string& output,
                          std::string& sheet)
 {
@@ -189,12 +195,7 @@ bool GetBookletSheetSize(IDeviceModelMgr& manager, const std::string& paper, con
         sheet = output;
         return true;
     }
-    // Unfitted, the page sizes that have a booklet sheet of their own print
-    // on their own paper, any other on the region's largest.
-    static const char* const kBookletPages[] = {"A3", "A4", "A5", "B4", "B5", "Tabloid", "Letter", "Statement"};
-    const bool page =
-        std::any_of(std::begin(kBookletPages), std::end(kBookletPages), [&](const char* p) { return paper == p; });
-    sheet = page ? paper : (IsLetterPaperRegion() ? "Tabloid" : "A3");
+    sheet = HasOwnBookletSheet(paper) ? paper : (IsLetterPaperRegion() ? "Tabloid" : "A3");
     return true;
 }
 

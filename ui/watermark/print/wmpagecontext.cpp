@@ -9,6 +9,7 @@
 
 #include "idevicemodelmgr.h"
 #include "papergeometry.h"
+#include "routines/queryroutines.h"
 #include "watermark/print/wmjobgen.h"
 #include "watermark/watermarkinfo.h"
 #include "win/nls.h"
@@ -285,7 +286,6 @@ bool GetBookletOptions(IDeviceModelMgr* manager, const std::string& paper, const
     // As the job's page size (GetBookletSheetSize): fitted, the booklet
     // paper chosen; unfitted, the page's own paper where it has a booklet
     // sheet of its own.
-    static constexpr const char* kBookletPages[] = {"A3", "A4", "A5", "B4", "B5", "Tabloid", "Letter", "Statement"};
     std::string fit;
     if (manager != nullptr) manager->GetOptionA("BookletFitToNewPage", fit);
     const bool fromTray = option.find("PaperFromTray") != std::string::npos;
@@ -293,11 +293,10 @@ bool GetBookletOptions(IDeviceModelMgr* manager, const std::string& paper, const
         out = option;
         return true;
     }
-    for (const char* page : kBookletPages)
-        if (paper == page) {
-            out = paper;
-            return true;
-        }
+    if (HasOwnBookletSheet(paper)) {
+        out = paper;
+        return true;
+    }
     // The user's measurement system picks the large paper: US gets Tabloid.
     WCHAR measure[4] = {};
     const bool us = GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure, 4) > 0 && measure[0] == u'1';
