@@ -178,6 +178,8 @@ TEST_F(DevinfoCommandTest, ARetrievalWritesTheInstalledOptionsAndTrayPapers)
         {"PhonebookExpansion", "False"},  // 998 dials
         {"SwitchPaperSize", "Taiwan"},
         {"SelectAccountingID", "Both"},
+        // The finisher's booklet limit is kept with the installed options.
+        {"MaxBookletNumber", "MaxBookletNum_20"},
         // Mask 5: mailboxes 1 and 3 are reserved.
         {"PermissionMailbox1", "False"},
         {"PermissionMailbox2", "True"},
@@ -213,7 +215,6 @@ TEST_F(DevinfoCommandTest, ARetrievalWritesTheInstalledOptionsAndTrayPapers)
     for (const Case& c : cases) EXPECT_EQ(options[c.feature], c.option) << c.feature;
     // "Sky Blue" holds a blank, which the listing ends at.
     EXPECT_EQ(options["Custom01_CustomName"], "Sky") << "custom colour name";
-    // The booklet limit is a setting of the session only.
     EXPECT_THAT(r.out, HasSubstr("device MaxBookletNumber=MaxBookletNum_20\n"));
     // Region 6 is none the device knows; nothing is written for it.
     EXPECT_THAT(r.out, Not(HasSubstr("device RegionalPaperSetting=")));

@@ -145,6 +145,14 @@ const PreferencesEffectCase kPreferencesEffects[] = {
     {"FourUp", {"MultipleUp=4Up"}, SheetsDrawn(1)},
     // The booklet's imposed sheets are printed on the booklet's paper.
     {"BookletOnA3", {"PageLayout=Booklet", "BookletLayout=On", "BookletOutputPaperSize=A3"}, PaperOf(842, 1191)},
+    // Also on the paper two of its pages fill: the letter's booklet on
+    // Tabloid, each page at its own size beside the other.
+    {"BookletOnTabloid",
+     {"PageLayout=Booklet", "BookletLayout=On", "BookletOutputPaperSize=Tabloid"},
+     PaperOf(792, 1224)},
+    {"BookletOnTabloidPlaced",
+     {"PageLayout=Booklet", "BookletLayout=On", "BookletOutputPaperSize=Tabloid"},
+     PagesPlaced(1, 2, {1, 0, 3, 2})},
     // A paper chosen again after a local form.
     {"LocalFormThenA4",
      {"PaperSize=A4", "PaperSize=KVL_1", "PaperSize=A4"},
@@ -213,6 +221,18 @@ const PreferencesEffectCase kPreferencesEffects[] = {
      Request("@PJL SET HOLD=PROOF\r\n"),
      {{"set-value", "SecurePrintUserID", "1234", "--kind", "2"}}},
     {"SaveToMailboxIsHeldInTheBox", {"JobType=SaveToMailBox"}, Request("@PJL SET HOLD=BOXSTORE\r\n")},
+    // The offset after every two pages, or every two copies: the count the
+    // offset dialogs take goes with the job.
+    {"OffsetEveryTwoPages",
+     {"OffsetStacking=OffsetPerPage", "PageOffset=2"},
+     Request("@PJL SET JOBOFFSET=PAGES\r\n@PJL SET JOBATTR=\"@OCSN=2\"\r\n")},
+    {"OffsetEveryTwoCopies",
+     {"OffsetStacking=OffsetPerCollate", "CollateOffset=2"},
+     Request("@PJL SET JOBOFFSET=COPIES\r\n@PJL SET JOBATTR=\"@OCSN=2\"\r\n")},
+    // A PostScript job asks for the bypass tray's paper by the paper type.
+    {"BypassTrayPaperType",
+     {"InputBin=Bypass", "PaperType=Thick2"},
+     Request("%%BeginFeature: *MediaType Thick2\r\n<</MediaType (Thick2)>> setpagedevice")},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, PreferencesEffectTest, ::testing::ValuesIn(kPreferencesEffects),

@@ -171,6 +171,86 @@ INSTANTIATE_TEST_SUITE_P(Pages, SheetEveryControlTest, ::testing::ValuesIn(kShee
                              return std::string(info.param.sheet) + info.param.name;
                          });
 
+// The Configuration tab's list of installed options changes a setting by
+// the double-click its note asks for, not by the selection the page's walk
+// makes: every row that shows a setting is double-clicked once in one run
+// of the printer's properties, then OK. A row whose double-click changes
+// nothing is a fault, unless `options` shows its setting dimmed or hidden
+// (the constraints hold it); the sheet opened again shows the rows as they
+// were at OK, and the printer's settings hold for each row's setting a value
+// other than the fresh one.
+class InstalledOptionsListTest : public hosttest::SheetChangeTest {};
+
+TEST_F(InstalledOptionsListTest, EveryRowDoubleClickedStepsItsSettingAndOkKeepsIt)
+{
+    const std::string listed = Output({"options", kSamplePrinter});
+    const std::map<std::string, hosttest::OfferedFeature> fresh = hosttest::ParseOptionsListing(listed);
+    const auto held = [&](const std::string& feature) {
+        const std::size_t at = listed.find("\n  " + feature + " \"");
+        if (at == std::string::npos) return false;
+        const std::string line = listed.substr(at + 1, listed.find('\n', at + 1) - at - 1);
+        return line.ends_with("  dimmed") || line.ends_with("  hidden");
+    };
+    ASSERT_EQ(fresh.count("InstallableOptionList"), 1u) << listed;
+    const std::vector<std::string>& features = fresh.at("InstallableOptionList").offered;
+    // The rows as the list shows them, by the row's feature.
+    const auto rowsOf = [&](const ProcessResult& r) {
+        std::vector<std::string> rows;
+        const auto windows = hosttest::LastListings(r.out);
+        const auto page = windows.find("page Configuration");
+        if (page == windows.end()) return rows;
+        for (const hosttest::ListedControl& c : page->second.controls)
+            if (c.entry == "LST_D032_InstallableOptionList") rows = c.items;
+        return rows;
+    };
+    const ProcessResult opened = Sheet("page Configuration\nlist\ncancel\n", {.extra = {"--geometry"}, .kind = "device"});
+    ASSERT_EQ(opened.exitCode, 0) << opened.err;
+    const std::vector<std::string> before = rowsOf(opened);
+    ASSERT_EQ(before.size(), features.size()) << opened.out;
+
+    std::string script = "page Configuration\n";
+    std::vector<std::size_t> clicked;
+    std::string notChanged;
+    for (std::size_t row = 0; row < before.size(); ++row) {
+        const std::size_t colon = before[row].find(": ");
+        if (colon == std::string::npos) {
+            notChanged += before[row] + ": shows no setting\n";
+        } else if (held(features[row])) {
+            notChanged += before[row] + ": " + features[row] + " is dimmed or hidden by the constraints\n";
+        } else {
+            script += "answer ok\ndblclick LST_D032_InstallableOptionList " + before[row].substr(0, colon) + "\n";
+            clicked.push_back(row);
+        }
+    }
+    const ProcessResult run = Sheet(script + "list\nok\n", {.extra = {"--geometry"}, .kind = "device"});
+    ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
+    const std::vector<std::string> atOk = rowsOf(run);
+    ASSERT_EQ(atOk.size(), before.size()) << run.out;
+    const ProcessResult reopened = Sheet("page Configuration\nlist\ncancel\n", {.extra = {"--geometry"}, .kind = "device"});
+    ASSERT_EQ(reopened.exitCode, 0) << reopened.err;
+    const std::vector<std::string> again = rowsOf(reopened);
+    const std::map<std::string, hosttest::OfferedFeature> kept =
+        hosttest::ParseOptionsListing(Output({"options", kSamplePrinter}));
+
+    std::vector<std::string> lost;
+    for (std::size_t row : clicked) {
+        const std::string& feature = features[row];
+        if (atOk[row] == before[row]) {
+            lost.push_back(before[row] + ": the double-click changes nothing");
+            continue;
+        }
+        if (atOk[row].find("unknown") != std::string::npos) lost.push_back(atOk[row] + ": an option without a name");
+        if (row >= again.size() || again[row] != atOk[row])
+            lost.push_back(atOk[row] + ": reopened " + (row < again.size() ? again[row] : "(no row)"));
+        if (kept.count(feature) == 0 || kept.at(feature).current == fresh.at(feature).current)
+            lost.push_back(atOk[row] + ": the settings hold " + fresh.at(feature).current);
+    }
+    std::cout << "Rows not double-clicked, and why:\n" << notChanged;
+    std::string found;
+    for (const std::string& line : lost) found += "  " + line + "\n";
+    EXPECT_TRUE(lost.empty()) << "rows whose double-click is not kept:\n" << found;
+}
+
 // The items of the common tree pages (the Advanced tab of the printing
 // preferences, the Advanced Configuration tab of the printer's properties):
 // each item a person can reach is changed alone from the fresh settings
@@ -191,8 +271,9 @@ struct TreeItemPage {
     const char* name;
     // "ITEM: held back" (the step is refused or taken back), "ITEM:
     // reopened" (the sheet opened again shows another value), "ITEM: job"
-    // (the job is the fresh one), for the check box beside an item "ITEM
-    // (check box): ...".
+    // (the job is the fresh one), "ITEM: BOX typed" (a number typed into a
+    // box of the dialog the item's choice opens that the settings do not
+    // hold), for the check box beside an item "ITEM (check box): ...".
     std::vector<std::string> lost;
     int groups = 1;
 };
@@ -316,9 +397,9 @@ struct TreeItemState {
 };
 const TreeItemState kTreeItemStates[] = {
     {"Binding Margin Back", {{"set", "Duplex", "DuplexLongEdge"}, {"set", "MarginShiftPosition", "Portrait_Left"}}},
-    // The booklet of the sample letter's Letter pages is printed on Letter
-    // both with the fit and without it on a Letter or Tabloid sheet (the
-    // Letter page's own sheet); on A3 the fit prints it on A3.
+    // With the fit the booklet of the sample letter's Letter pages is
+    // printed on the booklet paper (A3 here, Tabloid too); without it on
+    // the Letter page's own sheet.
     {"Fit Booklet to Paper",
      {{"set", "PageLayout", "Booklet"}, {"set", "BookletLayout", "On"}, {"set", "BookletOutputPaperSize", "A3"}}},
     // The check box beside the watermark prints it on the first page only.
@@ -595,11 +676,24 @@ TEST_P(SheetTreeItemTest, EveryItemChangedAloneIsKeptAndPrintedOrSaysWhyNot)
                       Sheet(pageStep + chooseAgain + "list\ncancel\n", {.devmode = base, .kind = page.sheet}).out);
         ProcessResult run = Sheet(head + tail, {.devmode = changed, .kind = page.sheet});
         // A choice that opens a dialog of its own (the offset's count) is
-        // taken with the dialog's OK.
-        if (run.out.find("\ndialog \"") != std::string::npos) {
+        // taken with the dialog's OK, after a number of its own typed into
+        // each number box of it, as a person fills it in: each must then be
+        // what the settings hold.
+        std::vector<std::pair<std::string, std::string>> typed;  // box, the number typed
+        if (const std::size_t dialog = run.out.find("\ndialog \""); dialog != std::string::npos) {
+            std::string fill;
+            const std::vector<hosttest::ListedWindow> listed = hosttest::ParseSheetListing(run.out.substr(dialog + 1));
+            for (const hosttest::ListedControl& c : listed.front().controls) {
+                if (c.cls != "Edit" || c.entry.empty() || hosttest::DimmedOrHidden(c) || c.text.empty() ||
+                    c.text.find_first_not_of("0123456789") != std::string::npos ||
+                    std::any_of(typed.begin(), typed.end(), [&](const auto& t) { return t.first == c.entry; }))
+                    continue;
+                typed.push_back({c.entry, std::to_string(std::stol(c.text) + 2)});
+                fill += "type " + c.entry + " " + typed.back().second + "\n";
+            }
             startOver();
             if (HasFatalFailure()) return;
-            run = Sheet(head + "ok\n" + tail, {.devmode = changed, .kind = page.sheet});
+            run = Sheet(head + fill + "ok\n" + tail, {.devmode = changed, .kind = page.sheet});
         }
         const std::string atOk = shownAtEnd(run.out);
         if (run.exitCode != 0 || atOk == baseItem) {
@@ -613,6 +707,20 @@ TEST_P(SheetTreeItemTest, EveryItemChangedAloneIsKeptAndPrintedOrSaysWhyNot)
             lost.push_back(change.label + ": held back");
             notChanged += change.label + " by \"" + change.step + "\": held back: " + run.err + "\n";
             continue;
+        }
+        // (c) What was typed into the dialog's boxes is what the settings
+        // hold.
+        for (const auto& [box, number] : typed) {
+            const std::string settings = document ? std::string() : changed;
+            const std::map<std::string, std::string> bound = Bindings(settings, box);
+            const std::string feature = bound.count(box) != 0 ? bound.at(box) : std::string();
+            const auto held = hosttest::ParseOptionsListing(Output(OnDevmode({"options", kSamplePrinter}, settings)));
+            const auto option = held.find(feature);
+            const std::string kept = option == held.end() ? "(no such setting)" : option->second.current;
+            if (kept != number) {
+                lost.push_back(change.label + ": " + box + " typed");
+                notChanged += change.label + ": " + box + " typed " + number + ", the settings hold " + kept + "\n";
+            }
         }
         const ProcessResult reopened =
             Sheet(pageStep + chooseAgain + "list\ncancel\n", {.devmode = changed, .kind = page.sheet});

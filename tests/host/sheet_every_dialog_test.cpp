@@ -554,8 +554,8 @@ protected:
     // (which marks where the click's output starts), the click (and the
     // item chosen), then `leave` for each window open. Gives what each
     // click's steps printed.
-    std::vector<std::string> ClickEach(const std::string& sheet, const std::string& devmode,
-                                       const std::vector<Click>& clicks)
+    std::vector<std::string> ClickEachInOneRun(const std::string& sheet, const std::string& devmode,
+                                               const std::vector<Click>& clicks)
     {
         std::string script;
         for (const Click& c : clicks) {
@@ -597,6 +597,28 @@ protected:
                 parts[static_cast<std::size_t>(click - tipsBefore.begin())] += line + "\n";
         }
         return parts;
+    }
+
+    // ClickEachInOneRun, the choices of the pages' lists in a run of their
+    // own from the start's settings: a page's Restore Defaults clicked
+    // before them would take back what the start set for them (the copies
+    // a sample print wants).
+    std::vector<std::string> ClickEach(const std::string& sheet, const std::string& devmode,
+                                       const std::vector<Click>& clicks)
+    {
+        std::vector<Click> groups[2];
+        std::vector<std::pair<int, std::size_t>> at;  // per click, its group and place there
+        for (const Click& c : clicks) {
+            const int choice = c.opener.find("=#") != std::string::npos && c.opener.find(" > ") == std::string::npos;
+            at.push_back({choice, groups[choice].size()});
+            groups[choice].push_back(c);
+        }
+        std::vector<std::string> parts[2];
+        for (int g = 0; g < 2; ++g)
+            if (!groups[g].empty()) parts[g] = ClickEachInOneRun(sheet, devmode, groups[g]);
+        std::vector<std::string> merged;
+        for (const auto& [group, place] : at) merged.push_back(parts[group][place]);
+        return merged;
     }
 
     // The menu items ending in "..." of the menu a part shows first; a

@@ -160,9 +160,10 @@ TEST_F(SheetTreeTest, OffsetDialogsKeepTheCountBetweenOffsets)
         const char* title;
         const char* field;
         const char* feature;
+        const char* dialogName;
     } cases[] = {
-        {"Each Page", "Offset Each Page", "SPN_D043_PageOffset", "PageOffset"},
-        {"Each Copy", "Offset Each Copy", "SPN_D044_CollateOffset", "CollateOffset"},
+        {"Each Page", "Offset Each Page", "SPN_D043_PageOffset", "PageOffset", "Pages between Offsets"},
+        {"Each Copy", "Offset Each Copy", "SPN_D044_CollateOffset", "CollateOffset", "Copies between Offsets"},
     };
     for (const auto& c : cases) {
         // OK keeps the count: the dialog opened again by the item's button
@@ -175,6 +176,52 @@ TEST_F(SheetTreeTest, OffsetDialogsKeepTheCountBetweenOffsets)
         const std::size_t again = r.out.rfind(std::string("dialog \"") + c.title + "\"");
         ASSERT_NE(again, std::string::npos) << r.out;
         EXPECT_NE(r.out.find(std::string(" Edit enabled \"25\" ") + c.field, again), std::string::npos) << r.out;
+        // The sheet's OK keeps it with the settings, and the job of those
+        // settings offsets after as many pages or copies.
+        const ProcessResult kept =
+            TreeSheet("document", std::string("page Advanced\nitem Offset\nselect 12291 ") + c.option + "\ntype " +
+                                      c.field + " 25\nok\nok\n");
+        ASSERT_EQ(kept.exitCode, 0) << c.title << "\n" << kept.err << kept.out;
+        EXPECT_THAT(kept.out, HasSubstr("result ok\n"));
+        EXPECT_THAT(Output({"options", kSamplePrinter, c.feature, "--devmode", io_ + "/tree.dm"}),
+                    HasSubstr(std::string(c.feature) + " \"" + c.dialogName + "\" (number): 25\n"))
+            << c.title;
+        const ProcessResult printed =
+            Run({"print", kSamplePrinter, "--devmode", io_ + "/tree.dm",
+                 std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps", io_ + "/offset.prn"});
+        ASSERT_EQ(printed.exitCode, 0) << printed.err;
+        EXPECT_THAT(ReadHostFile(io_ + "/offset.prn"), HasSubstr("@PJL SET JOBATTR=\"@OCSN=25\"\r\n")) << c.title;
+    }
+}
+
+// Restore Defaults puts back every item of the page the sheet keeps, the
+// copies (the public devmode's) as the plug-in's own settings.
+TEST_F(SheetTreeTest, RestoreDefaultsPutsBackEveryItemTheCopiesToo)
+{
+    const struct {
+        const char* item;
+        const char* step;
+        const char* feature;
+        const char* changed;
+        const char* restored;
+    } cases[] = {
+        {"Copies", "type 12292 3", "Copies", "Copies: 3", "(number): 1\n"},
+        {"Rotate by 180 Degrees", "select 12291 #1", "ImageRotation", "Rotate by 180 Degrees: All", "(list): Off "},
+    };
+    std::string script = "page Advanced\n";
+    for (const auto& c : cases) script += std::string("item ") + c.item + "\n" + c.step + "\n";
+    const ProcessResult r = TreeSheet("document", script + "list\nclick 12298\nlist\nok\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    const std::size_t reset = r.out.rfind("  12298 ");
+    ASSERT_NE(reset, std::string::npos) << r.out;
+    for (const auto& c : cases) {
+        EXPECT_NE(r.out.rfind(std::string("  item 2 \"") + c.changed + "\"", reset), std::string::npos)
+            << c.item << " changed\n" << r.out;
+        EXPECT_EQ(r.out.find(std::string("  item 2 \"") + c.changed + "\"", reset), std::string::npos)
+            << c.item << " restored\n" << r.out;
+        EXPECT_THAT(Output({"options", kSamplePrinter, c.feature, "--devmode", io_ + "/tree.dm"}),
+                    HasSubstr(std::string(c.feature) + " \"" + c.item + "\" " + c.restored))
+            << c.item;
     }
 }
 

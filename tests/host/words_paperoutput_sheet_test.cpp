@@ -80,6 +80,27 @@ TEST_F(SheetPaperWordsTest, SummariesAndPicturesFollowTheMenuChoices)
     EXPECT_EQ(r.out.find("Custom Size [checked]", last), std::string::npos) << r.out;
 }
 
+// The bypass tray's paper type: on a PostScript printer the Paper Type box
+// gives it (the job asks for the data file's MediaType), and the tray's own
+// box, which no PostScript job would carry, is not offered; a printer of
+// another page language offers that box, whose value its job header takes.
+TEST_F(SheetPaperWordsTest, TheBypassTraysPaperTypeIsOfferedWhereTheJobCarriesIt)
+{
+    const std::string script = "page Paper Output\nselect ICB_T003_InputBin Bypass\nlist\ncancel\n";
+    const ProcessResult postScript = Sheet(script);
+    ASSERT_EQ(postScript.exitCode, 0) << postScript.err << postScript.out;
+    EXPECT_EQ(LastLine(postScript.out, "CMB_T003_PaperType"), "  1107 ComboBox enabled \"Printer Default\"");
+    EXPECT_EQ(LastLine(postScript.out, "CMB_T003_BypassPaperType"), "  1108 ComboBox hidden \"Plain\"");
+    EXPECT_EQ(LastLine(postScript.out, "EDT_T003_PaperSummary"),
+              "  1280 Edit enabled \"Paper Size: Letter | Bypass Tray, Printer Default\"");
+
+    Output({"set", kSamplePrinter, "PDLKind", "PCL"});
+    const ProcessResult pcl = Sheet(script);
+    ASSERT_EQ(pcl.exitCode, 0) << pcl.err << pcl.out;
+    EXPECT_EQ(LastLine(pcl.out, "CMB_T003_BypassPaperType"), "  1108 ComboBox enabled \"Plain\"");
+    EXPECT_EQ(LastLine(pcl.out, "EDT_T003_PaperSummary"), "  1280 Edit enabled \"Paper Size: Letter | Bypass Tray, Plain\"");
+}
+
 // Each row opens a page or dialog over the settings its commands made and
 // reads its words: the lines it must show, and texts that must not show
 // (another name for the same thing, a caption repeated, a raw value).

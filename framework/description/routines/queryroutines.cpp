@@ -179,22 +179,23 @@ int GetTrayComposition(IDataMgr& data, int tray)
     return tray <= 4 ? tray : tray + 1;
 }
 
+bool HasOwnBookletSheet(const std::string& paper)
+{
+    static const char* const kBookletPages[] = {"A3", "A4", "A5", "B4", "B5", "Tabloid", "Letter", "Statement"};
+    return std::any_of(std::begin(kBookletPages), std::end(kBookletPages), [&](const char* p) { return paper == p; });
+}
+
 bool GetBookletSheetSize(IDeviceModelMgr& manager, const std::string& paper, const std::string& output,
                          std::string& sheet)
 {
-    static const std::pair<const char*, const char*> kPageAndSheet[] = {
-        {"A3", "A3"}, {"A4", "A3"},           {"A5", "A4"},          {"B4", "B4"},
-        {"B5", "B4"}, {"Tabloid", "Tabloid"}, {"Letter", "Tabloid"}, {"Statement", "Letter"},
-    };
+    // The booklet fitted to its paper is printed on the booklet paper the
+    // person chose, also where that is the sheet two of its pages fill
+    // (Letter pages on Tabloid): the job's page size is that paper.
     if (ValueOf(manager, "BookletFitToNewPage") != "Off" && output.find("PaperFromTray") == std::string::npos) {
-        bool pair = std::any_of(std::begin(kPageAndSheet), std::end(kPageAndSheet),
-                                [&](const auto& p) { return paper == p.first && output == p.second; });
-        sheet = pair ? paper : output;
+        sheet = output;
         return true;
     }
-    bool page = std::any_of(std::begin(kPageAndSheet), std::end(kPageAndSheet),
-                            [&](const auto& p) { return paper == p.first; });
-    sheet = page ? paper : (IsLetterPaperRegion() ? "Tabloid" : "A3");
+    sheet = HasOwnBookletSheet(paper) ? paper : (IsLetterPaperRegion() ? "Tabloid" : "A3");
     return true;
 }
 

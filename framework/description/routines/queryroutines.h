@@ -83,7 +83,12 @@ void ApplyFeatureValuePairs(IDeviceModelMgr& manager, std::size_t size, const BY
 // The tray number the printer counts for the user's tray number under the
 // printer's tray composition.
 int GetTrayComposition(IDataMgr& data, int tray);
-// The sheet a booklet of the paper size is printed on; always true.
+// Whether pages of the paper size have a booklet sheet of their own: an
+// unfitted booklet of them is printed on their own paper.
+bool HasOwnBookletSheet(const std::string& paper);
+// The sheet a booklet of the paper size is printed on: fitted, the booklet
+// paper `output` chosen (but for one "PaperFromTray"); otherwise the page's
+// own paper (HasOwnBookletSheet) or the region's largest. Always true.
 bool GetBookletSheetSize(IDeviceModelMgr& manager, const std::string& paper, const std::string& output,
                          std::string& sheet);
 // "Portrait" or "Landscape": the orientation of the sheet, turned by N-up

@@ -9,6 +9,7 @@
 
 #include "idevicemodelmgr.h"
 #include "papergeometry.h"
+#include "routines/queryroutines.h"
 #include "watermark/print/wmjobgen.h"
 #include "watermark/watermarkinfo.h"
 #include "win/nls.h"
@@ -282,26 +283,20 @@ void WritePlacementTransforms(const WatermarkPageContext& ctx, std::string& out)
 bool GetBookletOptions(IDeviceModelMgr* manager, const std::string& paper, const std::string& option,
                        std::string& out)
 {
-    static constexpr const char* kPairs[][2] = {{"A3", "A3"},           {"A4", "A3"},       {"A5", "A4"},
-                                                {"B4", "B4"},           {"B5", "B4"},       {"Tabloid", "Tabloid"},
-                                                {"Letter", "Tabloid"}, {"Statement", "Letter"}};
+    // As the job's page size (GetBookletSheetSize): fitted, the booklet
+    // paper chosen; unfitted, the page's own paper where it has a booklet
+    // sheet of its own.
     std::string fit;
     if (manager != nullptr) manager->GetOptionA("BookletFitToNewPage", fit);
     const bool fromTray = option.find("PaperFromTray") != std::string::npos;
     if (fit != "Off" && !fromTray) {
-        for (const auto& pair : kPairs)
-            if (paper == pair[0] && option == pair[1]) {
-                out = paper;
-                return true;
-            }
         out = option;
         return true;
     }
-    for (const auto& pair : kPairs)
-        if (paper == pair[0]) {
-            out = paper;
-            return true;
-        }
+    if (HasOwnBookletSheet(paper)) {
+        out = paper;
+        return true;
+    }
     // The user's measurement system picks the large paper: US gets Tabloid.
     WCHAR measure[4] = {};
     const bool us = GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure, 4) > 0 && measure[0] == u'1';

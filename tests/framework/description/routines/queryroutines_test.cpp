@@ -168,7 +168,10 @@ TEST_F(QueryRoutinesTest, SheetOrientationTurnsUnderTwoSixAndEightUp)
     }
 }
 
-TEST_F(QueryRoutinesTest, BookletSheetIsThePairedSizeOrTheRegionsLargest)
+// Fitted, the booklet is printed on the booklet paper chosen, the sheet two
+// of its pages fill included (Letter pages on Tabloid); unfitted, on the
+// page's own paper where it has a booklet sheet of its own.
+TEST_F(QueryRoutinesTest, BookletSheetIsTheChosenPaperOrThePagesOwnOrTheRegionsLargest)
 {
     struct Case {
         const char* fit;  // null: cannot be read (counts as not "Off")
@@ -178,10 +181,10 @@ TEST_F(QueryRoutinesTest, BookletSheetIsThePairedSizeOrTheRegionsLargest)
         const char* expected;
     };
     const Case cases[] = {
-        {"On", "A4", "A3", "49", "A4"},
+        {"On", "A4", "A3", "49", "A3"},
         {"On", "A4", "B4", "49", "B4"},
-        {"On", "Letter", "Tabloid", "1", "Letter"},
-        {nullptr, "A5", "A4", "49", "A5"},
+        {"On", "Letter", "Tabloid", "1", "Tabloid"},
+        {nullptr, "A5", "A4", "49", "A4"},
         {"On", "A4", "A3PaperFromTray", "49", "A4"},  // paper from a tray: as with fit off
         {"Off", "Legal", "A3", "49", "A3"},
         {"Off", "Legal", "A3", "1", "Tabloid"},
