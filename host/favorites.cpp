@@ -12,6 +12,7 @@
 #include "host/host_error.h"
 #include "host/settings_session.h"
 #include "host/test_points.h"
+#include "host/utf8_text.h"
 #include "routines/queryroutines.h"
 #include "support/convert.h"
 
@@ -72,9 +73,9 @@ namespace {
 void RequireStoredUserFavorite(Kvpf::CUICmd_Favorite& command, const std::u16string& name)
 {
     if (!command.ExistsUserFavorite(name))
-        throw HostError("there is no favorite \"" + Kvpf::WideToUtf8(name) + "\"");
+        throw HostError("there is no favorite " + ShownText(Kvpf::WideToUtf8(name)));
     if (command.IsPresetFavorite(name))
-        throw HostError("\"" + Kvpf::WideToUtf8(name) + "\" is a preset favorite and cannot be changed");
+        throw HostError(ShownText(Kvpf::WideToUtf8(name)) + " is a preset favorite and cannot be changed");
 }
 
 int ListFavorites(Kvpf::CUICmd_Favorite& command, std::ostream& out)
@@ -99,7 +100,7 @@ int ShowFavorite(Kvpf::CUICmd_Favorite& command, const std::u16string& name, std
 {
     Kvpf::FeatureList features;
     if (!command.GetFavoriteFeatures(name, features))
-        throw HostError("there is no favorite \"" + Kvpf::WideToUtf8(name) + "\"");
+        throw HostError("there is no favorite " + ShownText(Kvpf::WideToUtf8(name)));
     out << "favorite " << Quoted(name) << "\n";
     for (const std::string& feature : features) {
         std::u16string value;
@@ -128,7 +129,7 @@ int MoveFavorite(Kvpf::CUICmd_Favorite& command, const std::u16string& name, con
     std::vector<std::u16string> names;
     command.GetUserFavoriteNames(names);
     const auto found = std::find(names.begin(), names.end(), name);
-    if (found == names.end()) throw HostError("there is no favorite \"" + Kvpf::WideToUtf8(name) + "\"");
+    if (found == names.end()) throw HostError("there is no favorite " + ShownText(Kvpf::WideToUtf8(name)));
     std::uint32_t to = 0;
     if (!Kvpf::ParseWholeNumber(position, to) || to >= names.size())
         throw UsageError("POSITION must be a number from 0 to " + std::to_string(names.size() - 1));
@@ -142,7 +143,7 @@ int MoveFavorite(Kvpf::CUICmd_Favorite& command, const std::u16string& name, con
 int ExportFavorite(Kvpf::CUICmd_Favorite& command, SettingsSession& session, const std::u16string& name,
                    const std::string& file, std::ostream& out)
 {
-    if (!command.ExistsUserFavorite(name)) throw HostError("there is no favorite \"" + Kvpf::WideToUtf8(name) + "\"");
+    if (!command.ExistsUserFavorite(name)) throw HostError("there is no favorite " + ShownText(Kvpf::WideToUtf8(name)));
     Kvpf::CFavoriteEntry entry;
     entry.storedName = entry.currentName = name;
     command.GetComment(name, entry.comment);
@@ -156,7 +157,7 @@ int ExportFavorite(Kvpf::CUICmd_Favorite& command, SettingsSession& session, con
     const std::u16string path = Kvpf::Utf8ToWide(file);
     Kvpf::CFavoriteINIFileInfo info(path, &session.Data());
     if (!Kvpf::WriteFavoriteFile(info, entry))
-        throw HostError("the favorite could not be written to \"" + file + "\"");
+        throw HostError("the favorite could not be written to " + ShownText(file));
     out << "exported the favorite " << Quoted(name) << " (" << entry.values.size() << " values) to " << file << "\n";
     return kExitOk;
 }
@@ -168,10 +169,10 @@ int ImportFavorite(Kvpf::CUICmd_Favorite& command, SettingsSession& session, con
     const std::u16string path = Kvpf::Utf8ToWide(file);
     Kvpf::CFavoriteINIFileInfo info(path, &session.Data());
     if (!Kvpf::CheckFavoriteFile(info))
-        throw HostError("\"" + file + "\" was not written for this printer's driver; nothing was imported");
+        throw HostError(ShownText(file) + " was not written for this printer's driver; nothing was imported");
     Kvpf::CFavoriteEntry entry;
     if (!Kvpf::ReadFavoriteFile(info, entry))
-        throw HostError("\"" + file + "\" is no readable favorite file; nothing was imported");
+        throw HostError(ShownText(file) + " is no readable favorite file; nothing was imported");
     const std::u16string name = renamed ? Kvpf::Utf8ToWide(newName) : entry.currentName;
     std::size_t kept = 0;
     const Kvpf::FavoriteWriteResult result =
@@ -204,7 +205,7 @@ int RunFavorites(const Arguments& args, std::ostream& out)
                          (action == "import" && count == 1);
     if (!shapeOk || (args.comment && action != "save") || (args.asName && action != "import") ||
         (!args.devmodeFile.empty() && action != "save"))
-        throw UsageError("the action \"" + action + "\" takes other words or options");
+        throw UsageError("the action " + ShownText(action) + " takes other words or options");
     SettingsSession session(p[0], args.devmodeFile);
     Kvpf::CUICmd_Favorite command(&session.Data());
     const std::u16string name = count >= 1 ? Kvpf::Utf8ToWide(p[2]) : std::u16string();

@@ -63,7 +63,7 @@ void CheckSettingWords(const Arguments& args)
     // Settings are shown (and were once stored) one "name=value" a line: a
     // line end in a value would read as a second setting.
     if (value.find_first_of("\r\n") != std::string::npos)
-        throw UsageError("the value of \"" + name + "\" holds a line end");
+        throw UsageError("the value of " + ShownText(name) + " holds a line end");
     // The machine refuses a value the setting does not take, saying why.
     if (const std::string refusal = machine::SettingRefusal(name, value); !refusal.empty()) throw UsageError(refusal);
 }
@@ -79,7 +79,7 @@ int RunSetting(const Arguments& args, std::ostream& out)
         const DWORD error = GetLastError();
         if (error == ERROR_INVALID_PARAMETER)
             throw UsageError(machine::ErrorDetail(error));
-        throw HostError("cannot store the machine setting \"" + name + "\": " + WinErrorText(error));
+        throw HostError("cannot store the machine setting " + ShownText(name) + ": " + WinErrorText(error));
     }
     out << name << "=" << machine::Setting(name) << "\n";
     return kExitOk;

@@ -94,26 +94,8 @@ bool ReadWholeNumber(const std::string& text, long long& value)
     return true;
 }
 
-// The value as a refusal quotes it: whole up to 60 characters, else its
-// first 60 and its length, so that a megabyte of text does not fill the
-// terminal.
-std::string Quoted(const std::string& value)
-{
-    constexpr std::size_t kMost = 60;
-    std::size_t end = 0;
-    for (std::size_t characters = 0; end < value.size() && characters < kMost; ++characters) {
-        ++end;
-        while (end < value.size() && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80) ++end;
-    }
-    // Appended piece by piece: g++'s optimiser warns of an overlap that
-    // cannot happen in the chain of temporary strings a "+" makes here.
-    std::string quoted = "\"";
-    quoted.append(value, 0, end);
-    if (end == value.size()) return quoted += '"';
-    quoted += "...\" (";
-    quoted += std::to_string(value.size());
-    return quoted += " bytes)";
-}
+// The value as a refusal quotes it.
+std::string Quoted(const std::string& value) { return machine::QuotedText(value); }
 
 // Why the text is no user name; empty when it is one. A user name names the
 // user's registry hive and is the one folder name of the user's profile

@@ -144,6 +144,17 @@ PLATFORM_API bool TakeShortWrite(const char* call, DWORD requested, DWORD& limit
 PLATFORM_API std::string ToUtf8(std::u16string_view text);
 PLATFORM_API std::u16string FromUtf8(std::string_view text);
 
+// Text from outside (a value, a name, a line someone wrote) as a message
+// quotes it, between double quotes: whole when it has at most `most`
+// characters, else its first `most` characters, "..." and its length, so
+// that a megabyte word does not fill the terminal ("abc..." (1048576
+// bytes)). A byte that would act on the terminal or end the message instead
+// of showing is written out: a line end, a return and a tab as \n, \r and
+// \t, any other control character (NUL, escape, delete) and any byte that
+// begins no valid UTF-8 character as \xHH, a C1 control as \u0080 to \u009F;
+// a cut never splits a character.
+PLATFORM_API std::string QuotedText(std::string_view text, std::size_t most = 60);
+
 // The command line GetCommandLineW answers from now on, so that this process
 // plays another one (the spooler's print host: "\"C:\\Windows\\splwow64.exe\"
 // 8192"); an empty text goes back to the host process's own. Pointers
