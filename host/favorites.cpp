@@ -20,8 +20,9 @@ namespace host {
 
 namespace {
 
-// A control character of a stored name or comment (one kept from before
-// names were checked) never reaches the terminal raw.
+// A name or comment as the listing shows it, whole: a control character of
+// a stored one (kept from before names were checked) never reaches the
+// terminal raw. Messages quote names as every message does (ShownText).
 std::string Quoted(const std::u16string& text)
 {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -42,7 +43,7 @@ std::string Quoted(const std::u16string& text)
 void RequireValidFavoriteName(Kvpf::CUICmd_Favorite& command, const std::u16string& name)
 {
     if (!command.CheckFavoriteName(name))
-        throw HostError(Quoted(name) + " is no valid favorite name (at most " +
+        throw HostError(ShownText(Kvpf::WideToUtf8(name)) + " is no valid favorite name (at most " +
                         std::to_string(command.GetFavoriteNameLimit()) +
                         " bytes, not blank, no control characters); nothing was saved");
 }
@@ -56,16 +57,17 @@ void RequireFavoriteWritten(Kvpf::CUICmd_Favorite& command, Kvpf::FavoriteWriteR
     case FavoriteWriteResult::Saved:
     case FavoriteWriteResult::Replaced: return;
     case FavoriteWriteResult::InvalidName: RequireValidFavoriteName(command, name); break;
-    case FavoriteWriteResult::Preset: throw HostError(Quoted(name) + " is the name of a preset favorite" + nothing);
+    case FavoriteWriteResult::Preset:
+        throw HostError(ShownText(Kvpf::WideToUtf8(name)) + " is the name of a preset favorite" + nothing);
     case FavoriteWriteResult::Exists:
-        throw HostError("a favorite named " + Quoted(name) + " exists already" + nothing +
+        throw HostError("a favorite named " + ShownText(Kvpf::WideToUtf8(name)) + " exists already" + nothing +
                         (std::string(what) == "imported" ? " (use --as NAME)" : ""));
     case FavoriteWriteResult::Full:
         throw HostError("the list of favorites is full (" + std::to_string(command.GetUserFavoriteLimit()) +
                         " allowed)" + nothing);
     case FavoriteWriteResult::Failed: break;
     }
-    throw HostError("the favorite " + Quoted(name) + " could not be stored" + nothing);
+    throw HostError("the favorite " + ShownText(Kvpf::WideToUtf8(name)) + " could not be stored" + nothing);
 }
 
 namespace {
@@ -215,7 +217,8 @@ int RunFavorites(const Arguments& args, std::ostream& out)
     if (action == "delete") {
         RequireStoredUserFavorite(command, name);
         if (!command.DeleteUserFavorite(name, testpoints::FavoriteValueWritten))
-            throw HostError("the favorite " + Quoted(name) + " could not be deleted; it is still listed");
+            throw HostError("the favorite " + ShownText(Kvpf::WideToUtf8(name)) +
+                            " could not be deleted; it is still listed");
         out << "deleted the favorite " << Quoted(name) << "\n";
         return kExitOk;
     }
@@ -224,9 +227,9 @@ int RunFavorites(const Arguments& args, std::ostream& out)
         const std::u16string to = Kvpf::Utf8ToWide(p[3]);
         RequireValidFavoriteName(command, to);
         if (command.ExistsUserFavorite(to) || command.IsPresetFavorite(to))
-            throw HostError("a favorite named " + Quoted(to) + " exists already");
+            throw HostError("a favorite named " + ShownText(Kvpf::WideToUtf8(to)) + " exists already");
         if (!command.RenameUserFavorite(name, to, testpoints::FavoriteValueWritten))
-            throw HostError("the favorite " + Quoted(name) + " could not be renamed");
+            throw HostError("the favorite " + ShownText(Kvpf::WideToUtf8(name)) + " could not be renamed");
         out << "renamed the favorite " << Quoted(name) << " to " << Quoted(to) << "\n";
         return kExitOk;
     }

@@ -343,7 +343,10 @@ int RunList(const Arguments&, std::ostream& out)
 int RunRemove(const Arguments& args, std::ostream& out)
 {
     const std::string& printerName = args[0];
+    testpoints::ArmFaults();
     const win::ScopedPrinter printer = OpenPrinterOrThrow(printerName, PRINTER_ALL_ACCESS);
+    // A spool file that cannot be removed keeps its job and the printer:
+    // the spooler's detail names the files left.
     if (!DeletePrinter(printer.get()))
         throw HostError("cannot remove the printer " + ShownText(printerName) + ": " + WinErrorText(GetLastError()));
     out << "Removed printer \"" << printerName << "\" (its driver stays installed).\n";

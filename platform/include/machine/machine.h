@@ -80,7 +80,9 @@ PLATFORM_API std::u16string WindowsPath(const std::string& hostPath);
 // that can be the one folder name of the user's profile (valid UTF-8 of 1
 // to kMaxUserNameBytes bytes without \ / " [ ] : ; | = , + * ? < > or
 // control characters, not beginning or ending with a blank nor ending with a
-// dot, so neither "." nor ".."), "clock" an empty text or a local time
+// dot, so neither "." nor "..", no device name as CON or COM1, with or
+// without an extension, and none of the shared profile folders Public,
+// Default, All Users and Default User), "clock" an empty text or a local time
 // IsClockText takes; the error's detail says why, with the value (at most 60
 // of its characters, and its length) and the range.
 PLATFORM_API std::string Setting(const std::string& name);
