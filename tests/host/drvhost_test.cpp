@@ -537,22 +537,19 @@ TEST_F(DrvhostTest, ABadCommandLineIsRefusedBeforeAnythingIsMade)
     EXPECT_NE(listed.out.find("\"--dashed\" user"), std::string::npos) << listed.out;
 }
 
-// A message that would be too long for the terminal is cut between two
-// characters, never inside one, and says how long it was.
-TEST_F(DrvhostTest, AVeryLongMessageIsCutBetweenCharacters)
+// A very long word from outside is quoted by its first 60 characters, cut
+// between two characters, never inside one, and its length, so that the
+// message stays short.
+TEST_F(DrvhostTest, AVeryLongWordIsQuotedByItsStartCutBetweenCharacters)
 {
     Install();
     std::string feature;
     for (int i = 0; i < 3000; ++i) feature += "\xC3\xA9";  // é, two bytes
     const ProcessResult r = Run({"set", kSamplePrinter, feature, "On"});
     EXPECT_EQ(r.exitCode, 1) << r.err;
-    EXPECT_LT(r.err.size(), 4500u);
-    EXPECT_NE(r.err.find(" bytes in all)"), std::string::npos) << r.err.substr(0, 200);
-    const std::string cut = r.err.substr(0, r.err.find("... ("));
-    EXPECT_EQ(cut.find("\xC3\xA9."), std::string::npos);
-    for (std::size_t i = 0; i + 1 < cut.size(); ++i)
-        if (static_cast<unsigned char>(cut[i]) == 0xC3) ASSERT_EQ(static_cast<unsigned char>(cut[i + 1]), 0xA9u) << i;
-    EXPECT_NE(static_cast<unsigned char>(cut.back()), 0xC3u);
+    EXPECT_NE(r.err.find("has no feature \"" + feature.substr(0, 120) + "...\" (6000 bytes)"), std::string::npos)
+        << r.err.substr(0, 300);
+    EXPECT_LT(r.err.size(), 300u);
 }
 
 TEST_F(DrvhostTest, HelpListsEverySettingTheSettingCommandKnows)
