@@ -135,7 +135,8 @@ void SelectWatermarkByName(SettingsSession& session, const std::string& name)
     Kvpf::CDataMgr& data = session.Data();
     Kvpf::CWaterMarkList* list = Kvpf::CWaterMarkList::GetInstance(&data);
     const std::u16string wide = Kvpf::Utf8ToWide(name);
-    if (list == nullptr) throw HostError("the watermark stores cannot be read; " + SettingText("wmName", name) + " is not set");
+    if (list == nullptr)
+        throw HostError("the watermark stores cannot be read; " + SettingText("wmName", name) + " is not set");
     if (!name.empty() && !list->Exists(wide)) {
         std::vector<std::u16string> names;
         list->GetAllNames(names);

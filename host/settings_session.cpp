@@ -333,7 +333,8 @@ void RequireSettableOption(SettingsSession& session, const std::string& printer,
         Kvpf::CDeviceDescription_PlugIn* description = session.Context().Description();
         const bool secret = description != nullptr && Kvpf::IsProtectedFeature(*description, feature);
         throw HostError(feature + " is locked at " + (secret ? "****" : found->GetCustomizedDefault()) +
-                        " by the driver's customization; it cannot be set to " + (secret ? "****" : ShownValue(option)));
+                        " by the driver's customization; it cannot be set to " +
+                        (secret ? "****" : ShownValue(option)));
     }
     std::int64_t lowest = 0;
     std::int64_t highest = 0;

@@ -986,7 +986,8 @@ TEST_F(DrvhostTest, ASettingShowsTheValueInForceWhereTheStoredOneIsRefused)
     const ProcessResult pixels = hosttest::RunHost({"setting", "logpixels"}, legacy, io_);
     EXPECT_EQ(pixels.exitCode, 0) << pixels.err;
     EXPECT_EQ(pixels.out, "logpixels=96\n");
-    EXPECT_NE(pixels.err.find("holds \"-1\", which is no whole number from 24 to 1200"), std::string::npos) << pixels.err;
+    EXPECT_NE(pixels.err.find("holds \"-1\", which is no whole number from 24 to 1200"), std::string::npos)
+        << pixels.err;
 }
 
 // The driver's profile and resource library reach what describe shows: the

@@ -539,8 +539,8 @@ TEST_F(HostileInputTest, RemovingAPrinterWhoseSpoolFileCannotBeRemovedKeepsThePr
     // Each removal of a spool file fails once, as an append-only spool
     // folder makes it fail: two printed jobs stay queued with their files.
     auto failingRemoval = [&](const std::vector<std::string>& args) {
-        return hosttest::RunHost(args, Root(), io_,
-                                 hosttest::HostOptions{KVPF_HOST_TESTPOINTS_BINARY, {"KVPF_HOST_FAULTS=RemoveSpoolFile=5"}});
+        const hosttest::HostOptions options{KVPF_HOST_TESTPOINTS_BINARY, {"KVPF_HOST_FAULTS=RemoveSpoolFile=5"}};
+        return hosttest::RunHost(args, Root(), io_, options);
     };
     const std::string in = io_ + "/in.ps";
     WriteHostFile(in, "%!PS-Adobe-3.0\nshowpage\n");
