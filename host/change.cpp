@@ -13,6 +13,7 @@
 #include "host/host_error.h"
 #include "host/message_answers.h"
 #include "host/settings_session.h"
+#include "host/utf8_text.h"
 #include "machine/machine.h"
 #include "spooler/printercontext.h"
 #include "support/convert.h"
@@ -50,7 +51,7 @@ machine::MessageBoxAnswer ParseAnswer(const std::string& text)
     }
     for (const AnswerWord& known : kAnswerWords)
         if (word == known.word) return {known.answer, tick};
-    throw UsageError("an answer is ok, cancel, yes or no, optionally followed by \",tick\"; not \"" + text + "\"");
+    throw UsageError("an answer is ok, cancel, yes or no, optionally followed by \",tick\"; not " + ShownText(text));
 }
 
 std::vector<machine::MessageBoxAnswer> ReadAnswers(const Arguments& args)

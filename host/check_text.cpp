@@ -30,12 +30,12 @@ int RunCheckText(const Arguments& args, std::ostream& out)
     SettingsSession session(printer, std::string());
     std::string current;
     if (session.Manager().GetOptionA(feature, current) != S_OK)
-        throw HostError("\"" + printer + "\" has no feature \"" + feature + "\"");
+        throw HostError(ShownText(printer) + " has no feature " + ShownText(feature));
     if (optionForm) {
         std::vector<std::string> options;
         session.Manager().EnumOptionsToVector(feature, options, 0);
         if (std::find(options.begin(), options.end(), args[2]) == options.end())
-            throw HostError(feature + " has no option \"" + args[2] + "\" (options: " + Join(options) +
+            throw HostError(feature + " has no option " + ShownText(args[2]) + " (options: " + Join(options) +
                             ")");
     }
 

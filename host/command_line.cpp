@@ -70,15 +70,15 @@ void RefuseFlagValues(const CommandDeclaration& command, const std::vector<std::
     }
 }
 
-// The parser's own message with every value longer than a message quotes
-// shown as every other message shows it: its first 60 characters and its
-// length.
+// The parser's own message with every value longer than a message quotes,
+// or holding a control byte, shown as every other message shows it: its
+// first 60 characters and its length, control bytes written out.
 std::string WithValuesShortened(std::string message, const std::vector<std::string>& words)
 {
     for (const std::string& word : words) {
         const std::size_t equals = word.rfind("--", 0) == 0 ? word.find('=') : std::string::npos;
         const std::string value = equals == std::string::npos ? word : word.substr(equals + 1);
-        if (CharactersEnd(value, 60) == value.size()) continue;
+        if (value.empty() || ShownValue(value) == value) continue;
         const std::string shown = ShownText(value);
         for (std::size_t at = message.find(value); at != std::string::npos; at = message.find(value, at + shown.size()))
             message.replace(at, value.size(), shown);

@@ -8,6 +8,7 @@
 #include "host/commands.h"
 #include "host/host_error.h"
 #include "host/settings_session.h"
+#include "host/utf8_text.h"
 #include "icsthandler.h"
 
 namespace host {
@@ -42,7 +43,7 @@ void RequireFeature(SettingsSession& session, const std::string& printer, const 
 {
     std::string current;
     if (session.Manager().GetOptionA(feature, current) != S_OK)
-        throw HostError("\"" + printer + "\" has no feature \"" + feature + "\"");
+        throw HostError(ShownText(printer) + " has no feature " + ShownText(feature));
 }
 
 }  // namespace
@@ -102,7 +103,7 @@ int RunMacro(const Arguments& args, std::ostream& out)
     RequireFeature(session, printer, feature);
     std::list<std::string> options;
     if (!HandlerOf(session).EvaluateMacro(macro, feature, options))
-        throw HostError("\"" + macro + "\" is no option-list macro of the description, or its evaluation failed");
+        throw HostError(ShownText(macro) + " is no option-list macro of the description, or its evaluation failed");
     out << macro << " for " << feature << ":";
     if (options.empty()) out << " (empty)";
     for (const std::string& option : options) out << " " << option;

@@ -21,6 +21,7 @@
 #include "host/host_error.h"
 #include "host/printer_handle.h"
 #include "host/settings_session.h"
+#include "host/utf8_text.h"
 #include "routines/publicfields.h"
 #include "support/convert.h"
 #include "win/scoped.h"
@@ -43,7 +44,7 @@ CoreOptionsArgs ParseArgs(const Arguments& args)
         const std::string& arg = args[i];
         const std::size_t equals = arg.find('=');
         if (equals == std::string::npos || equals == 0 || equals + 1 == arg.size())
-            throw UsageError("\"" + arg + "\" is no FEATURE=OPTION");
+            throw UsageError(ShownText(arg) + " is no FEATURE=OPTION");
         parsed.changes.emplace_back(arg.substr(0, equals), arg.substr(equals + 1));
     }
     if (!parsed.changes.empty() && parsed.devmodeFile.empty())
@@ -85,22 +86,23 @@ std::string Apply(Kvpf::CDeviceModel& coreModel, Kvpf::CDeviceModel& publicModel
         if (publicModel.EnumOptions(feature.c_str(), &options, &count) == S_OK) {
             const std::vector<std::string> listed = List(options, count);
             if (std::find(listed.begin(), listed.end(), option) == listed.end())
-                throw HostError(feature + " has no option \"" + option + "\" (options: " + Join(listed) + ")");
+                throw HostError(feature + " has no option " + ShownText(option) + " (options: " + Join(listed) + ")");
         }
         if (FAILED(publicModel.SetOptionInDevmode(devmode, size, &pair, nullptr))) {
             const Kvpf::PublicField* field = Kvpf::FindPublicField(feature);
             if (field != nullptr && field->options.empty() && field->lowest < field->highest)
-                throw HostError("\"" + option + "\" is no value of " + feature + " (a whole number from " +
+                throw HostError(ShownText(option) + " is no value of " + feature + " (a whole number from " +
                                 std::to_string(field->lowest) + " to " + std::to_string(field->highest) + ")");
             throw HostError("cannot set " + feature + " in the public devmode");
         }
         return "set " + feature + "=" + option + " in the public devmode";
     }
     if (!coreFeature)
-        throw HostError("neither the core driver nor the public devmode has a feature \"" + feature + "\"");
+        throw HostError("neither the core driver nor the public devmode has a feature " + ShownText(feature));
     DWORD written = 0, result = 0;
     if (FAILED(coreModel.SetOptions(devmode, size, TRUE, &pair, 1, &written, &result)))
-        throw HostError(feature + " has no option \"" + option + "\" (options: " + Join(List(options, count)) + ")");
+        throw HostError(feature + " has no option " + ShownText(option) + " (options: " + Join(List(options, count)) +
+                        ")");
     std::string said = "set " + feature + "=" + option + " in the core driver's settings";
     if (result == SETOPTIONS_RESULT_CONFLICT_RESOLVED) said += " (conflicting settings were moved)";
     if (result == SETOPTIONS_RESULT_CONFLICT_REMAINED) said += " (a conflict remains)";

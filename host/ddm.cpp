@@ -380,7 +380,7 @@ int RunDdm(const Arguments& args, std::ostream& out)
         const DWORD error = GetLastError();
         std::string notes;
         for (const std::string& line : driver->Log()) notes += (notes.empty() ? " (" : "; ") + line;
-        throw HostError("no printer context for \"" + options.printer + "\": " + WinErrorText(error) +
+        throw HostError("no printer context for " + ShownText(options.printer) + ": " + WinErrorText(error) +
                         (notes.empty() ? "" : notes + ")"));
     }
     Application application(dc.get(), out);

@@ -54,7 +54,7 @@ DriverManifest ReadDriverManifest(const std::string& hostFolder)
         throw HostError(path + ":" + std::to_string(lineNo) + ": " + why);
     };
     auto fileEntry = [&](const std::string& value) {
-        if (!IsBareFileName(value)) fail("\"" + value + "\" is not a file name inside the driver folder");
+        if (!IsBareFileName(value)) fail(ShownText(value) + " is not a file name inside the driver folder");
         return value;
     };
     while (std::getline(in, line)) {
@@ -89,10 +89,10 @@ DriverManifest ReadDriverManifest(const std::string& hostFolder)
             } else if (is("dependent")) {
                 m.dependentFiles.push_back(fileEntry(value));
             } else {
-                fail("unknown entry \"" + key + "\" in [Driver]");
+                fail("unknown entry " + ShownText(key) + " in [Driver]");
             }
         } else if (Kvpf::EqualNoCase(section, "printer")) {
-            if (!is("port")) fail("unknown entry \"" + key + "\" in [Printer]");
+            if (!is("port")) fail("unknown entry " + ShownText(key) + " in [Printer]");
             if (value.empty()) fail("empty port name");
             m.port = value;
         } else {

@@ -15,6 +15,7 @@
 #include "host/settings_session.h"
 #include "host/test_points.h"
 #include "machine/machine.h"
+#include "host/utf8_text.h"
 #include "routines/queryroutines.h"
 #include "support/convert.h"
 #include "win/ini.h"
@@ -23,8 +24,9 @@ namespace host {
 
 namespace {
 
-// A control character of a stored name or comment (one kept from before
-// names were checked) never reaches the terminal raw.
+// A name or comment as the listing shows it, whole: a control character of
+// a stored one (kept from before names were checked) never reaches the
+// terminal raw. Messages quote names as every message does (ShownText).
 std::string Quoted(const std::u16string& text)
 {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -45,7 +47,7 @@ std::string Quoted(const std::u16string& text)
 void RequireValidFavoriteName(Kvpf::CUICmd_Favorite& command, const std::u16string& name)
 {
     if (!command.CheckFavoriteName(name))
-        throw HostError(Quoted(name) + " is no valid favorite name (at most " +
+        throw HostError(ShownText(Kvpf::WideToUtf8(name)) + " is no valid favorite name (at most " +
                         std::to_string(command.GetFavoriteNameLimit()) +
                         " bytes, not blank, no control characters); nothing was saved");
 }
@@ -59,16 +61,17 @@ void RequireFavoriteWritten(Kvpf::CUICmd_Favorite& command, Kvpf::FavoriteWriteR
     case FavoriteWriteResult::Saved:
     case FavoriteWriteResult::Replaced: return;
     case FavoriteWriteResult::InvalidName: RequireValidFavoriteName(command, name); break;
-    case FavoriteWriteResult::Preset: throw HostError(Quoted(name) + " is the name of a preset favorite" + nothing);
+    case FavoriteWriteResult::Preset:
+        throw HostError(ShownText(Kvpf::WideToUtf8(name)) + " is the name of a preset favorite" + nothing);
     case FavoriteWriteResult::Exists:
-        throw HostError("a favorite named " + Quoted(name) + " exists already" + nothing +
+        throw HostError("a favorite named " + ShownText(Kvpf::WideToUtf8(name)) + " exists already" + nothing +
                         (std::string(what) == "imported" ? " (use --as NAME)" : ""));
     case FavoriteWriteResult::Full:
         throw HostError("the list of favorites is full (" + std::to_string(command.GetUserFavoriteLimit()) +
                         " allowed)" + nothing);
     case FavoriteWriteResult::Failed: break;
     }
-    throw HostError("the favorite " + Quoted(name) + " could not be stored" + nothing);
+    throw HostError("the favorite " + ShownText(Kvpf::WideToUtf8(name)) + " could not be stored" + nothing);
 }
 
 namespace {
@@ -76,9 +79,9 @@ namespace {
 void RequireStoredUserFavorite(Kvpf::CUICmd_Favorite& command, const std::u16string& name)
 {
     if (!command.ExistsUserFavorite(name))
-        throw HostError("there is no favorite \"" + Kvpf::WideToUtf8(name) + "\"");
+        throw HostError("there is no favorite " + ShownText(Kvpf::WideToUtf8(name)));
     if (command.IsPresetFavorite(name))
-        throw HostError("\"" + Kvpf::WideToUtf8(name) + "\" is a preset favorite and cannot be changed");
+        throw HostError(ShownText(Kvpf::WideToUtf8(name)) + " is a preset favorite and cannot be changed");
 }
 
 int ListFavorites(Kvpf::CUICmd_Favorite& command, std::ostream& out)
@@ -103,7 +106,7 @@ int ShowFavorite(Kvpf::CUICmd_Favorite& command, const std::u16string& name, std
 {
     Kvpf::FeatureList features;
     if (!command.GetFavoriteFeatures(name, features))
-        throw HostError("there is no favorite \"" + Kvpf::WideToUtf8(name) + "\"");
+        throw HostError("there is no favorite " + ShownText(Kvpf::WideToUtf8(name)));
     out << "favorite " << Quoted(name) << "\n";
     for (const std::string& feature : features) {
         std::u16string value;
@@ -133,7 +136,7 @@ int MoveFavorite(Kvpf::CUICmd_Favorite& command, const std::u16string& name, con
     std::vector<std::u16string> names;
     command.GetUserFavoriteNames(names);
     const auto found = std::find(names.begin(), names.end(), name);
-    if (found == names.end()) throw HostError("there is no favorite \"" + Kvpf::WideToUtf8(name) + "\"");
+    if (found == names.end()) throw HostError("there is no favorite " + ShownText(Kvpf::WideToUtf8(name)));
     std::uint32_t to = 0;
     if (!Kvpf::ParseWholeNumber(position, to) || to >= names.size())
         throw UsageError("POSITION must be a number from 0 to " + std::to_string(names.size() - 1));
@@ -147,7 +150,7 @@ int MoveFavorite(Kvpf::CUICmd_Favorite& command, const std::u16string& name, con
 int ExportFavorite(Kvpf::CUICmd_Favorite& command, SettingsSession& session, const std::u16string& name,
                    const std::string& file, std::ostream& out)
 {
-    if (!command.ExistsUserFavorite(name)) throw HostError("there is no favorite \"" + Kvpf::WideToUtf8(name) + "\"");
+    if (!command.ExistsUserFavorite(name)) throw HostError("there is no favorite " + ShownText(Kvpf::WideToUtf8(name)));
     Kvpf::CFavoriteEntry entry;
     entry.storedName = entry.currentName = name;
     command.GetComment(name, entry.comment);
@@ -161,7 +164,7 @@ int ExportFavorite(Kvpf::CUICmd_Favorite& command, SettingsSession& session, con
     const std::u16string path = Kvpf::Utf8ToWide(file);
     Kvpf::CFavoriteINIFileInfo info(path, &session.Data());
     if (!Kvpf::WriteFavoriteFile(info, entry))
-        throw HostError("the favorite could not be written to \"" + file + "\"");
+        throw HostError("the favorite could not be written to " + ShownText(file));
     out << "exported the favorite " << Quoted(name) << " (" << entry.values.size() << " values) to " << file << "\n";
     return kExitOk;
 }
@@ -180,10 +183,10 @@ int ImportFavorite(Kvpf::CUICmd_Favorite& command, SettingsSession& session, con
     const std::u16string path = Kvpf::Utf8ToWide(file);
     Kvpf::CFavoriteINIFileInfo info(path, &session.Data());
     if (!Kvpf::CheckFavoriteFile(info))
-        throw HostError("\"" + file + "\" was not written for this printer's driver; nothing was imported");
+        throw HostError(ShownText(file) + " was not written for this printer's driver; nothing was imported");
     Kvpf::CFavoriteEntry entry;
     if (!Kvpf::ReadFavoriteFile(info, entry))
-        throw HostError("\"" + file + "\" is no readable favorite file; nothing was imported");
+        throw HostError(ShownText(file) + " is no readable favorite file; nothing was imported");
     const std::u16string name = renamed ? Kvpf::Utf8ToWide(newName) : entry.currentName;
     std::size_t kept = 0;
     const Kvpf::FavoriteWriteResult result =
@@ -216,7 +219,7 @@ int RunFavorites(const Arguments& args, std::ostream& out)
                          (action == "import" && count == 1);
     if (!shapeOk || (args.comment && action != "save") || (args.asName && action != "import") ||
         (!args.devmodeFile.empty() && action != "save"))
-        throw UsageError("the action \"" + action + "\" takes other words or options");
+        throw UsageError("the action " + ShownText(action) + " takes other words or options");
     SettingsSession session(p[0], args.devmodeFile);
     Kvpf::CUICmd_Favorite command(&session.Data());
     const std::u16string name = count >= 1 ? Kvpf::Utf8ToWide(p[2]) : std::u16string();
@@ -226,7 +229,8 @@ int RunFavorites(const Arguments& args, std::ostream& out)
     if (action == "delete") {
         RequireStoredUserFavorite(command, name);
         if (!command.DeleteUserFavorite(name, testpoints::FavoriteValueWritten))
-            throw HostError("the favorite " + Quoted(name) + " could not be deleted; it is still listed");
+            throw HostError("the favorite " + ShownText(Kvpf::WideToUtf8(name)) +
+                            " could not be deleted; it is still listed");
         out << "deleted the favorite " << Quoted(name) << "\n";
         return kExitOk;
     }
@@ -235,9 +239,9 @@ int RunFavorites(const Arguments& args, std::ostream& out)
         const std::u16string to = Kvpf::Utf8ToWide(p[3]);
         RequireValidFavoriteName(command, to);
         if (command.ExistsUserFavorite(to) || command.IsPresetFavorite(to))
-            throw HostError("a favorite named " + Quoted(to) + " exists already");
+            throw HostError("a favorite named " + ShownText(Kvpf::WideToUtf8(to)) + " exists already");
         if (!command.RenameUserFavorite(name, to, testpoints::FavoriteValueWritten))
-            throw HostError("the favorite " + Quoted(name) + " could not be renamed");
+            throw HostError("the favorite " + ShownText(Kvpf::WideToUtf8(name)) + " could not be renamed");
         out << "renamed the favorite " << Quoted(name) << " to " << Quoted(to) << "\n";
         return kExitOk;
     }

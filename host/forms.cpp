@@ -69,7 +69,7 @@ std::u16string ParseFormName(const std::string& text)
     if (const std::size_t bad = InvalidUtf8Offset(text); bad != std::string::npos)
         throw UsageError("a form name is UTF-8 text; byte offset " + std::to_string(bad) + " of it begins no character");
     const std::u16string name = Kvpf::Utf8ToWide(text);
-    if (name.empty() || name.size() > 31) throw UsageError("a form name has 1 to 31 characters: \"" + text + "\"");
+    if (name.empty() || name.size() > 31) throw UsageError("a form name has 1 to 31 characters: " + ShownText(text));
     // Control characters would break the listing and the spooler's records.
     for (std::size_t i = 0; i < name.size(); ++i)
         if (name[i] < 0x20 || (name[i] >= 0x7F && name[i] < 0xA0))
@@ -99,7 +99,7 @@ int AddForm(SettingsSession& session, Kvpf::CForm& forms, const Arguments& args,
     const std::int32_t width = ParseMillimetres(args[3], "width");
     const std::int32_t length = ParseMillimetres(args[4], "length");
     const std::string& where = args[5];
-    if (where != "local" && where != "common") throw UsageError("say local or common, not \"" + where + "\"");
+    if (where != "local" && where != "common") throw UsageError("say local or common, not " + ShownText(where));
     const bool local = where == "local";
 
     Kvpf::FormRecord record;
@@ -114,7 +114,7 @@ int AddForm(SettingsSession& session, Kvpf::CForm& forms, const Arguments& args,
 
     DWORD flags = 0;
     if (forms.FormNameExists(name, record.kind, flags))
-        throw HostError("a " + where + " form named \"" + args[2] + "\" exists already");
+        throw HostError("a " + where + " form named " + ShownText(args[2]) + " exists already");
     const std::int32_t maximum = local ? forms.GetMaxLocalForms(session.Data()) : forms.GetMaxCommonForms(session.Data());
     const DWORD count = local ? forms.GetLocalFormCount() : forms.GetCommonFormCount();
     if (static_cast<std::int64_t>(count) >= maximum)
@@ -125,12 +125,12 @@ int AddForm(SettingsSession& session, Kvpf::CForm& forms, const Arguments& args,
     SetLastError(ERROR_SUCCESS);
     if (!forms.AddForm(record)) {
         const DWORD error = GetLastError();
-        throw HostError("the " + where + " form \"" + args[2] + "\" could not be added" +
+        throw HostError("the " + where + " form " + ShownText(args[2]) + " could not be added" +
                         (error != ERROR_SUCCESS ? ": " + WinErrorText(error) : std::string()));
     }
     Kvpf::FormRecord added;
     if (!forms.FindFormByName(name, record.kind, added))
-        throw HostError("the form \"" + args[2] + "\" was stored but is not among the " + where +
+        throw HostError("the form " + ShownText(args[2]) + " was stored but is not among the " + where +
                         " forms the printer shows (it lies beyond the printer's maximum)");
     out << "Added the " << where << " form " << added.keyword << " \"" << args[2] << "\" (" << Millimetres(width)
         << " x " << Millimetres(length) << " mm): \"" << Kvpf::WideToUtf8(added.displayName) << "\"\n";
@@ -146,12 +146,12 @@ int DeleteForm(Kvpf::CForm& forms, const Arguments& args, std::ostream& out)
     if (!forms.FindFormByName(name, Kvpf::kFormLocal, record)) {
         where = "common";
         if (!forms.FindFormByName(name, Kvpf::kFormCommon, record))
-            throw HostError("the printer has no local or common form named \"" + args[2] + "\"");
+            throw HostError("the printer has no local or common form named " + ShownText(args[2]));
     }
     SetLastError(ERROR_SUCCESS);
     if (!forms.DeleteForm(record)) {
         const DWORD error = GetLastError();
-        throw HostError(std::string("the ") + where + " form \"" + args[2] + "\" could not be deleted" +
+        throw HostError(std::string("the ") + where + " form " + ShownText(args[2]) + " could not be deleted" +
                         (error != ERROR_SUCCESS ? ": " + WinErrorText(error) : std::string()));
     }
     out << "Deleted the " << where << " form " << record.keyword << " \"" << args[2] << "\"\n";
@@ -163,7 +163,7 @@ int DeleteForm(Kvpf::CForm& forms, const Arguments& args, std::ostream& out)
 int RunForms(const Arguments& args, std::ostream& out)
 {
     if (args.size() > 1 && args[1] != "add" && args[1] != "delete")
-        throw UsageError("unknown forms action \"" + args[1] + "\"");
+        throw UsageError("unknown forms action " + ShownText(args[1]));
     SettingsSession session(args[0], "");
     Kvpf::CForm* forms = Kvpf::CForm::GetInstance(&session.Manager());
     forms->ReloadForms();

@@ -26,6 +26,7 @@
 #include "host/spooler_queries.h"
 #include "host/staged_description.h"
 #include "host/test_points.h"
+#include "host/utf8_text.h"
 #include "win/files.h"
 #include "machine/machine.h"
 #include "win/scoped.h"
@@ -68,11 +69,11 @@ StagedFile CheckDriverFolderFile(const std::string& folder, const std::string& n
     const std::string path = folder + "/" + name;
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
-        throw HostError("\"" + name + "\" named in " + kManifestName + " is a folder, not a file: " + path);
+        throw HostError(ShownText(name) + " named in " + kManifestName + " is a folder, not a file: " + path);
     if (!std::filesystem::exists(path, ec) && ec.value() == 0)
-        throw HostError("\"" + name + "\" named in " + kManifestName + " is missing from " + folder +
+        throw HostError(ShownText(name) + " named in " + kManifestName + " is missing from " + folder +
                         MissingFileHint(folder, name, shared));
-    const std::string what = "\"" + name + "\" named in " + std::string(kManifestName);
+    const std::string what = ShownText(name) + " named in " + std::string(kManifestName);
     const std::string notRegular = ", not a regular file; only regular files are installed: " + path;
     const std::uint64_t textLimit = DescriptionTextLimit(name);
     const RegularHostFile file(path, what + ":", what + " is ", notRegular,
@@ -274,7 +275,7 @@ int RunInstall(const Arguments& args, std::ostream& out)
         PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
         win::ScopedPrinter existing;
         if (OpenPrinterW(machine::FromUtf8(printerName).c_str(), existing.out(), &defaults))
-            throw HostError("a printer named \"" + printerName + "\" is already installed");
+            throw HostError("a printer named " + ShownText(printerName) + " is already installed");
     }
     const std::u16string driverName = machine::FromUtf8(manifest.name);
     std::optional<DriverRecord> earlierDriver;
@@ -299,7 +300,7 @@ int RunInstall(const Arguments& args, std::ostream& out)
     driver.hasDependentFiles = true;
     undo.DriverChanging(earlierDriver, driverName);
     if (!InstallUndo::AddDriver(driver))
-        throw HostError("cannot add the driver \"" + manifest.name + "\": " + WinErrorText(GetLastError()));
+        throw HostError("cannot add the driver " + ShownText(manifest.name) + ": " + WinErrorText(GetLastError()));
 
     const std::u16string name = machine::FromUtf8(printerName);
     const std::u16string port = machine::FromUtf8(manifest.port);
@@ -315,7 +316,7 @@ int RunInstall(const Arguments& args, std::ostream& out)
     printer.Priority = DEF_PRIORITY;
     const win::ScopedPrinter added(AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&printer)));
     if (!added)
-        throw HostError("cannot add the printer \"" + printerName + "\": " + WinErrorText(GetLastError()));
+        throw HostError("cannot add the printer " + ShownText(printerName) + ": " + WinErrorText(GetLastError()));
     undo.Commit();
     SendPrinterInitialization(added.get(), printerName);
 
@@ -347,9 +348,12 @@ int RunList(const Arguments&, std::ostream& out)
 int RunRemove(const Arguments& args, std::ostream& out)
 {
     const std::string& printerName = args[0];
+    testpoints::ArmFaults();
     const win::ScopedPrinter printer = OpenPrinterOrThrow(printerName, PRINTER_ALL_ACCESS);
+    // A spool file that cannot be removed keeps its job and the printer:
+    // the spooler's detail names the files left.
     if (!DeletePrinter(printer.get()))
-        throw HostError("cannot remove the printer \"" + printerName + "\": " + WinErrorText(GetLastError()));
+        throw HostError("cannot remove the printer " + ShownText(printerName) + ": " + WinErrorText(GetLastError()));
     out << "Removed printer \"" << printerName << "\" (its driver stays installed).\n";
     return kExitOk;
 }

@@ -17,7 +17,7 @@ constexpr auto kRetryPause = std::chrono::milliseconds(20);
 
 InstallLock::InstallLock(const std::u16string& driverDirectory)
 {
-    const std::u16string path = driverDirectory + u"\\install.lock";
+    const std::u16string path = driverDirectory + u"\\" + machine::FromUtf8(kInstallLockName);
     const auto deadline = std::chrono::steady_clock::now() + kLongestWait;
     for (;;) {
         file_ = win::ScopedFile(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,

@@ -11,6 +11,10 @@
 
 namespace host {
 
+// The lock file's name in the driver directory. It stays there between
+// installs: it belongs to no driver.
+inline constexpr char kInstallLockName[] = "install.lock";
+
 class InstallLock {
 public:
     // Waits while another install holds the lock. Raises HostError when the

@@ -85,7 +85,7 @@ int RunAddJob(const Arguments& args, std::ostream& out)
 int RunConnection(const Arguments& args, std::ostream& out)
 {
     if (args[1] != "local" && args[1] != "shared-network")
-        throw UsageError("the connection is \"local\" or \"shared-network\", not \"" + args[1] + "\"");
+        throw UsageError("the connection is \"local\" or \"shared-network\", not " + ShownText(args[1]));
     const win::ScopedPrinter printer = OpenPrinterOrThrow(args[0], PRINTER_ACCESS_ADMINISTER);
     if (!machine::SetPrinterConnection(machine::FromUtf8(args[0]), args[1] == "shared-network"))
         throw HostError("cannot change the printer's attributes: " + WinErrorText(GetLastError()));

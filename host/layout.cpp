@@ -12,6 +12,7 @@
 #include "host/commands.h"
 #include "host/host_error.h"
 #include "host/settings_session.h"
+#include "host/utf8_text.h"
 #include "layout/layouthandler.h"
 #include "support/convert.h"
 
@@ -73,7 +74,7 @@ int RunLayout(const Arguments& args, std::ostream& out)
     try {
         PrintEntry(layout, args[1], out);
     } catch (const std::invalid_argument&) {
-        throw HostError("\"" + args[1] + "\" is not an entry of the printer's layout");
+        throw HostError(ShownText(args[1]) + " is not an entry of the printer's layout");
     }
     return kExitOk;
 }

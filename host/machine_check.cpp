@@ -6,6 +6,7 @@
 
 #include "support/startupsettings.h"
 #include "host/host_error.h"
+#include "host/install_lock.h"
 #include "host/spooler_queries.h"
 #include "machine/machine.h"
 #include "win/modules.h"
@@ -23,9 +24,12 @@ void WarnIfDatabaseLostItsDrivers(std::ostream& err)
     }
     size_t files = 0;
     std::error_code ec;
+    // The install lock is left by every install, one that failed before it
+    // added a driver included: it is no driver's file.
+    const std::filesystem::path lock = std::filesystem::path(driverFolder) / kInstallLockName;
     for (auto it = std::filesystem::recursive_directory_iterator(driverFolder, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-        if (it->is_regular_file(ec)) ++files;
+        if (it->is_regular_file(ec) && it->path() != lock) ++files;
     if (files == 0) return;
     err << "warning: the machine database " << machine::Root() << "/machine.db holds no printers and no drivers, "
         << "but the driver folder " << driverFolder << " holds " << files << (files == 1 ? " file" : " files")

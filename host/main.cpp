@@ -75,7 +75,9 @@ const std::vector<Command> kCommands = {
      "list the printers with their driver and port", true, true},
     {"remove", host::RunRemove, "PRINTER_NAME", 1, 1, {},
      "remove a printer (its driver stays installed)",
-     "remove the printer (its driver stays installed)", true},
+     "remove the printer with its jobs and their spool files (its driver stays installed); a spool file that "
+     "cannot be removed keeps its job, and the job the printer: the command fails naming the files left",
+     true},
     {"describe", host::RunDescribe, "PRINTER_NAME", 1, 1, {},
      "the features, options and defaults of a printer's device description",
      "load the printer's device description through the description cache and print its features, options "
@@ -210,7 +212,9 @@ const std::vector<Command> kCommands = {
      true, true},
     {"setting", host::RunSetting, "NAME [VALUE]", 1, 2, {},
      "show or change a machine setting (drvhost --help lists them)",
-     "show or change a machine setting (listed in drvhost --help)", true, false, host::CheckSettingWords},
+     "show or change a machine setting (listed in drvhost --help); a stored value the setting does not take "
+     "is shown as what stands in for it (the real clock, a number's default), saying why on the standard error",
+     true, false, host::CheckSettingWords},
     {"text", host::RunText, "TEXT OUT.png", 2, 2,
      {host::TextOption("--font", "FACE", &Arguments::fontFace,
                        "the face to ask for (default DejaVu Sans); the face found is printed"),

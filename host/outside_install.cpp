@@ -8,6 +8,7 @@
 #include "host/commands.h"
 #include "host/host_error.h"
 #include "host/spooler_queries.h"
+#include "host/utf8_text.h"
 #include "accountprompt.h"
 #include "machine/machine.h"
 #include "win/registry.h"
@@ -61,7 +62,7 @@ void InstallFax(const std::string& variant, std::ostream& out)
     else if (variant == "bare")
         file = "kvfax_bare.so";
     else
-        throw UsageError("unknown variant \"" + variant + "\" of fax (full or bare)");
+        throw UsageError("unknown variant " + ShownText(variant) + " of fax (full or bare)");
     const std::string target = DriverVersionFolder() + "/kvfax.so";
     CopyInto(BuiltStandIn(file), target);
     out << "Installed the fax helper library (" << (variant.empty() ? "full" : variant) << ") as "
@@ -99,7 +100,7 @@ void InstallDocMon(const std::string& variant, std::ostream& out)
     else if (variant == "old" || variant == "broken")
         file = "qdmapi_" + variant + ".so";
     else
-        throw UsageError("unknown variant \"" + variant + "\" of docmon (full, old or broken)");
+        throw UsageError("unknown variant " + ShownText(variant) + " of docmon (full, old or broken)");
     const std::u16string folder = kDocMonFolder;
     const std::string hostFolder = MadeHostFolder(folder);
     CopyInto(BuiltStandIn(file), hostFolder + "/QdmApi.so");
@@ -190,7 +191,7 @@ void InstallGlb(const std::string& variant, std::ostream& out)
     if (variant == "bare")
         file = "glbdrvif_bare.so";
     else if (!variant.empty() && variant != "full" && variant != "unregistered")
-        throw UsageError("unknown variant \"" + variant + "\" of security-marking (full, bare or unregistered)");
+        throw UsageError("unknown variant " + ShownText(variant) + " of security-marking (full, bare or unregistered)");
     const std::u16string folder = kGlbFolder;
     const std::string hostFolder = MadeHostFolder(folder);
     // The library file the key names, and the shared object the loader
@@ -253,7 +254,7 @@ const OutsideComponent& FindComponent(const std::string& name)
 {
     for (const OutsideComponent& c : kComponents)
         if (name == c.name) return c;
-    throw UsageError("unknown component \"" + name + "\" (known: " + ComponentNames() + ")");
+    throw UsageError("unknown component " + ShownText(name) + " (known: " + ComponentNames() + ")");
 }
 
 }  // namespace
@@ -277,7 +278,7 @@ void CheckOutsideInstallWords(const Arguments& args)
         if (bar == std::string::npos) break;
         start = bar + 1;
     }
-    throw UsageError("unknown variant \"" + variant + "\" of " + component.name + " (" + said + ")");
+    throw UsageError("unknown variant " + ShownText(variant) + " of " + component.name + " (" + said + ")");
 }
 
 int RunOutsideInstall(const Arguments& args, std::ostream& out)

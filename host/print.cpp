@@ -22,6 +22,7 @@
 #include "host/test_points.h"
 #include "host/settings_session.h"
 #include "host/sheet_script.h"
+#include "host/utf8_text.h"
 #include "support/convert.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"
@@ -233,7 +234,7 @@ std::uintmax_t CopySpoolFile(const coredriver::PrintResult& result, const std::s
 // page) or 1 (end of document).
 void ParseOverlay(const std::string& value, coredriver::PclRendererScript& script)
 {
-    const std::string refused = "--overlay is PASS=W,N,H with PASS 0 or 1 and three numbers, not \"" + value + "\"";
+    const std::string refused = "--overlay is PASS=W,N,H with PASS 0 or 1 and three numbers, not " + ShownText(value);
     const std::size_t equals = value.find('=');
     long pass = -1;
     if (equals == std::string::npos || !Kvpf::ParseWholeNumber(value.substr(0, equals), 0, 1, pass)) throw UsageError(refused);
@@ -322,8 +323,8 @@ int RunPrintUnidrv(const Arguments& args, std::ostream& out)
         // The renderer speaks the printer's page-description language.
         std::string pdl;
         if (session->Manager().GetOptionA("PDLKind", pdl) != S_OK || (pdl != "PCL" && pdl != "PLW"))
-            throw HostError("the Unidrv core prints PCL or PLW, and \"PDLKind\" of \"" + printer + "\" is \"" + pdl +
-                            "\"");
+            throw HostError("the Unidrv core prints PCL or PLW, and \"PDLKind\" of " + ShownText(printer) + " is \"" +
+                            pdl + "\"");
         script.pdl = pdl;
         request.devmode = UnidrvDevmode(session->Devmode());
         delayed = DelayedStartNotice(session->Manager(), true);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/host_error.h"
+#include "host/utf8_text.h"
 #include "machine/machine.h"
 #include "win/nls.h"
 
@@ -34,12 +35,12 @@ void CheckPrinterName(const std::string& name)
     if (std::any_of(wide.begin(), wide.end(), [](char16_t c) { return c < 0x20 || c == 0x7f; }))
         throw UsageError("the printer name holds a control character");
     if (name.find_first_of("\\,") != std::string::npos)
-        throw UsageError("the printer name \"" + name + "\" holds '\\' or ','");
+        throw UsageError("the printer name " + ShownText(name) + " holds '\\' or ','");
 }
 
 void ThrowNoSuchPrinter(const std::string& printerName)
 {
-    throw HostError("no printer named \"" + printerName + "\" is installed");
+    throw HostError("no printer named " + ShownText(printerName) + " is installed");
 }
 
 win::ScopedPrinter OpenPrinterOrThrow(const std::string& printerName, ACCESS_MASK access)
@@ -52,7 +53,7 @@ win::ScopedPrinter OpenPrinterOrThrow(const std::string& printerName, ACCESS_MAS
     DWORD error = GetLastError();
     if (error == ERROR_INVALID_PRINTER_NAME || error == ERROR_PRINTER_NOT_FOUND)
         ThrowNoSuchPrinter(printerName);
-    throw HostError("cannot open the printer \"" + printerName + "\": " + WinErrorText(error));
+    throw HostError("cannot open the printer " + ShownText(printerName) + ": " + WinErrorText(error));
 }
 
 }  // namespace host

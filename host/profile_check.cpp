@@ -8,6 +8,7 @@
 #include "host/commands.h"
 #include "host/host_error.h"
 #include "host/settings_session.h"
+#include "host/utf8_text.h"
 #include "machine/machine.h"
 #include "pages/iccprofilecheck.h"
 #include "support/convert.h"
@@ -50,7 +51,7 @@ std::string StringValue(const BYTE* block, const std::u16string& path)
 int RunProfileCheck(const Arguments& args, std::ostream& out)
 {
     if (args[1] != "monitor" && args[1] != "input")
-        throw UsageError("the profile is for the monitor or the input, not \"" + args[1] + "\"");
+        throw UsageError("the profile is for the monitor or the input, not " + ShownText(args[1]));
     SettingsSession session(args[0], std::string());
     RequireRegularMachineFile(args[2], "colour profile");
     const char* feature = args[1] == "monitor" ? "MonitorICCSetting" : "InputImageICCSetting";
@@ -77,7 +78,7 @@ int RunVersionInfo(const Arguments& args, std::ostream& out)
         if (error == ERROR_FILE_NOT_FOUND && std::filesystem::exists(machine::HostPath(path)))
             throw HostError("the file " + args[0] + " is no library the loader can load");
         if (error == ERROR_FILE_NOT_FOUND) RaiseMachineFileNotFound(args[0], "library");
-        throw HostError("\"" + args[0] + "\" has no version information: " + WinErrorText(error));
+        throw HostError(ShownText(args[0]) + " has no version information: " + WinErrorText(error));
     }
     const BYTE* block = read.data.get();
     LPVOID value = nullptr;

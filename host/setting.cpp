@@ -1,4 +1,6 @@
 // setting: shows or changes a setting of the simulated machine.
+#include <iostream>
+
 #include "host/commands.h"
 #include "host/host_error.h"
 #include "host/utf8_text.h"
@@ -9,7 +11,8 @@ namespace host {
 const std::vector<MachineSetting>& MachineSettings()
 {
     static const std::vector<MachineSetting> kSettings = {
-        {"user", "current user name"},
+        {"user", "current user name (the folder name of its profile: no device name as CON or COM1, and none of "
+                 "Public, Default, All Users, Default User)"},
         {"computer", "computer name"},
         {"acp", "ANSI code page"},
         {"country", "country code"},
@@ -63,23 +66,46 @@ void CheckSettingWords(const Arguments& args)
     // Settings are shown (and were once stored) one "name=value" a line: a
     // line end in a value would read as a second setting.
     if (value.find_first_of("\r\n") != std::string::npos)
-        throw UsageError("the value of \"" + name + "\" holds a line end");
+        throw UsageError("the value of " + ShownText(name) + " holds a line end");
     // The machine refuses a value the setting does not take, saying why.
     if (const std::string refusal = machine::SettingRefusal(name, value); !refusal.empty()) throw UsageError(refusal);
 }
+
+namespace {
+
+// The value of the setting the machine goes by: the stored one, but where
+// another program stored one the setting does not take, what stands in for
+// it (the real clock, a number's default), said on the standard error.
+std::string SettingInForce(const std::string& name, std::ostream& err)
+{
+    const std::string stored = machine::Setting(name);
+    const std::string refusal = machine::SettingRefusal(name, stored);
+    if (refusal.empty()) return stored;
+    if (name == "clock") {
+        err << "drvhost setting: the stored " << refusal << ": the real clock runs\n";
+        return {};
+    }
+    // The machine says itself what it reads instead.
+    long long lowest = 0;
+    long long highest = 0;
+    if (machine::SettingRange(name, lowest, highest)) return std::to_string(machine::NumberSettingOf(name, stored));
+    return stored;
+}
+
+}  // namespace
 
 int RunSetting(const Arguments& args, std::ostream& out)
 {
     const std::string& name = args[0];
     if (args.size() == 1) {
-        out << name << "=" << machine::Setting(name) << "\n";
+        out << name << "=" << SettingInForce(name, std::cerr) << "\n";
         return kExitOk;
     }
     if (!machine::SetSetting(name, args[1])) {
         const DWORD error = GetLastError();
         if (error == ERROR_INVALID_PARAMETER)
             throw UsageError(machine::ErrorDetail(error));
-        throw HostError("cannot store the machine setting \"" + name + "\": " + WinErrorText(error));
+        throw HostError("cannot store the machine setting " + ShownText(name) + ": " + WinErrorText(error));
     }
     out << name << "=" << machine::Setting(name) << "\n";
     return kExitOk;

@@ -19,6 +19,7 @@
 #include "host/host_error.h"
 #include "host/printer_handle.h"
 #include "host/settings_session.h"
+#include "host/utf8_text.h"
 #include "machine/printcore.h"
 #include "spooler/printercontext.h"
 #include "support/convert.h"
@@ -81,7 +82,7 @@ int RunOptions(const Arguments& args, std::ostream& out)
     if (args.size() == 2) {
         const std::string& wanted = args[1];
         if (std::find(features.begin(), features.end(), wanted) == features.end())
-            throw HostError("\"" + args[0] + "\" has no feature \"" + wanted + "\"");
+            throw HostError(ShownText(args[0]) + " has no feature " + ShownText(wanted));
         features.assign(1, wanted);
     }
     out << "Settings: " << session.Source() << "\n";
@@ -105,8 +106,8 @@ namespace {
 int SetCoreMemory(SettingsSession& session, const std::string& value, std::ostream& out)
 {
     const HRESULT hr = session.Data().SetOptionA("UsedPSMemory", value);
-    if (hr == E_INVALIDARG) throw HostError("the PostScript memory is at most 52 characters: \"" + value + "\"");
-    if (hr != S_OK) throw HostError("the core driver's user interface refused UsedPSMemory=" + value);
+    if (hr == E_INVALIDARG) throw HostError("the PostScript memory is at most 52 characters: " + ShownText(value));
+    if (hr != S_OK) throw HostError("the core driver's user interface refused UsedPSMemory=" + ShownText(value));
     for (const machine::CoreUICall& call : machine::CoreUICalls(session.CoreUI())) {
         std::vector<std::string> texts;
         std::string text;
@@ -136,13 +137,14 @@ void SelectWatermarkByName(SettingsSession& session, const std::string& name)
     Kvpf::CDataMgr& data = session.Data();
     Kvpf::CWaterMarkList* list = Kvpf::CWaterMarkList::GetInstance(&data);
     const std::u16string wide = Kvpf::Utf8ToWide(name);
-    if (list == nullptr) throw HostError("the watermark stores cannot be read; wmName=" + name + " is not set");
+    if (list == nullptr)
+        throw HostError("the watermark stores cannot be read; " + SettingText("wmName", name) + " is not set");
     if (!name.empty() && !list->Exists(wide)) {
         std::vector<std::u16string> names;
         list->GetAllNames(names);
         std::string stored;
         for (const std::u16string& one : names) stored += (stored.empty() ? "\"" : ", \"") + Kvpf::WideToUtf8(one) + "\"";
-        throw HostError("no watermark is stored under the name \"" + name + "\" (the watermarks: " +
+        throw HostError("no watermark is stored under the name " + ShownText(name) + " (the watermarks: " +
                         (stored.empty() ? std::string("none") : stored) +
                         "); a watermark is made on the Watermark tab of the printing preferences");
     }
@@ -154,7 +156,7 @@ void SelectWatermarkByName(SettingsSession& session, const std::string& name)
     const HRESULT chosen = list->Select(&data, wide);
     data.SetLayoutHandler(nullptr);
     if (FAILED(chosen))
-        throw HostError("the watermark \"" + name + "\" could not be read from its store");
+        throw HostError("the watermark " + ShownText(name) + " could not be read from its store");
 }
 
 int RunSet(const Arguments& args, std::ostream& out)
@@ -281,7 +283,7 @@ int RunFavorite(const Arguments& args, std::ostream& out)
 {
     const std::string& action = args[1];
     const std::string& name = args[2];
-    if (action != "save" && action != "load") throw UsageError("the action is save or load, not \"" + action + "\"");
+    if (action != "save" && action != "load") throw UsageError("the action is save or load, not " + ShownText(action));
     if (name.empty()) throw UsageError("a favorite needs a name");
     SettingsSession session(args[0], args.devmodeFile);
     Kvpf::CUICmd_Favorite store(&session.Data());
@@ -299,7 +301,7 @@ int RunFavorite(const Arguments& args, std::ostream& out)
     }
     bool refused = false;
     if (!store.ApplyFavorite(wide, refused))
-        throw HostError("\"" + args[0] + "\" has no favorite \"" + name + "\"; nothing was loaded");
+        throw HostError(ShownText(args[0]) + " has no favorite " + ShownText(name) + "; nothing was loaded");
     // The settings then meet the constraints as a sheet opening over them.
     Kvpf::CFinalSolutionsInfo solutions;
     session.Data().CheckSelectionWithConstraints(nullptr, 0, "DocProp", "OPEN", solutions);

@@ -1,6 +1,7 @@
 #include "host/settings_session.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -20,6 +21,7 @@
 #include "host/devmode_file.h"
 #include "host/host_error.h"
 #include "host/printer_handle.h"
+#include "host/utf8_text.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"
 #include "markedpublicfields.h"
@@ -121,7 +123,7 @@ SettingsSession::SettingsSession(const std::string& printerName, const std::stri
 {
     context_ = Kvpf::CPrinterContext::Bind(printer_.get());
     if (!context_ || context_->Description() == nullptr)
-        throw HostError("\"" + printerName + "\" has no device description");
+        throw HostError(ShownText(printerName) + " has no device description");
     // This program is the PostScript core driver.
     context_->SetCore(Kvpf::CoreKind::PostScript);
     core_ = OpenPostScriptCore(printer_.get(), printerName);
@@ -145,7 +147,8 @@ SettingsSession::SettingsSession(const std::string& printerName, const std::stri
     manager_->SetPrinterHandle(printer_.get());
     manager_->SetOemDevmode(Kvpf::GetOemPrivateDevmode(devmode, Kvpf::StoredKindOf(context_->Core())));
     manager_->SetPasswordKey(context_->GetPasswordKey());
-    if (manager_->Initialize(1) != S_OK) throw HostError("the settings model of \"" + printerName + "\" does not start");
+    if (manager_->Initialize(1) != S_OK)
+        throw HostError("the settings model of " + ShownText(printerName) + " does not start");
     // The public fields as given: a new block's defaults (which reach the
     // fields they are linked to) do not change what an application set.
     const DEVMODEW given = *devmode;
@@ -390,7 +393,7 @@ void RequireSettableOption(SettingsSession& session, const std::string& printer,
     Kvpf::CFeature* found = manager.FindFeature(feature.c_str());
     std::string current;
     if (found == nullptr && manager.GetOptionA(feature, current) != S_OK)
-        throw HostError("\"" + printer + "\" has no feature \"" + feature + "\"");
+        throw HostError(ShownText(printer) + " has no feature " + ShownText(feature));
     if (found == nullptr) {
         // One of the core driver's own features ("%PagePerSheet").
         const char* const* options = nullptr;
@@ -399,8 +402,8 @@ void RequireSettableOption(SettingsSession& session, const std::string& printer,
         if (core != nullptr && core->EnumOptions(feature.c_str(), &options, &count) == S_OK && options != nullptr) {
             const std::vector<std::string> listed(options, options + count);
             if (std::find(listed.begin(), listed.end(), option) == listed.end())
-                throw HostError(feature + " has no option \"" + option + "\" (options: " + JoinedOptions(listed) +
-                                ")");
+                throw HostError(feature + " has no option " + ShownText(option) +
+                                " (options: " + JoinedOptions(listed) + ")");
         }
         return;
     }
@@ -414,13 +417,14 @@ void RequireSettableOption(SettingsSession& session, const std::string& printer,
         Kvpf::CDeviceDescription_PlugIn* description = session.Context().Description();
         const bool secret = description != nullptr && Kvpf::IsProtectedFeature(*description, feature);
         throw HostError(feature + " is locked at " + (secret ? "****" : found->GetCustomizedDefault()) +
-                        " by the driver's customization; it cannot be set to " + (secret ? "****" : option));
+                        " by the driver's customization; it cannot be set to " +
+                        (secret ? "****" : ShownValue(option)));
     }
     std::int64_t lowest = 0;
     std::int64_t highest = 0;
     if (!found->TakesNumber(option.c_str()) && found->GetNumberRange(lowest, highest)) {
         const std::string time = TimeValuesText(feature);
-        throw HostError("\"" + option + "\" is no value of " + feature + " (" +
+        throw HostError(ShownText(option) + " is no value of " + feature + " (" +
                         (!time.empty() ? time
                                        : "a whole number from " + std::to_string(lowest) + " to " +
                                              std::to_string(highest)) +
@@ -430,13 +434,26 @@ void RequireSettableOption(SettingsSession& session, const std::string& printer,
         std::vector<std::string> options;
         manager.EnumOptionsToVector(feature, options, 0);
         if (std::find(options.begin(), options.end(), option) == options.end())
-            throw HostError(feature + " has no option \"" + option + "\" now (options: " + JoinedOptions(options) + ")");
+            throw HostError(feature + " has no option " + ShownText(option) + " now (options: " +
+                            JoinedOptions(options) + ")");
     }
-    // A text keeps to the characters the description allows, as its edit
-    // box keeps the person to them.
-    if (manager.GetInputTypeA(feature) == Kvpf::kInputText)
+    // A text keeps to the characters and the length the description allows,
+    // as its edit box keeps the person to them: a longer one is refused
+    // whole, never cut.
+    if (manager.GetInputTypeA(feature) == Kvpf::kInputText) {
         if (const std::string why = RefusedTextReason(manager, feature, option); !why.empty())
-            throw HostError("\"" + option + "\" is no value of " + feature + ": " + why);
+            throw HostError(ShownText(option) + " is no value of " + feature + ": " + why);
+        std::vector<std::string> limit;
+        std::size_t most = 0;
+        const std::size_t characters = Kvpf::Utf8ToWide(option).size();
+        if (manager.GetFeatureAttributeList(feature, "*MaxLength:", limit) == S_OK && !limit.empty() &&
+            std::from_chars(limit.front().data(), limit.front().data() + limit.front().size(), most).ec ==
+                std::errc() &&
+            characters > most)
+            throw HostError(ShownText(option) + " is no value of " + feature + ": it has " +
+                            std::to_string(characters) + " characters, and " + feature + " takes at most " +
+                            std::to_string(most));
+    }
 }
 
 // A spooler form the paper feature offers (a common or local form) is
@@ -520,21 +537,27 @@ Kvpf::CstEntryList SetUnderConstraints(SettingsSession& session, const std::stri
             causes += (causes.empty() ? "" : ", ") + cause.feature + "=" + cause.option;
         const std::string text = ConstraintMessageText(session, why.GetAction(), why.GetMessageName(), feature, option,
                                                   why.GetCauses());
-        throw HostError("the constraints refuse " + feature + "=" + option + ": code " +
+        throw HostError("the constraints refuse " + SettingText(feature, option) + ": code " +
                         std::to_string(why.GetAction()) + ", message " +
                         (why.GetMessageName().empty() ? "(none)" : why.GetMessageName()) +
-                        (text.empty() ? "" : " \"" + text + "\"") + ", causes " +
+                        (text.empty() ? "" : " " + ShownText(text)) + ", causes " +
                         (causes.empty() ? "(none)" : causes));
     }
     Kvpf::CDeviceModelMgr& manager = session.Manager();
+    std::vector<std::string> before;
+    for (const Kvpf::CstEntry& item : solutions.GetItems()) manager.GetOptionA(item.feature, before.emplace_back());
     manager.ApplySettingsList(solutions);
-    for (const Kvpf::CstEntry& item : solutions.GetItems()) {
+    for (std::size_t i = 0; i < solutions.GetItems().size(); ++i) {
+        const Kvpf::CstEntry& item = solutions.GetItems()[i];
         std::string now;
         manager.GetOptionA(item.feature, now);
+        // The model changed the value on its way in (cut it to its store):
+        // the command fails, and what it was before stays.
         if (now != item.option && !IsSelectedForm(manager, item.feature, item.option))
-            throw HostError(item.feature + "=" + item.option + " is not taken: the settings keep " + item.feature +
-                            "=" + (now.empty() ? "\"\"" : now) +
-                            (item.feature == feature ? "" : " (a setting " + feature + "=" + option + " needs)"));
+            throw HostError(SettingText(item.feature, item.option) + " is not taken: the settings would read " +
+                            SettingText(item.feature, now) +
+                            (item.feature == feature ? "" : " (a setting " + SettingText(feature, option) + " needs)") +
+                            "; " + item.feature + " stays " + ShownText(before[i]));
     }
     // The output tray follows the finishing settings as on the sheet: the
     // bin the rules move it to is the setting this change makes.
@@ -589,9 +612,9 @@ void RequireKept(const std::string& printer, const Arguments& args, const Kvpf::
         if (read && (now == item.option || IsSelectedForm(manager, item.feature, item.option))) continue;
         std::string reason = StoreReason(item.feature, manager.Context().Storage(item.feature));
         if (reason.empty())
-            reason = read ? "the settings read back give " + item.feature + "=" + (now.empty() ? "\"\"" : now)
+            reason = read ? "the settings read back give " + SettingText(item.feature, now)
                           : item.feature + " cannot be read back";
-        lost += (lost.empty() ? "" : "; ") + item.feature + "=" + item.option + " (" + reason + ")";
+        lost += (lost.empty() ? "" : "; ") + SettingText(item.feature, item.option) + " (" + reason + ")";
     }
     if (!lost.empty()) throw HostError("not kept: " + lost);
 }
@@ -601,14 +624,14 @@ void CommitSettings(Kvpf::IDeviceModelMgr& manager, const std::vector<std::pair<
     for (const auto& [feature, option] : sets) {
         std::string current;
         if (manager.GetOptionA(feature, current) != S_OK)
-            throw HostError("the printer has no feature \"" + feature + "\"");
+            throw HostError("the printer has no feature " + ShownText(feature));
         if (manager.SetOptionA(feature, option) == S_OK) continue;
         // A list feature names the options it has, as set does.
         std::vector<std::string> options;
         if (manager.GetInputTypeA(feature) == Kvpf::kInputPickOne &&
             SUCCEEDED(manager.EnumOptionsToVector(feature, options, 0)) && !options.empty())
-            throw HostError(feature + " has no option \"" + option + "\" (options: " + Join(options) + ")");
-        throw HostError("cannot set " + feature + "=" + option);
+            throw HostError(feature + " has no option " + ShownText(option) + " (options: " + Join(options) + ")");
+        throw HostError("cannot set " + SettingText(feature, option));
     }
 }
 

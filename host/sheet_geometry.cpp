@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/sheet_listview.h"
+#include "host/utf8_text.h"
 #include "machine/gdi.h"
 #include "machine/machine.h"
 #include "machine/ui.h"

@@ -7,6 +7,7 @@
 #include "host/host_error.h"
 #include "host/printer_handle.h"
 #include "host/settings_session.h"
+#include "host/utf8_text.h"
 #include "layout/layouthandler.h"
 #include "machine/ui.h"
 #include "spooler/printercontext.h"
@@ -20,7 +21,7 @@ SheetLayout::SheetLayout(const std::string& printerName)
       layout_(std::make_unique<Kvpf::CLayoutHandler>())
 {
     if (!context_ || context_->Description() == nullptr)
-        throw HostError("\"" + printerName + "\" has no device description");
+        throw HostError(ShownText(printerName) + " has no device description");
     // The entries' resources and children are read without settings: no
     // switch is asked for them.
     layout_->Initialize(context_->Description(), nullptr);

@@ -221,7 +221,7 @@ HWND SheetSession::Control(HWND window, const ScriptLine& line, std::string& res
     long number = 0;
     if (!id.empty() && std::isdigit(static_cast<unsigned char>(id[0]))) {
         if (!Kvpf::ParseWholeNumber(id, 1, INT32_MAX, number)) {
-            Fail(line.number, "\"" + id + "\" is no control id (a decimal number from 1 to " +
+            Fail(line.number, ShownText(id) + " is no control id (a decimal number from 1 to " +
                                   std::to_string(INT32_MAX) + ")");
             return nullptr;
         }
@@ -234,7 +234,7 @@ HWND SheetSession::Control(HWND window, const ScriptLine& line, std::string& res
     const bool hovered = line.verb == "tip" && control != nullptr && IsWindowVisible(control) &&
                          machine::ui::Reachable(GetParent(control));
     if (control == nullptr || (!hovered && !machine::ui::Reachable(control))) {
-        Fail(line.number, "unknown or unreachable control \"" + id + "\"");
+        Fail(line.number, "unknown or unreachable control " + ShownText(id));
         return nullptr;
     }
     return control;
@@ -316,7 +316,7 @@ SheetSession::After SheetSession::PageStep(const Step& step)
         }
     }
     if (index < 0)
-        Fail(step.line.number, "no page \"" + wanted + "\"");
+        Fail(step.line.number, "no page " + ShownText(wanted));
     else
         ShowPage(window, index);
     return After::Next;
@@ -329,7 +329,7 @@ SheetSession::After SheetSession::AnswerStep(const Step& step)
     const std::string& word = step.line.rest;
     const int id = AnswerButton(word);
     if (id == 0) {
-        Fail(step.line.number, "unknown answer \"" + word + "\"");
+        Fail(step.line.number, "unknown answer " + ShownText(word));
         return After::Next;
     }
     if (next_ < 2 || script_[next_ - 2].verb != "answer") {
@@ -358,7 +358,7 @@ bool SheetSession::SelectStep(const Step& step, HWND control, const std::string&
     if (!rest.empty() && rest[0] == '#') {
         index = RowNumber(rest);
         if (index < 0) {
-            Fail(step.line.number, "select: \"" + rest + "\" is not an item number");
+            Fail(step.line.number, "select: " + ShownText(rest) + " is not an item number");
             return false;
         }
     } else {
@@ -380,7 +380,7 @@ bool SheetSession::TypeStep(const Step& step, HWND control, const std::string& r
     // A read-only box takes no typing (its text stays as the sheet shows
     // it).
     if (machine::ui::ClassName(control) == WC_EDITW && (GetWindowLongPtrW(control, GWL_STYLE) & ES_READONLY) != 0) {
-        Fail(step.line.number, "type: control \"" + ControlWord(step.line) + "\" is read-only");
+        Fail(step.line.number, "type: control " + ShownText(ControlWord(step.line)) + " is read-only");
         return false;
     }
     // The user clicks into the box before replacing its text, so the box
@@ -399,14 +399,15 @@ bool SheetSession::SpinStep(const Step& step, HWND control, const std::string& r
 {
     HWND updown = UpDownOf(control);
     if (updown == nullptr) {
-        Fail(step.line.number, "spin: control \"" + ControlWord(step.line) + "\" is no up-down control");
+        Fail(step.line.number, "spin: control " + ShownText(ControlWord(step.line)) + " is no up-down control");
         return false;
     }
     const long bound = StepBound(updown);
     long steps = 0;
     if (!Kvpf::ParseWholeNumber(rest, -bound, bound, steps) || steps == 0) {
         Fail(step.line.number,
-             "spin: \"" + rest + "\" is not a number of steps from 1 to " + std::to_string(bound) + " either way");
+             "spin: " + ShownText(rest) + " is not a number of steps from 1 to " + std::to_string(bound) +
+                 " either way");
         return false;
     }
     return machine::ui::Spin(updown, static_cast<int>(steps));
@@ -442,7 +443,7 @@ SheetSession::After SheetSession::TreePageStep(const Step& step)
     for (std::size_t i = 0; i < rows.size() && row < 0; ++i)
         if (rows[i].text == name || rows[i].text.rfind(name + u": ", 0) == 0) row = static_cast<int>(i);
     if (name.empty() || row < 0 || !machine::ui::SelectTreeItem(tree, static_cast<std::size_t>(row))) {
-        Fail(line.number, "no tree item \"" + line.rest + "\"");
+        Fail(line.number, "no tree item " + ShownText(line.rest));
         return After::Next;
     }
     if (line.verb == "push") {
@@ -483,11 +484,11 @@ bool SheetSession::AnswerFileDialog(machine::ui::ModalKind kind, HWND window, co
     }
     const std::string title = machine::ToUtf8(TextOf(window));
     if (const std::string kind = NonRegularFileAnswer(line.rest); !kind.empty()) {
-        Fail(line.number, "file \"" + line.rest + "\" refused: it is " + kind + ", not a regular file");
+        Fail(line.number, "file " + ShownText(line.rest) + " refused: it is " + kind + ", not a regular file");
         return false;
     }
     if (line.rest.empty() || !machine::ui::ChooseFile(window, machine::FromUtf8(line.rest))) {
-        Fail(line.number, "file \"" + line.rest + "\" refused");
+        Fail(line.number, "file " + ShownText(line.rest) + " refused");
         return false;
     }
     out_ << "closed \"" << title << "\" IDOK \"" << line.rest << "\"\n";
@@ -519,7 +520,7 @@ bool SheetSession::AnswerChooser(machine::ui::ModalKind kind, HWND window, const
                machine::ui::ChooseFont(window, machine::FromUtf8(face), static_cast<int>(size), weight == "bold");
     } else if (kind == ModalKind::OpenFile || kind == ModalKind::SaveFile) {
         if (const std::string what = NonRegularFileAnswer(line.rest); !what.empty()) {
-            Fail(line.number, "\"" + line.rest + "\" refused: it is " + what + ", not a regular file");
+            Fail(line.number, ShownText(line.rest) + " refused: it is " + what + ", not a regular file");
             return false;
         }
         done = !line.rest.empty() && machine::ui::ChooseFile(window, machine::FromUtf8(line.rest));
@@ -528,7 +529,7 @@ bool SheetSession::AnswerChooser(machine::ui::ModalKind kind, HWND window, const
         return false;
     }
     if (!done) {
-        Fail(line.number, "\"" + line.rest + "\" refused");
+        Fail(line.number, ShownText(line.rest) + " refused");
         return false;
     }
     out_ << "closed \"" << title << "\" IDOK \"" << line.rest << "\"\n";

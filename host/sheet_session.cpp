@@ -13,6 +13,7 @@
 
 #include "host/sheet_geometry.h"
 #include "host/sheet_listview.h"
+#include "host/utf8_text.h"
 #include "machine/machine.h"
 #include "machine/treepage.h"
 #include "machine/ui.h"
@@ -359,9 +360,9 @@ void SheetSession::RunMenu(HWND menuWindow)
     const auto found = std::find_if(items.begin(), items.end(),
                                     [&](const MenuEntry& e) { return !e.separator && e.text == line.rest; });
     if (found == items.end()) {
-        Fail(line.number, "no menu item \"" + line.rest + "\"");
+        Fail(line.number, "no menu item " + ShownText(line.rest));
     } else if (!machine::ui::Choose(menuWindow, found->id)) {
-        Fail(line.number, "menu item \"" + line.rest + "\" cannot be chosen");
+        Fail(line.number, "menu item " + ShownText(line.rest) + " cannot be chosen");
     } else {
         out_ << "chose \"" << line.rest << "\"\n";
         return;
@@ -401,7 +402,7 @@ void SheetSession::Answer(HWND box)
     for (const auto& [shown, buttonId] :
          {std::pair{"ok", IDOK}, {"cancel", IDCANCEL}, {"yes", IDYES}, {"no", IDNO}})
         if (machine::ui::Item(box, buttonId) != nullptr) buttons += (buttons.empty() ? "" : ", ") + std::string(shown);
-    Fail(number, "the message box \"" + title + "\" has no " + word + " button (its buttons: " + buttons + ")");
+    Fail(number, "the message box " + ShownText(title) + " has no " + word + " button (its buttons: " + buttons + ")");
     machine::ui::Cancel(box);
 }
 

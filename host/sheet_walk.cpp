@@ -9,6 +9,7 @@
 #include "host/commands.h"
 #include "host/sheet_geometry.h"
 #include "host/sheet_session.h"
+#include "host/utf8_text.h"
 #include "machine/machine.h"
 #include "support/wholenumber.h"
 #include "machine/treepage.h"
@@ -280,7 +281,7 @@ void SheetSession::Walk(HWND window, const ScriptLine& line)
     if (!wholeWalk && (slash == std::string::npos ||
                        !Kvpf::ParseWholeNumber(line.rest.substr(slash + 1), 1, 1000, shares) ||
                        !Kvpf::ParseWholeNumber(line.rest.substr(0, slash), 1, shares, share))) {
-        Fail(line.number, "walk: \"" + line.rest + "\" is no share N/M of the controls");
+        Fail(line.number, "walk: " + ShownText(line.rest) + " is no share N/M of the controls");
         return;
     }
     HWND target = Target(window);

@@ -15,6 +15,7 @@
 #include "host/devmode_file.h"
 #include "host/host_error.h"
 #include "host/printer_handle.h"
+#include "host/utf8_text.h"
 #include "privatedevmode.h"
 #include "spooler/printercontext.h"
 #include "support/debuglog.h"
@@ -47,7 +48,7 @@ int RunShowDevmode(const Arguments& args, std::ostream& out)
     win::ScopedPrinter printer = OpenPrinterOrThrow(args[0], PRINTER_ACCESS_USE);
     std::unique_ptr<Kvpf::CPrinterContext> context = Kvpf::CPrinterContext::Bind(printer.get());
     if (!context || context->Description() == nullptr)
-        throw HostError("\"" + args[0] + "\" has no device description");
+        throw HostError(ShownText(args[0]) + " has no device description");
     // The host's devmodes are the PostScript core's.
     context->SetCore(Kvpf::CoreKind::PostScript);
     auto* devmode = reinterpret_cast<DEVMODEW*>(bytes.data());

@@ -7,6 +7,7 @@
 
 #include "host/commands.h"
 #include "host/host_error.h"
+#include "host/utf8_text.h"
 #include "machine/machine.h"
 #include "support/wholenumber.h"
 #include "win/gdi.h"
@@ -45,7 +46,7 @@ int WholeNumber(const std::string& value, const char* what, int low, int high)
     long number = 0;
     if (Kvpf::ParseWholeNumber(value, low, high, number)) return static_cast<int>(number);
     throw UsageError(std::string(what) + " must be a whole number from " + std::to_string(low) + " to " +
-                     std::to_string(high) + ", not \"" + value + "\"");
+                     std::to_string(high) + ", not " + ShownText(value));
 }
 
 int RunText(const Arguments& args, std::ostream& out)

@@ -9,6 +9,7 @@
 #include "host/commands.h"
 #include "host/host_error.h"
 #include "host/settings_session.h"
+#include "host/utf8_text.h"
 #include "qpifmaker.h"
 #include "spooler/spoolerblock.h"
 #include "support/convert.h"
@@ -31,14 +32,15 @@ std::vector<BYTE> ParseSummary(const std::string& hex)
     };
     const std::string said = "the special-pages list is hexadecimal, two digits a byte";
     if (hex.size() % 2 != 0)
-        throw UsageError(said + ": \"" + hex + "\" has an odd number of digits (" + std::to_string(hex.size()) + ")");
+        throw UsageError(said + ": " + ShownText(hex) + " has an odd number of digits (" + std::to_string(hex.size()) +
+                         ")");
     std::vector<BYTE> bytes;
     bytes.reserve(hex.size() / 2);
     for (std::size_t i = 0; i < hex.size(); i += 2) {
         const int high = digit(hex[i]);
         const int low = digit(hex[i + 1]);
         if (high < 0 || low < 0)
-            throw UsageError(said + "; \"" + hex.substr(i, 2) + "\" at byte offset " + std::to_string(i / 2) +
+            throw UsageError(said + "; " + ShownText(hex.substr(i, 2)) + " at byte offset " + std::to_string(i / 2) +
                              " is no byte");
         bytes.push_back(static_cast<BYTE>(high * 16 + low));
     }

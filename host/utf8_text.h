@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "machine/machine.h"
+
 namespace host {
 
 // The offset of the first byte of the text that does not begin a whole,
@@ -70,16 +72,27 @@ inline std::size_t CharactersEnd(std::string_view text, std::size_t most)
 
 // The text as a message quotes it: whole when it has at most `most`
 // characters, else its first `most` characters and its length, so that a
-// megabyte word does not fill the terminal: "abc..." (1048576 bytes).
-inline std::string ShownText(const std::string& text, std::size_t most = 60)
+// megabyte word does not fill the terminal: "abc..." (1048576 bytes); a
+// control byte or one that begins no UTF-8 character is written out (\n,
+// \x00), so that it neither acts on the terminal nor cuts the message. The
+// one quoting of outside text of every message, the machine's own
+// included.
+inline std::string ShownText(std::string_view text, std::size_t most = 60) { return machine::QuotedText(text, most); }
+
+// A value a message names without quotes where it can: bare when the
+// quoting would show it as it is, else quoted (an empty, long or control
+// value), so that "Duplex=None" reads as before.
+inline std::string ShownValue(std::string_view value)
 {
-    // Appended piece by piece: g++ misreads "x" + string as overlapping
-    // copies once this is inlined.
-    const std::size_t end = CharactersEnd(text, most);
-    std::string shown("\"");
-    shown.append(text, 0, end).append("\"");
-    if (end < text.size()) shown.insert(shown.size() - 1, "...").append(" (" + std::to_string(text.size()) + " bytes)");
-    return shown;
+    std::string shown = ShownText(value);
+    return !value.empty() && shown.size() == value.size() + 2 ? std::string(value) : shown;
+}
+
+// A setting as a message names it: FEATURE=VALUE, the value as ShownValue
+// shows it.
+inline std::string SettingText(std::string_view feature, std::string_view value)
+{
+    return std::string(feature).append("=").append(ShownValue(value));
 }
 
 // A message for the terminal: whole up to `most` characters, else cut there

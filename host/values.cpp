@@ -107,7 +107,7 @@ public:
         printer_ = OpenPrinterOrThrow(printerName, PRINTER_ACCESS_USE | MAXIMUM_ALLOWED);
         context_ = Kvpf::CPrinterContext::Bind(printer_.get());
         if (context_->Description() == nullptr)
-            throw HostError("the device description of \"" + printerName + "\" cannot be loaded: " +
+            throw HostError("the device description of " + ShownText(printerName) + " cannot be loaded: " +
                             context_->LoadInfo().errorText);
         core_ = OpenPostScriptCore(printer_.get(), printerName);
 
@@ -119,7 +119,7 @@ public:
         // This program is the PostScript core driver.
         context_->SetCore(Kvpf::CoreKind::PostScript);
         if (models_.CreatePlugInModel(*context_, nullptr, printer_.get(), context_->GetPasswordKey()) != S_OK)
-            throw HostError("the plug-in model cannot be made for \"" + printerName + "\"");
+            throw HostError("the plug-in model cannot be made for " + ShownText(printerName));
         model_ = static_cast<Kvpf::CDeviceModel_PlugIn*>(models_.GetModel(Kvpf::kPlugInModel));
         const DWORD required = Settings().Store(0).GetRequiredSize();
         if (devmodeFile.empty()) buffer_ = ReadUserDevmode(printer_.get());
@@ -282,7 +282,7 @@ int RunSetValue(const Arguments& args, std::ostream& out)
     for (DWORD i = 0; i < Kvpf::kStoreCount && store == Kvpf::kStoreCount; ++i)
         if (settings.Store(i).FindEntry(feature) != nullptr) store = i;
     if (store == Kvpf::kStoreCount)
-        throw HostError("the plug-in has no feature \"" + feature + "\" in its settings stores");
+        throw HostError("the plug-in has no feature " + ShownText(feature) + " in its settings stores");
 
     // A text longer than the feature keeps would be cut short in silence.
     const Kvpf::CFeatureOnDevmode& entry = *settings.Store(store).FindEntry(feature);
@@ -298,7 +298,7 @@ int RunSetValue(const Arguments& args, std::ostream& out)
         // here, where no edit box stands between the value and the store.
         SettingsSession settings(args[0], args.devmodeFile);
         if (const std::string why = RefusedTextReason(settings.Manager(), feature, value); !why.empty())
-            throw HostError("\"" + value + "\" is no value of " + feature + ": " + why);
+            throw HostError(ShownText(value) + " is no value of " + feature + ": " + why);
     }
 
     // The store takes any number its bytes hold; the plug-in model is
@@ -308,7 +308,7 @@ int RunSetValue(const Arguments& args, std::ostream& out)
     std::int64_t highest = 0;
     const bool number = entry.GetNumberRange(lowest, highest);
     const std::string time = TimeValuesText(feature);
-    const std::string refusal = "\"" + value + "\" is no value of " + feature + " (" + TypeText(entry) +
+    const std::string refusal = ShownText(value) + " is no value of " + feature + " (" + TypeText(entry) +
                                 (!time.empty() ? ", " + time
                                  : number      ? ", a whole number from " + std::to_string(lowest) + " to " +
                                               std::to_string(highest)

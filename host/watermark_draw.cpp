@@ -13,6 +13,7 @@
 #include "host/commands.h"
 #include "host/host_error.h"
 #include "host/settings_session.h"
+#include "host/utf8_text.h"
 #include "machine/machine.h"
 #include "watermark/minigdi/minigdi.h"
 #include "watermark/watermarkinfo.h"
@@ -50,7 +51,7 @@ int RunWatermark(const Arguments& args, std::ostream& out)
 {
     const std::string& form = args[1];
     const std::string& file = args[2];
-    if (form != "png" && form != "ps") throw UsageError("the picture is png or ps, not \"" + form + "\"");
+    if (form != "png" && form != "ps") throw UsageError("the picture is png or ps, not " + ShownText(form));
     SettingsSession session(args[0], args.devmodeFile);
     Kvpf::IDeviceModelMgr& data = session.Manager();
     // In their order: a watermark's name chooses the stored watermark, whose
@@ -90,7 +91,7 @@ int RunWatermark(const Arguments& args, std::ostream& out)
         data.GetOptionA("PDLKind", kind);
         if (kind != "PS") {
             SelectObject(dc.get(), previous);
-            throw HostError("the printer's page description language is \"" + kind + "\", not PostScript");
+            throw HostError("the printer's page description language is " + ShownText(kind) + ", not PostScript");
         }
         const std::vector<BYTE> devmode = session.Devmode();
         const auto* dm = reinterpret_cast<const DEVMODEW*>(devmode.data());

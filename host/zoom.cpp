@@ -6,6 +6,7 @@
 #include "host/commands.h"
 #include "host/host_error.h"
 #include "host/settings_session.h"
+#include "host/utf8_text.h"
 #include "papergeometry.h"
 
 namespace host {
@@ -18,8 +19,8 @@ int RunZoom(const Arguments& args, std::ostream& out)
     const std::string& output = args[2];
     const std::int32_t percent = Kvpf::CPaperInfo::GetScalePercent(&session.Manager(), paper, output);
     if (percent == 0)
-        throw HostError("no scale from \"" + paper + "\" to \"" + output +
-                        "\": a paper size that the printer does not describe, or one without a printable area");
+        throw HostError("no scale from " + ShownText(paper) + " to " + ShownText(output) +
+                        ": a paper size that the printer does not describe, or one without a printable area");
     out << paper << " -> " << output << ": " << percent << "%\n";
     return kExitOk;
 }

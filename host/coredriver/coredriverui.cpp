@@ -3,6 +3,7 @@
 #include "host/coredriver/corepublicdevmode.h"
 #include "host/host_error.h"
 #include "host/spooler_queries.h"
+#include "host/utf8_text.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"
 #include "spooler/driverinfo.h"
@@ -13,8 +14,8 @@ namespace host::coredriver {
 win::ScopedModule LoadUiPlugin(HANDLE printer, const std::string& printerName)
 {
     const Kvpf::CDriverInfo3 info(printer);
-    if (info.GetInfo() == nullptr) throw HostError("cannot read the driver of \"" + printerName + "\": " +
-                                                   WinErrorText(info.GetError()));
+    if (info.GetInfo() == nullptr)
+        throw HostError("cannot read the driver of " + ShownText(printerName) + ": " + WinErrorText(info.GetError()));
     const std::u16string dataFile = info.GetInfo()->pDataFile != nullptr ? info.GetInfo()->pDataFile : u"";
     // The plug-in lies beside the driver's data file, which the core reads.
     const std::u16string path = FolderOfDriverFile(dataFile) + kUiPluginName;

@@ -2,6 +2,7 @@
 
 #include "host/host_error.h"
 #include "host/printer_handle.h"
+#include "host/utf8_text.h"
 #include "machine/machine.h"
 #include "win/scoped.h"
 
@@ -45,7 +46,7 @@ PrintResult PrintDocument(const PrintRequest& request)
     if (!dc) {
         const DWORD error = GetLastError();
         const std::vector<std::string> notes = driver->Log();
-        throw HostError("no printer context for \"" + request.printerName + "\": " + WinErrorText(error) +
+        throw HostError("no printer context for " + ShownText(request.printerName) + ": " + WinErrorText(error) +
                         (notes.empty() ? "" : " (" + Joined(notes) + ")"));
     }
 

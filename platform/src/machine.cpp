@@ -368,4 +368,60 @@ std::u16string FromUtf8(std::string_view text)
     return out;
 }
 
+namespace {
+
+// The length of the whole, shortest and valid UTF-8 sequence at `at` (a
+// surrogate or a value above U+10FFFF is none) and its value; 0 when the
+// byte there begins none.
+std::size_t CharacterAt(std::string_view text, std::size_t at, char32_t& value)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) {
+        value = lead;
+        return 1;
+    }
+    const std::size_t follow = (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : 0;
+    if (follow == 0 || text.size() - at <= follow) return 0;
+    constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+    value = lead & (0x3F >> follow);
+    for (std::size_t k = 1; k <= follow; ++k) {
+        const auto next = static_cast<unsigned char>(text[at + k]);
+        if ((next & 0xC0) != 0x80) return 0;
+        value = (value << 6) | (next & 0x3F);
+    }
+    if (value < kLeast[follow] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+    return follow + 1;
+}
+
+}  // namespace
+
+std::string QuotedText(std::string_view text, std::size_t most)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string quoted = "\"";
+    std::size_t at = 0;
+    for (std::size_t characters = 0; at < text.size() && characters < most; ++characters) {
+        char32_t value = 0;
+        const std::size_t length = CharacterAt(text, at, value);
+        if (length == 0 || value < 0x20 || value == 0x7F) {
+            const auto byte = static_cast<unsigned char>(text[at]);
+            if (byte == '\n') quoted += "\\n";
+            else if (byte == '\r') quoted += "\\r";
+            else if (byte == '\t') quoted += "\\t";
+            else quoted.append("\\x").append(1, kDigits[byte >> 4]).append(1, kDigits[byte & 0xF]);
+            ++at;
+            continue;
+        }
+        if (value >= 0x80 && value <= 0x9F)
+            quoted.append("\\u00").append(1, kDigits[value >> 4]).append(1, kDigits[value & 0xF]);
+        else
+            quoted.append(text, at, length);
+        at += length;
+    }
+    quoted += '"';
+    if (at < text.size())
+        quoted.insert(quoted.size() - 1, "...").append(" (").append(std::to_string(text.size())).append(" bytes)");
+    return quoted;
+}
+
 }  // namespace machine

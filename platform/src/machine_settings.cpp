@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <atomic>
 #include <charconv>
 #include <cstdint>
@@ -94,33 +95,18 @@ bool ReadWholeNumber(const std::string& text, long long& value)
     return true;
 }
 
-// The value as a refusal quotes it: whole up to 60 characters, else its
-// first 60 and its length, so that a megabyte of text does not fill the
-// terminal.
-std::string Quoted(const std::string& value)
-{
-    constexpr std::size_t kMost = 60;
-    std::size_t end = 0;
-    for (std::size_t characters = 0; end < value.size() && characters < kMost; ++characters) {
-        ++end;
-        while (end < value.size() && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80) ++end;
-    }
-    // Appended piece by piece: g++'s optimiser warns of an overlap that
-    // cannot happen in the chain of temporary strings a "+" makes here.
-    std::string quoted = "\"";
-    quoted.append(value, 0, end);
-    if (end == value.size()) return quoted += '"';
-    quoted += "...\" (";
-    quoted += std::to_string(value.size());
-    return quoted += " bytes)";
-}
+// The value as a refusal quotes it.
+std::string Quoted(const std::string& value) { return machine::QuotedText(value); }
 
 // Why the text is no user name; empty when it is one. A user name names the
 // user's registry hive and is the one folder name of the user's profile
 // (C:\Users\NAME): it is valid UTF-8 of 1 to kMaxUserNameBytes bytes, holds
 // none of the characters an account name refuses (the path separators among
-// them) and no control character, is neither "." nor "..", and neither
-// begins nor ends with a blank nor ends with a dot (a folder name does not).
+// them) and no control character, is neither "." nor "..", neither begins
+// nor ends with a blank nor ends with a dot (a folder name does not), is no
+// device name (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, in any case,
+// with or without an extension) and names none of the profile folders all
+// users share (Public, Default, All Users, Default User).
 std::string UserNameRefusal(const std::string& value)
 {
     std::u16string wide;
@@ -139,6 +125,24 @@ std::string UserNameRefusal(const std::string& value)
     if (value.size() > machine::kMaxUserNameBytes)
         return Quoted(value) + " is no user name: it has more than " + std::to_string(machine::kMaxUserNameBytes) +
                " bytes";
+    // No folder bears a device's name, in any case and whatever follows it
+    // after a dot ("nul.txt"); and the profile folders the machine keeps for
+    // all its users are no one user's own.
+    auto upper = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        return text;
+    };
+    std::string base = upper(value.substr(0, value.find('.')));
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    const bool numbered = base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
+                          base[3] >= '1' && base[3] <= '9';
+    if (numbered || base == "CON" || base == "PRN" || base == "AUX" || base == "NUL")
+        return Quoted(value) + " is no user name: " + base + " is the name of a device, which no folder can bear";
+    for (const char* shared : {"Public", "Default", "All Users", "Default User"})
+        if (upper(value) == upper(shared))
+            return Quoted(value) + " is no user name: C:\\Users\\" + shared +
+                   " is a profile folder the machine keeps for all its users, no one user's own";
     return {};
 }
 
@@ -537,8 +541,8 @@ long long NumberSettingOf(const std::string& name, const std::string& value)
         static std::set<std::string> reported;
         std::lock_guard<std::mutex> guard(reportedLock);
         if (reported.insert(name + "=" + value).second)
-            std::fprintf(stderr, "machine setting %s holds \"%s\", which is no whole number from %lld to %lld: %s\n",
-                         name.c_str(), value.c_str(), number->lowest, number->highest,
+            std::fprintf(stderr, "machine setting %s holds %s, which is no whole number from %lld to %lld: %s\n",
+                         name.c_str(), Quoted(value).c_str(), number->lowest, number->highest,
                          defaultText.empty() ? "it is read as 0" : ("the default " + defaultText + " is used").c_str());
     }
     return defaultNumber;

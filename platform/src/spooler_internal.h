@@ -262,10 +262,11 @@ void AnnounceToWaiters();
 // Ends the handle's open document (the caller holds docLock).
 void FinishDocument(PrinterHandle& handle);
 
-// Removes the spool files of the jobs, ignoring those already gone.
-void RemoveSpoolFiles(const std::vector<std::int64_t>& jobs);
-// Removes the job's spool file (one already gone is fine); else raises the
-// system's error, its detail naming the file. Fault switch "RemoveSpoolFile".
+// Removes the job's spool file (one already gone is fine): 0, else the
+// system's error. Fault switch "RemoveSpoolFile".
+DWORD SpoolFileRemovalError(std::int64_t job);
+// As SpoolFileRemovalError, raising the error with a detail that names the
+// file.
 void RemoveSpoolFile(std::int64_t job);
 
 // Creates the spooler's forms key when it is missing (its last-write time

@@ -39,19 +39,20 @@ std::int64_t InsertJob(Transaction& tx, std::int64_t printer, const std::u16stri
 
 namespace platform::spooler {
 
-void RemoveSpoolFiles(const std::vector<std::int64_t>& jobs)
-{
-    std::error_code ec;
-    for (std::int64_t job : jobs) fs::remove(machine::SpoolFilePath(static_cast<DWORD>(job)), ec);
-}
-
-void RemoveSpoolFile(std::int64_t job)
+DWORD SpoolFileRemovalError(std::int64_t job)
 {
     const std::string path = machine::SpoolFilePath(static_cast<DWORD>(job));
     DWORD error = machine::TakeFault("RemoveSpoolFile");
     if (error == 0 && ::unlink(path.c_str()) != 0 && errno != ENOENT) error = platform::ErrorFromErrno(errno, path);
+    return error;
+}
+
+void RemoveSpoolFile(std::int64_t job)
+{
+    const DWORD error = SpoolFileRemovalError(job);
     if (error == 0) return;
-    machine::SetErrorDetail(error, "the spool file " + path + " cannot be removed");
+    machine::SetErrorDetail(error, "the spool file " + machine::SpoolFilePath(static_cast<DWORD>(job)) +
+                                       " cannot be removed");
     Throw(error, "the spool file cannot be removed");
 }
 
@@ -176,10 +177,22 @@ BOOL WINAPI AbortPrinter(HANDLE hPrinter)
         if (!handle->doc) Throw(ERROR_SPL_NO_STARTDOC, "no document");
         const std::int64_t job = handle->doc->jobId;
         handle->doc.reset();  // closes the spool file
+        // The spool file goes first, and the job only once it is gone: a
+        // file that cannot be removed keeps its job in the queue, marked in
+        // error and being deleted, and the call fails naming the file.
         Transaction tx(Mode::Write);
+        if (const DWORD error = SpoolFileRemovalError(job); error != 0) {
+            tx.Prepare("UPDATE jobs SET status = ?2 WHERE id = ?1")
+                .Bind(1, job)
+                .Bind(2, static_cast<std::int64_t>(JOB_STATUS_ERROR | JOB_STATUS_DELETING))
+                .Run();
+            tx.Commit();
+            machine::SetErrorDetail(error, "the spool file " + machine::SpoolFilePath(static_cast<DWORD>(job)) +
+                                               " cannot be removed: its job stays");
+            Throw(error, "the spool file cannot be removed");
+        }
         tx.Prepare("DELETE FROM jobs WHERE id = ?1").Bind(1, job).Run();
         tx.Commit();
-        RemoveSpoolFiles({job});
         return TRUE;
     });
 }

@@ -242,15 +242,39 @@ BOOL WINAPI DeletePrinter(HANDLE hPrinter)
     return LastErrorCall("DeletePrinter", FALSE, [&]() -> BOOL {
         auto handle = GetHandle(hPrinter);
         NeedFull(*handle);
-        std::vector<std::int64_t> jobs;
         {
             Transaction tx(Mode::Write);
             PrinterRow printer = HandlePrinter(tx, *handle);
+            std::vector<std::int64_t> jobs;
             auto list = tx.Prepare("SELECT id FROM jobs WHERE printer = ?1");
             list.Bind(1, printer.id);
             while (list.Step()) jobs.push_back(list.Int(0));
-            for (const char* sql : {"DELETE FROM jobs WHERE printer = ?1", "DELETE FROM printer_access WHERE printer = ?1",
-                                    "DELETE FROM printers WHERE id = ?1"}) {
+            // Each job goes with its spool file. A file that cannot be
+            // removed keeps its job, and the job its printer: the jobs whose
+            // files are gone are deleted, and the call fails naming the
+            // files left.
+            DWORD kept = 0;
+            std::string left;
+            std::size_t stay = 0;
+            for (const std::int64_t job : jobs) {
+                if (const DWORD error = SpoolFileRemovalError(job); error != 0) {
+                    kept = error;
+                    left += (left.empty() ? "" : ", ") + machine::SpoolFilePath(static_cast<DWORD>(job));
+                    ++stay;
+                    continue;
+                }
+                tx.Prepare("DELETE FROM jobs WHERE id = ?1").Bind(1, job).Run();
+            }
+            if (kept != 0) {
+                tx.Commit();
+                machine::SetErrorDetail(kept, stay == 1 ? "the spool file " + left +
+                                                              " cannot be removed: its job stays, and the printer"
+                                                        : "the spool files " + left +
+                                                              " cannot be removed: their jobs stay, and the printer");
+                Throw(kept, "spool files cannot be removed");
+            }
+            for (const char* sql :
+                 {"DELETE FROM printer_access WHERE printer = ?1", "DELETE FROM printers WHERE id = ?1"}) {
                 auto st = tx.Prepare(sql);
                 st.Bind(1, printer.id).Run();
             }
@@ -260,7 +284,6 @@ BOOL WINAPI DeletePrinter(HANDLE hPrinter)
             tx.Commit();
         }
         NotePrinterChange(PrinterChange::Deleted);
-        RemoveSpoolFiles(jobs);
         return TRUE;
     });
 }

@@ -194,6 +194,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCall{"UserEmpty", {"setting", "user", ""}, "\"\" is no user name"},
                       BadCall{"UserWithBackslash", {"setting", "user", "a\\b"}, "\"a\\b\" is no user name"},
                       BadCall{"ValueWithLineEnd", {"setting", "user", "a\nacp=932"}, "holds a line end"},
+                      BadCall{"UserOfADeviceName", {"setting", "user", "CON"},
+                              "\"CON\" is no user name: CON is the name of a device, which no folder can bear"},
+                      BadCall{"UserOfAPublicFolder", {"setting", "user", "Public"},
+                              "\"Public\" is no user name: C:\\Users\\Public is a profile folder the machine keeps "
+                              "for all its users"},
                       BadCall{"CoreOptionsWithoutPrinter", {"core-options"}, "usage: drvhost core-options"},
                       BadCall{"CoreOptionsDevmodeWithoutFile", {"core-options", "P", "--devmode"},
                               "usage: drvhost core-options"},
@@ -532,22 +537,19 @@ TEST_F(DrvhostTest, ABadCommandLineIsRefusedBeforeAnythingIsMade)
     EXPECT_NE(listed.out.find("\"--dashed\" user"), std::string::npos) << listed.out;
 }
 
-// A message that would be too long for the terminal is cut between two
-// characters, never inside one, and says how long it was.
-TEST_F(DrvhostTest, AVeryLongMessageIsCutBetweenCharacters)
+// A very long word from outside is quoted by its first 60 characters, cut
+// between two characters, never inside one, and its length, so that the
+// message stays short.
+TEST_F(DrvhostTest, AVeryLongWordIsQuotedByItsStartCutBetweenCharacters)
 {
     Install();
     std::string feature;
     for (int i = 0; i < 3000; ++i) feature += "\xC3\xA9";  // é, two bytes
     const ProcessResult r = Run({"set", kSamplePrinter, feature, "On"});
     EXPECT_EQ(r.exitCode, 1) << r.err;
-    EXPECT_LT(r.err.size(), 4500u);
-    EXPECT_NE(r.err.find(" bytes in all)"), std::string::npos) << r.err.substr(0, 200);
-    const std::string cut = r.err.substr(0, r.err.find("... ("));
-    EXPECT_EQ(cut.find("\xC3\xA9."), std::string::npos);
-    for (std::size_t i = 0; i + 1 < cut.size(); ++i)
-        if (static_cast<unsigned char>(cut[i]) == 0xC3) ASSERT_EQ(static_cast<unsigned char>(cut[i + 1]), 0xA9u) << i;
-    EXPECT_NE(static_cast<unsigned char>(cut.back()), 0xC3u);
+    EXPECT_NE(r.err.find("has no feature \"" + feature.substr(0, 120) + "...\" (6000 bytes)"), std::string::npos)
+        << r.err.substr(0, 300);
+    EXPECT_LT(r.err.size(), 300u);
 }
 
 TEST_F(DrvhostTest, HelpListsEverySettingTheSettingCommandKnows)
@@ -798,6 +800,25 @@ TEST_P(DrvhostFailedInstallTest, LeavesTheInstalledDriverAsItWas)
     EXPECT_NE(again.out.find(", 0 of them new or changed"), std::string::npos) << again.out;
 }
 
+// A first install that fails, before or after its driver files are
+// written, leaves a machine that says nothing false: list shows no printer
+// and no warning of a lost database, and the next install goes through.
+TEST_F(DrvhostTest, AFailedFirstInstallLeavesNoFalseWarning)
+{
+    const char* faults[] = {"AddPrinterW=1801", "AddPrinterDriverExW=5", "WriteFile=112"};
+    for (const char* fault : faults) {
+        const ProcessResult failed = RunWithTestPoints({"install", testsupport::SamplePrinterFolder(), kSamplePrinter},
+                                                       {std::string("KVPF_HOST_FAULTS=") + fault});
+        EXPECT_EQ(failed.exitCode, 1) << fault << ": " << failed.out;
+        const ProcessResult listed = Run({"list"});
+        EXPECT_EQ(listed.exitCode, 0) << fault;
+        EXPECT_EQ(listed.out, "No printers are installed.\n") << fault;
+        EXPECT_EQ(listed.err, "") << fault;
+    }
+    Install();
+    EXPECT_NE(Run({"list"}).out.find(kSamplePrinter), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Calls, DrvhostFailedInstallTest,
     ::testing::Values(FailingCall{"PrinterNameRefused", "AddPrinterW=1801",
@@ -946,6 +967,27 @@ TEST_F(DrvhostTest, SettingChangesTheMachineForLaterRuns)
     ProcessResult shown = Run({"setting", "acp"});
     EXPECT_EQ(shown.exitCode, 0);
     EXPECT_EQ(shown.out, "acp=932\n");
+}
+
+// A stored value the setting does not take (written by an older version or
+// another program) is not shown as the value in force: the clock shows the
+// real clock running, a number the default the machine reads, and why is
+// said on the standard error.
+TEST_F(DrvhostTest, ASettingShowsTheValueInForceWhereTheStoredOneIsRefused)
+{
+    const std::string legacy = Root() + "/legacy";
+    fs::create_directories(legacy);
+    std::ofstream(legacy + "/machine.ini") << "clock=garbage\nlogpixels=-1\n";
+    const ProcessResult clock = hosttest::RunHost({"setting", "clock"}, legacy, io_);
+    EXPECT_EQ(clock.exitCode, 0) << clock.err;
+    EXPECT_EQ(clock.out, "clock=\n");
+    EXPECT_NE(clock.err.find("the stored \"garbage\" is no value of clock"), std::string::npos) << clock.err;
+    EXPECT_NE(clock.err.find("the real clock runs"), std::string::npos) << clock.err;
+    const ProcessResult pixels = hosttest::RunHost({"setting", "logpixels"}, legacy, io_);
+    EXPECT_EQ(pixels.exitCode, 0) << pixels.err;
+    EXPECT_EQ(pixels.out, "logpixels=96\n");
+    EXPECT_NE(pixels.err.find("holds \"-1\", which is no whole number from 24 to 1200"), std::string::npos)
+        << pixels.err;
 }
 
 // The driver's profile and resource library reach what describe shows: the

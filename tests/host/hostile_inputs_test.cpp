@@ -519,6 +519,113 @@ TEST_F(HostileInputTest, FilesJustOverTheBoundOfTheirKindAreRefusedByTheirSize)
     EXPECT_EQ(largest.out, Output({"show-devmode", kSamplePrinter, devmode}));
 }
 
+// Text from outside is quoted one way in every message: a value of 2,000
+// characters by its first 60 and its length, whatever the command, and a
+// control byte written out, so that a NUL neither cuts the message nor an
+// escape acts on the terminal.
+TEST_F(HostileInputTest, EveryMessageQuotesOutsideTextByItsStartAndLengthWithControlBytesShown)
+{
+    const std::string value(2000, 'z');
+    const std::string shown = "\"" + std::string(60, 'z') + "...\" (2000 bytes)";
+    const std::string in = io_ + "/in.ps";
+    const std::string out = io_ + "/out.prn";
+    const std::string picture = io_ + "/wm.png";
+    WriteHostFile(in, "%!PS-Adobe-3.0\nshowpage\n");
+    WriteHostFile(io_ + "/long.txt", "page " + value + "\nok\n");
+    WriteHostFile(io_ + "/nul.txt", std::string("page 1\0\0cancel\n", 15));
+    struct Case {
+        std::vector<std::string> args;
+        std::string said;
+    };
+    const Case cases[] = {
+        {{"set", kSamplePrinter, value, "x"}, "has no feature " + shown},
+        {{"set", kSamplePrinter, "Duplex", value}, "Duplex has no option " + shown},
+        {{"set", kSamplePrinter, "SecurePrintUserID", value}, shown + " is no value of SecurePrintUserID"},
+        {{"set-value", kSamplePrinter, value, "x"}, "has no feature " + shown},
+        {{"set-value", kSamplePrinter, "HFFontBold", value}, shown + " is no value of HFFontBold"},
+        {{"options", kSamplePrinter, value}, "has no feature " + shown},
+        {{"favorites", kSamplePrinter, "show", value}, "there is no favorite " + shown},
+        {{"favorite", kSamplePrinter, "load", value}, "has no favorite " + shown},
+        {{"change", kSamplePrinter, value, "x"}, "has no feature " + shown},
+        {{"change", kSamplePrinter, "Duplex", value}, "Duplex has no option " + shown},
+        {{"zoom", kSamplePrinter, value, "A4"}, "no scale from " + shown + " to \"A4\""},
+        {{"zoom", kSamplePrinter, "A4", value}, "no scale from \"A4\" to " + shown},
+        {{"layout", kSamplePrinter, value}, shown + " is not an entry of the printer's layout"},
+        {{"watermark", kSamplePrinter, "png", picture, "--set", value + "=x"}, "has no feature " + shown},
+        {{"watermark", kSamplePrinter, "png", picture, "--set", "Duplex=" + value}, "Duplex has no option " + shown},
+        {{"watermark", kSamplePrinter, "png", picture, "--set", "wmName=" + value}, "under the name " + shown},
+        {{"print", kSamplePrinter, "--set", value + "=x", in, out}, "has no feature " + shown},
+        {{"print", kSamplePrinter, "--set", "Duplex=" + value, in, out}, "Duplex has no option " + shown},
+        {{"print", kSamplePrinter, "--set", "wmName=" + value, in, out}, shown + " is no value of wmName"},
+        {{"sheet", kSamplePrinter, "document", "--script", io_ + "/long.txt"}, "script line 1: no page " + shown},
+        // A NUL in a script line, a line end and an escape in a value.
+        {{"sheet", kSamplePrinter, "document", "--script", io_ + "/nul.txt"},
+         "script line 1: no page \"1\\x00\\x00cancel\"\n"},
+        {{"set", kSamplePrinter, "Duplex", "a\nb\x1b[31m\t"}, "Duplex has no option \"a\\nb\\x1B[31m\\t\" now"},
+    };
+    for (const Case& c : cases) {
+        const std::string label = c.args[0] + " " + c.args[c.args.size() - 1].substr(0, 20);
+        const ProcessResult r = Run(c.args);
+        EXPECT_EQ(r.exitCode, 1) << label << ": " << r.err.substr(0, 300);
+        EXPECT_THAT(r.err, HasSubstr(c.said)) << label;
+        EXPECT_LT(r.err.size(), 400u) << label;
+        EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << label;
+    }
+}
+
+// A text longer than its feature takes is refused whole: nothing is cut to
+// fit, and the value set before stays, as the message says.
+TEST_F(HostileInputTest, ATextLongerThanItsFeatureTakesIsRefusedAndTheValueBeforeStays)
+{
+    ASSERT_EQ(Run({"set", kSamplePrinter, "SecurePrintUserID", "abc"}).exitCode, 0);
+    const ProcessResult r = Run({"set", kSamplePrinter, "SecurePrintUserID", std::string(40, 'y')});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_THAT(r.err, HasSubstr("\"" + std::string(40, 'y') + "\" is no value of SecurePrintUserID: it has 40 "
+                                 "characters, and SecurePrintUserID takes at most 32"));
+    EXPECT_THAT(r.err, Not(HasSubstr("keep")));
+    EXPECT_THAT(Output({"options", kSamplePrinter, "SecurePrintUserID"}), HasSubstr("(text): abc\n"));
+    // 32 characters are taken whole.
+    ASSERT_EQ(Run({"set", kSamplePrinter, "SecurePrintUserID", std::string(32, 'y')}).exitCode, 0);
+    EXPECT_THAT(Output({"options", kSamplePrinter, "SecurePrintUserID"}),
+                HasSubstr("(text): " + std::string(32, 'y') + "\n"));
+}
+
+// A printer whose spool files cannot be removed is not reported removed: the
+// jobs whose files stay stay with it, the message names the files, and the
+// printer can be removed once they can go.
+TEST_F(HostileInputTest, RemovingAPrinterWhoseSpoolFileCannotBeRemovedKeepsThePrinterAndSaysWhichFile)
+{
+    // Each removal of a spool file fails once, as an append-only spool
+    // folder makes it fail: two printed jobs stay queued with their files.
+    auto failingRemoval = [&](const std::vector<std::string>& args) {
+        const hosttest::HostOptions options{KVPF_HOST_TESTPOINTS_BINARY, {"KVPF_HOST_FAULTS=RemoveSpoolFile=5"}};
+        return hosttest::RunHost(args, Root(), io_, options);
+    };
+    const std::string in = io_ + "/in.ps";
+    WriteHostFile(in, "%!PS-Adobe-3.0\nshowpage\n");
+    for (const char* out : {"1.prn", "2.prn"})
+        ASSERT_EQ(failingRemoval({"print", kSamplePrinter, in, io_ + "/" + out}).exitCode, 0);
+    const std::string spool = Root() + "/spool/";
+    ASSERT_TRUE(std::filesystem::exists(spool + "1.spl"));
+    ASSERT_TRUE(std::filesystem::exists(spool + "2.spl"));
+
+    const ProcessResult refused = failingRemoval({"remove", kSamplePrinter});
+    EXPECT_EQ(refused.exitCode, 1) << refused.out;
+    EXPECT_THAT(refused.err, HasSubstr("cannot remove the printer \"Sample Printer\": ERROR_ACCESS_DENIED (5)"));
+    EXPECT_THAT(refused.err, HasSubstr("the spool file " + spool + "1.spl cannot be removed: its job stays"));
+    EXPECT_THAT(refused.out, Not(HasSubstr("Removed")));
+    EXPECT_THAT(Output({"list"}), HasSubstr("Sample Printer"));
+    EXPECT_EQ(Run({"jobinfo", kSamplePrinter, "1"}).exitCode, 0);
+    EXPECT_TRUE(std::filesystem::exists(spool + "1.spl"));
+    EXPECT_NE(Run({"jobinfo", kSamplePrinter, "2"}).exitCode, 0);
+    EXPECT_FALSE(std::filesystem::exists(spool + "2.spl"));
+
+    const ProcessResult removed = Run({"remove", kSamplePrinter});
+    EXPECT_EQ(removed.exitCode, 0) << removed.err;
+    EXPECT_THAT(removed.out, HasSubstr("Removed printer \"Sample Printer\""));
+    EXPECT_FALSE(std::filesystem::exists(spool + "1.spl"));
+}
+
 // The controls of dialogs that controls open outside the sheets' hierarchy
 // are named by their layout entries, in the listing and in steps.
 class OutsideHierarchyTest : public hosttest::SheetSpecialPagesTest {};

@@ -152,6 +152,23 @@ TEST_F(MachinePaths, SettingsRefuseValuesTheyDoNotTake)
          "it has more than 64 bytes"},
         {"user", std::string(machine::kMaxUserNameBytes, 'a'), nullptr},
         {"user", "J\xC3\xBCrgen .Jr", nullptr},
+        // No folder bears a device's name, in any case, with or without an
+        // extension; the profile folders of all users are no one's own.
+        {"user", "CON", "\"CON\" is no user name: CON is the name of a device, which no folder can bear"},
+        {"user", "nul", "NUL is the name of a device"},
+        {"user", "Aux.txt", "AUX is the name of a device"},
+        {"user", "prn .log", "PRN is the name of a device"},
+        {"user", "com1", "COM1 is the name of a device"},
+        {"user", "LPT9.x.y", "LPT9 is the name of a device"},
+        {"user", "COM10", nullptr},
+        {"user", "COM0x", nullptr},
+        {"user", "Connie", nullptr},
+        {"user", "Public", "\"Public\" is no user name: C:\\Users\\Public is a profile folder the machine keeps for "
+                           "all its users, no one user's own"},
+        {"user", "default", "C:\\Users\\Default is a profile folder"},
+        {"user", "All Users", "C:\\Users\\All Users is a profile folder"},
+        {"user", "DEFAULT USER", "C:\\Users\\Default User is a profile folder"},
+        {"user", "Publican", nullptr},
         {"clock", "garbage", "\"garbage\" is no value of clock (a local time \"YYYY-MM-DD hh:mm:ss\""},
         {"clock", "9999-99-99 99:99:99", "is no value of clock"},
         {"clock", "2023-02-29 12:00:00", "is no value of clock"},
@@ -161,6 +178,9 @@ TEST_F(MachinePaths, SettingsRefuseValuesTheyDoNotTake)
         {"clock", "2024-01-01 12:00:00 ", "is no value of clock"},
         {"clock", std::string(100 * 1024, '7'), "\"777777777777777777777777777777777777777777777777777777777777...\" "
                                                  "(102400 bytes) is no value of clock"},
+        // A control byte is written out, so that it neither cuts the detail
+        // nor acts on the terminal.
+        {"clock", std::string("2024\0\x1b\n", 7), "\"2024\\x00\\x1B\\n\" is no value of clock"},
         {"clock", "2024-02-29 23:59:59", nullptr},
         {"clock", "", nullptr},
         {"language", "", nullptr},

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <sys/wait.h>
@@ -998,6 +999,69 @@ TEST_F(SpoolerTest, ASentJobLeavesTheSpoolFolderUnlessThePrinterKeepsPrintedJobs
         }
         ClosePrinter(printer);
     }
+}
+
+// A job goes only with its spool file: where the file cannot be removed, an
+// aborted document's job stays marked in error and being deleted, and a
+// printer being deleted stays with the job; the call fails naming the file,
+// and the jobs whose files could go are gone.
+TEST_F(SpoolerTest, AJobWhoseSpoolFileCannotBeRemovedStaysWhenAbortedOrItsPrinterDeleted)
+{
+    InstallPrinter();
+    HANDLE printer = Open(kPrinter, PRINTER_ALL_ACCESS);
+    ASSERT_NE(printer, nullptr);
+    auto spool = [&](const char16_t* name) {
+        DOC_INFO_1W doc{const_cast<LPWSTR>(name), nullptr, nullptr};
+        const DWORD job = StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc));
+        DWORD written = 0;
+        char data[] = "%!PS\n";
+        EXPECT_TRUE(WritePrinter(printer, data, 5, &written));
+        return job;
+    };
+    auto status = [&](DWORD job) -> std::optional<DWORD> {
+        DWORD needed = 0;
+        if (!GetJobW(printer, job, 1, nullptr, 0, &needed) && GetLastError() == ERROR_INVALID_PARAMETER)
+            return std::nullopt;
+        std::vector<BYTE> block = Fetch([&](BYTE* buf, DWORD size, DWORD* need) {
+            return GetJobW(printer, job, 1, buf, size, need);
+        });
+        JOB_INFO_1W info{};
+        std::memcpy(&info, block.data(), sizeof(info));
+        return info.Status;
+    };
+
+    const DWORD aborted = spool(u"Aborted");
+    ASSERT_NE(aborted, 0u) << GetLastError();
+    machine::SetFault("RemoveSpoolFile", ERROR_ACCESS_DENIED, 1);
+    EXPECT_FALSE(AbortPrinter(printer));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_NE(machine::ErrorDetail(ERROR_ACCESS_DENIED).find(machine::SpoolFilePath(aborted) +
+                                                             " cannot be removed: its job stays"),
+              std::string::npos)
+        << machine::ErrorDetail(ERROR_ACCESS_DENIED);
+    EXPECT_EQ(status(aborted).value_or(0), JOB_STATUS_ERROR | JOB_STATUS_DELETING);
+    EXPECT_TRUE(std::filesystem::exists(machine::SpoolFilePath(aborted)));
+    EXPECT_FALSE(EndDocPrinter(printer)) << "the document ended all the same";
+
+    const DWORD finished = spool(u"Finished");
+    ASSERT_TRUE(EndDocPrinter(printer));
+    machine::SetFault("RemoveSpoolFile", ERROR_ACCESS_DENIED, 1);
+    EXPECT_FALSE(DeletePrinter(printer));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_NE(machine::ErrorDetail(ERROR_ACCESS_DENIED).find("the spool file " + machine::SpoolFilePath(aborted) +
+                                                             " cannot be removed: its job stays, and the printer"),
+              std::string::npos)
+        << machine::ErrorDetail(ERROR_ACCESS_DENIED);
+    EXPECT_TRUE(status(aborted).has_value()) << "the job whose file stays, stays";
+    EXPECT_FALSE(status(finished).has_value()) << "the job whose file went, went";
+    EXPECT_FALSE(std::filesystem::exists(machine::SpoolFilePath(finished)));
+    HANDLE still = Open(kPrinter, PRINTER_ACCESS_USE);
+    EXPECT_NE(still, nullptr) << "the printer stays";
+    ClosePrinter(still);
+
+    ASSERT_TRUE(DeletePrinter(printer)) << GetLastError();
+    EXPECT_FALSE(std::filesystem::exists(machine::SpoolFilePath(aborted)));
+    ClosePrinter(printer);
 }
 
 TEST_F(SpoolerTest, ArmedShortWriteTakesOnlyItsLimitAndReportsIt)

@@ -80,7 +80,9 @@ PLATFORM_API std::u16string WindowsPath(const std::string& hostPath);
 // that can be the one folder name of the user's profile (valid UTF-8 of 1
 // to kMaxUserNameBytes bytes without \ / " [ ] : ; | = , + * ? < > or
 // control characters, not beginning or ending with a blank nor ending with a
-// dot, so neither "." nor ".."), "clock" an empty text or a local time
+// dot, so neither "." nor "..", no device name as CON or COM1, with or
+// without an extension, and none of the shared profile folders Public,
+// Default, All Users and Default User), "clock" an empty text or a local time
 // IsClockText takes; the error's detail says why, with the value (at most 60
 // of its characters, and its length) and the range.
 PLATFORM_API std::string Setting(const std::string& name);
@@ -143,6 +145,17 @@ PLATFORM_API bool TakeShortWrite(const char* call, DWORD requested, DWORD& limit
 // replaced with U+FFFD; these are not the code-page functions).
 PLATFORM_API std::string ToUtf8(std::u16string_view text);
 PLATFORM_API std::u16string FromUtf8(std::string_view text);
+
+// Text from outside (a value, a name, a line someone wrote) as a message
+// quotes it, between double quotes: whole when it has at most `most`
+// characters, else its first `most` characters, "..." and its length, so
+// that a megabyte word does not fill the terminal ("abc..." (1048576
+// bytes)). A byte that would act on the terminal or end the message instead
+// of showing is written out: a line end, a return and a tab as \n, \r and
+// \t, any other control character (NUL, escape, delete) and any byte that
+// begins no valid UTF-8 character as \xHH, a C1 control as \u0080 to \u009F;
+// a cut never splits a character.
+PLATFORM_API std::string QuotedText(std::string_view text, std::size_t most = 60);
 
 // The command line GetCommandLineW answers from now on, so that this process
 // plays another one (the spooler's print host: "\"C:\\Windows\\splwow64.exe\"

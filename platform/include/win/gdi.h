@@ -762,7 +762,8 @@ PLATFORM_API int WINAPI EnumFontFamiliesExW(HDC hdc, LPLOGFONTW lpLogfont, FONTE
 // EndPagePrinter, EndDocPrinter on the context's handle) and to the driver;
 // calls out of order give SP_ERROR with ERROR_INVALID_PARAMETER. AbortDoc
 // (and DeleteDC of a context with a document open) tells the driver and
-// aborts the spooler's document (AbortPrinter: job and spool file go).
+// aborts the spooler's document (AbortPrinter: job and spool file go, or
+// the job stays when its spool file cannot be removed).
 // ExtEscape goes to the driver's escape; other contexts support no escapes
 // (0). Each step tells the driver's user interface the spooler's document
 // events (win/docevent.h, machine/gdi.h). The context keeps every call it received

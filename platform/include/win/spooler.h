@@ -44,11 +44,14 @@
 // whose output is written leaves the queue only once its spool file is
 // removed: when it cannot be, SetJobW fails with the system's error (its
 // detail naming the file) and the job stays, as a later call can end it.
+// AbortPrinter and DeletePrinter likewise delete no job whose spool file
+// stays (see each).
 //
 // Fault switches (machine::SetFault): every call but ClosePrinter has one
 // under its own name ("OpenPrinterW", "GetPrinterDataExW", ...) that fails it
 // with the armed error before it does anything. "RemoveSpoolFile" fails the
-// removal of a written job's spool file in SetJobW, as a failed unlink does.
+// removal of a job's spool file (in SetJobW, AbortPrinter and DeletePrinter,
+// one file each time it is armed), as a failed unlink does.
 #pragma once
 
 #include <string>
@@ -423,6 +426,9 @@ PLATFORM_API BOOL WINAPI DeletePrinterDriverW(LPCWSTR pName, LPCWSTR pEnvironmen
 PLATFORM_API HANDLE WINAPI AddPrinterW(LPCWSTR pName, DWORD Level, LPBYTE pPrinter);
 // Deletes the printer, its printer data, its jobs and their spool files. The
 // handle stays to be closed; other calls on it fail with ERROR_PRINTER_DELETED.
+// A job whose spool file cannot be removed stays, and the printer with it:
+// the other jobs are deleted and the call fails with the system's error, its
+// detail (machine::ErrorDetail) naming the files left.
 PLATFORM_API BOOL WINAPI DeletePrinter(HANDLE hPrinter);
 // Levels 1, 2, 4, 5 of the local printers (PRINTER_ENUM_LOCAL, or
 // PRINTER_ENUM_NAME with no name or this computer's name) in case-insensitive
@@ -521,7 +527,10 @@ PLATFORM_API BOOL WINAPI EndPagePrinter(HANDLE hPrinter);
 PLATFORM_API BOOL WINAPI WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten);
 PLATFORM_API BOOL WINAPI EndDocPrinter(HANDLE hPrinter);
 // Ends the handle's open document and deletes its job and spool file
-// (ERROR_SPL_NO_STARTDOC without a document).
+// (ERROR_SPL_NO_STARTDOC without a document). When the spool file cannot be
+// removed the document still ends, and the job stays in the queue marked
+// JOB_STATUS_ERROR | JOB_STATUS_DELETING; the call fails with the system's
+// error, its detail naming the file.
 PLATFORM_API BOOL WINAPI AbortPrinter(HANDLE hPrinter);
 // Levels 1 and 2 of a job of the handle's printer; another printer's or an
 // unknown job id: ERROR_INVALID_PARAMETER.
