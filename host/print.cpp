@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -167,12 +168,18 @@ std::unique_ptr<SettingsSession> ApplicationSession(const Arguments& args, bool 
     auto session = std::make_unique<SettingsSession>(printer, args.devmodeFile);
     for (const auto& [feature, option] : args.sets) {
         if (!(unidrvCore && feature == "PDLKind")) RequireJobSetting(*session, feature);
-        SetUnderConstraints(*session, printer, feature, option);
+        std::string ruleMessage;
+        SetUnderConstraints(*session, printer, feature, option, &ruleMessage);
+        // A tray the rules moved is told as the sheet tells it: why.
+        if (!ruleMessage.empty()) std::cerr << "drvhost print: " << ruleMessage << "\n";
         if (feature == "wmName") SelectWatermarkByName(*session, option);
         session->SetPublicField(feature, option);
     }
     // Said once all are set: a later value may dim an earlier one.
     for (const auto& set : args.sets) WarnIfDimmed(*session, printer, set.first, "print");
+    // A devmode whose tray the rules overrule (a value set without them) has
+    // it moved when the job starts: said before, with why.
+    WarnIfTrayMoves(*session, "print");
     return session;
 }
 

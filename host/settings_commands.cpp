@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "csthandler.h"
+#include "csthandler_outputbin.h"
 #include "devmodehandler.h"
 #include "favoriteregistry.h"
 #include "favorites/favoritecmd.h"
@@ -66,6 +67,10 @@ void PrintFeature(SettingsSession& session, const std::string& feature, std::ost
         out << (handler != nullptr && handler->GetFeatureConstraint(feature) == Kvpf::kCstActionHide ? "  hidden"
                                                                                                       : "  dimmed");
     }
+    // A list whose every choice a rule overrides says so, as the sheet's tip.
+    if (manager.EnsureCstHandler())
+        if (const std::u16string why = Kvpf::OverruledChoicesReason(data, feature, name, nullptr); !why.empty())
+            out << "  overruled: " << Kvpf::WideToUtf8(why);
     out << "\n";
 }
 
@@ -165,9 +170,12 @@ int RunSet(const Arguments& args, std::ostream& out)
     Kvpf::CDeviceModelMgr& manager = session.Manager();
     // The report is given once the settings were read back as kept.
     std::ostringstream report;
-    const Kvpf::CstEntryList applied = SetUnderConstraints(session, args[0], feature, option);
+    std::string ruleMessage;
+    const Kvpf::CstEntryList applied = SetUnderConstraints(session, args[0], feature, option, &ruleMessage);
     if (feature == "wmName") SelectWatermarkByName(session, option);
     for (const Kvpf::CstEntry& item : applied) report << "set " << item.feature << "=" << item.option << "\n";
+    // A tray the rules moved is told as the sheet tells it: why.
+    if (!ruleMessage.empty()) report << ruleMessage << "\n";
     // A paper size lands in the public devmode's paper fields, which follow
     // the core's page size.
     if (feature == "PaperSize") {
@@ -300,6 +308,14 @@ int RunFavorite(const Arguments& args, std::ostream& out)
         session.Data().SetOptionA(item.feature, item.option);
         if (item.feature != "DocProp") corrected += (corrected.empty() ? "" : ", ") + item.feature + "=" + item.option;
     }
+    // The output tray then follows the finishing settings, as on the sheet
+    // opened over them; the tray the favorite asked is the one told.
+    Kvpf::CDeviceModelMgr& manager = session.Manager();
+    std::string favoriteTray;
+    manager.GetOptionA("OutputBin", favoriteTray);
+    Kvpf::CstEntryList moved;
+    if (manager.EnsureCstHandler()) Kvpf::CCstHandler_OutputBin(manager.GetCstHandler(), &manager).Commit(&moved);
+    const std::string ruleMessage = OutputBinMoveMessage(session, "OutputBin", favoriteTray, moved);
     session.Keep();
     out << "loaded the favorite \"" << name << "\"" << (args.devmodeFile.empty() ? "" : " into " + args.devmodeFile);
     if (!store.MissingForm().empty())
@@ -312,7 +328,9 @@ int RunFavorite(const Arguments& args, std::ostream& out)
     // What the favorite asked that the other settings do not allow, the
     // constraints set as the sheet's message would list it.
     if (!corrected.empty()) out << "; the constraints changed " << corrected;
+    for (const Kvpf::CstEntry& item : moved) out << "; the output-bin rules changed " << item.feature << "=" << item.option;
     out << "\n";
+    if (!ruleMessage.empty()) out << ruleMessage << "\n";
     return kExitOk;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "csthandler_outputbin.h"
 #include "devicemodelcontainer.h"
 #include "devicemodelplugin.h"
 #include "host/commands.h"
@@ -333,6 +334,13 @@ int RunSetValue(const Arguments& args, std::ostream& out)
         throw HostError("the value was set but not saved: a store could not write its values with settings kind " +
                         std::to_string(kind) + " (" + feature + " goes to " + target + ")");
     out << "Saved to: " << target << " (settings kind " << kind << ")\n";
+    // A setting the output-bin rules read is kept here, where no rule
+    // stands between the value and the store, but a tray it overrules is
+    // moved when a job starts or the sheet opens: said now, with why.
+    if (Kvpf::IsOutputBinRuleSetting(feature)) {
+        SettingsSession kept(args[0], args.devmodeFile);
+        WarnIfTrayMoves(kept, "set-value");
+    }
     return kExitOk;
 }
 

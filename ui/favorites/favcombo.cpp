@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "csthandler_outputbin.h"
 #include "cstmessages.h"
 #include "cstrecords.h"
 #include "controls/msginfo.h"
@@ -127,8 +128,20 @@ void ApplyFavoriteSelection(IDataMgr* dataMgr, HWND dialog, const std::string& l
         dataMgr->SetOptionA(item.feature, item.option);
         if (!changed && IsFavoriteTargetSetting(item.feature)) changed = true;
     }
-    if (!invalidValue && !changed) return;
     const std::u16string library = StringLibraryOf(dataMgr);
+    // The output tray then follows the finishing settings; a tray the
+    // favorite chose that they overrule is told as one chosen on the page.
+    if (ICstHandler* handler = dataMgr->GetCstHandler(); handler != nullptr && dataMgr->GetDeviceModelMgr() != nullptr) {
+        std::string tray;
+        dataMgr->GetOptionA("OutputBin", tray);
+        CCstHandler_OutputBin rule(handler, dataMgr->GetDeviceModelMgr());
+        CstEntryList moved;
+        if (rule.Commit(&moved) && !moved.empty() && IsWarningDisplayEnabled(*dataMgr->GetDeviceModelMgr())) {
+            CCstMessageCreator creator(*dataMgr, library, dialog);
+            ShowOutputBinMove(creator, rule, "OutputBin", tray, moved);
+        }
+    }
+    if (!invalidValue && !changed) return;
     if (invalidValue) {
         CCstMessage_112(*dataMgr, library, dialog).Show();
         return;
