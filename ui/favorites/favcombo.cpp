@@ -12,6 +12,7 @@
 #include "controls/msginfo.h"
 #include "controls/tooltip.h"
 #include "idatamgr.h"
+#include "idevicemodelmgr.h"
 #include "pages/pagesettings.h"
 #include "routines/queryroutines.h"
 #include "support/convert.h"
@@ -128,20 +129,23 @@ void ApplyFavoriteSelection(IDataMgr* dataMgr, HWND dialog, const std::string& l
         dataMgr->SetOptionA(item.feature, item.option);
         if (!changed && IsFavoriteTargetSetting(item.feature)) changed = true;
     }
-    const std::u16string library = StringLibraryOf(dataMgr);
     // The output tray then follows the finishing settings; a tray the
-    // favorite chose that they overrule is told as one chosen on the page.
-    if (ICstHandler* handler = dataMgr->GetCstHandler(); handler != nullptr && dataMgr->GetDeviceModelMgr() != nullptr) {
+    // favorite chose that they overrule is told as one chosen on the page
+    // (the printer's own sheet keeps no tray).
+    IDeviceModelMgr* manager = dataMgr->GetDeviceModelMgr();
+    if (ICstHandler* handler = dataMgr->GetCstHandler();
+        handler != nullptr && manager != nullptr && manager->GetPublicDevmode() != nullptr) {
         std::string tray;
         dataMgr->GetOptionA("OutputBin", tray);
-        CCstHandler_OutputBin rule(handler, dataMgr->GetDeviceModelMgr());
+        CCstHandler_OutputBin rule(handler, manager);
         CstEntryList moved;
-        if (rule.Commit(&moved) && !moved.empty() && IsWarningDisplayEnabled(*dataMgr->GetDeviceModelMgr())) {
-            CCstMessageCreator creator(*dataMgr, library, dialog);
+        if (rule.Commit(&moved) && !moved.empty() && IsWarningDisplayEnabled(*manager)) {
+            CCstMessageCreator creator(*dataMgr, StringLibraryOf(dataMgr), dialog);
             ShowOutputBinMove(creator, rule, "OutputBin", tray, moved);
         }
     }
     if (!invalidValue && !changed) return;
+    const std::u16string library = StringLibraryOf(dataMgr);
     if (invalidValue) {
         CCstMessage_112(*dataMgr, library, dialog).Show();
         return;
