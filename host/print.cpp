@@ -177,9 +177,12 @@ std::unique_ptr<SettingsSession> ApplicationSession(const Arguments& args, bool 
     }
     // Said once all are set: a later value may dim an earlier one.
     for (const auto& set : args.sets) WarnIfDimmed(*session, printer, set.first, "print");
-    // A devmode whose tray the rules overrule (a value set without them) has
-    // it moved when the job starts: said before, with why.
-    WarnIfTrayMoves(*session, "print");
+    // A devmode whose tray the rules overrule (a value set without them, a
+    // finisher installed since) takes the rules' tray, as a sheet opened
+    // over it would: said, with why.
+    Kvpf::CstEntryList moved;
+    if (const std::string message = FollowOutputBinRule(*session, moved); !message.empty())
+        std::cerr << "drvhost print: " << message << "\n";
     return session;
 }
 

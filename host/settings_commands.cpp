@@ -310,12 +310,8 @@ int RunFavorite(const Arguments& args, std::ostream& out)
     }
     // The output tray then follows the finishing settings, as on the sheet
     // opened over them; the tray the favorite asked is the one told.
-    Kvpf::CDeviceModelMgr& manager = session.Manager();
-    std::string favoriteTray;
-    manager.GetOptionA("OutputBin", favoriteTray);
     Kvpf::CstEntryList moved;
-    if (manager.EnsureCstHandler()) Kvpf::CCstHandler_OutputBin(manager.GetCstHandler(), &manager).Commit(&moved);
-    const std::string ruleMessage = OutputBinMoveMessage(session, "OutputBin", favoriteTray, moved);
+    const std::string ruleMessage = FollowOutputBinRule(session, moved);
     session.Keep();
     out << "loaded the favorite \"" << name << "\"" << (args.devmodeFile.empty() ? "" : " into " + args.devmodeFile);
     if (!store.MissingForm().empty())

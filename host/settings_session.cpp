@@ -427,6 +427,15 @@ std::string OutputBinMoveMessage(SettingsSession& session, const std::string& fe
     return "message \"" + box.caption + "\": " + box.text;
 }
 
+std::string FollowOutputBinRule(SettingsSession& session, Kvpf::CstEntryList& moved)
+{
+    Kvpf::CDeviceModelMgr& manager = session.Manager();
+    std::string tray;
+    manager.GetOptionA("OutputBin", tray);
+    if (manager.EnsureCstHandler()) Kvpf::CCstHandler_OutputBin(manager.GetCstHandler(), &manager).Commit(&moved);
+    return OutputBinMoveMessage(session, "OutputBin", tray, moved);
+}
+
 void WarnIfTrayMoves(SettingsSession& session, const std::string& command)
 {
     Kvpf::CDeviceModelMgr& manager = session.Manager();
@@ -439,7 +448,7 @@ void WarnIfTrayMoves(SettingsSession& session, const std::string& command)
     manager.GetOptionA("OutputBin", tray);
     const Kvpf::CstEntry& move = proposal.GetItems().front();
     const std::string message = OutputBinMoveMessage(session, "OutputBin", tray, proposal.GetItems());
-    std::cerr << "drvhost " << command << ": OutputBin=" << tray << " is kept, but a job and the sheet take "
+    std::cerr << "drvhost " << command << ": OutputBin=" << tray << " is kept, but the sheet and drvhost print take "
               << move.feature << "=" << move.option << ", as the output-bin rules decide"
               << (message.empty() ? "" : ": " + message) << "\n";
 }

@@ -127,9 +127,16 @@ std::string ConstraintMessageText(SettingsSession& session, std::int32_t action,
 std::string OutputBinMoveMessage(SettingsSession& session, const std::string& feature, const std::string& option,
                                  const Kvpf::CstEntryList& moved);
 
+// The output tray follows the rules, as on a sheet opened over the
+// settings: their move is committed and added to `moved`; the message the
+// sheet shows for it, which names the tray kept until then as the one
+// chosen (OutputBinMoveMessage), is returned; empty when nothing moved.
+std::string FollowOutputBinRule(SettingsSession& session, Kvpf::CstEntryList& moved);
+
 // Writes on the error stream, after "drvhost COMMAND: ", the move of the
-// output tray the rules make when a job starts or the sheet opens, with the
-// message the sheet shows for it; nothing when the tray kept is the rules'.
+// output tray the rules make when the sheet opens over the settings or
+// drvhost print prints them, with the message the sheet shows for it;
+// nothing when the tray kept is the rules'.
 void WarnIfTrayMoves(SettingsSession& session, const std::string& command);
 
 // Sets FEATURE=OPTION as `set` does: the option must be settable

@@ -306,15 +306,7 @@ std::u16string OverruledChoicesReason(IDataMgr& dataMgr, const std::string& feat
     CCstHandler_OutputBin rule(dataMgr.GetCstHandler(), dataMgr.GetDeviceModelMgr());
     std::u16string format;
     if (!rule.OverridesEveryChoice() || !dataMgr.LoadDescriptionString(kOverruledChoicesText, format)) return {};
-    // Each setting named as the constraint messages name it.
-    CCstMessage message(dataMgr, std::u16string(), window);
-    std::u16string settings;
-    for (const CstEntry& setting : rule.DecidingSettings()) {
-        std::vector<std::u16string> texts;
-        if (!message.BuildFeatureText(setting.feature, setting.option, texts) || texts.size() < 2) continue;
-        if (!settings.empty()) settings += u", ";
-        settings += texts[0].substr(0, texts[0].find(u'\n')) + u": " + texts[1];
-    }
+    const std::u16string settings = NameSettings(dataMgr, rule.DecidingSettings(), window);
     const std::string kept = rule.ChooseOutputBin(rule.ReadFinishingState());
     std::u16string keptName;
     if (!dataMgr.GetOptionDisplayNameW(feature, kept, keptName)) keptName.clear();

@@ -19,6 +19,16 @@ using hosttest::ProcessResult;
 
 class SheetTrayOutputTest : public hosttest::SamplePrinterHostTest {
 protected:
+    // A fresh machine whose settings the `set` commands (feature, option)
+    // made; false when one is refused.
+    bool StartWith(const std::vector<std::vector<std::string>>& sets)
+    {
+        TearDown();
+        SetUp();
+        for (const std::vector<std::string>& set : sets)
+            if (Run({"set", kSamplePrinter, set[0], set[1]}).exitCode != 0) return false;
+        return true;
+    }
     // Every listing line of the control bound to the entry, in order.
     static std::vector<std::string> LinesOf(const std::string& out, const std::string& entry)
     {
@@ -161,10 +171,7 @@ TEST_F(SheetTrayOutputTest, ATrayChosenIsKeptOrTheMessageNamesItAndTheReason)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        for (const std::vector<std::string>& set : c.setup)
-            ASSERT_EQ(Run({"set", kSamplePrinter, set[0], set[1]}).exitCode, 0) << set[0];
+        ASSERT_TRUE(StartWith(c.setup));
         const ProcessResult r = Sheet(c.script);
         ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
         if (*c.said != '\0')
@@ -210,10 +217,7 @@ TEST_F(SheetTrayOutputTest, ATrayListWhoseEveryChoiceTheRulesOverrideSaysSoWhere
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        for (const std::vector<std::string>& set : c.setup)
-            ASSERT_EQ(Run({"set", kSamplePrinter, set[0], set[1]}).exitCode, 0) << set[0];
+        ASSERT_TRUE(StartWith(c.setup));
         const ProcessResult r = Sheet("page Paper Output\ntip CMB_T003_OutputBin\ncancel\n");
         ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
         const std::string tip = *c.tip != '\0' ? c.tip : "Output Tray";
