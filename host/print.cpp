@@ -181,7 +181,7 @@ std::unique_ptr<SettingsSession> ApplicationSession(const Arguments& args, bool 
     // finisher installed since) takes the rules' tray, as a sheet opened
     // over it would: said, with why.
     Kvpf::CstEntryList moved;
-    if (const std::string message = FollowOutputBinRule(*session, moved); !message.empty())
+    if (const std::string message = FollowOutputBinRule(*session, moved, true); !message.empty())
         std::cerr << "drvhost print: " << message << "\n";
     return session;
 }

@@ -309,9 +309,11 @@ int RunFavorite(const Arguments& args, std::ostream& out)
         if (item.feature != "DocProp") corrected += (corrected.empty() ? "" : ", ") + item.feature + "=" + item.option;
     }
     // The output tray then follows the finishing settings, as on the sheet
-    // opened over them; the tray the favorite asked is the one told.
+    // opened over them; a tray the favorite keeps is told as chosen.
+    std::u16string favoriteTray;
+    const bool trayChosen = Kvpf::CFavoriteFromReg(wide, &session.Data()).GetValue("OutputBin", favoriteTray);
     Kvpf::CstEntryList moved;
-    const std::string ruleMessage = FollowOutputBinRule(session, moved);
+    const std::string ruleMessage = FollowOutputBinRule(session, moved, trayChosen);
     session.Keep();
     out << "loaded the favorite \"" << name << "\"" << (args.devmodeFile.empty() ? "" : " into " + args.devmodeFile);
     if (!store.MissingForm().empty())

@@ -427,13 +427,13 @@ std::string OutputBinMoveMessage(SettingsSession& session, const std::string& fe
     return "message \"" + box.caption + "\": " + box.text;
 }
 
-std::string FollowOutputBinRule(SettingsSession& session, Kvpf::CstEntryList& moved)
+std::string FollowOutputBinRule(SettingsSession& session, Kvpf::CstEntryList& moved, bool trayChosen)
 {
     Kvpf::CDeviceModelMgr& manager = session.Manager();
     std::string tray;
     manager.GetOptionA("OutputBin", tray);
     if (manager.EnsureCstHandler()) Kvpf::CCstHandler_OutputBin(manager.GetCstHandler(), &manager).Commit(&moved);
-    return OutputBinMoveMessage(session, "OutputBin", tray, moved);
+    return OutputBinMoveMessage(session, trayChosen ? "OutputBin" : std::string(), tray, moved);
 }
 
 void WarnIfTrayMoves(SettingsSession& session, const std::string& command)

@@ -129,9 +129,11 @@ std::string OutputBinMoveMessage(SettingsSession& session, const std::string& fe
 
 // The output tray follows the rules, as on a sheet opened over the
 // settings: their move is committed and added to `moved`; the message the
-// sheet shows for it, which names the tray kept until then as the one
-// chosen (OutputBinMoveMessage), is returned; empty when nothing moved.
-std::string FollowOutputBinRule(SettingsSession& session, Kvpf::CstEntryList& moved);
+// sheet shows for it (OutputBinMoveMessage) is returned, which names the
+// tray kept until then and the settings that overrule it when the tray was
+// chosen (a devmode's, a favorite's), else the move alone; empty when
+// nothing moved.
+std::string FollowOutputBinRule(SettingsSession& session, Kvpf::CstEntryList& moved, bool trayChosen);
 
 // Writes on the error stream, after "drvhost COMMAND: ", the move of the
 // output tray the rules make when the sheet opens over the settings or

@@ -130,8 +130,9 @@ void ApplyFavoriteSelection(IDataMgr* dataMgr, HWND dialog, const std::string& l
         if (!changed && IsFavoriteTargetSetting(item.feature)) changed = true;
     }
     // The output tray then follows the finishing settings; a tray the
-    // favorite chose that they overrule is told as one chosen on the page
-    // (the printer's own sheet keeps no tray).
+    // favorite keeps that they overrule is told as one chosen on the page,
+    // any other move as a change the choice made (the printer's own sheet
+    // keeps no tray).
     IDeviceModelMgr* manager = dataMgr->GetDeviceModelMgr();
     if (ICstHandler* handler = dataMgr->GetCstHandler();
         handler != nullptr && manager != nullptr && manager->GetPublicDevmode() != nullptr) {
@@ -141,7 +142,9 @@ void ApplyFavoriteSelection(IDataMgr* dataMgr, HWND dialog, const std::string& l
         CstEntryList moved;
         if (rule.Commit(&moved) && !moved.empty() && IsWarningDisplayEnabled(*manager)) {
             CCstMessageCreator creator(*dataMgr, StringLibraryOf(dataMgr), dialog);
-            ShowOutputBinMove(creator, rule, "OutputBin", tray, moved);
+            std::u16string kept;
+            const bool chosen = favorite.GetValue("OutputBin", kept);
+            ShowOutputBinMove(creator, rule, chosen ? "OutputBin" : listFeature, tray, moved);
         }
     }
     if (!invalidValue && !changed) return;
