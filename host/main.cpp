@@ -61,6 +61,14 @@ const host::OptionDeclaration kWorkDevmode =
 const host::OptionDeclaration kOutFile =
     host::WordOption("--out", "FILE", &Arguments::outFile, "write to FILE instead of the standard output");
 
+// The settings kinds --kind takes, by the sheet or moment each belongs to;
+// the kind decides which stores are read and written, and where.
+#define KVPF_SETTINGS_KINDS                                                                                        \
+    "0 the printer's properties, 1 an application's document properties, 2 the printing preferences, 3 document " \
+    "properties kept with a document-property file (\"DocPropFileName\"), 4 a job's start, 5 the favorite "         \
+    "\"SettingName\" names, 6 the document-property file alone, 7 the defaults (saved: to the printer's data), 8 "  \
+    "the printer's data"
+
 const std::vector<Command> kCommands = {
     {"install", host::RunInstall, "DRIVER_FOLDER PRINTER_NAME", 2, 2, {},
      "install a driver folder and add a printer that uses it",
@@ -103,8 +111,8 @@ const std::vector<Command> kCommands = {
     {"set", host::RunSet, "PRINTER_NAME FEATURE OPTION", 3, 3,
      {kWorkDevmode,
       host::NumberOption("--kind", "K", &Arguments::kind, 0, 8,
-                         "save the settings with kind K (0 to 8; default 0 for a printer property, 2 for a per-user "
-                         "document setting, else 1)")},
+                         "save the settings with kind K (" KVPF_SETTINGS_KINDS "; default 0 for a printer "
+                         "property, 2 for a per-user document setting, else 1)")},
      "set a feature under the constraints and print what the change makes",
      "set a feature under the constraints: print every setting the change makes, or the refusal with its code, "
      "message id and text and causes (exit 1; also when a setting is not taken); then save the settings of kind K "
@@ -158,7 +166,8 @@ const std::vector<Command> kCommands = {
      "after the --set values, show the option list a constraint macro gives for FEATURE", true, true},
     {"values", host::RunValues, "PRINTER_NAME", 1, 1,
      {kReadDevmode,
-      host::NumberOption("--kind", "K", &Arguments::kind, 0, 8, "load the settings with kind K (0 to 8, default 0)")},
+      host::NumberOption("--kind", "K", &Arguments::kind, 0, 8,
+                         "load the settings with kind K (" KVPF_SETTINGS_KINDS "; default 0)")},
      "the plug-in's own features by settings store, with their values and states",
      "show each of the plug-in's features by settings store (storage kind, type, offset, size, value, state) "
      "after loading the settings with kind K (0 to 8, default 0); passwords show as ****",
@@ -167,7 +176,8 @@ const std::vector<Command> kCommands = {
      {host::WordOption("--devmode", "FILE", &Arguments::devmodeFile,
                        "the devmode file that keeps devmode features (made at the defaults when missing); without "
                        "it, the user's default devmode"),
-      host::NumberOption("--kind", "K", &Arguments::kind, 0, 8, "save the settings with kind K (0 to 8, default 0)")},
+      host::NumberOption("--kind", "K", &Arguments::kind, 0, 8,
+                         "save the settings with kind K (" KVPF_SETTINGS_KINDS "; default 0)")},
      "set a plug-in feature, save it and say where the value went",
      "set a plug-in feature through the plug-in model, save the settings with kind K (default 0) and say where "
      "the value went; devmode features are kept in FILE (made at the defaults when missing), else in the user's "
@@ -247,7 +257,8 @@ const std::vector<Command> kCommands = {
       host::RepeatedOption("--answer", "ok|cancel|yes|no[,tick]", &Arguments::answers,
                            "the answer to the next message box, in turn (tick: the machine's timers move on first)"),
       kWorkDevmode,
-      host::NumberOption("--kind", "K", &Arguments::kind, 0, 8, "the settings kind (0 to 8) to save with")},
+      host::NumberOption("--kind", "K", &Arguments::kind, 0, 8,
+                         "the settings kind K to save with (" KVPF_SETTINGS_KINDS ")")},
      "change a feature as a sheet's control does, answering its message boxes",
      "after the --set values, change FEATURE to OPTION as a control of the property sheet does: the constraints' "
      "action runs, its message boxes are answered in turn by the --answer values (a box with no answer left is "

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -169,12 +170,21 @@ std::unique_ptr<SettingsSession> ApplicationSession(const Arguments& args, bool 
     auto session = std::make_unique<SettingsSession>(printer, args.devmodeFile);
     for (const auto& [feature, option] : args.sets) {
         if (!(unidrvCore && feature == "PDLKind")) RequireJobSetting(*session, feature);
-        SetUnderConstraints(*session, printer, feature, option);
+        std::string ruleMessage;
+        SetUnderConstraints(*session, printer, feature, option, &ruleMessage);
+        // A tray the rules moved is told as the sheet tells it: why.
+        if (!ruleMessage.empty()) std::cerr << "drvhost print: " << ruleMessage << "\n";
         if (feature == "wmName") SelectWatermarkByName(*session, option);
         session->SetPublicField(feature, option);
     }
     // Said once all are set: a later value may dim an earlier one.
     for (const auto& set : args.sets) WarnIfDimmed(*session, printer, set.first, "print");
+    // A devmode whose tray the rules overrule (a value set without them, a
+    // finisher installed since) takes the rules' tray, as a sheet opened
+    // over it would: said, with why.
+    Kvpf::CstEntryList moved;
+    if (const std::string message = FollowOutputBinRule(*session, moved, true); !message.empty())
+        std::cerr << "drvhost print: " << message << "\n";
     return session;
 }
 

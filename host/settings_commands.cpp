@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "csthandler.h"
+#include "csthandler_outputbin.h"
 #include "devmodehandler.h"
 #include "favoriteregistry.h"
 #include "favorites/favoritecmd.h"
@@ -69,6 +70,10 @@ void PrintFeature(SettingsSession& session, const std::string& feature, std::ost
         out << (handler != nullptr && handler->GetFeatureConstraint(feature) == Kvpf::kCstActionHide ? "  hidden"
                                                                                                       : "  dimmed");
     }
+    // A list whose every choice a rule overrides says so, as the sheet's tip.
+    if (manager.EnsureCstHandler())
+        if (const std::u16string why = Kvpf::OverruledChoicesReason(data, feature, name, nullptr); !why.empty())
+            out << "  overruled: " << Kvpf::WideToUtf8(why);
     out << "\n";
 }
 
@@ -169,10 +174,13 @@ int RunSet(const Arguments& args, std::ostream& out)
     Kvpf::CDeviceModelMgr& manager = session.Manager();
     // The report is given once the settings were read back as kept.
     std::ostringstream report;
-    const Kvpf::CstEntryList applied = SetUnderConstraints(session, args[0], feature, option);
+    std::string ruleMessage;
+    const Kvpf::CstEntryList applied = SetUnderConstraints(session, args[0], feature, option, &ruleMessage);
     if (feature == "wmName") SelectWatermarkByName(session, option);
     for (const Kvpf::CstEntry& item : applied)
         report << "set " << item.feature << "=" << ShownOption(item.feature, item.option) << "\n";
+    // A tray the rules moved is told as the sheet tells it: why.
+    if (!ruleMessage.empty()) report << ruleMessage << "\n";
     // A paper size lands in the public devmode's paper fields, which follow
     // the core's page size.
     if (feature == "PaperSize") {
@@ -310,6 +318,12 @@ int RunFavorite(const Arguments& args, std::ostream& out)
         session.Data().SetOptionA(item.feature, item.option);
         if (item.feature != "DocProp") corrected += (corrected.empty() ? "" : ", ") + item.feature + "=" + item.option;
     }
+    // The output tray then follows the finishing settings, as on the sheet
+    // opened over them; a tray the favorite keeps is told as chosen.
+    std::u16string favoriteTray;
+    const bool trayChosen = Kvpf::CFavoriteFromReg(wide, &session.Data()).GetValue("OutputBin", favoriteTray);
+    Kvpf::CstEntryList moved;
+    const std::string ruleMessage = FollowOutputBinRule(session, moved, trayChosen);
     session.Keep();
     out << "loaded the favorite \"" << name << "\"" << (args.devmodeFile.empty() ? "" : " into " + args.devmodeFile);
     if (!store.MissingForm().empty())
@@ -322,7 +336,9 @@ int RunFavorite(const Arguments& args, std::ostream& out)
     // What the favorite asked that the other settings do not allow, the
     // constraints set as the sheet's message would list it.
     if (!corrected.empty()) out << "; the constraints changed " << corrected;
+    for (const Kvpf::CstEntry& item : moved) out << "; the output-bin rules changed " << item.feature << "=" << item.option;
     out << "\n";
+    if (!ruleMessage.empty()) out << ruleMessage << "\n";
     if (const std::string notice = DelayedStartNotice(session.Manager(), false); !notice.empty()) out << notice << "\n";
     return kExitOk;
 }

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <iostream>
 #include <memory>
@@ -473,17 +474,21 @@ static bool IsSelectedForm(Kvpf::CDeviceModelMgr& manager, const std::string& fe
     return Kvpf::WideToUtf8(name) == selected;
 }
 
-std::string ConstraintMessageText(SettingsSession& session, std::int32_t action, const std::string& messageName,
-                                  const std::string& feature, const std::string& option,
-                                  const Kvpf::CstEntryList& causes)
+namespace {
+
+// What the message box `show` shows says, as the box shows it (shown to no
+// one: the box is answered at once and forgotten): its caption, and its
+// text on one line; both empty when no box was shown.
+struct ShownBox {
+    std::string caption;
+    std::string text;
+};
+
+ShownBox CaptureBox(const std::function<void()>& show)
 {
-    if (messageName.empty()) return {};
-    Kvpf::CCstMessageCreator creator(session.Data(), session.StringLibraries(), nullptr);
-    std::unique_ptr<Kvpf::CCstMessage> message = creator.CreateByType(action, messageName);
-    if (!message) return {};
     machine::ResetMessageBoxes();
     machine::QueueMessageBoxAnswer(IDOK);
-    message->ShowForFeature(feature, option, Kvpf::FeatureOptionRefList(causes));
+    show();
     const std::vector<machine::MessageBoxRecord> boxes = machine::MessageBoxLog();
     machine::ResetMessageBoxes();
     if (boxes.empty()) return {};
@@ -501,7 +506,57 @@ std::string ConstraintMessageText(SettingsSession& session, std::int32_t action,
         inBreak = lineBreak;
     }
     while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
+    return {Kvpf::WideToUtf8(boxes.front().caption), text};
+}
+
+}  // namespace
+
+std::string ConstraintMessageText(SettingsSession& session, std::int32_t action, const std::string& messageName,
+                                  const std::string& feature, const std::string& option,
+                                  const Kvpf::CstEntryList& causes)
+{
+    if (messageName.empty()) return {};
+    Kvpf::CCstMessageCreator creator(session.Data(), session.StringLibraries(), nullptr);
+    std::unique_ptr<Kvpf::CCstMessage> message = creator.CreateByType(action, messageName);
+    if (!message) return {};
+    return CaptureBox([&] { message->ShowForFeature(feature, option, Kvpf::FeatureOptionRefList(causes)); }).text;
+}
+
+std::string OutputBinMoveMessage(SettingsSession& session, const std::string& feature, const std::string& option,
+                                 const Kvpf::CstEntryList& moved)
+{
+    if (moved.empty()) return {};
+    Kvpf::CCstMessageCreator creator(session.Data(), session.StringLibraries(), nullptr);
+    Kvpf::CCstHandler_OutputBin rule(session.Manager().GetCstHandler(), &session.Manager());
+    const ShownBox box = CaptureBox([&] { Kvpf::ShowOutputBinMove(creator, rule, feature, option, moved); });
+    if (box.text.empty()) return {};
+    return "message \"" + box.caption + "\": " + box.text;
+}
+
+std::string FollowOutputBinRule(SettingsSession& session, Kvpf::CstEntryList& moved, bool trayChosen)
+{
+    Kvpf::CDeviceModelMgr& manager = session.Manager();
+    std::string tray;
+    manager.GetOptionA("OutputBin", tray);
+    if (manager.EnsureCstHandler()) Kvpf::CCstHandler_OutputBin(manager.GetCstHandler(), &manager).Commit(&moved);
+    return OutputBinMoveMessage(session, trayChosen ? "OutputBin" : std::string(), tray, moved);
+}
+
+void WarnIfTrayMoves(SettingsSession& session, const std::string& command)
+{
+    Kvpf::CDeviceModelMgr& manager = session.Manager();
+    if (!manager.EnsureCstHandler()) return;
+    Kvpf::CCstHandler_OutputBin rule(manager.GetCstHandler(), &manager);
+    Kvpf::CFinalSolutionsInfo proposal;
+    rule.ApplySolutions(std::string(), std::string(), proposal);
+    if (proposal.GetItems().size() != 1) return;
+    std::string tray;
+    manager.GetOptionA("OutputBin", tray);
+    const Kvpf::CstEntry& move = proposal.GetItems().front();
+    const std::string message = OutputBinMoveMessage(session, "OutputBin", tray, proposal.GetItems());
+    std::cerr << "drvhost " << command << ": OutputBin=" << tray << " is kept, but the sheet and drvhost print take "
+              << move.feature << "=" << move.option << ", as the output-bin rules decide"
+              << (message.empty() ? "" : ": " + message) << "\n";
 }
 
 // A value the constraints dim out now is kept for when the settings that
@@ -523,7 +578,8 @@ void WarnIfDimmed(SettingsSession& session, const std::string& printer, const st
 }
 
 Kvpf::CstEntryList SetUnderConstraints(SettingsSession& session, const std::string& printer,
-                                       const std::string& feature, const std::string& given)
+                                       const std::string& feature, const std::string& given,
+                                       std::string* ruleMessage)
 {
     // A time of day is typed as HH:MM and kept as its number.
     const std::string option = KeptOption(feature, given);
@@ -569,6 +625,8 @@ Kvpf::CstEntryList SetUnderConstraints(SettingsSession& session, const std::stri
         std::erase_if(applied, [&](const Kvpf::CstEntry& earlier) { return earlier.feature == item.feature; });
         applied.push_back(item);
     }
+    // A move is told as the sheet tells it, with the settings that decide.
+    if (ruleMessage != nullptr) *ruleMessage = OutputBinMoveMessage(session, feature, option, moved);
     return applied;
 }
 

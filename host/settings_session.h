@@ -131,13 +131,36 @@ std::string ConstraintMessageText(SettingsSession& session, std::int32_t action,
                                   const std::string& feature, const std::string& option,
                                   const Kvpf::CstEntryList& causes);
 
+// The message the sheet shows for a move of the output tray the rules made
+// after FEATURE=OPTION (Kvpf::ShowOutputBinMove), as `message "CAPTION":
+// TEXT` on one line; empty when nothing moved.
+std::string OutputBinMoveMessage(SettingsSession& session, const std::string& feature, const std::string& option,
+                                 const Kvpf::CstEntryList& moved);
+
+// The output tray follows the rules, as on a sheet opened over the
+// settings: their move is committed and added to `moved`; the message the
+// sheet shows for it (OutputBinMoveMessage) is returned, which names the
+// tray kept until then and the settings that overrule it when the tray was
+// chosen (a devmode's, a favorite's), else the move alone; empty when
+// nothing moved.
+std::string FollowOutputBinRule(SettingsSession& session, Kvpf::CstEntryList& moved, bool trayChosen);
+
+// Writes on the error stream, after "drvhost COMMAND: ", the move of the
+// output tray the rules make when the sheet opens over the settings or
+// drvhost print prints them, with the message the sheet shows for it;
+// nothing when the tray kept is the rules'.
+void WarnIfTrayMoves(SettingsSession& session, const std::string& command);
+
 // Sets FEATURE=OPTION as `set` does: the option must be settable
 // (RequireSettableOption), the constraints must allow it, and the settings
-// they resolve to are applied; each is then read back. Raises HostError
-// naming the refusal (code, message id and text, causes) or a setting the
-// model did not take. Returns the settings applied.
+// they resolve to are applied, the output tray following the rules; each is
+// then read back. Raises HostError naming the refusal (code, message id and
+// text, causes) or a setting the model did not take. Returns the settings
+// applied; a move of the tray the rules made gives `ruleMessage` (when
+// given) its message (OutputBinMoveMessage), else it is emptied.
 Kvpf::CstEntryList SetUnderConstraints(SettingsSession& session, const std::string& printer,
-                                       const std::string& feature, const std::string& option);
+                                       const std::string& feature, const std::string& option,
+                                       std::string* ruleMessage = nullptr);
 
 // Chooses the watermark of that name (stored by the user or predefined) as
 // the Watermark tab's list does: its stored values come with the name. An

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "csthandler_outputbin.h"
 #include "devicemodelcontainer.h"
 #include "devicemodelplugin.h"
 #include "host/commands.h"
@@ -346,6 +347,13 @@ int RunSetValue(const Arguments& args, std::ostream& out)
         SettingsSession reread(args[0], args.devmodeFile);
         if (const std::string notice = DelayedStartNotice(reread.Manager(), false); !notice.empty())
             out << notice << "\n";
+    }
+    // A setting the output-bin rules read is kept here, where no rule
+    // stands between the value and the store, but a tray it overrules is
+    // moved when a job starts or the sheet opens: said now, with why.
+    if (Kvpf::IsOutputBinRuleSetting(feature)) {
+        SettingsSession kept(args[0], args.devmodeFile);
+        WarnIfTrayMoves(kept, "set-value");
     }
     return kExitOk;
 }

@@ -5,8 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include "cstmessages.h"
+#include "idatamgr.h"
 #include "idevicemodelmgr.h"
 #include "routines/queryroutines.h"
+#include "win/msgbox.h"
 
 namespace Kvpf {
 namespace {
@@ -54,6 +57,23 @@ constexpr CodeTable kOutputMethods[] = {
     {"HCStack", kMethodHCStack},
 };
 
+// The settings the finishing routines (staples, punches, folds, the centre
+// tray's default) read past this rule's own reads: a choice that changes one
+// of them is not foreseen by OverridesEveryChoice.
+constexpr const char* kRoutineSettings[] = {
+    "StapleInMenu", "1Staple", "2Staple", "PunchHoleInMenu", "FoldingType", "ZFoldHalfSheet",
+    "EnableMixSizePrint", "Orientation", "MultipleUp",
+};
+
+// The settings ReadFinishingState, ChooseOutputBin and ChooseByPaperSize
+// read themselves, the tray among them.
+constexpr const char* kOwnSettings[] = {
+    "OutputBin",       "Finisher",        "Stacker",        "OutputMethod",     "OffsetCatchTray", "OffsetStacking",
+    "PageLayout",      "BookletFinishing", "InnerOutputTray", "AddFrontCover",   "FrontCoverTray",  "AddBackCover",
+    "BackCoverTray",   "InsertSeparators", "SeparatorTray",   "Separators",      "JobType",         "SideOutputTray",
+    "PDLKind",         "FitToNewPage",     "OutputPaperSize", "PaperSize",
+};
+
 bool StapledOutsideBooklet(const FinishingState& state)
 {
     return state.stapleCode != 0 && state.stapleCode != kStapleBooklet;
@@ -76,6 +96,12 @@ std::string CCstHandler_OutputBin::Value(const std::string& feature)
 bool CCstHandler_OutputBin::Readable(const std::string& feature, std::string& value)
 {
     value.clear();
+    if (foreseen_ != nullptr)
+        for (const CstEntry& item : *foreseen_)
+            if (item.feature == feature) {
+                value = item.option;
+                return true;
+            }
     if (manager_ != nullptr && manager_->GetOptionA(feature, value) == S_OK) return true;
     value.clear();
     return false;
@@ -231,6 +257,33 @@ CstEntryList CCstHandler_OutputBin::DecidingSettings()
     return settings;
 }
 
+bool CCstHandler_OutputBin::OverridesEveryChoice()
+{
+    std::vector<std::string> trays;
+    if (manager_ == nullptr || manager_->EnumOptionsToVector("OutputBin", trays, 0) != S_OK) return false;
+    const std::string chosen = ChooseOutputBin(ReadFinishingState());
+    // A bin no list shows is one the rules do not move to (ApplySolutions).
+    if (std::find(trays.begin(), trays.end(), chosen) == trays.end()) return false;
+    bool anyChoice = false;
+    for (const std::string& tray : trays) {
+        if (tray == chosen) continue;
+        // The resolution of the wrapped handler: a refused tray is no choice.
+        CFinalSolutionsInfo solutions;
+        if (!CCstHandler_Override::ApplySolutions("OutputBin", tray, solutions)) continue;
+        const CstEntryList foreseen = solutions.GetItems();
+        for (const CstEntry& item : foreseen)
+            if (std::find(std::begin(kRoutineSettings), std::end(kRoutineSettings), item.feature) !=
+                std::end(kRoutineSettings))
+                return false;
+        foreseen_ = &foreseen;
+        const std::string bin = ChooseOutputBin(ReadFinishingState());
+        foreseen_ = nullptr;
+        if (bin == tray) return false;
+        anyChoice = true;
+    }
+    return anyChoice;
+}
+
 bool CCstHandler_OutputBin::Commit(CstEntryList* moved)
 {
     CFinalSolutionsInfo solutions;
@@ -243,9 +296,47 @@ bool CCstHandler_OutputBin::Commit(CstEntryList* moved)
     return true;
 }
 
+std::u16string OverruledChoicesReason(IDataMgr& dataMgr, const std::string& feature, const std::u16string& name,
+                                      HWND window)
+{
+    // "%1 follows these settings: %2. Any other choice becomes %3."
+    constexpr DWORD kOverruledChoicesText = 4177;
+    if (feature != "OutputBin" || dataMgr.GetCstHandler() == nullptr || dataMgr.GetDeviceModelMgr() == nullptr)
+        return {};
+    CCstHandler_OutputBin rule(dataMgr.GetCstHandler(), dataMgr.GetDeviceModelMgr());
+    std::u16string format;
+    if (!rule.OverridesEveryChoice() || !dataMgr.LoadDescriptionString(kOverruledChoicesText, format)) return {};
+    const std::u16string settings = NameSettings(dataMgr, rule.DecidingSettings(), window);
+    const std::string kept = rule.ChooseOutputBin(rule.ReadFinishingState());
+    std::u16string keptName;
+    if (!dataMgr.GetOptionDisplayNameW(feature, kept, keptName)) keptName.clear();
+    if (settings.empty() || keptName.empty()) return {};
+    return FormatInserts(format, {name, settings, keptName});
+}
+
+bool IsOutputBinRuleSetting(const std::string& feature)
+{
+    const auto named = [&](const char* keyword) { return feature == keyword; };
+    return std::any_of(std::begin(kOwnSettings), std::end(kOwnSettings), named) ||
+           std::any_of(std::begin(kRoutineSettings), std::end(kRoutineSettings), named);
+}
+
 std::unique_ptr<CCstHandler_OutputBin> CreateOutputBinCheck(ICstHandler* handler, IDeviceModelMgr* manager)
 {
     return std::make_unique<CCstHandler_OutputBin>(handler, manager);
+}
+
+int ShowOutputBinMove(CCstMessageCreator& creator, CCstHandler_OutputBin& rule, const std::string& feature,
+                      const std::string& option, const CstEntryList& moved)
+{
+    if (moved.empty()) return 0;
+    std::unique_ptr<CCstMessage> message = creator.CreateByType(kCstActionChange, std::string());
+    if (message == nullptr) return 0;
+    // A tray chosen that the settings overrule: the tray and the settings
+    // that decide it, not only the tray it became.
+    if (auto* change = dynamic_cast<CCstMessage_16*>(message.get()); change != nullptr && feature == "OutputBin")
+        return change->ShowOverruled(feature, option, rule.DecidingSettings(), moved);
+    return message->ShowForFeature(std::string(), std::string(), moved) ? IDOK : 0;
 }
 
 }  // namespace Kvpf

@@ -14,9 +14,12 @@
 #include <string>
 
 #include "csthandler_override.h"
+#include "win/types.h"
 
 namespace Kvpf {
 
+class CCstMessageCreator;
+class IDataMgr;
 class IDeviceModelMgr;
 
 // The finishing settings the bin rules read.
@@ -69,20 +72,52 @@ public:
     // finisher, and each other one that is not at its "none" value.
     CstEntryList DecidingSettings();
 
+    // True when the rules would move each tray the list offers, other than
+    // the one they choose now, were it chosen: the settings the choice of a
+    // tray resolves to (a mailbox's output method) are taken into account,
+    // and a tray the constraints refuse is no choice. False when the rules
+    // keep one of them, or when a choice would change a finishing setting
+    // the rules read through the finishing routines (not foreseen here).
+    bool OverridesEveryChoice();
+
 protected:
     IDeviceModelMgr* Manager() const { return manager_; }
 
 private:
     // The bin of a finisher that chooses by paper size ("AFinisher").
     std::string ChooseByPaperSize();
-    // The committed value; empty when it cannot be read.
+    // The committed value (or the one a foreseen choice gives it); empty
+    // when it cannot be read.
     std::string Value(const std::string& feature);
     bool Readable(const std::string& feature, std::string& value);
 
     IDeviceModelMgr* manager_;
+    // Values a foreseen choice gives, read in place of the committed ones.
+    const CstEntryList* foreseen_ = nullptr;
 };
+
+// Why a choice of the feature's list is not kept, where the list is
+// offered, when a rule overrides every choice it offers (the output tray,
+// OverridesEveryChoice): text 4177 with the list's name, the settings that
+// decide and the choice the rules keep. Empty for a feature without such a
+// rule, and while a choice of the list is kept.
+std::u16string OverruledChoicesReason(IDataMgr& dataMgr, const std::string& feature, const std::u16string& name,
+                                      HWND window);
+
+// Whether the rules read the setting to choose the bin (the tray itself
+// among them): a change of it may move the tray.
+bool IsOutputBinRuleSetting(const std::string& feature);
 
 // The output-bin check of this engine.
 std::unique_ptr<CCstHandler_OutputBin> CreateOutputBinCheck(ICstHandler* handler, IDeviceModelMgr* manager);
+
+// Tells a move of the output tray the rules made (`moved`, as Commit gives
+// it), as the sheet tells it with message 16: a tray chosen (`feature`
+// "OutputBin", `option` the tray) that the settings overrule is named with
+// the settings that decide it and the tray it became; a move that another
+// change made is listed as a setting changed to match that selection. The
+// box's button; 0 when nothing moved or no box could be made.
+int ShowOutputBinMove(CCstMessageCreator& creator, CCstHandler_OutputBin& rule, const std::string& feature,
+                      const std::string& option, const CstEntryList& moved);
 
 }  // namespace Kvpf

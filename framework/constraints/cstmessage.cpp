@@ -187,6 +187,21 @@ void SelectTextSection(std::u16string& text, const std::string& key)
         text.erase(variants);
 }
 
+std::u16string NameSettings(IDataMgr& dataMgr, const CstEntryList& settings, HWND window)
+{
+    CCstMessage message(dataMgr, std::u16string(), window);
+    std::u16string named;
+    for (const CstEntry& setting : settings) {
+        std::vector<std::u16string> texts;
+        if (!message.BuildFeatureText(setting.feature, setting.option, texts) || texts.size() < 2) continue;
+        if (!named.empty()) named += u", ";
+        // A name with its controls' variants ("NAME\nCONTROL\nVARIANT") is
+        // named by its first line.
+        named += texts[0].substr(0, texts[0].find(u'\n')) + u": " + texts[1];
+    }
+    return named;
+}
+
 // --- CCstMessage ---------------------------------------------------------------------
 
 CCstMessage::CCstMessage(IDataMgr& dataMgr, const std::u16string& stringDll, HWND owner)

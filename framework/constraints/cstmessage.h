@@ -125,6 +125,11 @@ private:
 // it are not a message's.
 void SelectTextSection(std::u16string& text, const std::string& key);
 
+// The settings named as the constraint messages name them, "NAME: VALUE"
+// joined by ", " (a name with its controls' variants by its first line); a
+// setting without texts is left out.
+std::u16string NameSettings(IDataMgr& dataMgr, const CstEntryList& settings, HWND window);
+
 // The base of the numbered messages. The base shows nothing.
 class CCstMessage {
 public:

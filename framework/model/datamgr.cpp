@@ -98,15 +98,7 @@ void CDataMgr::FollowOutputBinRule(CCstMessageCreator* creator, const std::strin
     CCstHandler_OutputBin rule(cstHandler_, manager_);
     CstEntryList moved;
     if (!rule.Commit(&moved) || moved.empty() || creator == nullptr || !IsWarningDisplayEnabled(*manager_)) return;
-    std::unique_ptr<CCstMessage> message = creator->CreateByType(kCstActionChange, std::string());
-    if (message == nullptr) return;
-    // A tray chosen that the settings overrule: the tray and the settings
-    // that decide it, not only the tray it became.
-    if (auto* change = dynamic_cast<CCstMessage_16*>(message.get()); change != nullptr && feature == "OutputBin") {
-        change->ShowOverruled(feature, option, rule.DecidingSettings(), moved);
-        return;
-    }
-    message->ShowForFeature(std::string(), std::string(), moved);
+    ShowOutputBinMove(*creator, rule, feature, option, moved);
 }
 
 bool CDataMgr::TestOptionChange(const std::string& feature, const std::string& option, ICstHandler* handler)

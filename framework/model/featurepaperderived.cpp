@@ -276,8 +276,10 @@ HRESULT CFeature_CustomSize::GetFeatureAttributeRaw(const char* attribute, DWORD
         std::int32_t params[6] = {};
         std::memcpy(params, d, sizeof params);
         const std::int32_t* range = width ? params : params + 3;
-        if (minimum_.empty()) minimum_ = std::to_string(range[1] / 100);
-        if (maximum_.empty()) maximum_ = std::to_string(range[2] / 100);
+        // In tenths of a millimetre inside the printer's range, the same
+        // limits the custom paper form dialog gives.
+        if (minimum_.empty()) minimum_ = std::to_string(LowerLimitFromMicrometres(range[1]));
+        if (maximum_.empty()) maximum_ = std::to_string(UpperLimitFromMicrometres(range[2]));
     }
     const std::string& text = max ? maximum_ : minimum_;
     if (data != nullptr) *data = reinterpret_cast<const BYTE*>(text.c_str());

@@ -406,6 +406,16 @@ TEST_F(DrvhostTest, TheOverviewGivesEachCommandALineAndEachCommandsHelpDescribes
     const std::string set = hosttest::RunHost({"set", "--help"}, freshRoot, io_).out;
     for (const char* row : {"  --devmode FILE  the devmode file", "  --kind K        save the settings with kind K"})
         EXPECT_NE(set.find(row), std::string::npos) << row << "\n" << set;
+    // --kind names each settings kind it takes, wherever it is taken.
+    for (const char* command : {"set", "set-value", "values", "change"}) {
+        const std::string help =
+            std::regex_replace(hosttest::RunHost({command, "--help"}, freshRoot, io_).out, std::regex("\n +"), " ");
+        for (const char* kind : {"0 the printer's properties", "1 an application's document properties",
+                                 "2 the printing preferences", "3 document properties kept with a document-property",
+                                 "4 a job's start", "5 the favorite", "6 the document-property file alone",
+                                 "7 the defaults", "8 the printer's data"})
+            EXPECT_NE(help.find(kind), std::string::npos) << command << ": " << kind << "\n" << help;
+    }
     // A long help reads in paragraphs, and a value of several parts says
     // what each part is.
     const std::string print = hosttest::RunHost({"print", "--help"}, freshRoot, io_).out;

@@ -326,3 +326,38 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PosterOnOkTest, ::testing::ValuesIn(kPosterCases
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// One limit, one number: the custom size dialog of the paper list and the
+// custom paper form dialog show the printer's custom size limits (width 278
+// to 907 points, length 396 to 3401 points) alike in each unit, inside the
+// printer's range (the least rounded up, the greatest down) and under one
+// unit name.
+TEST_F(SheetCustomFormTest, BothCustomSizeDialogsShowTheSameLimitsInsideThePrintersRange)
+{
+    const struct {
+        const char* unit;  // the radio buttons' word
+        const char* width;
+        const char* length;
+        const char* range;
+    } cases[] = {
+        {"Millimeter", "Custom &Width (98.1 to 319.9 mm)", "Custom &Length (139.7 to 1199.7 mm)",
+         "Width 98.1 to 319.9 mm, length 139.7 to 1199.7 mm"},
+        {"Inches", "Custom &Width (3.87 to 12.59 inch)", "Custom &Length (5.50 to 47.23 inch)",
+         "Width 3.87 to 12.59 inch, length 5.50 to 47.23 inch"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unit);
+        const std::string unit = c.unit;
+        const ProcessResult r = Sheet("select CMB_T013_PaperSize Custom Size\nclick RB_D021_" + unit +
+                                      "\nlist\ncancel\npage Paper Output\nclick BTN_T003_CustomSize\nclick RB_D052_" +
+                                      unit + "\nlist\ncancel\ncancel\n");
+        ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+        const std::size_t forms = r.out.find("dialog \"Custom Paper Forms\"");
+        ASSERT_NE(forms, std::string::npos) << r.out;
+        const std::string size = r.out.substr(0, forms);
+        EXPECT_THAT(size, HasSubstr(std::string(" Static enabled \"") + c.width + "\"\n"));
+        EXPECT_THAT(size, HasSubstr(std::string(" Static enabled \"") + c.length + "\"\n"));
+        EXPECT_THAT(r.out.substr(forms), HasSubstr(std::string(" Static enabled \"") + c.range +
+                                                    "\" TXT_D052_CustomFormInfo\n"));
+    }
+}

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "run_process.h"
 #include "sample_host_fixture.h"
@@ -148,14 +150,19 @@ TEST_F(SheetEditFavoritesTest, FavoritesThatSwapNamesKeepTheirOwnValuesAndCommen
 
 TEST_F(SheetEditFavoritesTest, TheTreeMarksTheChangedSettingOfADialogAndOpensItsBranches)
 {
-    // Two favorites of the same settings but the watermark's offset.
+    // Two favorites of the same watermark but its offset: the watermark's
+    // settings follow its name, in the branch of its edit dialog, opened
+    // where a setting differs from the default.
+    Output({"set", kSamplePrinter, "wmName", "CONFIDENTIAL", "--devmode", io_ + "/changed.dm"});
     const FavoriteTrees trees = CompareTrees("wmHorizontal", "Basic", "page 1 \"Basic\"");
-    EXPECT_THAT(trees.changed,
-                HasSubstr("    node \"Watermark\" [expanded]\n      node \"Edit Watermark\" [expanded]\n"));
+    const std::string branch = "    node \"Layout\" [expanded]\n";
+    const std::string dialog = "      node \"*Watermark : CONFIDENTIAL\"\n      node \"Edit Watermark\" [expanded]\n";
+    EXPECT_THAT(trees.changed, HasSubstr(branch));
+    EXPECT_THAT(trees.changed, HasSubstr(dialog));
     // The tree shows the user's unit, inches on this U.S. machine: the
     // offset of -2.5 mm shows as a tenth of an inch.
     EXPECT_THAT(trees.changed, HasSubstr("        node \"*Horizontal Offset : -0.1\"\n"));
-    EXPECT_THAT(trees.plain, HasSubstr("    node \"Watermark\"\n      node \"Edit Watermark\"\n"));
+    EXPECT_THAT(trees.plain, HasSubstr(dialog));
     EXPECT_THAT(trees.plain, HasSubstr("        node \"Horizontal Offset : 0.0\"\n"));
 }
 
@@ -188,17 +195,25 @@ TEST_F(SheetEditFavoritesTest, TheTreeShowsALengthOfATabsDialogInMillimetresWith
     EXPECT_THAT(trees.changed, Not(HasSubstr("Check Buffer Size :")));
 }
 
-// Every branch has a name (a menu a button opens is named as its button),
-// and a setting shows once in the whole tree, where the tree first meets
-// it: not the group's line again under itself, not again in each dialog
-// that lays it out (the units, the paper size, the page layout), and not
-// without a value.
+// Every branch has a name (a menu a button opens is named as its button)
+// that is not its parent's again (a sheet of one page shows the page's
+// lines), and a setting shows once in the whole tree, where the tree first
+// meets it: not the group's line again under itself, not again in each
+// dialog that lays it out (the units, the paper size, the page layout), and
+// not without a value. The watermark's settings show only with the
+// watermark's name, after it.
 TEST_F(SheetEditFavoritesTest, TheTreeNamesEveryBranchAndShowsEachSettingOnceWithItsValue)
 {
+    Output({"set", kSamplePrinter, "wmName", "CONFIDENTIAL", "--devmode", io_ + "/marked.dm"});
+    Output({"favorites", kSamplePrinter, "save", "Marked", "--comment", "c", "--devmode", io_ + "/marked.dm"});
     const struct {
         const char* name;
         const char* favorite;  // empty: the one the dialog opens on
-    } cases[] = {{"the default", ""}, {"Stapled", "Stapled"}, {"Two-Sided", "Two-Sided"}};
+        bool watermark;
+    } cases[] = {{"the default", "", false},
+                 {"Stapled", "Stapled", false},
+                 {"Two-Sided", "Two-Sided", false},
+                 {"a watermark", "Marked", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string select = *c.favorite != 0 ? std::string("select 1481 ") + c.favorite + "\n" : "";
@@ -222,6 +237,27 @@ TEST_F(SheetEditFavoritesTest, TheTreeNamesEveryBranchAndShowsEachSettingOnceWit
         }
         EXPECT_GT(lines.size(), 50u) << tree;
         for (const auto& [setting, count] : lines) EXPECT_EQ(count, 1) << setting << "\n" << tree;
+        // Each node's label with its depth, the marks and states left off.
+        std::vector<std::pair<std::size_t, std::string>> nodes;
+        std::istringstream rows(tree);
+        for (std::string row; std::getline(rows, row);) {
+            const std::size_t at = row.find("node \"");
+            if (at == std::string::npos) continue;
+            std::string label = row.substr(at + 6, row.find('"', at + 6) - at - 6);
+            if (!label.empty() && label[0] == '*') label.erase(0, 1);
+            nodes.emplace_back(at, label);
+        }
+        for (std::size_t i = 1; i < nodes.size(); ++i)
+            if (nodes[i].first > nodes[i - 1].first)
+                EXPECT_NE(nodes[i].second, nodes[i - 1].second) << "a branch named as its parent\n" << tree;
+        const std::size_t named = tree.find("node \"*Watermark : CONFIDENTIAL\"");
+        const std::size_t text = tree.find("Watermark Text : ");
+        if (c.watermark) {
+            EXPECT_NE(named, std::string::npos) << tree;
+            EXPECT_LT(named, text) << tree;
+        } else {
+            EXPECT_EQ(text, std::string::npos) << "the watermark's settings without one\n" << tree;
+        }
     }
     const std::string out = SheetOutput(std::string(kOpenEdit) + "list\ncancel\ncancel\n");
     EXPECT_THAT(out, HasSubstr("      node \"2-Sided Printing : 2-Sided, Flip on Long Edge\"\n"
@@ -232,6 +268,7 @@ TEST_F(SheetEditFavoritesTest, TheTreeNamesEveryBranchAndShowsEachSettingOnceWit
     EXPECT_THAT(out, HasSubstr("      node \"Select Finishing\"\n        node \"Staple : Off\"\n"));
     EXPECT_THAT(out, HasSubstr("      node \"Page Layout : Normal\"\n      node \"Poster/Booklet\"\n"
                                "        node \"Poster Size : 2 x 2 Sheets\"\n"));
+    EXPECT_THAT(out, HasSubstr("      node \"Color Profiles\"\n        node \"Color Matching : "));
 }
 
 // The Advanced tab's document-monitor line shows in the tree only when the

@@ -1115,15 +1115,18 @@ INSTANTIATE_TEST_SUITE_P(Groups, PrintSetTreeItemTest,
                          });
 
 // The output tray follows the finishing settings by one rule on every road:
-// a tray the rule does not give is moved at once, on the page with the
-// "Settings Changed" message naming the settings that decide it, by `set`
-// and by a job's own settings; a tray that is not installed is refused with
-// the unit it needs; what the page shows then is what is kept and printed.
+// a tray the rule does not give is moved at once, and every road says so
+// with the "Settings Changed" message that names the settings that decide
+// it: the page, `set` (after what it set), a job's own settings (on the
+// error stream; the job is printed) and the load of a favorite that keeps
+// the tray; a tray that is not installed is refused with the unit it needs;
+// what the page shows then is what is kept and printed.
 struct TrayRoad {
     const char* name;
     const char* tray;  // chosen by the person
-    const char* road;  // "sheet", "set" or "print"
-    const char* said;  // the sheet's message, or the refusal of `print` ("" none)
+    const char* road;  // "sheet", "set", "print" or "favorite"
+    const char* said;  // what the road says of the tray ("" nothing)
+    bool refused;      // the print is refused (exit 1)
 };
 
 class OutputTrayRuleTest : public hosttest::SheetChangeTest, public ::testing::WithParamInterface<TrayRoad> {};
@@ -1133,8 +1136,9 @@ TEST_P(OutputTrayRuleTest, ATrayTheFinishingRuleMovesIsMovedAtOnceAndTheTrayShow
     const TrayRoad& c = GetParam();
     const std::string devmode = File("tray.dm");
     ASSERT_EQ(Run({"devmode", kSamplePrinter, "default", devmode}).exitCode, 0);
+    const std::string road = c.road;
     std::string job;
-    if (std::string(c.road) == "sheet") {
+    if (road == "sheet") {
         const ProcessResult r =
             Sheet(std::string("page #2\nanswer ok\nselect CMB_T003_OutputBin ") + c.tray + "\nlist\nok\n",
                   {.devmode = devmode});
@@ -1147,22 +1151,35 @@ TEST_P(OutputTrayRuleTest, ATrayTheFinishingRuleMovesIsMovedAtOnceAndTheTrayShow
             if (control.entry == "CMB_T003_OutputBin") listed = control.text == "Center Tray (Alternate)";
         EXPECT_TRUE(listed) << r.out;
         job = PrintJob(devmode, "tray.prn");
-    } else if (std::string(c.road) == "set") {
+    } else if (road == "set") {
         const ProcessResult r = Run({"set", kSamplePrinter, "OutputBin", c.tray, "--devmode", devmode});
         ASSERT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_EQ(r.out, "set OutputBin=CenterTrayALT\n");
+        EXPECT_EQ(r.out, std::string("set OutputBin=CenterTrayALT\n") + c.said + "\n");
+        job = PrintJob(devmode, "tray.prn");
+    } else if (road == "favorite") {
+        // A favorite kept while no finisher was installed, loaded with one.
+        const std::string before = File("before.dm");
+        ASSERT_EQ(Run({"set", kSamplePrinter, "Finisher", "None"}).exitCode, 0);
+        ASSERT_EQ(Run({"set", kSamplePrinter, "OutputBin", c.tray, "--devmode", before}).exitCode, 0);
+        ASSERT_EQ(Run({"favorites", kSamplePrinter, "save", "Tray", "--devmode", before}).exitCode, 0);
+        ASSERT_EQ(Run({"set", kSamplePrinter, "Finisher", "CFinisher"}).exitCode, 0);
+        const ProcessResult r = Run({"favorite", kSamplePrinter, "load", "Tray", "--devmode", devmode});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find("; the output-bin rules changed OutputBin=CenterTrayALT\n" + std::string(c.said) + "\n"),
+                  std::string::npos)
+            << r.out;
         job = PrintJob(devmode, "tray.prn");
     } else {
         const ProcessResult r = PrintJobWith(devmode, "tray.prn", {std::string("OutputBin=") + c.tray});
-        if (*c.said != '\0') {
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+        if (c.refused) {
             EXPECT_EQ(r.exitCode, 1);
-            EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
             return;
         }
         ASSERT_EQ(r.exitCode, 0) << r.err;
         job = ReadHostFile(File("tray.prn"));
     }
-    if (std::string(c.road) != "print")
+    if (road != "print")
         EXPECT_EQ(hosttest::ParseOptionsListing(Output({"options", kSamplePrinter, "--devmode", devmode}))
                       .at("OutputBin")
                       .current,
@@ -1170,19 +1187,34 @@ TEST_P(OutputTrayRuleTest, ATrayTheFinishingRuleMovesIsMovedAtOnceAndTheTrayShow
     EXPECT_EQ(hosttest::LinesHolding(job, "*OutputBin"), "%%BeginFeature: *OutputBin Lower\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, OutputTrayRuleTest,
-                         ::testing::Values(TrayRoad{"SheetFinisherTray", "FinisherTray", "sheet",
-                                                    "message \"Settings Changed\": Setting Output Tray to Finisher Tray "
-                                                    "conflicts with these settings:\nFinisher: Finisher C\n\nThe "
-                                                    "following settings were changed to match them:\nOutput Tray: "
-                                                    "Center Tray (Alternate)\n"},
-                                           TrayRoad{"SheetMailbox2", "MainBin2", "sheet",
-                                                    "message \"Setting Not Available\": Output Tray cannot be set to "
-                                                    "Mailbox 2 together with the following settings:\nMailbox Unit: "
-                                                    "Not Installed\n"},
-                                           TrayRoad{"SetFinisherTray", "FinisherTray", "set", ""},
-                                           TrayRoad{"PrintMailbox2", "MainBin2", "print", "causes MailboxUnit=None"}),
-                         [](const ::testing::TestParamInfo<TrayRoad>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Roads, OutputTrayRuleTest,
+    ::testing::Values(TrayRoad{"SheetFinisherTray", "FinisherTray", "sheet",
+                               "message \"Settings Changed\": Setting Output Tray to Finisher Tray conflicts with these "
+                               "settings:\nFinisher: Finisher C\n\nThe following settings were changed to match "
+                               "them:\nOutput Tray: Center Tray (Alternate)\n",
+                               false},
+                      TrayRoad{"SheetMailbox2", "MainBin2", "sheet",
+                               "message \"Setting Not Available\": Output Tray cannot be set to Mailbox 2 together "
+                               "with the following settings:\nMailbox Unit: Not Installed\n",
+                               false},
+                      TrayRoad{"SetFinisherTray", "FinisherTray", "set",
+                               "message \"Settings Changed\": Setting Output Tray to Finisher Tray conflicts with these "
+                               "settings: Finisher: Finisher C The following settings were changed to match them: "
+                               "Output Tray: Center Tray (Alternate)",
+                               false},
+                      TrayRoad{"PrintTopTray", "TopTray", "print",
+                               "drvhost print: message \"Settings Changed\": Setting Output Tray to Finisher Top Tray "
+                               "conflicts with these settings: Finisher: Finisher C The following settings were "
+                               "changed to match them: Output Tray: Center Tray (Alternate)\n",
+                               false},
+                      TrayRoad{"FavoriteCenterTray", "CenterTray", "favorite",
+                               "message \"Settings Changed\": Setting Output Tray to Center Tray conflicts with these "
+                               "settings: Finisher: Finisher C The following settings were changed to match them: "
+                               "Output Tray: Center Tray (Alternate)",
+                               false},
+                      TrayRoad{"PrintMailbox2", "MainBin2", "print", "causes MailboxUnit=None", true}),
+    [](const ::testing::TestParamInfo<TrayRoad>& info) { return std::string(info.param.name); });
 
 // The table above is the sheets' own list of pages: a page added to a sheet
 // fails here until the table names it.

@@ -72,6 +72,13 @@ TEST_F(SheetFavoriteListTest, AFavoriteTheOpeningCheckCorrectsIsReportedAndAUser
                               "Paper Type: Plain\nDo you want to load \"Both Sides\"?\n";
     const std::string told =
         "message \"Tab Settings\": Favorite \"Stapled\" changed the following settings:\nStaple: Off\n -> ";
+    // The output tray follows the finisher and the staple the favorite
+    // leaves, told as the page tells it.
+    const auto moved = [](const char* tray) {
+        return std::string("message \"Settings Changed\": The following settings were changed to match your "
+                           "selection:\nOutput Tray: ") +
+               tray + "\n -> ok\n";
+    };
     const struct {
         const char* favorite;
         const char* finisher;    // the printer's finisher
@@ -91,19 +98,21 @@ TEST_F(SheetFavoriteListTest, AFavoriteTheOpeningCheckCorrectsIsReportedAndAUser
         {"Both Sides", "CFinisher", "", "cancel", asked, "Plain", "Off", "  PaperType=OHP\n"},
         {"Both Sides", "CFinisher", "", "ok", asked, "Plain", "Off", "  PaperType=Plain\n"},
         {"One Side", "CFinisher", "", "ok", "", "OHP", "Off", "  PaperType=OHP\n"},
-        // A stapled preset keeps its staple where a finisher takes it;
-        // without one the staple goes, the message only tells, and the
-        // preset still staples.
-        {"Stapled", "CFinisher", "", "ok", "", "None", "Staple1", "  StapleInMenu=Staple1\n"},
-        {"Stapled", "None", "", "ok", told, "None", "Off", "  StapleInMenu=Staple1\n"},
+        // A stapled preset keeps its staple where a finisher takes it, and
+        // the tray that follows the staple is told as the page tells it;
+        // without a finisher the staple goes, the message only tells, and
+        // the preset still staples.
+        {"Stapled", "CFinisher", "", "ok", moved("Finisher Tray"), "None", "Staple1", "  StapleInMenu=Staple1\n"},
+        {"Stapled", "None", "", "ok", moved("Center Tray") + told, "None", "Off", "  StapleInMenu=Staple1\n"},
     };
     std::string finisher = "CFinisher";  // the sample's own
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.favorite) + " " + c.finisher + " " + c.answer);
         if (finisher != c.finisher) Output({"set", kSamplePrinter, "Finisher", finisher = c.finisher});
         StartDevmode(c.startPaper);
+        // A second answer for the tray's message after the favorite's own.
         const ProcessResult r = Sheet(std::string("page Paper Output\nanswer ") + c.answer +
-                                      "\nselect CMB_T003_SelectFavoriteName " + c.favorite + "\nok\n");
+                                      "\nanswer ok\nselect CMB_T003_SelectFavoriteName " + c.favorite + "\nok\n");
         ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
         if (c.message.empty())
             EXPECT_THAT(r.out, Not(HasSubstr("message \"")));

@@ -55,7 +55,7 @@ TEST_F(SheetRoundTripTest, DialogEntriesAndFontSubstitutesAreThereAtTheNextOpeni
         {"units on the document sheet's Advanced tab", "document",
          "page Advanced\nitem Units\nselect 12291 mm\nok\n", "item 2 \"Units: inch\"",
          "select CMB_T013_PaperSize Custom Size\nlist\nleave\npage Advanced\ncancel\n",
-         {"item 2 \"Units: mm\"", "Static enabled \"Custom &Width (98.0 to 319.9 mm)\"",
+         {"item 2 \"Units: mm\"", "Static enabled \"Custom &Width (98.1 to 319.9 mm)\"",
           "Static enabled \"mm\" TXT_D034_UNITCUSTOMPAGEWIDTH", "enabled,checked \"mm\" RB_D021_Millimeter"},
          "Units", "Millimeter", ""},
         // The same unit of the user's, changed on the printer sheet.

@@ -19,6 +19,16 @@ using hosttest::ProcessResult;
 
 class SheetTrayOutputTest : public hosttest::SamplePrinterHostTest {
 protected:
+    // A fresh machine whose settings the `set` commands (feature, option)
+    // made; false when one is refused.
+    bool StartWith(const std::vector<std::vector<std::string>>& sets)
+    {
+        TearDown();
+        SetUp();
+        for (const std::vector<std::string>& set : sets)
+            if (Run({"set", kSamplePrinter, set[0], set[1]}).exitCode != 0) return false;
+        return true;
+    }
     // Every listing line of the control bound to the entry, in order.
     static std::vector<std::string> LinesOf(const std::string& out, const std::string& entry)
     {
@@ -161,10 +171,7 @@ TEST_F(SheetTrayOutputTest, ATrayChosenIsKeptOrTheMessageNamesItAndTheReason)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        for (const std::vector<std::string>& set : c.setup)
-            ASSERT_EQ(Run({"set", kSamplePrinter, set[0], set[1]}).exitCode, 0) << set[0];
+        ASSERT_TRUE(StartWith(c.setup));
         const ProcessResult r = Sheet(c.script);
         ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
         if (*c.said != '\0')
@@ -184,4 +191,41 @@ TEST_F(SheetTrayOutputTest, ATrayChosenIsKeptOrTheMessageNamesItAndTheReason)
     const ProcessResult folded = Run({"set", kSamplePrinter, "FoldingType", "ZTriFoldSingleInside"});
     EXPECT_EQ(folded.exitCode, 0) << folded.out << folded.err;
     EXPECT_EQ(folded.err.find("FoldTray"), std::string::npos) << folded.err;
+}
+
+// The tray list where it is offered: while the rules override every tray a
+// person could choose (the finisher's tray whatever is chosen, the mailboxes
+// not installed) its tip says so, with the settings that decide and the
+// tray kept, and `options` says the same; once a choice is kept (a mailbox
+// of the installed unit becomes the output method) the tip is the list's
+// name again.
+TEST_F(SheetTrayOutputTest, ATrayListWhoseEveryChoiceTheRulesOverrideSaysSoWhereItIsOffered)
+{
+    const struct {
+        const char* name;
+        std::vector<std::vector<std::string>> setup;  // `set` commands
+        const char* tip;                              // "" the list's name alone
+    } cases[] = {
+        {"the finisher decides",
+         {},
+         "Output Tray follows these settings: Finisher: Finisher C. Any other choice becomes Center Tray "
+         "(Alternate)."},
+        {"no finisher",
+         {{"Finisher", "None"}},
+         "Output Tray follows these settings: Finisher: Not Installed. Any other choice becomes Center Tray."},
+        {"a mailbox can be chosen", {{"MailboxUnit", "Mailbox4"}}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(StartWith(c.setup));
+        const ProcessResult r = Sheet("page Paper Output\ntip CMB_T003_OutputBin\ncancel\n");
+        ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+        const std::string tip = *c.tip != '\0' ? c.tip : "Output Tray";
+        EXPECT_NE(r.out.find("tip CMB_T003_OutputBin: " + tip + "\n"), std::string::npos) << r.out;
+        const std::string options = Output({"options", kSamplePrinter, "OutputBin"});
+        if (*c.tip != '\0')
+            EXPECT_NE(options.find("]  overruled: " + tip + "\n"), std::string::npos) << options;
+        else
+            EXPECT_EQ(options.find("overruled"), std::string::npos) << options;
+    }
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "controls/tooltip.h"
+#include "csthandler_outputbin.h"
 #include "cstmessage.h"
 #include "controls/dspinfo.h"
 #include "idatamgr.h"
@@ -101,7 +102,11 @@ void CComboBox::OnUpdate(int bits, bool valueChanged)
     if (dspInfo_ != nullptr)
         SendMessageW(ctrlWindow_, CB_SETCURSEL, dspInfo_->CountEnabledOptions(dspInfo_->GetCurrentIndex()), 0);
     CCtrlBase::OnUpdate(bits, valueChanged);
-    if ((bits & kDisplayBinding) != 0) AddToolTip();
+    // The rule that overrides the list's choices follows other settings.
+    if ((bits & kDisplayBinding) != 0)
+        AddToolTip();
+    else
+        UpdateToolTip();
 }
 
 void CComboBox::FillOptionList()
@@ -202,10 +207,18 @@ void CComboBox::OnSelChange(CMsgInfo& msg)
     UpdateToolTip();
 }
 
+std::u16string CComboBox::TipText()
+{
+    const std::u16string caption = StripAccessKeys(GetValueText());
+    if (dataMgr_ == nullptr) return caption;
+    const std::u16string why = OverruledChoicesReason(*dataMgr_, GetFeatureName(), caption, ctrlWindow_);
+    return why.empty() ? caption : why;
+}
+
 void CComboBox::AddToolTip()
 {
     if (toolTip_ == nullptr) return;
-    toolTip_->AddToolText(ctrlWindow_, StripAccessKeys(GetValueText()));
+    toolTip_->AddToolText(ctrlWindow_, TipText());
     // While the box is dimmed its tip, the settings that dim it, comes from
     // the dialog's area over it.
     toolTip_->AddToolArea(ctrlWindow_);
@@ -213,7 +226,7 @@ void CComboBox::AddToolTip()
 
 void CComboBox::UpdateToolTip()
 {
-    if (toolTip_ != nullptr) toolTip_->UpdateToolText(ctrlWindow_, StripAccessKeys(GetValueText()));
+    if (toolTip_ != nullptr) toolTip_->UpdateToolText(ctrlWindow_, TipText());
 }
 
 bool CComboBox::ItemOption(UINT itemId, DWORD& option)

@@ -460,17 +460,7 @@ std::u16string ConstraintDimmedReason(IDataMgr& dataMgr, const std::string& feat
         handler->CheckSelectionFlagged(feature, option, why);
     if (!explained || why.GetCauses().empty() || !dataMgr.LoadDescriptionString(kDimmedTipText, format))
         return {};
-    // Each setting named as the constraint messages name it.
-    CCstMessage message(dataMgr, std::u16string(), window);
-    std::u16string settings;
-    for (const CstEntry& cause : why.GetCauses()) {
-        std::vector<std::u16string> texts;
-        if (!message.BuildFeatureText(cause.feature, cause.option, texts) || texts.size() < 2) continue;
-        if (!settings.empty()) settings += u", ";
-        // A name with its controls' variants ("NAME\nCONTROL\nVARIANT") is
-        // named by its first line.
-        settings += texts[0].substr(0, texts[0].find(u'\n')) + u": " + texts[1];
-    }
+    const std::u16string settings = NameSettings(dataMgr, why.GetCauses(), window);
     if (settings.empty()) return {};
     // A button's name ends in the dots that say it opens a dialog.
     std::u16string shortName = name;

@@ -71,6 +71,20 @@ std::int32_t StoredToDisplayValue(std::int32_t stored, int unit)
     return DecClampToInt32(result, stored < 0);
 }
 
+DisplayRange StoredRangeToDisplay(std::int32_t least, std::int32_t greatest, int unit)
+{
+    if (unit != kDisplayUnitInch && unit != kDisplayUnitPoint) return {least, greatest};
+    // A stored tenth of a millimetre is 100/254 hundredths of an inch or
+    // 72/254 points.
+    const std::int64_t factor = unit == kDisplayUnitInch ? 100 : 72;
+    const auto floorDiv = [](std::int64_t a, std::int64_t b) { return a / b - (a % b != 0 && a < 0 ? 1 : 0); };
+    const auto ceilDiv = [](std::int64_t a, std::int64_t b) { return a / b + (a % b != 0 && a > 0 ? 1 : 0); };
+    const std::int64_t low = ceilDiv(static_cast<std::int64_t>(least) * factor, 254);
+    const std::int64_t high = floorDiv(static_cast<std::int64_t>(greatest) * factor, 254);
+    if (low > high) return {StoredToDisplayValue(least, unit), StoredToDisplayValue(greatest, unit)};
+    return {DecClampToInt32(low < 0 ? -low : low, low < 0), DecClampToInt32(high < 0 ? -high : high, high < 0)};
+}
+
 std::int32_t DisplayToStoredValue(std::int32_t display, int unit)
 {
     const std::int64_t v = DecMagnitude(display);

@@ -31,6 +31,16 @@ int GetFractionDigitsOf(int unit, int baseDigits);
 // rounded half up on the magnitude; results beyond 32 bits are clamped.
 std::int32_t StoredToDisplayValue(std::int32_t stored, int unit);
 std::int32_t DisplayToStoredValue(std::int32_t display, int unit);
+// The limits of stored lengths (tenths of a millimetre) in the unit's
+// display values, inside them: the least rounded up, the greatest down, so
+// that a shown limit never reads back beyond its stored one (half up, where
+// a range is too narrow for that). Every range text and every box shows its
+// limits through this one rounding.
+struct DisplayRange {
+    std::int32_t least;
+    std::int32_t greatest;
+};
+DisplayRange StoredRangeToDisplay(std::int32_t least, std::int32_t greatest, int unit);
 
 // Reads a decimal text: an optional "-", the whole part, and after the
 // first occurrence of the separator at most fractionDigits digits (any

@@ -592,7 +592,24 @@ int CEditBox_Decimal::GetFractionDigits() { return GetFractionDigitsOf(GetUnits(
 
 std::int32_t CEditBox_Decimal::ToStored(std::int32_t display) { return DisplayToStoredValue(display, GetUnits()); }
 
-std::int32_t CEditBox_Decimal::ToDisplay(std::int32_t stored) { return StoredToDisplayValue(stored, GetUnits()); }
+std::int32_t CEditBox_Decimal::ToDisplay(std::int32_t stored)
+{
+    const std::int32_t shown = StoredToDisplayValue(stored, GetUnits());
+    const std::int32_t least = GetMinValue();
+    const std::int32_t greatest = GetMaxValue();
+    if (stored < least || stored > greatest) return shown;
+    // The shown limits are rounded inwards: a number at a limit reads as
+    // the limit shown, never as a number the box would refuse.
+    const DisplayRange range = StoredRangeToDisplay(least, greatest, GetUnits());
+    return std::clamp(shown, range.least, std::max(range.least, range.greatest));
+}
+
+void CEditBox_Decimal::GetRange(std::int32_t& maximum, std::int32_t& minimum)
+{
+    const DisplayRange range = StoredRangeToDisplay(GetMinValue(), GetMaxValue(), GetUnits());
+    maximum = range.greatest;
+    minimum = range.least;
+}
 
 std::u16string CEditBox_Decimal::FormatValue(std::int32_t display)
 {

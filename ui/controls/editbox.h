@@ -202,7 +202,11 @@ public:
     const std::u16string& GetValueText() override;
     bool IsInvalidNumber(std::u16string& text) override;
     std::int32_t ToStored(std::int32_t display) override;
+    // A stored number within the limits shows within the shown range.
     std::int32_t ToDisplay(std::int32_t stored) override;
+    // The limits in the current unit, inside the stored ones
+    // (StoredRangeToDisplay).
+    void GetRange(std::int32_t& maximum, std::int32_t& minimum) override;
     std::u16string NumberText(std::int32_t display) override;
     std::u16string FormatValue(std::int32_t display) override;
     // 10 for millimetres, 100 for inches, 1 for points.

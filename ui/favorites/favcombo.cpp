@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "csthandler_outputbin.h"
 #include "cstmessages.h"
 #include "cstrecords.h"
 #include "controls/msginfo.h"
 #include "controls/tooltip.h"
 #include "idatamgr.h"
+#include "idevicemodelmgr.h"
 #include "pages/pagesettings.h"
 #include "routines/queryroutines.h"
 #include "support/convert.h"
@@ -126,6 +128,24 @@ void ApplyFavoriteSelection(IDataMgr* dataMgr, HWND dialog, const std::string& l
     for (const CstEntry& item : record.GetItems()) {
         dataMgr->SetOptionA(item.feature, item.option);
         if (!changed && IsFavoriteTargetSetting(item.feature)) changed = true;
+    }
+    // The output tray then follows the finishing settings; a tray the
+    // favorite keeps that they overrule is told as one chosen on the page,
+    // any other move as a change the choice made (the printer's own sheet
+    // keeps no tray).
+    IDeviceModelMgr* manager = dataMgr->GetDeviceModelMgr();
+    if (ICstHandler* handler = dataMgr->GetCstHandler();
+        handler != nullptr && manager != nullptr && manager->GetPublicDevmode() != nullptr) {
+        std::string tray;
+        dataMgr->GetOptionA("OutputBin", tray);
+        CCstHandler_OutputBin rule(handler, manager);
+        CstEntryList moved;
+        if (rule.Commit(&moved) && !moved.empty() && IsWarningDisplayEnabled(*manager)) {
+            CCstMessageCreator creator(*dataMgr, StringLibraryOf(dataMgr), dialog);
+            std::u16string kept;
+            const bool chosen = favorite.GetValue("OutputBin", kept);
+            ShowOutputBinMove(creator, rule, chosen ? "OutputBin" : listFeature, tray, moved);
+        }
     }
     if (!invalidValue && !changed) return;
     const std::u16string library = StringLibraryOf(dataMgr);

@@ -219,6 +219,17 @@ void CNodeItem_Favorite::MakeChildren(const std::vector<FavoriteNodeRecord>& rec
                 if (shown != nullptr && setting) *shown = std::move(before);
                 continue;
             }
+            // A branch without a name of its own (a menu the layout names
+            // nothing) would be a line without a text: its lines stand here.
+            std::u16string label;
+            node->GetLabel(label);
+            if (typeid(made) == typeid(CNodeItem_Favorite) && label.empty()) {
+                for (std::unique_ptr<CNodeItem>& child : node->GetChildren()) {
+                    if (auto* favorite = dynamic_cast<CNodeItem_Favorite*>(child.get())) favorite->SetParentNode(this);
+                    children_.push_back(std::move(child));
+                }
+                continue;
+            }
             children_.push_back(std::move(node));
         } catch (const std::invalid_argument&) {
             // A name the layout does not know: the node is left out.
@@ -310,7 +321,10 @@ std::unique_ptr<CNodeItem_Favorite> CFavNodeCreator::CreateNode(HWND dialog, con
     for (const char* skipped : kTreeSkippedTargets)
         if (target == skipped) return nullptr;
     if (name == "CMB_T003_SelectFavoriteName" || name == "TXT_T016_OutputBin") return nullptr;
-    if (target == "MN_SelectWatermark" || name == "ND_T014_OpenEditWatermark") {
+    // The watermark's settings only while one is chosen: the menu, the node
+    // that opens its edit dialog, and the dialog the Watermark tab's Edit
+    // button opens.
+    if (target == "MN_SelectWatermark" || name == "ND_T014_OpenEditWatermark" || target == "DLG_D026_EditWatermark") {
         std::string watermark;
         if (dataMgr_ == nullptr || dataMgr_->GetOptionA("wmName", watermark) != S_OK || watermark.empty())
             return nullptr;

@@ -55,13 +55,6 @@ std::u16string FormatScaledNumber(IDataMgr& dataMgr, std::int32_t value, std::ui
     return FormatInserts(pattern, {AsciiText(std::to_string(whole)), AsciiText(fraction)});
 }
 
-std::int32_t LowerLimitFromMicrometres(std::int32_t minimum)
-{
-    return minimum / 100 + (minimum % 100 > 0 ? 1 : 0);
-}
-
-std::int32_t UpperLimitFromMicrometres(std::int32_t maximum) { return maximum / 100; }
-
 bool ReadCoreCustomSizeLimits(IDataMgr& dataMgr, bool height, std::int32_t& lower, std::int32_t& upper)
 {
     DWORD type = 0;
@@ -291,21 +284,21 @@ void CStaticText_FormInfo::FormatLimit(int unit, std::int32_t value, std::u16str
     if (dataMgr_->GetOptionW("DecimalComma", separator) != S_OK || separator.empty()) separator = u".";
     for (const UnitNameRow& row : kUnitNames)
         if (row.unit == unit) unitName = LoadFormText(*dataMgr_, row.text);
-    if (unit == kDisplayUnitInch)
-        number = FormatScaledNumber(*dataMgr_, StoredToDisplayValue(value, kDisplayUnitInch), 100, separator);
-    else if (unit == kDisplayUnitPoint)
-        number = FormatScaledNumber(*dataMgr_, ConvertTenthMmToPoints(value), 0, separator);
-    else
-        number = FormatScaledNumber(*dataMgr_, value, 10, separator);
+    number = FormatScaledNumber(*dataMgr_, value, static_cast<std::uint32_t>(unit == kDisplayUnitPoint ? 0
+                                                                              : GetUnitScaleOf(unit)),
+                                separator);
 }
 
 std::u16string CStaticText_FormInfo::BuildRangeText(int unit)
 {
+    // The limits as the size boxes and the custom size dialog show them.
+    const DisplayRange width = StoredRangeToDisplay(widthLower_, widthUpper_, unit);
+    const DisplayRange length = StoredRangeToDisplay(lengthLower_, lengthUpper_, unit);
     std::u16string widthLow, widthHigh, lengthLow, lengthHigh, unitName;
-    FormatLimit(unit, widthLower_, widthLow, unitName);
-    FormatLimit(unit, widthUpper_, widthHigh, unitName);
-    FormatLimit(unit, lengthLower_, lengthLow, unitName);
-    FormatLimit(unit, lengthUpper_, lengthHigh, unitName);
+    FormatLimit(unit, width.least, widthLow, unitName);
+    FormatLimit(unit, width.greatest, widthHigh, unitName);
+    FormatLimit(unit, length.least, lengthLow, unitName);
+    FormatLimit(unit, length.greatest, lengthHigh, unitName);
     return FormatInserts(LoadFormText(*dataMgr_, kRangeTemplate),
                          {widthLow, widthHigh, unitName, lengthLow, lengthHigh, unitName});
 }

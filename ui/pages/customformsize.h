@@ -25,12 +25,10 @@ namespace Kvpf {
 std::u16string FormatScaledNumber(IDataMgr& dataMgr, std::int32_t value, std::uint32_t divisor,
                                   const std::u16string& separator);
 
-// The PostScript limits of a custom page size entry (micrometres): lower
-// limit rounded up to tenths of a millimetre, upper limit truncated.
-std::int32_t LowerLimitFromMicrometres(std::int32_t minimum);
-std::int32_t UpperLimitFromMicrometres(std::int32_t maximum);
 // The core driver's custom page size parameters of "PageSize" in tenths of
-// a millimetre: entry 0 the width, entry 1 the height.
+// a millimetre, as the custom size features give them
+// (LowerLimitFromMicrometres, UpperLimitFromMicrometres): entry 0 the
+// width, entry 1 the height.
 bool ReadCoreCustomSizeLimits(IDataMgr& dataMgr, bool height, std::int32_t& lower, std::int32_t& upper);
 
 // A stored form that may not be replaced dims both boxes.
@@ -102,7 +100,8 @@ public:
     int EndUpdate() override;
     int Refresh() override;
     std::u16string BuildRangeText(int unit);
-    // The number text and the unit's name of a limit.
+    // The number text of a limit given in the unit's display value
+    // (StoredRangeToDisplay), and the unit's name.
     void FormatLimit(int unit, std::int32_t value, std::u16string& number, std::u16string& unitName);
     bool ReadLimitsFromCoreDriver();
     bool ReadLimitsFromDescription();

@@ -279,6 +279,13 @@ int GetFoldingOptions(IDeviceModelMgr& manager)
     return code;
 }
 
+std::int32_t LowerLimitFromMicrometres(std::int32_t minimum)
+{
+    return minimum / 100 + (minimum % 100 > 0 ? 1 : 0);
+}
+
+std::int32_t UpperLimitFromMicrometres(std::int32_t maximum) { return maximum / 100; }
+
 std::string MapPaperSizeToDevmode(IDeviceModelMgr& manager, const std::string& option)
 {
     if (option == "NotDefined") return "0";

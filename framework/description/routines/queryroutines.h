@@ -98,6 +98,12 @@ std::string GetSheetOrientation(IDeviceModelMgr& manager);
 int GetStaplePositions(IDeviceModelMgr& manager);
 int GetPunchPositions(IDeviceModelMgr& manager);
 int GetFoldingOptions(IDeviceModelMgr& manager);
+// A custom page size limit of the core driver (micrometres) in the tenths
+// of a millimetre the settings keep, inside the printer's range: the lower
+// limit rounded up, the upper one truncated.
+std::int32_t LowerLimitFromMicrometres(std::int32_t minimum);
+std::int32_t UpperLimitFromMicrometres(std::int32_t maximum);
+
 // The DEVMODE paper number (decimal text) of a "PaperSize" option, and back.
 std::string MapPaperSizeToDevmode(IDeviceModelMgr& manager, const std::string& option);
 std::string MapDevmodeToPaperSize(IDeviceModelMgr& manager, const std::string& number);

@@ -304,8 +304,9 @@ TEST_F(PaperSizeTest, CustomSizeRangeComesFromThePostScriptCore)
         const char* attribute;
         const char* expected;
     };
-    // The data file's custom range: width 278 to 907 points, height 396 to 3401.
-    const Case cases[] = {{"CustomPageWidth", "*MinValue:", "980"},
+    // The data file's custom range: width 278 to 907 points, height 396 to
+    // 3401, in tenths of a millimetre inside it (98.07 mm is 98.1, not 98.0).
+    const Case cases[] = {{"CustomPageWidth", "*MinValue:", "981"},
                           {"CustomPageWidth", "*MaxValue:", "3199"},
                           {"CustomPageLength", "*MinValue:", "1397"},
                           {"CustomPageLength", "*MaxValue:", "11997"}};

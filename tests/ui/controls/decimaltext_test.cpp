@@ -103,6 +103,39 @@ TEST(DecimalUnits, ConvertStoredTenthsOfMillimetres)
     EXPECT_EQ(GetFractionDigitsOf(kDisplayUnitPoint, 0), 0);
 }
 
+// A range is shown inside its stored limits: the least rounded up, the
+// greatest down, and each shown limit typed back is stored within them.
+TEST(DecimalUnits, ARangeIsShownInsideItsStoredLimits)
+{
+    struct Row {
+        int unit;
+        std::int32_t least, greatest;        // stored
+        std::int32_t shownLeast, shownGreatest;
+    };
+    const Row rows[] = {
+        // The sample's custom width (98.1 to 319.9 mm): 3.862 to 12.594 inch.
+        {kDisplayUnitMm, 981, 3199, 981, 3199},
+        {kDisplayUnitInch, 981, 3199, 387, 1259},
+        {kDisplayUnitPoint, 981, 3199, 279, 906},
+        // Exact limits stay as they are; negative ones round the same way.
+        {kDisplayUnitInch, 254, 508, 100, 200},
+        {kDisplayUnitInch, -502, -254, -197, -100},
+        // A range narrower than one shown step keeps the half-up numbers.
+        {kDisplayUnitInch, 981, 982, 386, 387},
+    };
+    for (const Row& row : rows) {
+        const DisplayRange range = StoredRangeToDisplay(row.least, row.greatest, row.unit);
+        EXPECT_EQ(range.least, row.shownLeast) << row.unit << " " << row.least;
+        EXPECT_EQ(range.greatest, row.shownGreatest) << row.unit << " " << row.greatest;
+    }
+    for (const Row& row : rows) {
+        if (row.greatest - row.least < 10) continue;
+        const DisplayRange range = StoredRangeToDisplay(row.least, row.greatest, row.unit);
+        EXPECT_GE(DisplayToStoredValue(range.least, row.unit), row.least) << row.unit << " " << row.least;
+        EXPECT_LE(DisplayToStoredValue(range.greatest, row.unit), row.greatest) << row.unit << " " << row.greatest;
+    }
+}
+
 TEST(DecimalText, AllWhitespaceNeedsOneCharacter)
 {
     EXPECT_FALSE(IsAllWhitespace(u""));

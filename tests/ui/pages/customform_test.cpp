@@ -9,6 +9,7 @@
 #include "pages/customform.h"
 #include "pages/customformpreview.h"
 #include "pages/customformsize.h"
+#include "routines/queryroutines.h"
 #include "ui/fixtures/controls_fixture.h"
 
 namespace controlstest {
