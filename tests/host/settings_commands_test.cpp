@@ -553,11 +553,11 @@ struct CheckCase {
 
 // The whole-feature codes of the fresh settings, with the billing ID's
 // line where the accounting system hides it, and the lines of the staple and
-// punch lists where no finisher or punch unit is installed. The fresh
-// finisher has no folding unit: the fold list, its dialogs and the Z-fold of
-// half sheets are dimmed.
+// punch lists and the inserter where no finisher or punch unit is installed.
+// The fresh finisher has no folding unit: the fold list, its dialogs and the
+// Z-fold of half sheets are dimmed.
 std::string WholeFeatureCodes(const std::string& billingId, const std::string& staple = "",
-                              const std::string& punch = "")
+                              const std::string& punch = "", const std::string& inserter = "")
 {
     return "whole-feature codes:\n" + staple +
            "  FoldingType 8 DIMOUT\n  OpenFoldingDialog 8 DIMOUT\n  OpenFoldingWithTrimmerDialog 8 DIMOUT\n"
@@ -593,7 +593,8 @@ std::string WholeFeatureCodes(const std::string& billingId, const std::string& s
            // image adjustment outside the expert's graphics.
            "  PaperTraySelectionMethod 8 DIMOUT\n  ImageAdjustmentMode 8 DIMOUT\n  OpenFontSetup 8 DIMOUT\n"
            // What a text watermark does not use.
-           "  wmTimeFormat 8 DIMOUT\n  wmBitmap 8 DIMOUT\n  wmScale 8 DIMOUT\n  HardDisk 8 DIMOUT\n";
+           "  wmTimeFormat 8 DIMOUT\n  wmBitmap 8 DIMOUT\n  wmScale 8 DIMOUT\n" +
+           inserter + "  HardDisk 8 DIMOUT\n";
 }
 
 class SettingsCheckTest : public SettingsCommandsTest, public ::testing::WithParamInterface<CheckCase> {};
@@ -634,7 +635,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A list the missing unit leaves with Off alone is dimmed.
         CheckCase{"whole_feature_codes_without_finisher_and_punch_unit",
                   {"check", "--set", "Finisher=None", "--set", "HolePunchingSettings=None"},
-                  WholeFeatureCodes("", "  StapleInMenu 8 DIMOUT\n", "  PunchHoleInMenu 8 DIMOUT\n")},
+                  WholeFeatureCodes("", "  StapleInMenu 8 DIMOUT\n", "  PunchHoleInMenu 8 DIMOUT\n",
+                                    "  SPTray8Inserter 9 HIDE\n  SPTray8Inserter2nd 9 HIDE\n")},
         // Each punch unit offers the holes it punches; the installed unit is
         // named where it cannot.
         CheckCase{"four_holes_with_a_four_hole_unit",
