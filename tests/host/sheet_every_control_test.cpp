@@ -149,7 +149,9 @@ const SheetPage kSheetPages[] = {
     // the application's zoom, then typing the zoom into the box it opens.
     {"document", 1, "Basic", "Basic", {"page Basic: CMB_T013_JobType"}, {}, {{"set", "ApplicationZoom", "Off"}}},
     {"document", 2, "Paper Output", "PaperOutput", {"page Paper Output: CMB_T003_SelectFavoriteName"}, {}},
-    {"document", 3, "Finishing", "Finishing", {"page Finishing: CHK_T004_ZFoldHalfSheet", "page Finishing: CMB_T004_Fold"}, {}},
+    // The fresh finisher has no folding unit: the fold list and the Z-fold
+    // of half sheets are dimmed, and no step reaches them.
+    {"document", 3, "Finishing", "Finishing", {}, {}},
     {"document", 4, "Layout", "Layout",
      {"page Layout: EDT_T006_Watermark", "page Layout: SLD_T005_AppZoomValue"},
      {}},
