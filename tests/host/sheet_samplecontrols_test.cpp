@@ -47,8 +47,7 @@ TEST_F(SheetSampleControlsTest, TheTrayListsChooseTheirTraysAndOkStoresThem)
         // A cover's tray is chosen once the cover is added (the list is
         // dimmed before).
         {"page Special Pages\nanswer ok\nclick BTN_T010_SeparatorsCovers\nclick CHK_D008_AddFrontCover\n"
-         "select CMB_D008_FrontCoverTray Bypass\nclick CHK_D008_AddBackCover\nselect CMB_D008_BackCoverTray Tray3\n"
-         "list\nok\nok\n",
+         "select CMB_D008_FrontCoverTray Bypass\nlist\nok\nok\n",
          "  4418 ComboBox enabled \"Bypass Tray: Plain\" CMB_D008_FrontCoverTray\n", "FrontCoverTray", "Bypass"},
         {"page Special Pages\nanswer ok\nclick BTN_T010_SeparatorsCovers\nclick CHK_D008_AddBackCover\n"
          "select CMB_D008_BackCoverTray Tray3\nlist\nok\nok\n",
