@@ -687,10 +687,17 @@ struct CheckCase {
 };
 
 // The whole-feature codes of the fresh settings, with the billing ID's
-// line where the accounting system hides it.
-std::string WholeFeatureCodes(const std::string& billingId)
+// line where the accounting system hides it, and the lines of the staple and
+// punch lists and the inserter where no finisher or punch unit is installed.
+// The fresh finisher has no folding unit: the fold list, its dialogs and the
+// Z-fold of half sheets are dimmed.
+std::string WholeFeatureCodes(const std::string& billingId, const std::string& staple = "",
+                              const std::string& punch = "", const std::string& inserter = "")
 {
-    return "whole-feature codes:\n  BypassPaperType 9 HIDE\n"
+    return "whole-feature codes:\n" + staple +
+           "  FoldingType 8 DIMOUT\n  OpenFoldingDialog 8 DIMOUT\n  OpenFoldingWithTrimmerDialog 8 DIMOUT\n"
+           "  ZFoldHalfSheet 8 DIMOUT\n" +
+           punch + "  BypassPaperType 9 HIDE\n"
            // A booklet's subsets act only in a booklet.
            "  BookletFinishing 9 HIDE\n  Divide 8 DIMOUT\n  SheetsPerSubsets 8 DIMOUT\n  CenterMarginInfo 9 HIDE\n"
            "  PosterMode 9 HIDE\n  RetrieveDocName 8 DIMOUT\n  OpenJobTypeSettings 8 DIMOUT\n"
@@ -702,7 +709,14 @@ std::string WholeFeatureCodes(const std::string& billingId)
            "  HFUserNamePosition 8 DIMOUT\n  HFUserIDPosition 8 DIMOUT\n  HFDocNamePosition 8 DIMOUT\n"
            "  HFPageNumberPosition 8 DIMOUT\n  HFDatePosition 8 DIMOUT\n  HFTimePosition 8 DIMOUT\n"
            "  CheckBufferSize 8 DIMOUT\n  KVJobNotice 8 DIMOUT\n  KVJobRoute 8 DIMOUT\n"
-           "  PrintOnFrontCover 8 DIMOUT\n  PosterCropMarks 8 DIMOUT\n  BookletFitToNewPage 8 DIMOUT\n"
+           "  PrintOnFrontCover 8 DIMOUT\n"
+           // What acts only with its box ticked or its choice made: the
+           // separator pages and the cover trays, the trim width, the
+           // colour profiles, the Delete of a watermark.
+           "  SeparatorLocations 8 DIMOUT\n  SeparatorTray 8 DIMOUT\n  FrontCoverTray 8 DIMOUT\n"
+           "  BackCoverTray 8 DIMOUT\n  TrimWidth 8 DIMOUT\n  ProfileMonitor 8 DIMOUT\n  MonitorICCSetting 8 DIMOUT\n"
+           "  ProfileInputImage 8 DIMOUT\n  InputImageICCSetting 8 DIMOUT\n  DeleteWatermark 8 DIMOUT\n"
+           "  PosterCropMarks 8 DIMOUT\n  BookletFitToNewPage 8 DIMOUT\n"
            // The shifts without an adjusted print position.
            "  LeftRightShift 8 DIMOUT\n  UpDownShift 8 DIMOUT\n  DevmodeEmulation 9 HIDE\n" +
            billingId +
@@ -714,7 +728,8 @@ std::string WholeFeatureCodes(const std::string& billingId)
            // image adjustment outside the expert's graphics.
            "  PaperTraySelectionMethod 8 DIMOUT\n  ImageAdjustmentMode 8 DIMOUT\n  OpenFontSetup 8 DIMOUT\n"
            // What a text watermark does not use.
-           "  wmTimeFormat 8 DIMOUT\n  wmBitmap 8 DIMOUT\n  wmScale 8 DIMOUT\n  HardDisk 8 DIMOUT\n";
+           "  wmTimeFormat 8 DIMOUT\n  wmBitmap 8 DIMOUT\n  wmScale 8 DIMOUT\n" +
+           inserter + "  HardDisk 8 DIMOUT\n";
 }
 
 class SettingsCheckTest : public SettingsCommandsTest, public ::testing::WithParamInterface<CheckCase> {};
@@ -752,6 +767,40 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"whole_feature_codes_without_accounting",
                   {"check", "--set", "AccountingSystem=None"},
                   WholeFeatureCodes("  BillingID 9 HIDE\n")},
+        // A list the missing unit leaves with Off alone is dimmed.
+        CheckCase{"whole_feature_codes_without_finisher_and_punch_unit",
+                  {"check", "--set", "Finisher=None", "--set", "HolePunchingSettings=None"},
+                  WholeFeatureCodes("", "  StapleInMenu 8 DIMOUT\n", "  PunchHoleInMenu 8 DIMOUT\n",
+                                    "  SPTray8Inserter 9 HIDE\n  SPTray8Inserter2nd 9 HIDE\n")},
+        // Each punch unit offers the holes it punches; the installed unit is
+        // named where it cannot.
+        CheckCase{"four_holes_with_a_four_hole_unit",
+                  {"check", "PunchHoleInMenu", "4Hole", "--set", "HolePunchingSettings=4_Holes"},
+                  "code: 0 NORMAL\nmessage: none\ncauses: none\nsolutions: none\nresolution: PunchHoleInMenu=4Hole\n"},
+        CheckCase{"two_holes_with_a_four_hole_unit_is_hidden",
+                  {"check", "PunchHoleInMenu", "2Hole", "--set", "HolePunchingSettings=4_Holes"},
+                  "code: 9 HIDE\nmessage: WARNING_104\ncauses: HolePunchingSettings=4_Holes\n"
+                  "solutions: PunchHoleInMenu=None (9)\nresolution: refused\n"},
+        CheckCase{"three_holes_with_a_two_hole_unit_is_hidden",
+                  {"check", "PunchHoleInMenu", "3Hole", "--set", "HolePunchingSettings=2_Holes"},
+                  "code: 9 HIDE\nmessage: WARNING_104\ncauses: HolePunchingSettings=2_Holes\n"
+                  "solutions: PunchHoleInMenu=None (9)\nresolution: refused\n"},
+        // A tray configuration offers the trays it has.
+        CheckCase{"tray_4_with_trays_1_and_2_is_hidden",
+                  {"check", "InputBin", "Tray4", "--set", "TrayComposition=2Tray"},
+                  "code: 9 HIDE\nmessage: WARNING_107\ncauses: TrayComposition=2Tray\n"
+                  "solutions: InputBin=Auto (9)\nresolution: refused\n"},
+        CheckCase{"tray_4_with_trays_1_to_3_is_hidden",
+                  {"check", "InputBin", "Tray4", "--set", "TrayComposition=3Tray"},
+                  "code: 9 HIDE\nmessage: WARNING_107\ncauses: TrayComposition=3Tray\n"
+                  "solutions: InputBin=Auto (9)\nresolution: refused\n"},
+        CheckCase{"tray_3_with_trays_1_to_3",
+                  {"check", "InputBin", "Tray3", "--set", "TrayComposition=3Tray"},
+                  "code: 0 NORMAL\nmessage: none\ncauses: none\nsolutions: none\nresolution: InputBin=Tray3\n"},
+        CheckCase{"separator_tray_3_with_trays_1_and_2_is_hidden",
+                  {"check", "SeparatorTray", "Tray3", "--set", "TrayComposition=Standard"},
+                  "code: 9 HIDE\nmessage: WARNING_107\ncauses: TrayComposition=Standard\n"
+                  "solutions: SeparatorTray=Auto (9)\nresolution: refused\n"},
         // A text a setting needs is judged by its length: no address, no
         // mail; no form name, no overlay.
         CheckCase{"mail_notification_without_an_address",
@@ -771,7 +820,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "@CM_InputBin_CanFeed_PaperSize for PaperSize: A4 Letter B5 A5\n"},
         CheckCase{"macro_of_a_case",
                   {"macro", "@CM_PunchHoleInMenu", "PunchHoleInMenu", "--set", "HolePunchingSettings=3_Holes"},
-                  "@CM_PunchHoleInMenu for PunchHoleInMenu: None 3Hole\n"}),
+                  "@CM_PunchHoleInMenu for PunchHoleInMenu: None 3Hole\n"},
+        CheckCase{"macro_of_the_three_and_four_hole_unit",
+                  {"macro", "@CM_PunchHoleInMenu", "PunchHoleInMenu", "--set", "HolePunchingSettings=3_4Holes"},
+                  "@CM_PunchHoleInMenu for PunchHoleInMenu: None 3Hole 4Hole\n"},
+        CheckCase{"macro_of_the_feed_sequence_with_trays_1_to_3",
+                  {"macro", "@CM_InputBin_ADCSequence", "InputBin", "--set", "TrayComposition=3Tray"},
+                  "@CM_InputBin_ADCSequence for InputBin: Tray1 Tray2 Tray3 Bypass\n"}),
     testsupport::CaseName());
 
 struct FailedCall {

@@ -730,7 +730,15 @@ TEST_F(SettingsReachJobTest, ASettingTheJobWouldNotCarryNowIsDimmedAndItsTipSays
                                  "click BTN_T006_BookletCreation\ntip RB_D016_AutoSubsets\ntip EDT_D016_SheetsPerSubsets\n"
                                  "cancel\n"
                                  "page Finishing\nclick BTN_T004_MixedSizeSettings\ntip CMB_D010_MixPageOrientation\n"
-                                 "cancel\ncancel\n";
+                                 "cancel\n"
+                                 "page Paper Output\nclick BTN_T003_TrimmerSquareFold\ntip SPN_D059_TrimWidth\ncancel\n"
+                                 "page Special Pages\nclick BTN_T010_SeparatorsCovers\ntip EDT_D008_SeparatorLocations\n"
+                                 "tip CMB_D008_SeparatorTray\ntip CMB_D008_FrontCoverTray\ntip CMB_D008_BackCoverTray\n"
+                                 "cancel\n"
+                                 "page Quality\nclick BTN_T005_ColorProfiles\ntip CMB_C002_PRO_MONITOR\n"
+                                 "tip BTN_C002_Pro_BrowseMonitor\ntip CMB_C002_PRO_INPUTIMAGE\ntip BTN_C002_InputImage\n"
+                                 "leave\n"
+                                 "page Watermark\ntip BTN_T014_DeleteWatermark\ncancel\n";
     const std::string sheet = Output({"sheet", kSamplePrinter, "document", "--script", scriptFile});
     for (const char* tip : {
              "tip CMB_T013_OutputPaperSize: Output Paper Size is not available with Page Description Language: "
@@ -749,6 +757,25 @@ TEST_F(SettingsReachJobTest, ASettingTheJobWouldNotCarryNowIsDimmedAndItsTipSays
              "Do Not Divide, Page Description Language: PostScript 3.\n",
              "tip CMB_D010_MixPageOrientation: Orientation of the Other Size is not available with Mixed Paper "
              "Sizes: Off.\n",
+             // The trim width is trimmed with the booklet trim only.
+             "tip SPN_D059_TrimWidth: Trim Width is not available with Booklet Trim: Off.\n",
+             // The separator pages and the cover trays act with their box
+             // ticked.
+             "tip EDT_D008_SeparatorLocations: Separator Pages (2-9999, separated by commas) is not available "
+             "with Insert Separator Pages: Off.\n",
+             "tip CMB_D008_SeparatorTray: Separator Source is not available with Insert Separator Pages: Off.\n",
+             "tip CMB_D008_FrontCoverTray: Front Cover Source is not available with Front Cover: Off.\n",
+             "tip CMB_D008_BackCoverTray: Back Cover Source is not available with Back Cover: Off.\n",
+             // The profiles count with the ICC profile files only.
+             "tip CMB_C002_PRO_MONITOR: Monitor Profile is not available with Color Matching: Printer's Color "
+             "Matching.\n",
+             "tip BTN_C002_Pro_BrowseMonitor: Browse is not available with Color Matching: Printer's Color "
+             "Matching.\n",
+             "tip CMB_C002_PRO_INPUTIMAGE: Input Image Profile is not available with Color Matching: Printer's "
+             "Color Matching.\n",
+             "tip BTN_C002_InputImage: Browse is not available with Color Matching: Printer's Color Matching.\n",
+             // With no watermark chosen there is none to delete.
+             "tip BTN_T014_DeleteWatermark: Delete is not available with Watermark: None.\n",
          })
         EXPECT_NE(sheet.find(tip), std::string::npos) << tip << sheet;
 }

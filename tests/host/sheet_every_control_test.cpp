@@ -149,7 +149,9 @@ const SheetPage kSheetPages[] = {
     // the application's zoom, then typing the zoom into the box it opens.
     {"document", 1, "Basic", "Basic", {"page Basic: CMB_T013_JobType"}, {}, {{"set", "ApplicationZoom", "Off"}}},
     {"document", 2, "Paper Output", "PaperOutput", {"page Paper Output: CMB_T003_SelectFavoriteName"}, {}},
-    {"document", 3, "Finishing", "Finishing", {"page Finishing: CHK_T004_ZFoldHalfSheet", "page Finishing: CMB_T004_Fold"}, {}},
+    // The fresh finisher has no folding unit: the fold list and the Z-fold
+    // of half sheets are dimmed, and no step reaches them.
+    {"document", 3, "Finishing", "Finishing", {}, {}},
     {"document", 4, "Layout", "Layout",
      {"page Layout: EDT_T006_Watermark", "page Layout: SLD_T005_AppZoomValue"},
      {}},
@@ -1233,5 +1235,144 @@ TEST_F(SheetPageTableTest, TheEveryControlTableNamesEveryPageOfBothSheets)
         named.insert(std::string(page.sheet) + " page " + std::to_string(page.number) + " \"" + page.title + "\"");
     EXPECT_EQ(listed, named);
 }
+
+// The printer's configurations walked into the printing preferences: the
+// finisher, punch unit, tray configuration and mailbox unit are set in the
+// printer's properties (the eight configurations name every option of each
+// at least once), and the document sheet opened then lists every page with
+// every choice of its lists, one run a configuration. Every list a person
+// can open offers a choice: one the configuration leaves with a single
+// choice is dimmed, and its tip names the unit that is missing. The punch
+// list offers the unit's holes, the paper source the configuration's trays,
+// the output method the mailboxes only with the mailbox unit.
+struct DeviceConfiguration {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> options;  // printer properties
+    std::vector<std::string> punch;                            // the Punch list's choices
+    std::vector<std::string> trays;                            // the paper source's trays
+    bool mailboxes;                                            // the output method offers them
+    // The Finishing tab's tips of Staple, Punch, Fold and Z-Fold Half Sheet:
+    // the name where the control acts, else why it does not.
+    std::vector<std::string> finishingTips;
+};
+
+class SheetConfigurationWalkTest : public hosttest::SamplePrinterHostTest,
+                                   public ::testing::WithParamInterface<DeviceConfiguration> {};
+
+// Where the control acts, its tip is its name.
+const std::vector<std::string> kFinishingNames = {"Staple", "Punch", "Fold", "Z-Fold Half Sheet"};
+
+// The tips of a finisher without a folding unit, "NAME" the finisher's.
+std::vector<std::string> WithoutFolder(const std::string& name)
+{
+    return {"Staple", "Punch", "Fold is not available with Finisher: " + name + ".",
+            "Z-Fold Half Sheet is not available with Finisher: " + name + "."};
+}
+
+TEST_P(SheetConfigurationWalkTest, EveryChoiceOfferedActsOrIsDimmedWithItsReason)
+{
+    const DeviceConfiguration& c = GetParam();
+    for (const auto& [feature, option] : c.options) Output({"set", kSamplePrinter, feature, option});
+    std::string script;
+    for (int page = 1; page <= 11; ++page) {
+        script += "page #" + std::to_string(page) + "\n";
+        if (page == 3) script += "tip CMB_T004_Staple\ntip CMB_T004_Punch\ntip CMB_T004_Fold\ntip CHK_T004_ZFoldHalfSheet\n";
+    }
+    const ProcessResult r = Sheet(script + "cancel\n", {.extra = {"--geometry"}});
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+
+    std::map<std::string, std::vector<std::string>> choices;
+    for (const ListedWindow& window : ParseSheetListing(r.out))
+        for (const hosttest::ListedControl& control : window.controls) {
+            if (control.cls != "ComboBox" && control.cls != "ListBox") continue;
+            if (!hosttest::DimmedOrHidden(control))
+                EXPECT_GT(control.items.size(), 1u) << window.title << ": " << control.line << " offers "
+                                                    << control.items.size() << " choice(s), enabled";
+            choices.emplace(control.entry, control.items);
+        }
+    EXPECT_EQ(choices["CMB_T004_Punch"], c.punch);
+    std::vector<std::string> trays;
+    for (const std::string& item : choices["CMB_T001_InputBin"])
+        if (item.rfind("Tray ", 0) == 0) trays.push_back(item);
+    EXPECT_EQ(trays, c.trays);
+    const std::vector<std::string>& methods = choices["CMB_T003_OutputMethod"];
+    EXPECT_EQ(std::count(methods.begin(), methods.end(), "Mailbox 1") == 1, c.mailboxes);
+    const char* const tipped[] = {"CMB_T004_Staple", "CMB_T004_Punch", "CMB_T004_Fold", "CHK_T004_ZFoldHalfSheet"};
+    for (std::size_t i = 0; i < c.finishingTips.size(); ++i)
+        EXPECT_NE(r.out.find("tip " + std::string(tipped[i]) + ": " + c.finishingTips[i] + "\n"), std::string::npos)
+            << c.finishingTips[i] << "\n" << r.out;
+}
+
+const std::vector<std::string> kTwoTrays = {"Tray 1", "Tray 2"};
+const std::vector<std::string> kThreeTrays = {"Tray 1", "Tray 2", "Tray 3"};
+const std::vector<std::string> kFourTrays = {"Tray 1", "Tray 2", "Tray 3", "Tray 4"};
+
+const DeviceConfiguration kDeviceConfigurations[] = {
+    {"NoUnits",
+     {{"Finisher", "None"}, {"HolePunchingSettings", "None"}, {"TrayComposition", "Standard"}, {"MailboxUnit", "None"}},
+     {"Off"},
+     kTwoTrays,
+     false,
+     {"Staple is not available with Finisher: Not Installed.", "Punch is not available with Punch Unit: Not Installed.",
+      "Fold is not available with Finisher: Not Installed.",
+      "Z-Fold Half Sheet is not available with Finisher: Not Installed."}},
+    {"InnerFinisher",
+     {{"Finisher", "BFinisher"}, {"HolePunchingSettings", "2_Holes"}, {"TrayComposition", "2Tray"},
+      {"MailboxUnit", "Mailbox4"}},
+     {"Off", "2 Holes"},
+     kTwoTrays,
+     true,
+     WithoutFolder("Inner Finisher B")},
+    {"FinisherC",
+     {{"Finisher", "CFinisher"}, {"HolePunchingSettings", "3_Holes"}, {"TrayComposition", "3Tray"},
+      {"MailboxUnit", "None"}},
+     {"Off", "3 Holes"},
+     kThreeTrays,
+     false,
+     WithoutFolder("Finisher C")},
+    {"BookletUnit",
+     {{"Finisher", "CFinisherBooklet"}, {"HolePunchingSettings", "2_3_Holes"}, {"TrayComposition", "4Tray"},
+      {"MailboxUnit", "Mailbox4"}},
+     {"Off", "2 Holes", "3 Holes"},
+     kFourTrays,
+     true,
+     kFinishingNames},
+    {"FinisherA",
+     {{"Finisher", "AFinisher"}, {"HolePunchingSettings", "2_4_Holes"}, {"TrayComposition", "4TrayHC"},
+      {"MailboxUnit", "None"}},
+     {"Off", "2 Holes", "4 Holes"},
+     kFourTrays,
+     false,
+     WithoutFolder("Finisher A")},
+    // The four-hole unit punches four holes.
+    {"FourHoles",
+     {{"Finisher", "DFinisher"}, {"HolePunchingSettings", "4_Holes"}, {"TrayComposition", "Standard"},
+      {"MailboxUnit", "Mailbox4"}},
+     {"Off", "4 Holes"},
+     kTwoTrays,
+     true,
+     WithoutFolder("Finisher D")},
+    {"Folder",
+     {{"Finisher", "DFinisherFold"}, {"HolePunchingSettings", "3_4Holes"}, {"TrayComposition", "2Tray"},
+      {"MailboxUnit", "None"}},
+     {"Off", "3 Holes", "4 Holes"},
+     kTwoTrays,
+     false,
+     kFinishingNames},
+    {"FinisherSB",
+     {{"Finisher", "SBFinisher"}, {"HolePunchingSettings", "None"}, {"TrayComposition", "3Tray"},
+      {"MailboxUnit", "Mailbox4"}},
+     {"Off"},
+     kThreeTrays,
+     true,
+     {"Staple", "Punch is not available with Punch Unit: Not Installed.",
+      "Fold is not available with Finisher: Finisher SB.",
+      "Z-Fold Half Sheet is not available with Finisher: Finisher SB."}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Configurations, SheetConfigurationWalkTest, ::testing::ValuesIn(kDeviceConfigurations),
+                         [](const ::testing::TestParamInfo<DeviceConfiguration>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

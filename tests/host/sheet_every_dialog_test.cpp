@@ -353,17 +353,20 @@ const SheetDialog kSheetDialogs[] = {
     {"document", 2, "BTN_T003_TabMarginShift", "Tab Margin Shift", "TabMarginShift", {}, {}},
     // The unit chosen is the user's own, and shown again at the next opening.
     {"document", 2, "BTN_T003_TrimmerSquareFold", "Trimmer/Square Fold", "TrimmerSquareFold", {}, {}},
-    // Off as a folding type takes the half-sheet Z-fold back.
+    // The folding dialogs open on a finisher with a folding unit (without
+    // one their buttons are dimmed). Off as a folding type takes the
+    // half-sheet Z-fold back.
     {"document", 3, "BTN_T004_Folding", "Folding", "Folding",
      {"dialog Folding: CHK_D031_ZFoldHalfSheet"},
-     {}},
+     {},
+     {{"set", "Finisher", "CFinisherBooklet"}}},
     // The unit chosen is the user's own, and shown again at the next opening. The
     // trimming is turned on as the Trimmer/Square Fold dialog turns it on: the width this dialog sets is then the
     // trimmed booklet's.
     {"document", 3, "BTN_T004_FoldingWithTrimmer", "Folding and Trimming", "FoldingWithTrimmer",
      {},
      {},
-     {{"set", "BookletTrim", "On"}}},
+     {{"set", "Finisher", "CFinisherBooklet"}, {"set", "BookletTrim", "On"}}},
     // The exception being added goes to the special-pages list; the dialog starts afresh.
     {"document", 3, "BTN_T004_SpecialPages > BTN_D045_AddExceptions", "Add Exceptions", "SpecialPagesAddExceptions",
      {},

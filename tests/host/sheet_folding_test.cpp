@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "run_process.h"
 #include "sample_host_fixture.h"
@@ -86,36 +87,46 @@ TEST_F(SheetFoldingTest, AFoldTypeChosenInEitherFoldingDialogIsKept)
 
 TEST_F(SheetFoldingTest, TheTrimmerEditsTheTrimmedWidthAndKeepsTheLiveLongEdge)
 {
-    // Trimming off: the stored long edge 4200 (A3); typing 195.0 stores a trim
-    // of 15.0 mm, 200.0 one of 10.0 mm. Trimming on: the live Letter sheet
-    // (long edge 279.4 mm) gives 139.7 - 10.0.
+    // Trimming off: the job trims nothing, so the width is dimmed (its tip
+    // says why) and shows the trim by the stored long edge 4200 (A3).
+    // Trimming on: the live Letter sheet (long edge 279.4 mm) gives the
+    // range up to 139.7 mm, and typing 129.7 stores a trim of 10.0 mm.
     const std::string devmode = io_ + "/trim.dm";
     const ProcessResult r = Sheet(
         "page Paper Output\n"
         "click BTN_T003_TrimmerSquareFold\n"
         "click RB_D059_Millimeter\n"
-        "type SPN_D059_TrimWidth 195.0\n"
-        "key SPN_D059_TrimWidth tab\n"
         "list\n"
-        "type SPN_D059_TrimWidth 200.0\n"
-        "key SPN_D059_TrimWidth tab\n"
+        "tip SPN_D059_TrimWidth\n"
         "click CHK_D059_BookletTrim\n"
+        "type SPN_D059_TrimWidth 129.7\n"
+        "key SPN_D059_TrimWidth tab\n"
         "list\n"
         "ok\n"
         "ok\n",
         {.devmode = devmode});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
-    const std::size_t first = r.out.find("  2591 Edit enabled \"195.0\" SPN_D059_TrimWidth\n");
+    const std::size_t first = r.out.find("  2591 Edit disabled \"210.0\" SPN_D059_TrimWidth\n");
     EXPECT_NE(first, std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("  2594 Static enabled \"(180.0 to 210.0 mm)\" TXT_D059_DisplayTrimWidth\n"),
+    EXPECT_NE(r.out.find("  2594 Static disabled \"(180.0 to 210.0 mm)\" TXT_D059_DisplayTrimWidth\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("tip SPN_D059_TrimWidth: Trim Width is not available with Booklet Trim: Off.\n"),
               std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("  2591 Edit enabled \"129.7\" SPN_D059_TrimWidth\n", first), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  2594 Static enabled \"(109.7 to 139.7 mm)\" TXT_D059_DisplayTrimWidth\n", first),
+              std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("closed \"Trimmer/Square Fold\" IDOK"), std::string::npos) << r.out;
     const std::string values = Output({"values", kSamplePrinter, "--devmode", devmode});
-    const std::size_t at = values.find("TrimWidthLongEdgeSize: LONG");
-    ASSERT_NE(at, std::string::npos) << values;
-    EXPECT_NE(values.substr(at, values.find('\n', at) - at).find("value \"2794\""), std::string::npos) << values;
+    const std::pair<const char*, const char*> kept[] = {{"  TrimWidthLongEdgeSize: LONG", "value \"2794\""},
+                                                        {"  TrimWidth: LONG", "value \"100\""}};
+    for (const auto& [feature, value] : kept) {
+        const std::size_t at = values.find(feature);
+        ASSERT_NE(at, std::string::npos) << feature << values;
+        EXPECT_NE(values.substr(at, values.find('\n', at) - at).find(value), std::string::npos) << values;
+    }
 }
 
 TEST_F(SheetFoldingTest, ThePrintPositionSummaryUsesTheDefaultUnit)

@@ -157,7 +157,8 @@ const std::vector<LayoutCase>& LayoutCases()
         {"TabMarginShift", "document", "Tab Margin Shift", "", "page Paper Output\nclick 3103\ncancel\ncancel\n", {}},
         {"MixedSizes", "document", "Mixed Sizes", "", "page Finishing\nclick 1198\ncancel\ncancel\n", {}},
         {"SpecialPagesDialog", "document", "Special Pages", "", "page Finishing\nclick 1199\ncancel\ncancel\n", {}},
-        {"Folding", "document", "Folding", "", "page Finishing\nclick 3101\ncancel\ncancel\n", {}},
+        // The folding dialogs open on a finisher with a folding unit only:
+        // without one their buttons are dimmed.
         {"FoldingWithFolder",
          "document",
          "Folding",
@@ -168,12 +169,6 @@ const std::vector<LayoutCase>& LayoutCases()
          "document",
          "Folding and Trimming",
          "Finisher=DFinisherFold",
-         "page Finishing\nclick 3104\ncancel\ncancel\n",
-         {}},
-        {"FoldingAndTrimming",
-         "document",
-         "Folding and Trimming",
-         "",
          "page Finishing\nclick 3104\ncancel\ncancel\n",
          {}},
         // The header/footer is printed by the PCL XL and PLW drivers only.

@@ -51,6 +51,38 @@ TEST_F(SheetOpenCheckTest, StaplesOfAJobMadeForAFinisherTheyNoLongerHaveAreTaken
     }
 }
 
+// A job made for a tray or holes of a configuration the printer no longer
+// has is corrected as the sheet opens, as its staples are: the automatic
+// tray, no punching.
+TEST_F(SheetOpenCheckTest, ATrayOrHolesTheConfigurationNoLongerHasAreTakenOff)
+{
+    const struct {
+        const char* unit;  // the printer's configuration the job was made with
+        const char* wasOption;
+        const char* feature;  // the job's setting
+        const char* option;
+        const char* nowOption;  // the configuration when the sheet opens
+        const char* kept;       // the setting kept on OK
+    } cases[] = {
+        {"TrayComposition", "4Tray", "InputBin", "Tray4", "2Tray", "Auto"},
+        {"TrayComposition", "4Tray", "InputBin", "Tray3", "Standard", "Auto"},
+        {"TrayComposition", "4Tray", "InputBin", "Tray3", "3Tray", "Tray3"},
+        {"HolePunchingSettings", "2_4_Holes", "PunchHoleInMenu", "2Hole", "4_Holes", "None"},
+        {"HolePunchingSettings", "2_4_Holes", "PunchHoleInMenu", "4Hole", "3_4Holes", "4Hole"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " " + c.nowOption);
+        std::filesystem::remove(Devmode());
+        Output({"set", kSamplePrinter, c.unit, c.wasOption});
+        Output({"set", kSamplePrinter, c.feature, c.option, "--devmode", Devmode()});
+        Output({"set", kSamplePrinter, c.unit, c.nowOption});
+        const ProcessResult r = Sheet("ok\n");
+        ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+        EXPECT_THAT(r.out, Not(HasSubstr("message \"")));
+        EXPECT_THAT(Option(c.feature), HasSubstr(std::string(": ") + c.kept + "  ["));
+    }
+}
+
 TEST_F(SheetOpenCheckTest, AMailboxJobWithoutItsNumberAsksForItAsTheSheetOpens)
 {
     Output({"set", kSamplePrinter, "JobType", "SaveToMailBox", "--devmode", Devmode()});

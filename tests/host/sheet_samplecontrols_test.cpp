@@ -45,11 +45,13 @@ TEST_F(SheetSampleControlsTest, TheTrayListsChooseTheirTraysAndOkStoresThem)
     } cases[] = {
         {"page Tray Output\nselect CMB_T016_InputBin Tray2\nlist\nok\n",
          "  1603 ComboBox enabled \"Tray 2: A4\" CMB_T016_InputBin\n", "InputBin", "Tray2"},
-        {"page Special Pages\nanswer ok\nclick BTN_T010_SeparatorsCovers\nselect CMB_D008_FrontCoverTray Bypass\n"
-         "select CMB_D008_BackCoverTray Tray3\nlist\nok\nok\n",
+        // A cover's tray is chosen once the cover is added (the list is
+        // dimmed before).
+        {"page Special Pages\nanswer ok\nclick BTN_T010_SeparatorsCovers\nclick CHK_D008_AddFrontCover\n"
+         "select CMB_D008_FrontCoverTray Bypass\nlist\nok\nok\n",
          "  4418 ComboBox enabled \"Bypass Tray: Plain\" CMB_D008_FrontCoverTray\n", "FrontCoverTray", "Bypass"},
-        {"page Special Pages\nanswer ok\nclick BTN_T010_SeparatorsCovers\nselect CMB_D008_BackCoverTray Tray3\n"
-         "list\nok\nok\n",
+        {"page Special Pages\nanswer ok\nclick BTN_T010_SeparatorsCovers\nclick CHK_D008_AddBackCover\n"
+         "select CMB_D008_BackCoverTray Tray3\nlist\nok\nok\n",
          "  4419 ComboBox enabled \"Tray 3\" CMB_D008_BackCoverTray\n", "BackCoverTray", "Tray3"},
     };
     for (const auto& c : cases) {

@@ -26,7 +26,10 @@ using hosttest::GeometryOf;
 using hosttest::ProcessResult;
 
 // How each dialog is reached from the document sheet.
-constexpr const char* kSeparatorDialog = "page Special Pages\nanswer ok\nclick BTN_T010_SeparatorsCovers\n";
+// The separators' tray acts (and is enabled) with separator pages inserted.
+constexpr const char* kSeparatorDialog =
+    "page Special Pages\nanswer ok\nclick BTN_T010_SeparatorsCovers\nclick CHK_D008_InsertSeparators\n"
+    "type EDT_D008_SeparatorLocations 3\n";
 constexpr const char* kTrayDialog =
     "page Paper Output\nclick BTN_T003_SelectPaper\nchoose Advanced Tray Selection...\n";
 constexpr const char* kTransparencyDialog =

@@ -74,11 +74,16 @@ TEST_F(SheetWatermarkTest, AnUnknownNameIsStoredOnActivationListedLaterAndDelete
     ASSERT_EQ(deleted.exitCode, 0) << deleted.err << deleted.out;
     EXPECT_THAT(deleted.out, HasSubstr("message \"Confirm Delete\": Do you want to delete \"Zq7\"?\n -> ok\n"));
     EXPECT_THAT(deleted.out, HasSubstr("  1311 ListBox enabled \"None\" LST_T014_Watermark\n"));
-    // No watermark is current afterwards: nothing is offered for storing.
-    const ProcessResult after = Sheet("page Layout\nclick BTN_T006_Watermark\ncancel\n");
+    // No watermark is current afterwards: nothing is offered for storing,
+    // and there is none to edit or delete (the tab's Delete says why).
+    const ProcessResult after =
+        Sheet("page Layout\nclick BTN_T006_Watermark\npage Watermark\ntip BTN_T014_DeleteWatermark\ncancel\n");
     ASSERT_EQ(after.exitCode, 0) << after.err << after.out;
     EXPECT_THAT(after.out, Not(HasSubstr("message ")));
-    EXPECT_THAT(after.out, HasSubstr("menu: None [checked] | CONFIDENTIAL | DRAFT | COPY | URGENT | --- | &New..."));
+    EXPECT_THAT(after.out, HasSubstr("menu: None [checked] | CONFIDENTIAL | DRAFT | COPY | URGENT | --- | &New... | "
+                                     "&Edit... [grayed] | &Delete [grayed]\n"));
+    EXPECT_THAT(after.out, HasSubstr("  1314 Button disabled \"&Delete\" BTN_T014_DeleteWatermark\n"));
+    EXPECT_THAT(after.out, HasSubstr("tip BTN_T014_DeleteWatermark: Delete is not available with Watermark: None.\n"));
 }
 
 TEST_F(SheetWatermarkTest, NewIsRefusedOnceTheUserWatermarksFillTheList)

@@ -147,10 +147,12 @@ TEST_F(SheetPaperWordsTest, EachThingKeepsOneNameOnEveryPage)
          false,
          {"  40901 Static disabled \"Specify Job Owner Name\"\n", "  40902 Static disabled \"Job Owner Name\"\n"},
          {"40901 Static disabled \"Job Owner Name\""}},
+        // With the profile files chosen: under the printer's colour matching
+        // the lists and buttons are dimmed.
         {"the colour profiles' buttons browse, beside their captions",
          {},
          "document",
-         "page Quality\nclick BTN_T005_ColorProfiles\ncancel\n",
+         "page Quality\nclick BTN_T005_ColorProfiles\nclick RB_C002_ICCFile\nlist\ncancel\n",
          false,
          {"  3828 Static enabled \"Monitor Profile\"\n", "  3824 Button enabled \"Browse...\" BTN_C002_Pro_BrowseMonitor\n",
           "  3829 Static enabled \"Input Image Profile\"\n", "  3826 Button enabled \"Browse...\" BTN_C002_InputImage\n"},
