@@ -596,7 +596,8 @@ Kvpf::CstEntryList SetUnderConstraints(SettingsSession& session, const std::stri
         throw HostError("the constraints refuse " + SettingText(feature, option) + ": code " +
                         std::to_string(why.GetAction()) + ", message " +
                         (why.GetMessageName().empty() ? "(none)" : why.GetMessageName()) +
-                        (text.empty() ? "" : " " + ShownText(text)) + ", causes " +
+                        // The message is the printer's own text, shown whole.
+                        (text.empty() ? "" : " \"" + text + "\"") + ", causes " +
                         (causes.empty() ? "(none)" : causes));
     }
     Kvpf::CDeviceModelMgr& manager = session.Manager();

@@ -306,7 +306,7 @@ TEST_F(HostileInputTest, OkThatTheDialogRefusesIsReportedAsStayedThenCancelled)
 {
     WriteHostFile(io_ + "/trim.txt",
                   "page Paper Output\nclick BTN_T003_TrimmerSquareFold\nclick RB_D059_Millimeter\n"
-                  "type SPN_D059_TrimWidth 999\nanswer ok\nok\nok\n");
+                  "click CHK_D059_BookletTrim\ntype SPN_D059_TrimWidth 999\nanswer ok\nok\nok\n");
     const ProcessResult r =
         Run({"sheet", kSamplePrinter, "document", "--devmode", io_ + "/trim.dm", "--script", io_ + "/trim.txt"});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;

@@ -571,7 +571,9 @@ protected:
             script += "page #" + std::to_string(c.page) + "\n";
             if (last > 0) script += "tip " + StepEntry(steps[0]) + "\n";
             for (std::size_t i = 0; i < last; ++i) script += steps[i] + "\n";
-            script += "tip " + StepEntry(steps[last]) + "\nanswer cancel\n";
+            // A choice can change two settings, each with its message
+            // (a fold takes the staples off and moves the tray).
+            script += "tip " + StepEntry(steps[last]) + "\nanswer cancel\nanswer cancel\n";
             for (std::size_t i = last; i < steps.size(); ++i) script += steps[i] + "\n";
             for (std::size_t i = 0; i < hosttest::WindowsOpenedBy(steps); ++i) script += "leave\n";
         }
@@ -678,7 +680,9 @@ TEST_P(SheetDialogTableTest, TheEveryDialogTableNamesEveryDialogThePagesOpen)
     // a PCL printer with two copies, a binding margin and a watermark, where
     // the header/footer is offered, a sample print (which wants more than
     // one copy) and a fax (which wants the printer's fax module) can be
-    // chosen, the binding margin's widths can be set and the watermark edited.
+    // chosen, the binding margin's widths can be set and the watermark edited;
+    // and once more with the finisher whose folding unit opens the folding
+    // dialogs.
     struct Start {
         const char* sheet;
         std::vector<std::vector<std::string>> commands;
@@ -692,6 +696,7 @@ TEST_P(SheetDialogTableTest, TheEveryDialogTableNamesEveryDialogThePagesOpen)
           {"set", "MarginShiftPosition", "Portrait_Left"},
           {"set", "FaxModule", "True"},
           {"set-value", "wmName", "CONFIDENTIAL"}}},
+        {"document", {{"set", "Finisher", "CFinisherBooklet"}}},
     };
     for (std::size_t run = 0; run < starts.size(); ++run) {
         const char* sheet = starts[run].sheet;

@@ -121,6 +121,8 @@ TEST_F(SheetLayoutPictureTest, TooManySheetsPerSubsetAskAndYesTurnsTheFinishingO
     // The sheets per subset, which a PostScript printer dims, are typed on a
     // PCL printer.
     Output({"set", kSamplePrinter, "PDLKind", "PCL"});
+    // A folded booklet needs the finisher with the folding unit.
+    Output({"set", kSamplePrinter, "Finisher", "CFinisherBooklet"});
     for (const char* answer : {"yes", "no"}) {
         std::remove(devmode_.c_str());
         Set("PageLayout", "Booklet");

@@ -134,7 +134,9 @@ class SheetSeparatorsTest : public SheetSpecialPagesTest,
 TEST_P(SheetSeparatorsTest, TheSeparatorPagesAreStoredSortedOrRefusedWithTheirMessage)
 {
     const SeparatorCase& c = GetParam();
-    const ProcessResult r = Sheet(std::string("answer ok\nclick BTN_T010_SeparatorsCovers\ntype EDT_D008_SeparatorLocations ") +
+    // The pages' box takes numbers once separators are to be inserted.
+    const ProcessResult r = Sheet(std::string("answer ok\nclick BTN_T010_SeparatorsCovers\nclick CHK_D008_InsertSeparators\n"
+                                              "type EDT_D008_SeparatorLocations ") +
                                   c.typed + "\nok\nok\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
     if (*c.message != '\0') {
