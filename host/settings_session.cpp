@@ -243,7 +243,13 @@ void SettingsSession::SyncDevmode()
 {
     CopyCoreSettings(true);
     auto* devmode = reinterpret_cast<DEVMODEW*>(devmode_.data());
-    PublicFieldsFollowCore(printer_.get(), core_.get(), devmode, &coreBefore_);
+    // The core's features are what the job prints: their public fields
+    // hold them, whatever was set in the fields on the way (a setting the
+    // constraints then moved back); the paper's follow a paper changed since
+    // the devmode was read, and a form it names stays named.
+    const auto paperRead = coreBefore_.find("PageSize");
+    PublicFieldsHoldCore(printer_.get(), core_.get(), devmode,
+                         paperRead != coreBefore_.end() ? paperRead->second : std::string());
     // A paper the plug-in wrote into the public fields itself (a local
     // form's size) is the core's paper too, as the core takes a devmode's
     // marked paper: a size of the user's own goes the custom size's road.

@@ -86,7 +86,7 @@ public:
     // alone keeps, and the spooler's common forms) is named by its form
     // name: the paper is that form, whatever the number says of a size of
     // the user's own. A name of no paper the printer offers and of no form
-    // is said, and the public fields then name the paper kept.
+    // is said, and leaves the devmode: the paper stays the core's.
     void FormByName()
     {
         if (!Marked(DM_FORMNAME) || devmode_.dmFormName[0] == 0) return;
@@ -118,10 +118,11 @@ public:
         DWORD flags = 0;
         CForm* forms = CForm::GetInstance(&manager_);
         if (forms != nullptr && forms->FormNameExists(name, kFormCommon, flags)) return;
-        const std::string paper = Option("PaperSize");
         Say("dmFormName \"" + WideToUtf8(name) + "\" names no paper of the printer and no form it offers: the paper "
-            "stays " + paper);
-        manager_.SetOptionA("PaperSize", paper);
+            "stays " + Option("PaperSize"));
+        // Not taken, the name leaves the devmode: the core's paper stands.
+        std::fill(std::begin(devmode_.dmFormName), std::end(devmode_.dmFormName), u'\0');
+        devmode_.dmFields &= ~DWORD{DM_FORMNAME};
     }
 
     // A custom size the application gives by its width and length, within

@@ -294,6 +294,13 @@ void PublicFieldsFollowCore(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* 
     PublicFieldsFollowOptions(printer, core, devmode, ReadCoreOptions(core, nullptr, 0), before);
 }
 
+void PublicFieldsHoldCore(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode, const std::string& paperBefore)
+{
+    CoreOptions paper;
+    if (!paperBefore.empty()) paper[kPaperFeature] = paperBefore;
+    PublicFieldsFollowOptions(printer, core, devmode, ReadCoreOptions(core, nullptr, 0), &paper);
+}
+
 std::string InitialPaper()
 {
     return Kvpf::IsUsMeasure() ? "Letter" : "A4";
@@ -537,8 +544,12 @@ std::vector<std::string> TakeApplicationDevmode(HANDLE printer, IPrintCoreHelper
     }
     if (const std::string* resolution = kept("Resolution"); resolution != nullptr && marked(DM_PRINTQUALITY)) {
         const std::vector<std::string> resolutions = OptionsOf(core, "Resolution");
-        const std::string asked = std::to_string(devmode->dmPrintQuality) + "dpi";
-        if (devmode->dmPrintQuality > 0 && std::find(resolutions.begin(), resolutions.end(), asked) != resolutions.end())
+        // A negative quality is a level (draft to high), no resolution: the
+        // y resolution the devmode marks beside it names the resolution.
+        const short dpi = devmode->dmPrintQuality < 0 && marked(DM_YRESOLUTION) ? devmode->dmYResolution
+                                                                                 : devmode->dmPrintQuality;
+        const std::string asked = std::to_string(dpi) + "dpi";
+        if (dpi > 0 && std::find(resolutions.begin(), resolutions.end(), asked) != resolutions.end())
             wanted.emplace_back("Resolution", asked);
         else
             notes.push_back("dmPrintQuality " + std::to_string(devmode->dmPrintQuality) +
@@ -555,10 +566,8 @@ std::vector<std::string> TakeApplicationDevmode(HANDLE printer, IPrintCoreHelper
 
     // The public fields of the core's features hold the core's options; the
     // paper's stay as they are where the form name names it.
-    CoreOptions paperAsIs;
-    if (paper.formNameStays) paperAsIs[kPaperFeature] = ReadCoreOptions(core, nullptr, 0)[kPaperFeature];
-    PublicFieldsFollowOptions(printer, core, devmode, ReadCoreOptions(core, nullptr, 0),
-                              paper.formNameStays ? &paperAsIs : nullptr);
+    PublicFieldsHoldCore(printer, core, devmode,
+                         paper.formNameStays ? ReadCoreOptions(core, nullptr, 0)[kPaperFeature] : std::string());
 
     // The fields no feature keeps.
     if (!marked(DM_ORIENTATION)) {

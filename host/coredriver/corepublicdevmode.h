@@ -45,6 +45,12 @@ void PublicFieldsFollowOptions(HANDLE printer, IPrintCoreHelperPS* core, DEVMODE
 // The same from the core's current settings.
 void PublicFieldsFollowCore(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode, const CoreOptions* before);
 
+// The public fields of the core's features hold its current settings; the
+// paper's only when the page size is another than `paperBefore` (the page
+// size the fields were read with; empty: always), so that a form the fields
+// name beyond the data file's page sizes stays named.
+void PublicFieldsHoldCore(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode, const std::string& paperBefore);
+
 // The core's current settings take the options the devmode's marked public
 // fields name (duplex, colour, paper source, resolution, and the paper: its
 // number, a custom size, or a form whose name is one of the data file's page
