@@ -316,37 +316,6 @@ void ResolveInitialDefaults(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* 
         FollowPaper(printer, core, devmode, paper);
 }
 
-void CoreFollowsPublicFields(HANDLE printer, IPrintCoreHelperPS* core, const DEVMODEW* devmode)
-{
-    const CoreOptions now = ReadCoreOptions(core, nullptr, 0);
-    std::vector<std::pair<std::string, std::string>> wanted;
-    if ((devmode->dmFields & DM_DUPLEX) != 0)
-        for (const FieldOption& known : kDuplexOptions)
-            if (devmode->dmDuplex == known.value) wanted.emplace_back(kDuplexFeature, known.option);
-    if ((devmode->dmFields & DM_COLOR) != 0 && now.count(kColourFeature) != 0) {
-        // A colour devmode asks for the first colour mode of the data file
-        // that is not gray, and only of a core that prints in gray.
-        const bool isGray = now.at(kColourFeature) == kGrayMode;
-        if (devmode->dmColor == DMCOLOR_MONOCHROME && !isGray) wanted.emplace_back(kColourFeature, kGrayMode);
-        if (devmode->dmColor == DMCOLOR_COLOR && isGray)
-            for (const std::string& mode : OptionsOf(core, kColourFeature))
-                if (mode != kGrayMode) {
-                    wanted.emplace_back(kColourFeature, mode);
-                    break;
-                }
-    }
-    if ((devmode->dmFields & DM_DEFAULTSOURCE) != 0 && devmode->dmDefaultSource >= kFirstSourceNumber) {
-        const std::vector<std::string> sources = OptionsOf(core, kSourceFeature);
-        const auto index = static_cast<std::size_t>(devmode->dmDefaultSource - kFirstSourceNumber);
-        if (index < sources.size()) wanted.emplace_back(kSourceFeature, sources[index]);
-    }
-    if ((devmode->dmFields & DM_PRINTQUALITY) != 0 && devmode->dmPrintQuality > 0)
-        wanted.emplace_back("Resolution", std::to_string(devmode->dmPrintQuality) + "dpi");
-    const std::string paper = PageSizeOfPublicPaper(printer, core, devmode);
-    if (!paper.empty()) wanted.emplace_back(kPaperFeature, paper);
-    for (const auto& [feature, option] : wanted) TakeOption(core, now, feature, option);
-}
-
 namespace {
 
 // A public field's value with what it means, for the notes that name the
@@ -430,19 +399,25 @@ std::string PaperNumberText(const std::vector<Form>& forms, short number)
 // file) or to the plug-in (a form the core does not know); notes for what
 // it refuses.
 struct PaperTaken {
-    std::string pageSize;     // the data file's page size the devmode names; empty: none
-    bool formNameStays = false;  // the devmode's form name names the paper
+    std::string pageSize;            // the data file's page size the devmode names; empty: none
+    bool formNameStays = false;      // the devmode's form name names the paper
+    bool numberRefused = false;      // the marked paper number names no paper
+    bool formNameRefused = false;    // the marked form name can name no form
 };
 
-PaperTaken TakePaper(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode, const std::string& ownPaper,
-                     std::vector<std::string>& notes)
+// Notes go to `notes` when it is given.
+PaperTaken TakePaper(HANDLE printer, IPrintCoreHelperPS* core, const DEVMODEW* devmode, const std::string& ownPaper,
+                     std::vector<std::string>* notes)
 {
+    std::vector<std::string> unsaid;
+    std::vector<std::string>& said = notes != nullptr ? *notes : unsaid;
     PaperTaken taken;
     const bool numberMarked = (devmode->dmFields & DM_PAPERSIZE) != 0;
     const bool formMarked = (devmode->dmFields & DM_FORMNAME) != 0 && devmode->dmFormName[0] != 0;
     std::string refused;
     if (numberMarked) {
         taken.pageSize = PageSizeOfPaperNumber(printer, core, devmode);
+        taken.numberRefused = taken.pageSize.empty();
         if (taken.pageSize.empty() && devmode->dmPaperSize == DMPAPER_USER) {
             const bool widthMarked = (devmode->dmFields & DM_PAPERWIDTH) != 0;
             const bool lengthMarked = (devmode->dmFields & DM_PAPERLENGTH) != 0;
@@ -464,9 +439,9 @@ PaperTaken TakePaper(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode
         const std::u16string name = FormNameOf(devmode);
         const std::string shown = ShownText(machine::ToUtf8(name));
         if (!IsPrintableName(name)) {
-            notes.push_back("dmFormName " + shown + " names no form (a form's name has no control characters)" +
-                            (refused.empty() ? ": the paper stays " + ownPaper : std::string()));
-            devmode->dmFields &= ~DM_FORMNAME;
+            said.push_back("dmFormName " + shown + " names no form (a form's name has no control characters)" +
+                           (refused.empty() ? ": the paper stays " + ownPaper : std::string()));
+            taken.formNameRefused = true;
         } else {
             taken.pageSize = PageSizeOfFormName(core, devmode);
             // A spooler form outside the data file prints at its own size;
@@ -476,7 +451,7 @@ PaperTaken TakePaper(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode
             if (!refused.empty()) {
                 // A name the core does not know is the plug-in's to take
                 // or refuse.
-                notes.push_back(refused + ": " +
+                said.push_back(refused + ": " +
                                 (!taken.pageSize.empty()        ? taken.pageSize + ", which dmFormName names, is taken"
                                  : IsSpoolerForm(printer, name) ? "the form " + shown + ", which dmFormName names, is taken"
                                                                 : "the paper is left to dmFormName " + shown));
@@ -484,19 +459,25 @@ PaperTaken TakePaper(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode
             }
         }
     }
-    if (!refused.empty()) notes.push_back(refused + ": the paper stays " + ownPaper);
-    // A number the core did not take does not stand beside the paper taken.
-    if (numberMarked && taken.pageSize.empty() && taken.formNameStays) devmode->dmFields &= ~DM_PAPERSIZE;
+    if (!refused.empty()) said.push_back(refused + ": the paper stays " + ownPaper);
     return taken;
 }
 
-}  // namespace
+// The options the devmode's marked public fields ask of the core's
+// features (`own` their options now), each one the core has, and what it
+// makes of the paper; a marked value no setting has is a note, when notes
+// are asked.
+struct AskedOptions {
+    std::vector<std::pair<std::string, std::string>> wanted;
+    PaperTaken paper;
+};
 
-std::vector<std::string> TakeApplicationDevmode(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode, DWORD size)
+AskedOptions OptionsAsked(HANDLE printer, IPrintCoreHelperPS* core, const DEVMODEW* devmode, const CoreOptions& own,
+                          std::vector<std::string>* notes)
 {
-    std::vector<std::string> notes;
-    CopyCoreOptions(core, devmode, size, nullptr, 0);
-    const CoreOptions own = ReadCoreOptions(core, nullptr, 0);
+    AskedOptions asked;
+    std::vector<std::string> unsaid;
+    std::vector<std::string>& said = notes != nullptr ? *notes : unsaid;
     const auto marked = [devmode](DWORD bit) { return (devmode->dmFields & bit) != 0; };
     // The feature's option the core keeps; null when the data file has no
     // such feature.
@@ -504,43 +485,42 @@ std::vector<std::string> TakeApplicationDevmode(HANDLE printer, IPrintCoreHelper
         const auto found = own.find(feature);
         return found != own.end() ? &found->second : nullptr;
     };
-    std::vector<std::pair<std::string, std::string>> wanted;
-
     if (const std::string* duplex = kept(kDuplexFeature); duplex != nullptr && marked(DM_DUPLEX)) {
         if (IsMeaningful(kDuplexMeanings, devmode->dmDuplex)) {
             for (const FieldOption& known : kDuplexOptions)
-                if (devmode->dmDuplex == known.value) wanted.emplace_back(kDuplexFeature, known.option);
+                if (devmode->dmDuplex == known.value) asked.wanted.emplace_back(kDuplexFeature, known.option);
         } else {
-            notes.push_back(NoValueOf("dmDuplex", devmode->dmDuplex, "two-sided printing", kDuplexMeanings) + ": " +
-                            kDuplexFeature + " stays " + *duplex);
+            said.push_back(NoValueOf("dmDuplex", devmode->dmDuplex, "two-sided printing", kDuplexMeanings) + ": " +
+                           kDuplexFeature + " stays " + *duplex);
         }
     }
     if (const std::string* colour = kept(kColourFeature); colour != nullptr && marked(DM_COLOR)) {
+        // A colour devmode asks for the first colour mode of the data file
+        // that is not gray, and only of a core that prints in gray.
         const bool isGray = *colour == kGrayMode;
         if (devmode->dmColor == DMCOLOR_MONOCHROME && !isGray) {
-            wanted.emplace_back(kColourFeature, kGrayMode);
+            asked.wanted.emplace_back(kColourFeature, kGrayMode);
         } else if (devmode->dmColor == DMCOLOR_COLOR && isGray) {
-            // The first colour mode of the data file that is not gray.
             for (const std::string& mode : OptionsOf(core, kColourFeature))
                 if (mode != kGrayMode) {
-                    wanted.emplace_back(kColourFeature, mode);
+                    asked.wanted.emplace_back(kColourFeature, mode);
                     break;
                 }
         } else if (!IsMeaningful(kColourMeanings, devmode->dmColor)) {
-            notes.push_back(NoValueOf("dmColor", devmode->dmColor, "colour", kColourMeanings) + ": " +
-                            kColourFeature + " stays " + *colour);
+            said.push_back(NoValueOf("dmColor", devmode->dmColor, "colour", kColourMeanings) + ": " + kColourFeature +
+                           " stays " + *colour);
         }
     }
     if (const std::string* source = kept(kSourceFeature); source != nullptr && marked(DM_DEFAULTSOURCE)) {
         const std::vector<std::string> sources = OptionsOf(core, kSourceFeature);
         const int index = devmode->dmDefaultSource - kFirstSourceNumber;
         if (index >= 0 && static_cast<std::size_t>(index) < sources.size())
-            wanted.emplace_back(kSourceFeature, sources[static_cast<std::size_t>(index)]);
+            asked.wanted.emplace_back(kSourceFeature, sources[static_cast<std::size_t>(index)]);
         else
-            notes.push_back("dmDefaultSource " + std::to_string(devmode->dmDefaultSource) +
-                            " is no paper source of the printer (" + std::to_string(kFirstSourceNumber) + " to " +
-                            std::to_string(kFirstSourceNumber + static_cast<int>(sources.size()) - 1) + ": " +
-                            kSourceFeature + " " + Listed(sources) + "): " + kSourceFeature + " stays " + *source);
+            said.push_back("dmDefaultSource " + std::to_string(devmode->dmDefaultSource) +
+                           " is no paper source of the printer (" + std::to_string(kFirstSourceNumber) + " to " +
+                           std::to_string(kFirstSourceNumber + static_cast<int>(sources.size()) - 1) + ": " +
+                           kSourceFeature + " " + Listed(sources) + "): " + kSourceFeature + " stays " + *source);
     }
     if (const std::string* resolution = kept("Resolution"); resolution != nullptr && marked(DM_PRINTQUALITY)) {
         const std::vector<std::string> resolutions = OptionsOf(core, "Resolution");
@@ -548,21 +528,44 @@ std::vector<std::string> TakeApplicationDevmode(HANDLE printer, IPrintCoreHelper
         // y resolution the devmode marks beside it names the resolution.
         const short dpi = devmode->dmPrintQuality < 0 && marked(DM_YRESOLUTION) ? devmode->dmYResolution
                                                                                  : devmode->dmPrintQuality;
-        const std::string asked = std::to_string(dpi) + "dpi";
-        if (dpi > 0 && std::find(resolutions.begin(), resolutions.end(), asked) != resolutions.end())
-            wanted.emplace_back("Resolution", asked);
+        const std::string option = std::to_string(dpi) + "dpi";
+        if (dpi > 0 && std::find(resolutions.begin(), resolutions.end(), option) != resolutions.end())
+            asked.wanted.emplace_back("Resolution", option);
         else
-            notes.push_back("dmPrintQuality " + std::to_string(devmode->dmPrintQuality) +
-                            " is no resolution of the printer (" + Listed(resolutions) + "): Resolution stays " +
-                            *resolution);
+            said.push_back("dmPrintQuality " + std::to_string(devmode->dmPrintQuality) +
+                           " is no resolution of the printer (" + Listed(resolutions) + "): Resolution stays " +
+                           *resolution);
     }
-    PaperTaken paper;
     if (const std::string* ownPaper = kept(kPaperFeature)) {
-        paper = TakePaper(printer, core, devmode, *ownPaper, notes);
-        if (!paper.pageSize.empty()) wanted.emplace_back(kPaperFeature, paper.pageSize);
+        asked.paper = TakePaper(printer, core, devmode, *ownPaper, notes);
+        if (!asked.paper.pageSize.empty()) asked.wanted.emplace_back(kPaperFeature, asked.paper.pageSize);
     }
-    for (const auto& [feature, option] : wanted) TakeOption(core, own, feature, option);
+    return asked;
+}
+
+}  // namespace
+
+void CoreFollowsPublicFields(HANDLE printer, IPrintCoreHelperPS* core, const DEVMODEW* devmode)
+{
+    const CoreOptions now = ReadCoreOptions(core, nullptr, 0);
+    for (const auto& [feature, option] : OptionsAsked(printer, core, devmode, now, nullptr).wanted)
+        TakeOption(core, now, feature, option);
+}
+
+std::vector<std::string> TakeApplicationDevmode(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode, DWORD size)
+{
+    std::vector<std::string> notes;
+    CopyCoreOptions(core, devmode, size, nullptr, 0);
+    const CoreOptions own = ReadCoreOptions(core, nullptr, 0);
+    const AskedOptions asked = OptionsAsked(printer, core, devmode, own, &notes);
+    for (const auto& [feature, option] : asked.wanted) TakeOption(core, own, feature, option);
     CopyCoreOptions(core, nullptr, 0, devmode, size);
+    const PaperTaken& paper = asked.paper;
+    // A paper value the core did not take does not stand beside the paper
+    // taken.
+    if (paper.formNameRefused) devmode->dmFields &= ~DWORD{DM_FORMNAME};
+    if (paper.numberRefused && paper.formNameStays) devmode->dmFields &= ~DWORD{DM_PAPERSIZE};
+    const auto marked = [devmode](DWORD bit) { return (devmode->dmFields & bit) != 0; };
 
     // The public fields of the core's features hold the core's options; the
     // paper's stay as they are where the form name names it.
