@@ -10,6 +10,10 @@
 // Cancel leaves the devmode and the printer's data as they were; what a
 // dialog of the sheet stores at its own button (the watermark the edit
 // dialog's OK saves, a favorite the favorites' Save writes) stays stored.
+// A devmode given (the file, the user's default devmode) is read as every
+// road reads one (given_devmode.h): what the drivers do not take of it as it
+// is, is said on the error stream before the sheet opens, as print and the
+// settings commands say it.
 //
 // The script that acts on the sheet is run by the sheet's session
 // (sheet_session.h).
