@@ -5,6 +5,7 @@
 // core's defaults are shown.
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@
 #include "host/coredriver/coredriverui.h"
 #include "host/coredriver/corepublicdevmode.h"
 #include "host/devmode_file.h"
+#include "host/given_devmode.h"
 #include "host/host_error.h"
 #include "host/printer_handle.h"
 #include "host/settings_session.h"
@@ -203,8 +205,15 @@ int RunCoreOptions(const Arguments& args, std::ostream& out)
     }
     if (changed) WriteDevmodeFile(parsed.devmodeFile, buffer);
 
-    const auto* devmode = reinterpret_cast<const DEVMODEW*>(buffer.data());
-    PrintCoreFeatures(coreModel, devmode, static_cast<DWORD>(buffer.size()), out);
+    // Shown as the core driver takes the devmode when a job or a sheet gets
+    // it, its fields the core does not take as they are said, as those
+    // roads say them.
+    GivenDevmode taken = TakeGivenDevmode(printer.get(), core.get(), buffer);
+    const std::string source =
+        parsed.devmodeFile.empty() ? std::string("the user's default devmode") : "devmode file " + parsed.devmodeFile;
+    for (const std::string& note : taken.notes) std::cerr << "drvhost: " << source << ": " << note << "\n";
+    const auto* devmode = reinterpret_cast<const DEVMODEW*>(taken.bytes.data());
+    PrintCoreFeatures(coreModel, devmode, static_cast<DWORD>(taken.bytes.size()), out);
     PrintPublicFields(publicModel, devmode, out);
     return kExitOk;
 }

@@ -105,6 +105,10 @@ std::vector<BYTE> NewCoreDevmode(coredriver::CoreDriverUI& ui, Kvpf::CDeviceMode
     // driver's own new devmode: the job's copies are collated as the
     // settings show "Collate" on before anyone touched it.
     devmode->dmFields |= kDefaultJobFieldBits;
+    // Every other field the core keeps holds its setting, marked, as in
+    // every devmode the core hands on.
+    if (postScript != nullptr)
+        TakeApplicationDevmode(printer, postScript, devmode, static_cast<DWORD>(buffer.size()));
     return buffer;
 }
 
@@ -181,8 +185,15 @@ std::vector<BYTE> ReadDevmodeFile(const std::string& path)
         std::memcpy(&head, bytes.data(), sizeof head);
     }
     const std::size_t size = std::size_t{head.dmSize} + head.dmDriverExtra;
-    if (file.Size() < bytes.size() || head.dmSize != sizeof(DEVMODEW) || size > file.Size())
+    if (file.Size() < bytes.size())
         throw HostError("the devmode file " + path + " holds no devmode (" + std::to_string(file.Size()) + " bytes)");
+    if (head.dmSize != sizeof(DEVMODEW))
+        throw HostError("the devmode in the devmode file " + path + " has dmSize " + std::to_string(head.dmSize) +
+                        ", and the printer's driver takes the DEVMODEW of dmSize " + std::to_string(sizeof(DEVMODEW)) +
+                        " alone");
+    if (size > file.Size())
+        throw HostError("the devmode in the devmode file " + path + " is cut short: its dmSize and dmDriverExtra give " +
+                        std::to_string(size) + " bytes, and the file holds " + std::to_string(file.Size()));
     bytes.resize(size);
     if (size > sizeof(DEVMODEW))
         file.ReadAt(sizeof(DEVMODEW), reinterpret_cast<char*>(bytes.data()) + sizeof(DEVMODEW),

@@ -115,6 +115,10 @@ int AddForm(SettingsSession& session, Kvpf::CForm& forms, const Arguments& args,
     DWORD flags = 0;
     if (forms.FormNameExists(name, record.kind, flags))
         throw HostError("a " + where + " form named " + ShownText(args[2]) + " exists already");
+    // A devmode that names the paper by that name gets the printer's paper.
+    if (local && Kvpf::IsPrinterPaperName(session.Manager(), name))
+        throw HostError("a local form cannot be named " + ShownText(args[2]) +
+                        ": a paper of the printer or a form of the spooler has that name");
     const std::int32_t maximum = local ? forms.GetMaxLocalForms(session.Data()) : forms.GetMaxCommonForms(session.Data());
     const DWORD count = local ? forms.GetLocalFormCount() : forms.GetCommonFormCount();
     if (static_cast<std::int64_t>(count) >= maximum)

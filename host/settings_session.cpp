@@ -20,6 +20,7 @@
 #include "host/coredriver/coredriverui.h"
 #include "host/delayed_print.h"
 #include "host/devmode_file.h"
+#include "host/given_devmode.h"
 #include "host/host_error.h"
 #include "host/printer_handle.h"
 #include "host/utf8_text.h"
@@ -96,24 +97,6 @@ void MarkSetPublicFields(DEVMODEW* devmode, const DEVMODEW& before)
         if (std::memcmp(now + row->offset, old + row->offset, row->size) != 0) devmode->dmFields |= row->bit;
 }
 
-// The block's header is the one this driver version writes: its copies
-// agree with it and it carries this version.
-bool IsCurrentHeader(const Kvpf::OemPrivateDevmode& block)
-{
-    const DWORD version = block.version, versionCopy = block.versionCopy;
-    const DWORD signature = block.signature, signatureCopy = block.signatureCopy;
-    return signatureCopy == signature && version == versionCopy &&
-           version == Kvpf::CDevmodeHandler::GetDriverVersion();
-}
-
-std::string Hex(DWORD value)
-{
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string text = "0x";
-    for (int shift = 28; shift >= 0; shift -= 4) text += kDigits[(value >> shift) & 0xF];
-    return text;
-}
-
 }  // namespace
 
 SettingsSession::SettingsSession(const std::string& printerName, const std::string& devmodeFile,
@@ -132,12 +115,10 @@ SettingsSession::SettingsSession(const std::string& printerName, const std::stri
     BindDevmode(printerName, devmodeFile, start);
     CopyCoreSettings(false);
     // A devmode made here shows the core's settings; one given (a file, the
-    // user's default, an application's) is taken as the core driver takes
-    // it: its features follow the public fields the devmode marks.
-    if (newDevmode_ && !givenDevmode_)
+    // user's default, an application's) was taken as the core driver takes
+    // it: its public fields hold what the core prints.
+    if (!givenDevmode_)
         PublicFieldsFollowCore(printer_.get(), core_.get(), reinterpret_cast<DEVMODEW*>(devmode_.data()), nullptr);
-    else
-        host::CoreFollowsPublicFields(printer_.get(), core_.get(), reinterpret_cast<const DEVMODEW*>(devmode_.data()));
     coreBefore_ = ReadCoreOptions(core_.get(), nullptr, 0);
     publicBefore_ = *reinterpret_cast<const DEVMODEW*>(devmode_.data());
 
@@ -171,10 +152,8 @@ SettingsSession::SettingsSession(const std::string& printerName, const std::stri
         // goes through the plug-in's conversion into the new block, as the
         // plug-in's merge takes it when the devmode prints.
         const std::string carried = CarryOverBlock(printer_.get(), otherLayout_, devmode_);
-        if (otherVersion_.empty())
-            source_ += " (" + carried + ")";
-        else
-            Say(otherVersion_);
+        // Another version's block was said when it was found.
+        if (!otherVersion_) source_ += " (" + carried + ")";
         manager_->SetOemDevmode(Kvpf::GetOemPrivateDevmode(devmode, Kvpf::kCorePostScript));
     }
     // The printer's and the user's stored settings, as a sheet opens.
@@ -211,62 +190,41 @@ SettingsSession::~SettingsSession() = default;
 
 void SettingsSession::BindDevmode(const std::string& printerName, const std::string& devmodeFile, Start start)
 {
-    std::vector<BYTE> userDefault;
-    if (devmodeFile.empty() && start == Start::UserDefault) userDefault = ReadUserDevmode(printer_.get());
+    std::vector<BYTE> given;
     if (!devmodeFile.empty() && std::filesystem::exists(devmodeFile)) {
-        devmode_ = ReadDevmodeFile(devmodeFile);
-        givenDevmode_ = true;
+        given = ReadDevmodeFile(devmodeFile);
         source_ = "devmode file " + devmodeFile;
-    } else if (!userDefault.empty()) {
-        devmode_ = std::move(userDefault);
-        givenDevmode_ = true;
+    } else if (devmodeFile.empty() && start == Start::UserDefault) {
+        given = ReadUserDevmode(printer_.get());
         source_ = "the user's default devmode";
+    }
+    GivenDevmode::Block block = GivenDevmode::Block::None;
+    if (!given.empty()) {
+        // Taken as the core driver and the plug-in's merge take it, and said
+        // as every road that reads it says it.
+        GivenDevmode taken = TakeGivenDevmode(printer_.get(), core_.get(), std::move(given));
+        devmode_ = std::move(taken.bytes);
+        givenDevmode_ = true;
+        block = taken.block;
+        for (const std::string& note : taken.notes) Say(note);
     } else {
         coredriver::CoreDriverUI ui(printer_.get(), printerName, core_.get());
         devmode_ = NewCoreDevmode(ui);
         newDevmode_ = true;
         source_ = devmodeFile.empty() ? "the defaults" : "new devmode file " + devmodeFile + " at the defaults";
     }
-    auto* devmode = reinterpret_cast<DEVMODEW*>(devmode_.data());
-    const DWORD values = PrivateValuesSize(*context_);
-    Kvpf::OemPrivateDevmode* block = Kvpf::GetOemPrivateDevmode(devmode, Kvpf::kCorePostScript);
-    const bool inside = block != nullptr && block->size >= Kvpf::kOemDevmodeHeaderSize &&
-                        reinterpret_cast<const BYTE*>(block) + block->size <= devmode_.data() + devmode_.size();
-    if (givenDevmode_ && ReadCoreOptions(core_.get(), devmode, static_cast<DWORD>(devmode_.size())).empty()) {
-        // The core's data cannot be read: the core lays the devmode out again
-        // with its data at the defaults, which then follow the public fields
-        // the devmode marks; the plug-in's block is kept where it is found.
-        Say("the core driver's data in it cannot be read: the core's settings start from their defaults and the "
-            "public fields it marks" + std::string(inside ? "" : ", and the plug-in's settings from theirs"));
-        const std::vector<BYTE> kept =
-            inside ? std::vector<BYTE>(reinterpret_cast<const BYTE*>(block),
-                                       reinterpret_cast<const BYTE*>(block) + block->size)
-                   : std::vector<BYTE>();
-        devmode_ = WithPluginBlock(core_.get(), devmode_, kept.empty() ? nullptr : kept.data(),
-                                   static_cast<DWORD>(kept.size()));
-        devmode = reinterpret_cast<DEVMODEW*>(devmode_.data());
-        block = inside ? Kvpf::GetOemPrivateDevmode(devmode, Kvpf::kCorePostScript) : nullptr;
-    }
-    const bool found = block != nullptr && block->size >= Kvpf::kOemDevmodeHeaderSize &&
-                       reinterpret_cast<const BYTE*>(block) + block->size <= devmode_.data() + devmode_.size();
-    if (found && HasOtherLayout(printer_.get(), devmode_)) {
+    if (block == GivenDevmode::Block::OtherLayout || block == GivenDevmode::Block::OtherVersion) {
         otherLayout_ = devmode_;
-    } else if (found && !IsCurrentHeader(*block)) {
-        otherLayout_ = devmode_;
-        otherVersion_ = "the plug-in's block is of another driver version or header (version " + Hex(block->version) +
-                        ", this driver's " + Hex(Kvpf::CDevmodeHandler::GetDriverVersion()) +
-                        "): its settings are what the plug-in's conversion carries over, the others their defaults";
-    } else if (found && block->size >= Kvpf::kOemDevmodeHeaderSize + values) {
-        return;
-    } else if (!found && givenDevmode_ &&
-               devmode->dmDriverExtra > machine::CoreDevmodeSize(core_.get()) + Kvpf::kOemDevmodeHeaderSize) {
-        Say("the private block behind the core driver's data is not this driver's plug-in's: the plug-in's "
-            "settings start from their defaults");
+        otherVersion_ = block == GivenDevmode::Block::OtherVersion;
+    } else if (block == GivenDevmode::Block::Current) {
+        const Kvpf::OemPrivateDevmode* own =
+            Kvpf::GetOemPrivateDevmode(reinterpret_cast<const DEVMODEW*>(devmode_.data()), Kvpf::kCorePostScript);
+        if (own != nullptr && own->size >= Kvpf::kOemDevmodeHeaderSize + PrivateValuesSize(*context_)) return;
     }
     // No private block of this description yet (a new devmode, or one the
     // core driver alone wrote): one is added behind the core's data, with
     // every value at its default.
-    devmode_ = WithNewPluginBlock(core_.get(), devmode_, Kvpf::kOemDevmodeHeaderSize + values);
+    devmode_ = WithNewPluginBlock(core_.get(), devmode_, Kvpf::kOemDevmodeHeaderSize + PrivateValuesSize(*context_));
     newDevmode_ = true;
     MarkCurrentLayout(printer_.get(), devmode_);
 }
@@ -285,7 +243,13 @@ void SettingsSession::SyncDevmode()
 {
     CopyCoreSettings(true);
     auto* devmode = reinterpret_cast<DEVMODEW*>(devmode_.data());
-    PublicFieldsFollowCore(printer_.get(), core_.get(), devmode, &coreBefore_);
+    // The core's features are what the job prints: their public fields
+    // hold them, whatever was set in the fields on the way (a setting the
+    // constraints then moved back); the paper's follow a paper changed since
+    // the devmode was read, and a form it names stays named.
+    const auto paperRead = coreBefore_.find("PageSize");
+    PublicFieldsHoldCore(printer_.get(), core_.get(), devmode,
+                         paperRead != coreBefore_.end() ? paperRead->second : std::string());
     // A paper the plug-in wrote into the public fields itself (a local
     // form's size) is the core's paper too, as the core takes a devmode's
     // marked paper: a size of the user's own goes the custom size's road.

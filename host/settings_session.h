@@ -102,9 +102,9 @@ private:
     // The devmode file as read when its block follows another layout of the
     // description: its values are carried over into the new block.
     std::vector<BYTE> otherLayout_;
-    // Why otherLayout_ holds a block of this layout: it is of another driver
-    // version or header (empty for a block of another layout).
-    std::string otherVersion_;
+    // otherLayout_ holds a block of another driver version or header, not
+    // one of another layout.
+    bool otherVersion_ = false;
     std::string source_;
     std::vector<std::string> notes_;
     std::unique_ptr<Kvpf::CDeviceModelMgr> manager_;

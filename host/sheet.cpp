@@ -10,11 +10,16 @@
 // Cancel leaves the devmode and the printer's data as they were; what a
 // dialog of the sheet stores at its own button (the watermark the edit
 // dialog's OK saves, a favorite the favorites' Save writes) stays stored.
+// A devmode given (the file, the user's default devmode) is read as every
+// road reads one (given_devmode.h): what the drivers do not take of it as it
+// is, is said on the error stream before the sheet opens, as print and the
+// settings commands say it.
 //
 // The script that acts on the sheet is run by the sheet's session
 // (sheet_session.h).
 #include <cstdint>
 #include <filesystem>
+#include <iostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +29,7 @@
 #include "host/coredriver/coredriverui.h"
 #include "host/delayed_print.h"
 #include "host/devmode_file.h"
+#include "host/given_devmode.h"
 #include "host/host_error.h"
 #include "host/utf8_text.h"
 #include "host/printer_handle.h"
@@ -63,22 +69,27 @@ int RunSheet(const Arguments& args, std::ostream& out)
     // are the core driver's, as in the spooler's process.
     const auto contexts = coredriver::RegisterCoreDriver(printer.get());
     coredriver::CoreDriverUI ui(printer.get(), positional[0]);
-    std::vector<BYTE> devmode;
-    if (!devmodeFile.empty() && std::filesystem::exists(devmodeFile)) {
-        const std::vector<BYTE> given = ReadDevmodeFile(devmodeFile);
-        devmode = ui.BeginSheetDevmode(reinterpret_cast<const DEVMODEW*>(given.data()), false);
+    // The sheet opens over the devmode file, else over the user's default
+    // devmode (the one set-value and the other commands keep), else over a
+    // new one that carries the public fields' defaults, as the core driver's
+    // own defaults do.
+    const bool fromFile = !devmodeFile.empty() && std::filesystem::exists(devmodeFile);
+    std::vector<BYTE> given = fromFile                ? ReadDevmodeFile(devmodeFile)
+                              : devmodeFile.empty() ? ReadUserDevmode(printer.get())
+                                                      : std::vector<BYTE>();
+    const bool fresh = given.empty();
+    if (fresh) {
+        given = NewCoreDevmode(ui);
     } else {
-        // Without a file the sheet opens over the user's default devmode
-        // (the one set-value and the other commands keep), else a new one
-        // that carries the public fields' defaults, as the core driver's own
-        // defaults do.
-        std::vector<BYTE> kept = devmodeFile.empty() ? ReadUserDevmode(printer.get()) : std::vector<BYTE>();
-        const bool fresh = kept.empty();
-        if (fresh) {
-            kept = NewCoreDevmode(ui);
-        }
-        devmode = ui.BeginSheetDevmode(reinterpret_cast<const DEVMODEW*>(kept.data()), fresh);
+        // Read as every road reads a devmode given: what the drivers do not
+        // take as it is is said before the sheet shows it, as the settings
+        // commands and print say it.
+        GivenDevmode taken = TakeGivenDevmode(printer.get(), ui.Helper(), std::move(given));
+        const std::string source = fromFile ? "devmode file " + devmodeFile : std::string("the user's default devmode");
+        for (const std::string& note : taken.notes) std::cerr << "drvhost: " << source << ": " << note << "\n";
+        given = std::move(taken.bytes);
     }
+    std::vector<BYTE> devmode = ui.BeginSheetDevmode(reinterpret_cast<const DEVMODEW*>(given.data()), fresh);
     machine::CoreSheetRequest request;
     request.plugin = ui.Plugin();
     request.coreUI = ui.CoreUI();

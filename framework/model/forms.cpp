@@ -8,6 +8,7 @@
 #include "currentuserregaccess.h"
 #include "dxd/devicedescription.h"
 #include "dxd/dxdsingleton.h"
+#include "featurepaper.h"
 #include "idatamgr.h"
 #include "idevicemodelmgr.h"
 #include "resources/resourcehandler.h"
@@ -392,6 +393,27 @@ bool CFormCommon::CanModify(const FormRecord& record, std::int32_t level)
 }
 
 std::string CFormCommon::MakeKeyword(std::int32_t number) { return "KVC_" + std::to_string(number); }
+
+bool IsPrinterPaperName(IDeviceModelMgr& manager, const std::u16string& name)
+{
+    DWORD flags = 0;
+    CForm* forms = CForm::GetInstance(&manager);
+    if (forms != nullptr && forms->FormNameExists(name, kFormCommon, flags)) return true;
+    std::vector<std::string> papers;
+    if (FAILED(manager.EnumOptionsToVector("PaperSize", papers, kPaperFixed))) return false;
+    for (const std::string& paper : papers) {
+        if (Utf8ToWide(paper) == name) return true;
+        DWORD type = 0, size = 0;
+        const BYTE* data = nullptr;
+        if (manager.GetOptionAttribute("PaperSize", paper.c_str(), "FormName", &type, &data, &size) != S_OK ||
+            data == nullptr)
+            continue;
+        std::u16string form(reinterpret_cast<const char16_t*>(data), size / sizeof(char16_t));
+        form.resize(std::min(form.find(u'\0'), form.size()));
+        if (SameFormName(form, name)) return true;
+    }
+    return false;
+}
 
 // --- The registry of the process.
 

@@ -203,6 +203,13 @@ private:
     std::vector<std::u16string> reservedNames_;
 };
 
+// Whether the name is that of a paper the printer offers, which a local
+// form cannot take: a devmode's form name names that paper before any local
+// form. The spooler's forms (of every kind, case ignored) and the paper
+// sizes the paper-size feature lists (their keywords and their forms' names)
+// are such papers.
+bool IsPrinterPaperName(IDeviceModelMgr& manager, const std::u16string& name);
+
 class CForm {
 public:
     // The registry of the manager's printer model (its description), made on

@@ -65,13 +65,8 @@ public:
         if (!Marked(DM_COLLATE)) return;
         const PublicFieldOption* option =
             FindFieldValue(FindPublicField("Collate")->options, devmode_.dmCollate);
-        if (option == nullptr) {
-            Say("dmCollate " + std::to_string(devmode_.dmCollate) + " is no value of Collate (" +
-                std::to_string(DMCOLLATE_FALSE) + " off, " + std::to_string(DMCOLLATE_TRUE) + " on): Collate stays " +
-                Option("Collate"));
-            return;
-        }
-        Take("dmCollate", "Collate", option->option);
+        // The core driver took only a collation it has.
+        if (option != nullptr) Take("dmCollate", "Collate", option->option);
     }
 
     // The application's scale is the zoom it sets: the application's zoom
@@ -87,40 +82,19 @@ public:
         Take("dmScale", "SpecifyZoomValue", std::to_string(scale));
     }
 
-    void Orientation()
-    {
-        if (!Marked(DM_ORIENTATION)) return;
-        if (FindFieldValue(FindPublicField("Orientation")->options, devmode_.dmOrientation) != nullptr) return;
-        Say("dmOrientation " + std::to_string(devmode_.dmOrientation) + " is no value of Orientation (" +
-            std::to_string(DMORIENT_PORTRAIT) + " portrait, " + std::to_string(DMORIENT_LANDSCAPE) +
-            " landscape): portrait is taken");
-        devmode_.dmOrientation = DMORIENT_PORTRAIT;
-    }
-
-    void Resolution()
-    {
-        if (!Marked(DM_PRINTQUALITY) || devmode_.dmPrintQuality <= 0) return;
-        std::vector<std::string> options;
-        if (manager_.EnumOptionsToVector("Resolution", options, 0) != S_OK || options.empty()) return;
-        const std::string asked = std::to_string(devmode_.dmPrintQuality) + "dpi";
-        if (std::find(options.begin(), options.end(), asked) != options.end()) return;
-        std::string listed;
-        for (const std::string& option : options) listed += (listed.empty() ? "" : " ") + option;
-        Say("dmPrintQuality " + std::to_string(devmode_.dmPrintQuality) + " is no resolution of the printer (" +
-            listed + "): Resolution stays " + Option("Resolution"));
-    }
-
-    // A local form, which the user keeps for the plug-in alone, is named by
-    // its form name: the paper is that form, whatever the number says of a
-    // size of the user's own.
-    void LocalFormByName()
+    // A form the plug-in offers (the user's local forms, which the plug-in
+    // alone keeps, and the spooler's common forms) is named by its form
+    // name: the paper is that form, whatever the number says of a size of
+    // the user's own. A name of no paper the printer offers and of no form
+    // is said, and leaves the devmode: the paper stays the core's.
+    void FormByName()
     {
         if (!Marked(DM_FORMNAME) || devmode_.dmFormName[0] == 0) return;
         if (Marked(DM_PAPERSIZE) && devmode_.dmPaperSize != kUserPaperId && devmode_.dmPaperSize > 0) return;
         const std::u16string name(devmode_.dmFormName,
                                   std::find(devmode_.dmFormName, devmode_.dmFormName + CCHFORMNAME, u'\0'));
         std::vector<std::string> options;
-        if (manager_.EnumOptionsToVector("PaperSize", options, kPaperLocalForms) != S_OK) return;
+        if (manager_.EnumOptionsToVector("PaperSize", options, kPaperCommonForms | kPaperLocalForms) != S_OK) return;
         for (const std::string& option : options) {
             DWORD type = 0, size = 0;
             const BYTE* data = nullptr;
@@ -129,7 +103,7 @@ public:
                 data == nullptr || size < sizeof kind)
                 continue;
             std::memcpy(&kind, data, sizeof kind);
-            if (kind != kFormLocal) continue;
+            if (kind != kFormLocal && kind != kFormCommon) continue;
             if (manager_.GetOptionAttribute("PaperSize", option.c_str(), "FormName", &type, &data, &size) != S_OK ||
                 data == nullptr)
                 continue;
@@ -139,6 +113,16 @@ public:
             Take("dmFormName", "PaperSize", option);
             return;
         }
+        // A spooler form the plug-in does not offer is printed by the core
+        // at its own size.
+        DWORD flags = 0;
+        CForm* forms = CForm::GetInstance(&manager_);
+        if (forms != nullptr && forms->FormNameExists(name, kFormCommon, flags)) return;
+        Say("dmFormName \"" + WideToUtf8(name) + "\" names no paper of the printer and no form it offers: the paper "
+            "stays " + Option("PaperSize"));
+        // Not taken, the name leaves the devmode: the core's paper stands.
+        std::fill(std::begin(devmode_.dmFormName), std::end(devmode_.dmFormName), u'\0');
+        devmode_.dmFields &= ~DWORD{DM_FORMNAME};
     }
 
     // A custom size the application gives by its width and length, within
@@ -172,13 +156,11 @@ std::vector<std::string> TakeMarkedPublicFields(CDeviceModelMgr& manager)
     DEVMODEW* devmode = manager.GetPublicDevmode();
     if (devmode == nullptr || devmode->dmSize < sizeof(DEVMODEW)) return {};
     MarkedFields marked(manager, *devmode);
-    marked.LocalFormByName();
+    marked.FormByName();
     marked.CustomSize();
-    marked.Orientation();
     marked.Copies();
     marked.Collate();
     marked.Scale();
-    marked.Resolution();
     return marked.Notes();
 }
 

@@ -162,13 +162,16 @@ bool CoreDevice::MakeJobDevmode(const DEVMODEW* from)
     auto* job = reinterpret_cast<DEVMODEW*>(devmode_.data());
     // The core works with the job's settings: those its helper answers.
     CopyCoreOptions(helper_.get(), job, static_cast<DWORD>(devmode_.size()), nullptr, 0);
-    if (from != nullptr && ReadCoreOptions(helper_.get(), from, DWORD{from->dmSize} + from->dmDriverExtra).empty()) {
-        // Core data the core cannot read: it starts from its defaults, and
-        // its features follow the public fields the devmode marks.
-        driver_.Note("the devmode's core data cannot be read: the job takes the core's defaults and the public "
-                     "fields the devmode marks");
-        CoreFollowsPublicFields(printer_, helper_.get(), job);
-        CopyCoreOptions(helper_.get(), nullptr, 0, job, static_cast<DWORD>(devmode_.size()));
+    if (from != nullptr) {
+        // Core data the core cannot read: it starts from its defaults.
+        if (ReadCoreOptions(helper_.get(), from, DWORD{from->dmSize} + from->dmDriverExtra).empty())
+            driver_.Note("the devmode's core data cannot be read: the job takes the core's defaults and the public "
+                         "fields the devmode marks");
+        // The application's devmode becomes the core's own: its public
+        // fields hold what the job prints.
+        for (const std::string& note :
+             TakeApplicationDevmode(printer_, helper_.get(), job, static_cast<DWORD>(devmode_.size())))
+            driver_.Note("the devmode's " + note);
     }
     BYTE* given = from != nullptr ? machine::PluginBlockOf(helper_.get(), from, signature_) : nullptr;
     if (given != nullptr) {

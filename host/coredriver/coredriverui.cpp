@@ -190,7 +190,10 @@ void CoreDriverUI::EndSheetDevmode(std::vector<BYTE>& devmode)
     auto* edited = reinterpret_cast<DEVMODEW*>(devmode.data());
     const auto size = static_cast<DWORD>(devmode.size());
     CopyCoreOptions(helper_.get(), nullptr, 0, edited, size);
-    PublicFieldsFollowCore(printer_, helper_.get(), edited, &sheetStart_);
+    // The public fields of the core's features hold what the job prints;
+    // the paper's follow a paper the sheet changed.
+    const auto paper = sheetStart_.find("PageSize");
+    PublicFieldsHoldCore(printer_, helper_.get(), edited, paper != sheetStart_.end() ? paper->second : "");
     // The paper the plug-in wrote into the public fields itself (a size of
     // the user's own) is validated as every devmode the user interface
     // hands back: the core's page size takes it.

@@ -89,8 +89,9 @@ public:
     // merge of its own block. The core's current settings become the
     // devmode's settings. Raises HostError on failure.
     std::vector<BYTE> BeginSheetDevmode(const DEVMODEW* from, bool fresh);
-    // The core's current settings (and the public fields of the features the
-    // sheet changed) written into the devmode BeginSheetDevmode made; the
+    // The core's current settings (and the public fields of its features,
+    // the paper's where the sheet changed it) written into the devmode
+    // BeginSheetDevmode made; the
     // plug-in wrote its own side of the public fields at OK.
     void EndSheetDevmode(std::vector<BYTE>& devmode);
     // The plug-in's block in a devmode this core laid out; null when it has

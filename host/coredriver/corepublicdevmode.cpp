@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/host_error.h"
+#include "host/utf8_text.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"
 #include "spooler/driverinfo.h"
@@ -293,6 +294,13 @@ void PublicFieldsFollowCore(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* 
     PublicFieldsFollowOptions(printer, core, devmode, ReadCoreOptions(core, nullptr, 0), before);
 }
 
+void PublicFieldsHoldCore(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode, const std::string& paperBefore)
+{
+    CoreOptions paper;
+    if (!paperBefore.empty()) paper[kPaperFeature] = paperBefore;
+    PublicFieldsFollowOptions(printer, core, devmode, ReadCoreOptions(core, nullptr, 0), &paper);
+}
+
 std::string InitialPaper()
 {
     return Kvpf::IsUsMeasure() ? "Letter" : "A4";
@@ -308,35 +316,289 @@ void ResolveInitialDefaults(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* 
         FollowPaper(printer, core, devmode, paper);
 }
 
+namespace {
+
+// A public field's value with what it means, for the notes that name the
+// values a field takes.
+struct FieldMeaning {
+    short value;
+    const char* meaning;
+};
+constexpr FieldMeaning kOrientationMeanings[] = {{DMORIENT_PORTRAIT, "portrait"}, {DMORIENT_LANDSCAPE, "landscape"}};
+constexpr FieldMeaning kDuplexMeanings[] = {
+    {DMDUP_SIMPLEX, "one-sided"}, {DMDUP_VERTICAL, "on the long edge"}, {DMDUP_HORIZONTAL, "on the short edge"}};
+constexpr FieldMeaning kColourMeanings[] = {{DMCOLOR_MONOCHROME, "black and white"}, {DMCOLOR_COLOR, "colour"}};
+constexpr FieldMeaning kCollateMeanings[] = {{DMCOLLATE_FALSE, "off"}, {DMCOLLATE_TRUE, "on"}};
+constexpr FieldMeaning kTrueTypeMeanings[] = {{DMTT_BITMAP, "as pictures"},
+                                              {DMTT_DOWNLOAD, "sent to the printer"},
+                                              {DMTT_SUBDEV, "the printer's fonts in their place"},
+                                              {DMTT_DOWNLOAD_OUTLINE, "sent as outlines"}};
+
+// The core's defaults of the fields that no feature of the data file keeps.
+constexpr short kDefaultCopies = 1;
+constexpr short kDefaultScale = 100;
+
+template <std::size_t N>
+bool IsMeaningful(const FieldMeaning (&meanings)[N], short value)
+{
+    return std::any_of(std::begin(meanings), std::end(meanings),
+                       [value](const FieldMeaning& m) { return m.value == value; });
+}
+
+std::string Listed(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (const std::string& item : items) text += (text.empty() ? "" : " ") + item;
+    return text;
+}
+
+// "FIELD VALUE is no value of WHAT (1 portrait, 2 landscape)".
+template <std::size_t N>
+std::string NoValueOf(const char* field, short value, const char* what, const FieldMeaning (&meanings)[N])
+{
+    std::string listed;
+    for (const FieldMeaning& m : meanings)
+        listed += (listed.empty() ? "" : ", ") + std::to_string(m.value) + " " + m.meaning;
+    return std::string(field) + " " + std::to_string(value) + " is no value of " + what + " (" + listed + ")";
+}
+
+std::u16string FormNameOf(const DEVMODEW* devmode)
+{
+    return std::u16string(devmode->dmFormName, std::find(devmode->dmFormName, devmode->dmFormName + CCHFORMNAME, u'\0'));
+}
+
+// A form name holds printable characters only: no form is named with a
+// control character.
+bool IsPrintableName(const std::u16string& name)
+{
+    return std::none_of(name.begin(), name.end(), [](char16_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); });
+}
+
+bool IsSpoolerForm(HANDLE printer, const std::u16string& name)
+{
+    std::u16string copy = name;
+    const Kvpf::SpoolerBlock record = Kvpf::ReadSpoolerBlock([&](BYTE* buffer, DWORD capacity, DWORD* needed) {
+        return GetFormW(printer, copy.data(), 1, buffer, capacity, needed);
+    });
+    return record.As<FORM_INFO_1W>() != nullptr;
+}
+
+// The paper number as a note names it: a standard number with its
+// spooler form's name.
+std::string PaperNumberText(const std::vector<Form>& forms, short number)
+{
+    std::string text = "dmPaperSize " + std::to_string(number);
+    for (const Form& form : forms)
+        if (form.paperNumber != 0 && form.paperNumber == number)
+            return text + " (the form " + ShownText(machine::ToUtf8(form.name)) + ")";
+    return text;
+}
+
+// What the core makes of the devmode's paper: the page size it takes, or
+// the form name it leaves to the job (a spooler form outside the data
+// file) or to the plug-in (a form the core does not know); notes for what
+// it refuses.
+struct PaperTaken {
+    std::string pageSize;            // the data file's page size the devmode names; empty: none
+    bool formNameStays = false;      // the devmode's form name names the paper
+    bool numberRefused = false;      // the marked paper number names no paper
+    bool formNameRefused = false;    // the marked form name can name no form
+};
+
+// Notes go to `notes` when it is given.
+PaperTaken TakePaper(HANDLE printer, IPrintCoreHelperPS* core, const DEVMODEW* devmode, const std::string& ownPaper,
+                     std::vector<std::string>* notes)
+{
+    std::vector<std::string> unsaid;
+    std::vector<std::string>& said = notes != nullptr ? *notes : unsaid;
+    PaperTaken taken;
+    const bool numberMarked = (devmode->dmFields & DM_PAPERSIZE) != 0;
+    const bool formMarked = (devmode->dmFields & DM_FORMNAME) != 0 && devmode->dmFormName[0] != 0;
+    std::string refused;
+    if (numberMarked) {
+        taken.pageSize = PageSizeOfPaperNumber(printer, core, devmode);
+        taken.numberRefused = taken.pageSize.empty();
+        if (taken.pageSize.empty() && devmode->dmPaperSize == DMPAPER_USER) {
+            const bool widthMarked = (devmode->dmFields & DM_PAPERWIDTH) != 0;
+            const bool lengthMarked = (devmode->dmFields & DM_PAPERLENGTH) != 0;
+            refused = "dmPaperSize 256 asks a size of the user's own, and ";
+            if (!widthMarked || !lengthMarked)
+                refused += std::string("dmFields does not mark its ") +
+                           (!widthMarked && !lengthMarked ? "width and length" : !widthMarked ? "width" : "length");
+            else if (devmode->dmPaperWidth <= 0)
+                refused += "dmPaperWidth " + std::to_string(devmode->dmPaperWidth) + " is no width";
+            else if (devmode->dmPaperLength <= 0)
+                refused += "dmPaperLength " + std::to_string(devmode->dmPaperLength) + " is no length";
+            else
+                refused += "the printer takes no size of the user's own";
+        } else if (taken.pageSize.empty()) {
+            refused = PaperNumberText(SpoolerForms(printer), devmode->dmPaperSize) + " is no paper of the printer";
+        }
+    }
+    if (taken.pageSize.empty() && formMarked) {
+        const std::u16string name = FormNameOf(devmode);
+        const std::string shown = ShownText(machine::ToUtf8(name));
+        if (!IsPrintableName(name)) {
+            said.push_back("dmFormName " + shown + " names no form (a form's name has no control characters)" +
+                           (refused.empty() ? ": the paper stays " + ownPaper : std::string()));
+            taken.formNameRefused = true;
+        } else {
+            taken.pageSize = PageSizeOfFormName(core, devmode);
+            // A spooler form outside the data file prints at its own size;
+            // one the core does not know may be one of the user's own,
+            // which the plug-in keeps.
+            taken.formNameStays = taken.pageSize.empty();
+            if (!refused.empty()) {
+                // A name the core does not know is the plug-in's to take
+                // or refuse.
+                said.push_back(refused + ": " +
+                                (!taken.pageSize.empty()        ? taken.pageSize + ", which dmFormName names, is taken"
+                                 : IsSpoolerForm(printer, name) ? "the form " + shown + ", which dmFormName names, is taken"
+                                                                : "the paper is left to dmFormName " + shown));
+                refused.clear();
+            }
+        }
+    }
+    if (!refused.empty()) said.push_back(refused + ": the paper stays " + ownPaper);
+    return taken;
+}
+
+// The options the devmode's marked public fields ask of the core's
+// features (`own` their options now), each one the core has, and what it
+// makes of the paper; a marked value no setting has is a note, when notes
+// are asked.
+struct AskedOptions {
+    std::vector<std::pair<std::string, std::string>> wanted;
+    PaperTaken paper;
+};
+
+AskedOptions OptionsAsked(HANDLE printer, IPrintCoreHelperPS* core, const DEVMODEW* devmode, const CoreOptions& own,
+                          std::vector<std::string>* notes)
+{
+    AskedOptions asked;
+    std::vector<std::string> unsaid;
+    std::vector<std::string>& said = notes != nullptr ? *notes : unsaid;
+    const auto marked = [devmode](DWORD bit) { return (devmode->dmFields & bit) != 0; };
+    // The feature's option the core keeps; null when the data file has no
+    // such feature.
+    const auto kept = [&own](const char* feature) -> const std::string* {
+        const auto found = own.find(feature);
+        return found != own.end() ? &found->second : nullptr;
+    };
+    if (const std::string* duplex = kept(kDuplexFeature); duplex != nullptr && marked(DM_DUPLEX)) {
+        if (IsMeaningful(kDuplexMeanings, devmode->dmDuplex)) {
+            for (const FieldOption& known : kDuplexOptions)
+                if (devmode->dmDuplex == known.value) asked.wanted.emplace_back(kDuplexFeature, known.option);
+        } else {
+            said.push_back(NoValueOf("dmDuplex", devmode->dmDuplex, "two-sided printing", kDuplexMeanings) + ": " +
+                           kDuplexFeature + " stays " + *duplex);
+        }
+    }
+    if (const std::string* colour = kept(kColourFeature); colour != nullptr && marked(DM_COLOR)) {
+        // A colour devmode asks for the first colour mode of the data file
+        // that is not gray, and only of a core that prints in gray.
+        const bool isGray = *colour == kGrayMode;
+        if (devmode->dmColor == DMCOLOR_MONOCHROME && !isGray) {
+            asked.wanted.emplace_back(kColourFeature, kGrayMode);
+        } else if (devmode->dmColor == DMCOLOR_COLOR && isGray) {
+            for (const std::string& mode : OptionsOf(core, kColourFeature))
+                if (mode != kGrayMode) {
+                    asked.wanted.emplace_back(kColourFeature, mode);
+                    break;
+                }
+        } else if (!IsMeaningful(kColourMeanings, devmode->dmColor)) {
+            said.push_back(NoValueOf("dmColor", devmode->dmColor, "colour", kColourMeanings) + ": " + kColourFeature +
+                           " stays " + *colour);
+        }
+    }
+    if (const std::string* source = kept(kSourceFeature); source != nullptr && marked(DM_DEFAULTSOURCE)) {
+        const std::vector<std::string> sources = OptionsOf(core, kSourceFeature);
+        const int index = devmode->dmDefaultSource - kFirstSourceNumber;
+        if (index >= 0 && static_cast<std::size_t>(index) < sources.size())
+            asked.wanted.emplace_back(kSourceFeature, sources[static_cast<std::size_t>(index)]);
+        else
+            said.push_back("dmDefaultSource " + std::to_string(devmode->dmDefaultSource) +
+                           " is no paper source of the printer (" + std::to_string(kFirstSourceNumber) + " to " +
+                           std::to_string(kFirstSourceNumber + static_cast<int>(sources.size()) - 1) + ": " +
+                           kSourceFeature + " " + Listed(sources) + "): " + kSourceFeature + " stays " + *source);
+    }
+    if (const std::string* resolution = kept("Resolution"); resolution != nullptr && marked(DM_PRINTQUALITY)) {
+        const std::vector<std::string> resolutions = OptionsOf(core, "Resolution");
+        // A negative quality is a level (draft to high), no resolution: the
+        // y resolution the devmode marks beside it names the resolution.
+        const short dpi = devmode->dmPrintQuality < 0 && marked(DM_YRESOLUTION) ? devmode->dmYResolution
+                                                                                 : devmode->dmPrintQuality;
+        const std::string option = std::to_string(dpi) + "dpi";
+        if (dpi > 0 && std::find(resolutions.begin(), resolutions.end(), option) != resolutions.end())
+            asked.wanted.emplace_back("Resolution", option);
+        else
+            said.push_back("dmPrintQuality " + std::to_string(devmode->dmPrintQuality) +
+                           " is no resolution of the printer (" + Listed(resolutions) + "): Resolution stays " +
+                           *resolution);
+    }
+    if (const std::string* ownPaper = kept(kPaperFeature)) {
+        asked.paper = TakePaper(printer, core, devmode, *ownPaper, notes);
+        if (!asked.paper.pageSize.empty()) asked.wanted.emplace_back(kPaperFeature, asked.paper.pageSize);
+    }
+    return asked;
+}
+
+}  // namespace
+
 void CoreFollowsPublicFields(HANDLE printer, IPrintCoreHelperPS* core, const DEVMODEW* devmode)
 {
     const CoreOptions now = ReadCoreOptions(core, nullptr, 0);
-    std::vector<std::pair<std::string, std::string>> wanted;
-    if ((devmode->dmFields & DM_DUPLEX) != 0)
-        for (const FieldOption& known : kDuplexOptions)
-            if (devmode->dmDuplex == known.value) wanted.emplace_back(kDuplexFeature, known.option);
-    if ((devmode->dmFields & DM_COLOR) != 0 && now.count(kColourFeature) != 0) {
-        // A colour devmode asks for the first colour mode of the data file
-        // that is not gray, and only of a core that prints in gray.
-        const bool isGray = now.at(kColourFeature) == kGrayMode;
-        if (devmode->dmColor == DMCOLOR_MONOCHROME && !isGray) wanted.emplace_back(kColourFeature, kGrayMode);
-        if (devmode->dmColor == DMCOLOR_COLOR && isGray)
-            for (const std::string& mode : OptionsOf(core, kColourFeature))
-                if (mode != kGrayMode) {
-                    wanted.emplace_back(kColourFeature, mode);
-                    break;
-                }
+    for (const auto& [feature, option] : OptionsAsked(printer, core, devmode, now, nullptr).wanted)
+        TakeOption(core, now, feature, option);
+}
+
+std::vector<std::string> TakeApplicationDevmode(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode, DWORD size)
+{
+    std::vector<std::string> notes;
+    CopyCoreOptions(core, devmode, size, nullptr, 0);
+    const CoreOptions own = ReadCoreOptions(core, nullptr, 0);
+    const AskedOptions asked = OptionsAsked(printer, core, devmode, own, &notes);
+    for (const auto& [feature, option] : asked.wanted) TakeOption(core, own, feature, option);
+    CopyCoreOptions(core, nullptr, 0, devmode, size);
+    const PaperTaken& paper = asked.paper;
+    // A paper value the core did not take does not stand beside the paper
+    // taken.
+    if (paper.formNameRefused) devmode->dmFields &= ~DWORD{DM_FORMNAME};
+    if (paper.numberRefused && paper.formNameStays) devmode->dmFields &= ~DWORD{DM_PAPERSIZE};
+    const auto marked = [devmode](DWORD bit) { return (devmode->dmFields & bit) != 0; };
+
+    // The public fields of the core's features hold the core's options; the
+    // paper's stay as they are where the form name names it.
+    PublicFieldsHoldCore(printer, core, devmode,
+                         paper.formNameStays ? ReadCoreOptions(core, nullptr, 0)[kPaperFeature] : std::string());
+
+    // The fields no feature keeps.
+    if (!marked(DM_ORIENTATION)) {
+        devmode->dmOrientation = DMORIENT_PORTRAIT;
+    } else if (!IsMeaningful(kOrientationMeanings, devmode->dmOrientation)) {
+        notes.push_back(NoValueOf("dmOrientation", devmode->dmOrientation, "Orientation", kOrientationMeanings) +
+                        ": portrait is taken");
+        devmode->dmOrientation = DMORIENT_PORTRAIT;
     }
-    if ((devmode->dmFields & DM_DEFAULTSOURCE) != 0 && devmode->dmDefaultSource >= kFirstSourceNumber) {
-        const std::vector<std::string> sources = OptionsOf(core, kSourceFeature);
-        const auto index = static_cast<std::size_t>(devmode->dmDefaultSource - kFirstSourceNumber);
-        if (index < sources.size()) wanted.emplace_back(kSourceFeature, sources[index]);
+    if (!marked(DM_COLLATE)) {
+        devmode->dmCollate = DMCOLLATE_TRUE;
+    } else if (!IsMeaningful(kCollateMeanings, devmode->dmCollate)) {
+        notes.push_back(NoValueOf("dmCollate", devmode->dmCollate, "Collate", kCollateMeanings) + ": on is taken");
+        devmode->dmCollate = DMCOLLATE_TRUE;
     }
-    if ((devmode->dmFields & DM_PRINTQUALITY) != 0 && devmode->dmPrintQuality > 0)
-        wanted.emplace_back("Resolution", std::to_string(devmode->dmPrintQuality) + "dpi");
-    const std::string paper = PageSizeOfPublicPaper(printer, core, devmode);
-    if (!paper.empty()) wanted.emplace_back(kPaperFeature, paper);
-    for (const auto& [feature, option] : wanted) TakeOption(core, now, feature, option);
+    if (!marked(DM_TTOPTION)) {
+        devmode->dmTTOption = DMTT_SUBDEV;
+    } else if (!IsMeaningful(kTrueTypeMeanings, devmode->dmTTOption)) {
+        notes.push_back(NoValueOf("dmTTOption", devmode->dmTTOption, "the TrueType fonts' handling",
+                                  kTrueTypeMeanings) +
+                        ": " + std::to_string(DMTT_SUBDEV) + " is taken");
+        devmode->dmTTOption = DMTT_SUBDEV;
+    }
+    // The copies and the scale the plug-in brings into its ranges.
+    if (!marked(DM_COPIES)) devmode->dmCopies = kDefaultCopies;
+    if (!marked(DM_SCALE)) devmode->dmScale = kDefaultScale;
+    devmode->dmFields |= DM_ORIENTATION | DM_COLLATE | DM_TTOPTION | DM_COPIES | DM_SCALE;
+    return notes;
 }
 
 bool CoreFollowsPublicPaper(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode)

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "win/devmode.h"
 #include "win/printcore.h"
@@ -44,6 +45,12 @@ void PublicFieldsFollowOptions(HANDLE printer, IPrintCoreHelperPS* core, DEVMODE
 // The same from the core's current settings.
 void PublicFieldsFollowCore(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode, const CoreOptions* before);
 
+// The public fields of the core's features hold its current settings; the
+// paper's only when the page size is another than `paperBefore` (the page
+// size the fields were read with; empty: always), so that a form the fields
+// name beyond the data file's page sizes stays named.
+void PublicFieldsHoldCore(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode, const std::string& paperBefore);
+
 // The core's current settings take the options the devmode's marked public
 // fields name (duplex, colour, paper source, resolution, and the paper: its
 // number, a custom size, or a form whose name is one of the data file's page
@@ -55,6 +62,24 @@ void CoreFollowsPublicFields(HANDLE printer, IPrintCoreHelperPS* core, const DEV
 // goes the custom size's road), and the public paper fields follow the page
 // size it took. False when the core's paper stays as it was.
 bool CoreFollowsPublicPaper(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode);
+
+// The core driver takes a devmode an application gives as its own, as it
+// validates every devmode before its plug-in sees it: each public field it
+// keeps (orientation, paper, scale, copies, paper source, resolution,
+// colour, two-sided printing, TrueType handling, collation) then holds what
+// the core prints and is marked in dmFields. A field the devmode marks is
+// taken when the core has that value; a field it does not mark holds the
+// core's own: its feature's option in the devmode's core data, else the
+// core's default (portrait, one copy, 100 percent, collated, the printer's
+// fonts for TrueType fonts). A marked value no setting of the core has is
+// not taken: the core keeps its own, and a note (one sentence) says which
+// field, what it held and what is taken instead. A form name that is
+// neither a page size of the data file nor a spooler form is left marked
+// for the plug-in, which keeps the user's local forms. The devmode is one
+// this core laid out (BuildCoreDevmode, its core data readable); the core's
+// current settings become the devmode's. printer gives the spooler's forms.
+std::vector<std::string> TakeApplicationDevmode(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode,
+                                                DWORD size);
 
 // A new devmode takes the paper of the user's measure ("Letter" in U.S.
 // units, else "A4"), as the core picks it for a devmode it makes; the

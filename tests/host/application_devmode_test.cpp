@@ -254,7 +254,43 @@ protected:
             const ProcessResult r = RunToKeptState("application-fields", command, state);
             ASSERT_EQ(r.exitCode, 0) << command.args[0] << ": " << r.err;
         }
+        state_ = state;
     }
+
+    // The plug-in's settings of the devmode: every feature `options` lists
+    // (the first line, which names the file, left out).
+    std::string SettingsOf(const std::string& devmode)
+    {
+        const std::string listed = Output({"options", kSamplePrinter, "--devmode", devmode});
+        return listed.substr(listed.find('\n') + 1);
+    }
+    std::string KeptSettingsOf(const std::string& devmode)
+    {
+        const ProcessResult r =
+            KeptRun({.args = {"options", kSamplePrinter, "--devmode", devmode}, .inputs = {devmode}, .state = state_});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return r.out.substr(r.out.find('\n') + 1);
+    }
+
+    // The job letter.ps prints with the devmode, and what was said.
+    ProcessResult Print(const std::string& devmode, const std::string& job)
+    {
+        return Run({"print", kSamplePrinter, std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps", job,
+                    "--devmode", devmode});
+    }
+    std::string KeptJobOf(const std::string& devmode, const std::string& job)
+    {
+        const ProcessResult r =
+            KeptRun({.args = {"print", kSamplePrinter, std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps",
+                              job, "--devmode", devmode},
+                     .inputs = {devmode},
+                     .outputs = {job},
+                     .state = state_});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return testsupport::ReadHostFile(job);
+    }
+
+    std::string state_;
 
     // The base devmode of the road with the row's fields written into its
     // public part, as an application writes them.
@@ -312,6 +348,37 @@ TEST_P(ApplicationFieldsTest, TheFieldAnApplicationMarksIsWhatThePaperShowsOnEve
     EXPECT_EQ(UnmetOnPaper(edited, "after-sheet-ok"), "") << row.name << " after the sheet's OK";
 }
 
+// A field an application writes without marking it is not taken: the
+// core driver keeps its own value, and the plug-in reads that value, as
+// `options` lists it, and the job prints it; the sheet's OK keeps the
+// core's value, marked, so that the devmode then reads and prints as the
+// devmode without the field does after the sheet's OK.
+TEST_P(ApplicationFieldsTest, AFieldTheApplicationDoesNotMarkIsTakenNeitherByThePlugInNorByThePage)
+{
+    const ApplicationField& row = GetParam();
+    const std::string base = File("default-block.dm");
+    const std::string unmarked = File(std::string(row.name) + "-unmarked.dm");
+    WritePublicFields(base, unmarked, row.values, row.formName, 0, row.marks);
+    EXPECT_EQ(SettingsOf(unmarked), KeptSettingsOf(base)) << row.name << " unmarked";
+    const ProcessResult printed = Print(unmarked, File("unmarked.ps"));
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    EXPECT_EQ(printed.err, "") << row.name << " unmarked is nothing the drivers refuse";
+    EXPECT_TRUE(testsupport::ReadHostFile(File("unmarked.ps")) == KeptJobOf(base, File("base.ps")))
+        << row.name << " unmarked prints otherwise than the devmode without it";
+
+    const std::string baseAfterOk = File("base-ok.dm");
+    testsupport::WriteHostFile(baseAfterOk, testsupport::ReadHostFile(base));
+    hosttest::KeptCommand sheet = KeptSheet("ok\n", {.devmode = baseAfterOk}, state_);
+    sheet.outputs = {baseAfterOk};
+    ASSERT_EQ(KeptRun(sheet).exitCode, 0);
+    const ProcessResult ok = Sheet("ok\n", {.devmode = unmarked});
+    ASSERT_EQ(ok.exitCode, 0) << ok.err << ok.out;
+    EXPECT_EQ(SettingsOf(unmarked), SettingsOf(baseAfterOk)) << row.name << " unmarked after the sheet's OK";
+    ASSERT_EQ(Print(unmarked, File("unmarked-ok.ps")).exitCode, 0);
+    EXPECT_TRUE(testsupport::ReadHostFile(File("unmarked-ok.ps")) == KeptJobOf(base, File("base.ps")))
+        << row.name << " unmarked prints otherwise after the sheet's OK";
+}
+
 INSTANTIATE_TEST_SUITE_P(Fields, ApplicationFieldsTest, testing::ValuesIn(kApplicationFields),
                          [](const testing::TestParamInfo<ApplicationField>& info) { return info.param.name; });
 
@@ -319,62 +386,205 @@ INSTANTIATE_TEST_SUITE_P(Fields, ApplicationFieldsTest, testing::ValuesIn(kAppli
 
 namespace {
 
-// A devmode a hostile caller hands over: values outside the settings'
-// ranges, or a block the driver cannot read as its own. Each is refused or
-// brought into range and said, by `options` and `print` alike (and by the
-// sheet, where the plug-in takes the value), and the job does what the
-// public fields it marks ask within the ranges.
-enum class Damage { None, CoreSignature, OlderPluginBlock, ForeignPluginBlock };
+// A devmode a hostile caller hands over: values no setting has (outside a
+// setting's range, or no paper, form or choice of the printer), or a block
+// the driver cannot read as its own. Each is refused or brought into range
+// and said (which field, what it held, what is taken instead), by
+// `options`, `print` and the sheet alike, the sheet before its OK writes
+// anything; the job does what the public fields it marks ask within the
+// ranges, and after the sheet's OK the devmode holds what was taken: it
+// prints the same, and nothing is said of it any more.
+enum class Damage { None, CoreSignature, PublicPartOnly, OlderPluginBlock, ForeignPluginBlock, CutShortPluginBlock,
+                    DamagedPluginBlockSize };
 
 struct HostileDevmode {
     const char* name;
     std::vector<FieldValue> values;
-    std::uint32_t marks;
-    Damage damage;
-    const char* said;  // on the error stream of options and print
+    const char16_t* formName = nullptr;  // null: dmFormName left as it is
+    std::uint32_t marks = 0;
+    std::uint32_t clears = 0;
+    Damage damage = Damage::None;
+    std::vector<std::string> said;  // on the error stream of options and print, and by the sheet
     std::vector<hosttest::ExpectedEffect> effects;
-    bool sheetSays;  // the sheet says it too
 };
 
+// The base devmode is the core's new one: Letter (the machine's U.S.
+// measure), two-sided on the long edge and black and white (the profile's
+// defaults), 600 dpi, the first paper source, its form name "Letter" marked.
+const hosttest::ExpectedEffect kLetter = hosttest::PaperOf(612, 792);
+// letter.ps's frame upright on the portrait letter sheet, 53 points from
+// each edge: a page laid out landscape falls off the sheet.
+const hosttest::ExpectedEffect kUpright = hosttest::InkInside(50, 50, 50, 50);
+const char* const kLetterStays = ": the paper stays Letter";
+const char* const kDefaultsTaken = ": the plug-in's settings start from their defaults";
+
+std::string PaperRefused(const char* held) { return std::string(held) + " is no paper of the printer" + kLetterStays; }
+
+std::string FormRefused(const char* name)
+{
+    return std::string("dmFormName \"") + name + "\" names no paper of the printer and no form it offers" + kLetterStays;
+}
+
+// Every field whose values are a list of choices holding one value no
+// choice has.
+std::vector<FieldValue> EveryListField(short value)
+{
+    return {{offsetof(DEVMODEW, dmOrientation), value}, {offsetof(DEVMODEW, dmDuplex), value},
+            {offsetof(DEVMODEW, dmColor), value},       {offsetof(DEVMODEW, dmTTOption), value},
+            {offsetof(DEVMODEW, dmDefaultSource), value}, {offsetof(DEVMODEW, dmPrintQuality), value}};
+}
+constexpr std::uint32_t kListFields =
+    DM_ORIENTATION | DM_DUPLEX | DM_COLOR | DM_TTOPTION | DM_DEFAULTSOURCE | DM_PRINTQUALITY;
+
+std::vector<std::string> EveryListFieldRefused(const std::string& value)
+{
+    return {"dmOrientation " + value + " is no value of Orientation (1 portrait, 2 landscape): portrait is taken",
+            "dmDuplex " + value +
+                " is no value of two-sided printing (1 one-sided, 2 on the long edge, 3 on the short edge): Duplex "
+                "stays DuplexNoTumble",
+            "dmColor " + value + " is no value of colour (1 black and white, 2 colour): ColorModel stays Gray",
+            "dmTTOption " + value +
+                " is no value of the TrueType fonts' handling (1 as pictures, 2 sent to the printer, 3 the printer's "
+                "fonts in their place, 4 sent as outlines): 3 is taken",
+            "dmDefaultSource " + value +
+                " is no paper source of the printer (256 to 263: InputSlot AutoSelect AutoTypeColor Tray1 Tray2 Tray3 "
+                "Tray4 ManualFeed Interposer): InputSlot stays AutoSelect",
+            "dmPrintQuality " + value + " is no resolution of the printer (600dpi 1200dpi): Resolution stays 600dpi"};
+}
+
+const std::vector<hosttest::ExpectedEffect> kListFieldsKept = {
+    kUpright, hosttest::NoColourInk(), hosttest::Request("%%BeginFeature: *Duplex DuplexNoTumble\r\n"),
+    hosttest::Request("%%BeginFeature: *ColorModel Gray\r\n"), hosttest::Request("%%BeginFeature: *Resolution 600dpi\r\n"),
+    hosttest::Request("%%BeginFeature: *InputSlot AutoSelect\r\n"), hosttest::Request("mysetup [0.12 0 0 -0.12 ")};
+
 const HostileDevmode kHostileDevmodes[] = {
-    {"Copies32767", {{offsetof(DEVMODEW, dmCopies), 32767}}, DM_COPIES, Damage::None,
-     "dmCopies 32767 is no value of Copies (a whole number from 1 to 999): 999 is taken",
-     {hosttest::Request("<</NumCopies 999 ")}, true},
-    {"CopiesZero", {{offsetof(DEVMODEW, dmCopies), 0}}, DM_COPIES, Damage::None,
-     "dmCopies 0 is no value of Copies (a whole number from 1 to 999): 1 is taken", {hosttest::SheetsDrawn(3)},
-     false},
-    {"CopiesNegative", {{offsetof(DEVMODEW, dmCopies), -5}}, DM_COPIES, Damage::None,
-     "dmCopies -5 is no value of Copies (a whole number from 1 to 999): 1 is taken", {hosttest::SheetsDrawn(3)},
-     false},
-    {"CustomPaperTooLong",
-     {{offsetof(DEVMODEW, dmPaperSize), DMPAPER_USER},
-      {offsetof(DEVMODEW, dmPaperWidth), 2100},
-      {offsetof(DEVMODEW, dmPaperLength), 32767}},
-     DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH, Damage::None,
-     "dmPaperLength 32767 is no value of CustomPageLength (a whole number from 1397 to 11997): 11997 is taken",
-     {hosttest::PaperOf(595, 3401)}, false},
+    {.name = "Copies32767", .values = {{offsetof(DEVMODEW, dmCopies), 32767}}, .marks = DM_COPIES,
+     .said = {"dmCopies 32767 is no value of Copies (a whole number from 1 to 999): 999 is taken"},
+     .effects = {hosttest::Request("<</NumCopies 999 ")}},
+    {.name = "CopiesZero", .values = {{offsetof(DEVMODEW, dmCopies), 0}}, .marks = DM_COPIES,
+     .said = {"dmCopies 0 is no value of Copies (a whole number from 1 to 999): 1 is taken"},
+     .effects = {hosttest::SheetsDrawn(3)}},
+    {.name = "CopiesNegative", .values = {{offsetof(DEVMODEW, dmCopies), -5}}, .marks = DM_COPIES,
+     .said = {"dmCopies -5 is no value of Copies (a whole number from 1 to 999): 1 is taken"},
+     .effects = {hosttest::SheetsDrawn(3)}},
+    {.name = "CustomPaperTooLong",
+     .values = {{offsetof(DEVMODEW, dmPaperSize), DMPAPER_USER},
+                {offsetof(DEVMODEW, dmPaperWidth), 2100},
+                {offsetof(DEVMODEW, dmPaperLength), 32767}},
+     .marks = DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH,
+     .said = {"dmPaperLength 32767 is no value of CustomPageLength (a whole number from 1397 to 11997): 11997 is "
+              "taken"},
+     .effects = {hosttest::PaperOf(595, 3401)}},
+    // Paper numbers of no paper the printer offers: with the form name
+    // marked beside them, it names the paper; without, the paper stays.
+    {.name = "PaperNumber999WithFormName", .values = {{offsetof(DEVMODEW, dmPaperSize), 999}},
+     .formName = u"Legal", .marks = DM_PAPERSIZE | DM_FORMNAME,
+     .said = {"dmPaperSize 999 is no paper of the printer: Legal, which dmFormName names, is taken"},
+     .effects = {hosttest::PaperOf(612, 1008), hosttest::Request("*PageSize Legal")}},
+    {.name = "PaperNumberZero", .values = {{offsetof(DEVMODEW, dmPaperSize), 0}}, .marks = DM_PAPERSIZE,
+     .clears = DM_FORMNAME, .said = {PaperRefused("dmPaperSize 0")}, .effects = {kLetter}},
+    {.name = "PaperNumberNegative", .values = {{offsetof(DEVMODEW, dmPaperSize), -1}}, .marks = DM_PAPERSIZE,
+     .clears = DM_FORMNAME, .said = {PaperRefused("dmPaperSize -1")}, .effects = {kLetter}},
+    // A standard paper number whose form the spooler has, which the
+    // printer does not offer.
+    {.name = "PaperNumberOfAFormThePrinterLacks", .values = {{offsetof(DEVMODEW, dmPaperSize), 41}},
+     .marks = DM_PAPERSIZE, .clears = DM_FORMNAME,
+     .said = {PaperRefused("dmPaperSize 41 (the form \"German Legal Fanfold\")")}, .effects = {kLetter}},
+    {.name = "PaperNumber9999", .values = {{offsetof(DEVMODEW, dmPaperSize), 9999}}, .marks = DM_PAPERSIZE,
+     .clears = DM_FORMNAME, .said = {PaperRefused("dmPaperSize 9999")}, .effects = {kLetter}},
+    {.name = "PaperNumber32767", .values = {{offsetof(DEVMODEW, dmPaperSize), 32767}}, .marks = DM_PAPERSIZE,
+     .clears = DM_FORMNAME, .said = {PaperRefused("dmPaperSize 32767")},
+     .effects = {kLetter, hosttest::Request("%%BeginFeature: *PageSize Letter\r\n")}},
+    {.name = "CustomWidthNegative",
+     .values = {{offsetof(DEVMODEW, dmPaperSize), DMPAPER_USER},
+                {offsetof(DEVMODEW, dmPaperWidth), -100},
+                {offsetof(DEVMODEW, dmPaperLength), 2970}},
+     .marks = DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH, .clears = DM_FORMNAME,
+     .said = {std::string("dmPaperSize 256 asks a size of the user's own, and dmPaperWidth -100 is no width") +
+              kLetterStays},
+     .effects = {kLetter}},
+    {.name = "CustomWidthZero",
+     .values = {{offsetof(DEVMODEW, dmPaperSize), DMPAPER_USER},
+                {offsetof(DEVMODEW, dmPaperWidth), 0},
+                {offsetof(DEVMODEW, dmPaperLength), 2970}},
+     .marks = DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH, .clears = DM_FORMNAME,
+     .said = {std::string("dmPaperSize 256 asks a size of the user's own, and dmPaperWidth 0 is no width") +
+              kLetterStays},
+     .effects = {kLetter}},
+    // Form names of no form: one deleted, one of another user's local
+    // forms, one never made.
+    {.name = "FormNameOfADeletedForm", .formName = u"Gone", .marks = DM_FORMNAME, .clears = DM_PAPERSIZE,
+     .said = {FormRefused("Gone")}, .effects = {kLetter}},
+    {.name = "FormNameOfAnotherUsersForm", .formName = u"Theirs", .marks = DM_FORMNAME, .clears = DM_PAPERSIZE,
+     .said = {FormRefused("Theirs")}, .effects = {kLetter}},
+    {.name = "FormNameOfNoForm", .values = {{offsetof(DEVMODEW, dmPaperSize), 999}}, .formName = u"Nope",
+     .marks = DM_PAPERSIZE | DM_FORMNAME,
+     .said = {"dmPaperSize 999 is no paper of the printer: the paper is left to dmFormName \"Nope\"",
+              FormRefused("Nope")},
+     .effects = {kLetter}},
+    {.name = "CollateUnknown", .values = {{offsetof(DEVMODEW, dmCopies), 2}, {offsetof(DEVMODEW, dmCollate), 7}},
+     .marks = DM_COPIES | DM_COLLATE,
+     .said = {"dmCollate 7 is no value of Collate (0 off, 1 on): on is taken"},
+     .effects = {hosttest::SheetsDrawn(6), hosttest::Request("<</NumCopies 2 /Collate true>>")}},
+    // Every list field at once: zero, a negative, an unknown and the
+    // largest number, none a choice of the printer.
+    {.name = "EveryListFieldZero", .values = EveryListField(0), .marks = kListFields,
+     .said = EveryListFieldRefused("0"), .effects = kListFieldsKept},
+    // A negative quality is a level of quality, which a y resolution
+    // marked beside it would name.
+    {.name = "EveryListFieldNegative", .values = EveryListField(-1), .marks = kListFields, .clears = DM_YRESOLUTION,
+     .said = EveryListFieldRefused("-1"), .effects = kListFieldsKept},
+    {.name = "EveryListFieldUnknown",
+     .values = {{offsetof(DEVMODEW, dmOrientation), 5}, {offsetof(DEVMODEW, dmDuplex), 7},
+                {offsetof(DEVMODEW, dmColor), 9}, {offsetof(DEVMODEW, dmTTOption), 9},
+                {offsetof(DEVMODEW, dmDefaultSource), 999}, {offsetof(DEVMODEW, dmPrintQuality), 700}},
+     .marks = kListFields,
+     .said = {"dmOrientation 5 is no value of Orientation", "dmDuplex 7 is no value of two-sided printing",
+              "dmColor 9 is no value of colour", "dmTTOption 9 is no value of the TrueType fonts' handling",
+              "dmDefaultSource 999 is no paper source of the printer",
+              "dmPrintQuality 700 is no resolution of the printer"},
+     .effects = kListFieldsKept},
+    {.name = "EveryListField32767", .values = EveryListField(32767), .marks = kListFields,
+     .said = EveryListFieldRefused("32767"), .effects = kListFieldsKept},
     // The core's defaults: A4, one-sided, colour; the public fields ask for
     // Legal, two copies, two-sided on the long edge, black and white.
-    {"DamagedCoreData",
-     {{offsetof(DEVMODEW, dmPaperSize), kLegalPaper},
-      {offsetof(DEVMODEW, dmCopies), 2},
-      {offsetof(DEVMODEW, dmDuplex), DMDUP_VERTICAL},
-      {offsetof(DEVMODEW, dmColor), DMCOLOR_MONOCHROME}},
-     DM_PAPERSIZE | DM_COPIES | DM_DUPLEX | DM_COLOR, Damage::CoreSignature,
-     "the core driver's data in it cannot be read: the core's settings start from their defaults and the public "
-     "fields it marks",
-     {hosttest::PaperOf(612, 1008), hosttest::SheetsDrawn(6), hosttest::NoColourInk(),
-      hosttest::Request("%%BeginFeature: *Duplex DuplexNoTumble\r\n")},
-     false},
+    {.name = "DamagedCoreData",
+     .values = {{offsetof(DEVMODEW, dmPaperSize), kLegalPaper},
+                {offsetof(DEVMODEW, dmCopies), 2},
+                {offsetof(DEVMODEW, dmDuplex), DMDUP_VERTICAL},
+                {offsetof(DEVMODEW, dmColor), DMCOLOR_MONOCHROME}},
+     .marks = DM_PAPERSIZE | DM_COPIES | DM_DUPLEX | DM_COLOR, .damage = Damage::CoreSignature,
+     .said = {"the core driver's data in it cannot be read: the core's settings start from their defaults and the "
+              "public fields it marks"},
+     .effects = {hosttest::PaperOf(612, 1008), hosttest::SheetsDrawn(6), hosttest::NoColourInk(),
+                 hosttest::Request("%%BeginFeature: *Duplex DuplexNoTumble\r\n")}},
+    {.name = "PublicPartOnly",
+     .values = {{offsetof(DEVMODEW, dmPaperSize), kLegalPaper}, {offsetof(DEVMODEW, dmCopies), 2}},
+     .marks = DM_PAPERSIZE | DM_COPIES, .damage = Damage::PublicPartOnly,
+     .said = {"it holds only the public part (dmDriverExtra 0), no core driver's data: the core's settings start from "
+              "their defaults and the public fields it marks, and the plug-in's settings from theirs"},
+     .effects = {hosttest::PaperOf(612, 1008), hosttest::SheetsDrawn(6)}},
     // A block with the watermark DRAFT, written by an earlier driver version
-    // or another plug-in: its watermark is not read, on print as in the
-    // settings, and its public fields still win.
-    {"OlderPluginBlock", {{offsetof(DEVMODEW, dmCopies), 2}}, DM_COPIES, Damage::OlderPluginBlock,
-     "the plug-in's block is of another driver version or header (version 0x05000000, this driver's 0x63060000)",
-     {hosttest::SheetsDrawn(6)}, false},
-    {"ForeignPluginBlock", {{offsetof(DEVMODEW, dmCopies), 2}}, DM_COPIES, Damage::ForeignPluginBlock,
-     "the private block behind the core driver's data is not this driver's plug-in's", {hosttest::SheetsDrawn(6)},
-     false},
+    // or another plug-in, cut short or with a damaged size: its watermark is
+    // not read, on print as in the settings, and its public fields still
+    // win.
+    {.name = "OlderPluginBlock", .values = {{offsetof(DEVMODEW, dmCopies), 2}}, .marks = DM_COPIES,
+     .damage = Damage::OlderPluginBlock,
+     .said = {"the plug-in's block is of another driver version or header (version 0x01000000, this driver's "
+              "0x63060000): the plug-in's conversion carries none of its settings over, every one takes its default"},
+     .effects = {hosttest::SheetsDrawn(6)}},
+    {.name = "ForeignPluginBlock", .values = {{offsetof(DEVMODEW, dmCopies), 2}}, .marks = DM_COPIES,
+     .damage = Damage::ForeignPluginBlock,
+     .said = {std::string("the private block behind the core driver's data is another plug-in's (signature "
+                          "\"ABCD\"), not this driver's plug-in's") +
+              kDefaultsTaken},
+     .effects = {hosttest::SheetsDrawn(6)}},
+    {.name = "CutShortPluginBlock", .values = {{offsetof(DEVMODEW, dmCopies), 2}}, .marks = DM_COPIES,
+     .damage = Damage::CutShortPluginBlock, .said = {"the plug-in's block is cut short: its header gives "},
+     .effects = {hosttest::SheetsDrawn(6)}},
+    {.name = "DamagedPluginBlockSize", .values = {{offsetof(DEVMODEW, dmCopies), 2}}, .marks = DM_COPIES,
+     .damage = Damage::DamagedPluginBlockSize,
+     .said = {"the plug-in's block has a damaged size field (5 bytes, its copy "}, .effects = {hosttest::SheetsDrawn(6)}},
 };
 
 // Damages the devmode file in place: the core's data begins at dmSize with
@@ -392,68 +602,109 @@ void DamageDevmode(const std::string& file, Damage damage)
         ASSERT_LE(at + 4, bytes.size());
         std::memcpy(bytes.data() + at, &value, 4);
     };
-    if (damage == Damage::CoreSignature) {
-        bytes.replace(core, 4, "XXXX");
-    } else {
-        std::uint16_t coreSize = 0;
-        std::memcpy(&coreSize, bytes.data() + core + 114, 2);
-        const std::size_t block = core + coreSize;
-        if (damage == Damage::OlderPluginBlock) {
-            word(block + 8, 0x05000000);
-            word(block + 20, 0x05000000);
-        } else {
-            word(block + 4, 0x41424344);
-            word(block + 16, 0x41424344);
-        }
+    const auto driverExtra = [&](std::uint16_t extra) {
+        std::memcpy(bytes.data() + offsetof(DEVMODEW, dmDriverExtra), &extra, sizeof extra);
+        bytes.resize(core + extra);
+    };
+    std::uint16_t coreSize = 0;
+    std::memcpy(&coreSize, bytes.data() + core + 114, 2);
+    const std::size_t block = core + coreSize;
+    switch (damage) {
+    case Damage::CoreSignature: bytes.replace(core, 4, "XXXX"); break;
+    case Damage::PublicPartOnly: driverExtra(0); break;
+    case Damage::OlderPluginBlock:
+        word(block + 8, 0x01000000);
+        word(block + 20, 0x01000000);
+        break;
+    case Damage::ForeignPluginBlock:
+        word(block + 4, 0x41424344);
+        word(block + 16, 0x41424344);
+        break;
+    case Damage::CutShortPluginBlock: driverExtra(static_cast<std::uint16_t>(devmode.dmDriverExtra - 100)); break;
+    case Damage::DamagedPluginBlockSize: word(block, 5); break;
+    case Damage::None: break;
     }
     testsupport::WriteHostFile(file, bytes);
 }
 
-class HostileDevmodeTest : public hosttest::SamplePrinterHostTest,
-                           public testing::WithParamInterface<HostileDevmode> {};
+bool HasBlock(Damage damage) { return damage != Damage::None && damage != Damage::CoreSignature; }
 
-TEST_P(HostileDevmodeTest, WhatTheDevmodeAsksOutsideTheRangesOrCannotBeReadIsSaidAndThePublicFieldsStillWin)
+class HostileDevmodeTest : public hosttest::SamplePrinterHostTest,
+                           public testing::WithParamInterface<HostileDevmode> {
+protected:
+    // What the devmode's job does of the row, each effect met (empty: all).
+    std::string UnmetInJob(const std::string& devmode, const std::string& label, ProcessResult& printed)
+    {
+        const std::string job = File(label + ".ps");
+        printed = Run({"print", kSamplePrinter, std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps", job,
+                       "--devmode", devmode});
+        if (printed.exitCode != 0) return "print failed: " + printed.err;
+        const std::string text = testsupport::ReadHostFile(job);
+        const HostileDevmode& row = GetParam();
+        // Drawn only where the drawing is asked (not the 999 copies).
+        const bool draw = std::any_of(row.effects.begin(), row.effects.end(), hosttest::SeenInTheDrawing);
+        const hosttest::DrawnJob drawn = draw ? hosttest::DrawJob(text, File(label + "-drawn")) : hosttest::DrawnJob{};
+        std::string unmet;
+        for (const hosttest::ExpectedEffect& effect : row.effects)
+            if (const std::string why = hosttest::UnmetEffect(effect, text, drawn, drawn); !why.empty())
+                unmet += why + "; ";
+        // A watermark the settings do not read is not printed, and the other
+        // way.
+        const ProcessResult options = Run({"options", kSamplePrinter, "wmName", "--devmode", devmode});
+        const bool watermarked = options.out.find("(text): DRAFT\n") != std::string::npos;
+        if ((text.find("\nDrawWatermark") != std::string::npos) != watermarked)
+            unmet += "the settings read the watermark " + std::string(watermarked ? "DRAFT" : "none") +
+                     ", and the job prints " + (watermarked ? "none" : "it") + "; ";
+        if (HasBlock(row.damage) && watermarked) unmet += "the block's watermark is read; ";
+        return unmet;
+    }
+};
+
+TEST_P(HostileDevmodeTest, WhatTheDevmodeAsksThatNoSettingHasOrCannotBeReadIsSaidOnEveryRoadAndThePublicFieldsStillWin)
 {
     const HostileDevmode& row = GetParam();
-    // The base devmode, the same for the rows of a kind: made once for the
-    // build's tests.
+    // The base devmode, the same for the rows of a kind, and the forms the
+    // rows name (one deleted, one of another user), on a machine made once
+    // for the build's tests.
     const std::string base = File("base.dm");
-    hosttest::KeptCommand made{.args = {"core-options", kSamplePrinter, "--devmode", base, "public:Copies=1"},
-                               .outputs = {base}};
-    if (row.damage == Damage::OlderPluginBlock || row.damage == Damage::ForeignPluginBlock)
-        made.args = {"set", kSamplePrinter, "wmName", "DRAFT", "--devmode", base};
     std::string state;
-    const ProcessResult madeBase = RunToKeptState("hostile-devmode", made, state);
-    ASSERT_EQ(madeBase.exitCode, 0) << madeBase.err;
+    std::vector<hosttest::KeptCommand> made = {
+        {.args = {"forms", kSamplePrinter, "add", "Gone", "100", "150", "local"}},
+        {.args = {"forms", kSamplePrinter, "delete", "Gone"}},
+        {.args = {"setting", "user", "Other"}},
+        {.args = {"forms", kSamplePrinter, "add", "Theirs", "100", "150", "local"}},
+        {.args = {"setting", "user", "User"}},
+        {.args = {"core-options", kSamplePrinter, "--devmode", base, "public:Copies=1"}, .outputs = {base}}};
+    if (HasBlock(row.damage)) made.back().args = {"set", kSamplePrinter, "wmName", "DRAFT", "--devmode", base};
+    for (hosttest::KeptCommand command : made) {
+        command.state = state;
+        const ProcessResult r = RunToKeptState("hostile-devmode", command, state);
+        ASSERT_EQ(r.exitCode, 0) << command.args[0] << ": " << r.err;
+    }
     const std::string devmode = File(std::string(row.name) + ".dm");
-    WritePublicFields(base, devmode, row.values, nullptr, row.marks, 0);
+    WritePublicFields(base, devmode, row.values, row.formName, row.marks, row.clears);
     DamageDevmode(devmode, row.damage);
+    const std::string asGiven = testsupport::ReadHostFile(devmode);
 
-    // The settings and the job agree on what was taken.
+    // The settings and the job agree on what was taken, and both say it.
     const ProcessResult options = Run({"options", kSamplePrinter, "wmName", "--devmode", devmode});
     ASSERT_EQ(options.exitCode, 0) << options.err;
-    EXPECT_THAT(options.err, HasSubstr(row.said));
-    const ProcessResult printed = Run({"print", kSamplePrinter,
-                                       std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps",
-                                       File("job.ps"), "--devmode", devmode});
-    ASSERT_EQ(printed.exitCode, 0) << printed.err;
-    EXPECT_THAT(printed.err, HasSubstr(row.said));
-    const std::string job = testsupport::ReadHostFile(File("job.ps"));
-    // Drawn only where the drawing is asked (not the 999 copies).
-    const bool draw = std::any_of(row.effects.begin(), row.effects.end(), hosttest::SeenInTheDrawing);
-    const hosttest::DrawnJob drawn = draw ? hosttest::DrawJob(job, File("drawn")) : hosttest::DrawnJob{};
-    for (const hosttest::ExpectedEffect& effect : row.effects)
-        EXPECT_EQ(hosttest::UnmetEffect(effect, job, drawn, drawn), "");
-    // A watermark the settings do not read is not printed, and the other way.
-    const bool watermarked = options.out.find("(text): DRAFT\n") != std::string::npos;
-    EXPECT_EQ(job.find("\nDrawWatermark") != std::string::npos, watermarked) << options.out;
-    if (row.damage == Damage::OlderPluginBlock || row.damage == Damage::ForeignPluginBlock)
-        EXPECT_FALSE(watermarked) << options.out;
+    ProcessResult printed;
+    EXPECT_EQ(UnmetInJob(devmode, "job", printed), "");
+    for (const std::string& said : row.said) {
+        EXPECT_THAT(options.err, HasSubstr(said));
+        EXPECT_THAT(printed.err, HasSubstr(said));
+    }
 
-    if (!row.sheetSays) return;
+    // The sheet says it too, as it opens, before its OK keeps the devmode
+    // with what was taken: it then prints the same, and nothing is said.
     const ProcessResult sheet = Sheet("ok\n", {.devmode = devmode});
     ASSERT_EQ(sheet.exitCode, 0) << sheet.err << sheet.out;
-    EXPECT_THAT(sheet.out, HasSubstr(std::string("Plug-in: Devmode: ") + row.said + "\n"));
+    for (const std::string& said : row.said) EXPECT_THAT(sheet.err + sheet.out, HasSubstr(said));
+    EXPECT_TRUE(testsupport::ReadHostFile(devmode) != asGiven) << "the sheet's OK kept nothing";
+    ProcessResult again;
+    EXPECT_EQ(UnmetInJob(devmode, "after-sheet-ok", again), "") << "after the sheet's OK";
+    EXPECT_EQ(again.err, "") << "after the sheet's OK";
 }
 
 INSTANTIATE_TEST_SUITE_P(Devmodes, HostileDevmodeTest, testing::ValuesIn(kHostileDevmodes),

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -16,6 +19,7 @@
 #include "support/case_name.h"
 #include "support/machine_fixture.h"
 #include "machine/machine.h"
+#include "win/devmode.h"
 #include "win/gdi.h"
 #include "win/registry.h"
 #include "sample_host_fixture.h"
@@ -274,6 +278,24 @@ TEST_F(DrvhostTest, CoreOptionsKeepTheSettingsInTheDevmodeFile)
     ProcessResult damaged = Run({"core-options", kSamplePrinter, "--devmode", file});
     EXPECT_EQ(damaged.exitCode, 1);
     EXPECT_NE(damaged.err.find("holds no devmode (9 bytes)"), std::string::npos) << damaged.err;
+    // A devmode of another size than a DEVMODEW's is named by its dmSize,
+    // one shorter than its sizes say by both.
+    std::string narrow = before;
+    const std::uint16_t ansiSize = 156;
+    std::memcpy(narrow.data() + offsetof(DEVMODEW, dmSize), &ansiSize, sizeof ansiSize);
+    WriteHostFile(file, narrow);
+    damaged = Run({"core-options", kSamplePrinter, "--devmode", file});
+    EXPECT_EQ(damaged.exitCode, 1);
+    EXPECT_NE(damaged.err.find("has dmSize 156, and the printer's driver takes the DEVMODEW of dmSize 220 alone"),
+              std::string::npos)
+        << damaged.err;
+    WriteHostFile(file, before.substr(0, before.size() - 10));
+    damaged = Run({"core-options", kSamplePrinter, "--devmode", file});
+    EXPECT_EQ(damaged.exitCode, 1);
+    EXPECT_NE(damaged.err.find("is cut short: its dmSize and dmDriverExtra give " + std::to_string(before.size()) +
+                               " bytes, and the file holds " + std::to_string(before.size() - 10)),
+              std::string::npos)
+        << damaged.err;
 }
 
 // Without a devmode file core-options shows the user's default devmode, as

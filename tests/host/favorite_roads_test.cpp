@@ -373,6 +373,20 @@ TEST_F(FavoriteRoadsTest, AFavoriteFindsItsLocalFormByNameAndReportsOneThatIsGon
         EXPECT_NE(out.find(goneMessage), std::string::npos) << out;
         EXPECT_EQ(out.find("message \"Settings Not Applied\""), std::string::npos) << out;
     }
+
+    // The paper kept is the one that prints, also where it was the form
+    // itself: the form's size, which the preferences keep as a size of the
+    // user's own once it is gone, stays whole.
+    PutMachineBackAs("forms");
+    Output({"set", kSamplePrinter, "PaperSize", "KVL_1"});
+    Output({"forms", kSamplePrinter, "delete", "L1"});
+    EXPECT_EQ(Output({"favorite", kSamplePrinter, "load", "FormFav"}),
+              "loaded the favorite \"FormFav\"; its form \"L1\" no longer exists: the paper was kept\n");
+    const std::string job = File("gone-form.ps");
+    Output({"print", kSamplePrinter, std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps", job});
+    const std::string text = testsupport::ReadHostFile(job);
+    const hosttest::DrawnJob drawn = hosttest::DrawJob(text, File("gone-form"));
+    EXPECT_EQ(hosttest::UnmetEffect(hosttest::PaperOf(283, 425), text, drawn, drawn), "");
 }
 
 // A favorite saved where the printer took 8 pages a sheet (a PCL printer)

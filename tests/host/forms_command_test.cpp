@@ -159,6 +159,15 @@ TEST_F(FormsCommandTest, BadRequestsAreRefused)
         {{"forms", kSamplePrinter, "add", "Bad\xff", "100", "150", "local"}, 2, "byte offset 3 of it begins no character"},
         {{"forms", kSamplePrinter, "add", "Photo", "100", "150", "shared"}, 2, "say local or common"},
         {{"forms", kSamplePrinter, "add", "Photo", "100", "150"}, 2, "usage"},
+        // A devmode naming the paper by its name gets the printer's paper: a
+        // local form cannot take the name of a paper size (by its keyword)
+        // or of a form of the spooler (case ignored).
+        {{"forms", kSamplePrinter, "add", "Letter", "100", "150", "local"}, 1,
+         "a local form cannot be named \"Letter\": a paper of the printer or a form of the spooler has that name"},
+        {{"forms", kSamplePrinter, "add", "a4", "100", "150", "local"}, 1, "a local form cannot be named \"a4\""},
+        {{"forms", kSamplePrinter, "add", "Env10", "100", "150", "local"}, 1, "a local form cannot be named \"Env10\""},
+        {{"forms", kSamplePrinter, "add", "German Legal Fanfold", "100", "150", "local"}, 1,
+         "a local form cannot be named \"German Legal Fanfold\""},
         {{"forms", kSamplePrinter, "delete", "Nothing"}, 1, "no local or common form named \"Nothing\""},
         {{"forms", "No Such Printer"}, 1, "No Such Printer"},
     };

@@ -111,6 +111,20 @@ TEST_F(SheetCustomFormTest, ASavedLocalFormIsListedOfferedAndSelected)
     EXPECT_THAT(Output({"options", kSamplePrinter, "PaperSize"}), HasSubstr("    KVL_1 \"Label (100 x 150 mm)\"\n"));
 }
 
+// A devmode that names its paper by the name would get the printer's paper:
+// a local form cannot take the name of a paper size or of a spooler form.
+TEST_F(SheetCustomFormTest, ALocalFormNamedAsAPaperOfThePrinterIsRefused)
+{
+    const ProcessResult r = Sheet(std::string(kOpenInMillimetres) +
+                                  "click CHK_D052_ShareCustomForm\n"
+                                  "type EDT_D052_CustomFormName Letter\n"
+                                  "type SPN_D052_CustomFormWidth 100\ntype SPN_D052_CustomFormLength 150\n"
+                                  "answer ok\nclick BTN_D052_SaveCustomForm\ncancel\ncancel\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_THAT(r.out, HasSubstr("message \"Custom Form\": The name \"Letter\" is already used by another form."));
+    EXPECT_THAT(Output({"forms", kSamplePrinter}), HasSubstr("Common forms (0):\nLocal forms (0):")) << "nothing saved";
+}
+
 TEST_F(SheetCustomFormTest, AWidthAboveTheLengthIsRefusedAndSwapped)
 {
     const ProcessResult r = Sheet(std::string(kOpenInMillimetres) +

@@ -34,6 +34,14 @@ constexpr const char kFavoriteDuplex[] = "Duplex";
 constexpr const char kFavoritePaper[] = "PaperSize";
 constexpr const char kFavoriteFormName[] = "SelectedFormName";
 constexpr const char kFavoriteFormType[] = "SelectedFormType";
+// The settings that make the paper: the paper, its form, and the custom
+// size's width and length.
+bool IsPaperFeature(const std::string& feature)
+{
+    for (const char* paper : {kFavoritePaper, kFavoriteFormName, kFavoriteFormType, "CustomPageWidth", "CustomPageLength"})
+        if (feature == paper) return true;
+    return false;
+}
 constexpr char16_t kFavoriteOrderValue[] = u"Order";
 constexpr char16_t kFavoriteCommentValue[] = u"Comment";
 constexpr char16_t kFavoriteVersionValue[] = u"DriverVersion";
@@ -279,8 +287,9 @@ bool CUICmd_Favorite::ApplyFavorite(const std::u16string& name, bool& refused)
         // Every value is applied, an empty one too (it clears a text such as
         // the watermark's name).
         GetFavoriteValue(name, feature, value, isDefault);
-        if (!formFound && (feature == kFavoritePaper || feature == kFavoriteFormName || feature == kFavoriteFormType))
-            continue;
+        // The paper kept stays whole: its custom size too, which prints
+        // while the paper is the custom size.
+        if (!formFound && IsPaperFeature(feature)) continue;
         if (feature == kFavoritePaper && !paper.empty()) value = paper;
         // The printer's own settings (its page description language...) are
         // not a document's to change: the favorite's other values are judged

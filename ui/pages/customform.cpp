@@ -409,7 +409,14 @@ LRESULT CButton_SaveCustomForm::OnCommand(CMsgInfo& msg)
     DWORD flags = 0;
     bool saved = false;
     bool refused = false;
-    if (forms_->FormNameExists(record.formName, record.kind, flags)) {
+    IDeviceModelMgr* manager = dataMgr_->GetDeviceModelMgr();
+    if (record.kind == kFormLocal && manager != nullptr && IsPrinterPaperName(*manager, record.formName)) {
+        // A devmode that names the paper by that name gets the printer's
+        // paper: the name is another form's.
+        CCstMessage_98(*dataMgr_, StringLibraryOf(dataMgr_), dialog_).Show(record.formName);
+        FocusLayoutItem(*dataMgr_, dialog_, kFormNameEntry);
+        refused = true;
+    } else if (forms_->FormNameExists(record.formName, record.kind, flags)) {
         record.formFlags = flags;
         saved = ConfirmReplaceForm(record, refused);
     } else if (!ConfirmTableRoom(record)) {
