@@ -404,7 +404,9 @@ def draw_part(part_id, first, width, height):
     elif first in (23303, 23471, 26181, 26320):  # the print on the finishing picture's sheet
         lying, turned, count, order = sheet_print(part_id)
         if count == 1:
-            printed(c, 2, 2, width - 2, height - 2, accent, turned=turned)
+            # Grey as the N-up pages: the colour overlay, laid over the
+            # heading when the job prints in colour, says whether it does.
+            printed(c, 2, 2, width - 2, height - 2, GREYS[n % len(GREYS)], turned=turned)
         elif first == 23471:  # the second 32-up part: the numbers over the first part's pages
             c2 = Canvas(width, height)
             small_pages(c2, 1, 1, width - 1, height - 1, count, lying, order, turned)

@@ -326,8 +326,10 @@ class SheetFinishingPictureTest : public SheetPicturesTest, public ::testing::Wi
 TEST_P(SheetFinishingPictureTest, TheFinishingPictureShowsTheStaplesAndHolesWhereTheJobPutsThem)
 {
     constexpr std::uint32_t kPrintedLine = RGB(160, 160, 160), kReverseSide = RGB(235, 235, 228);
-    constexpr std::uint32_t kHeadings[] = {RGB(52, 101, 164), RGB(204, 82, 52), RGB(78, 154, 6), RGB(196, 160, 0),
-                                           RGB(117, 80, 123)};
+    // The page's heading bar, grey: the colour overlay says whether the job
+    // prints in colour.
+    constexpr std::uint32_t kHeadings[] = {RGB(110, 110, 110), RGB(140, 140, 140), RGB(90, 90, 90),
+                                           RGB(125, 125, 125), RGB(100, 100, 100)};
     int shownHere = 0;
     for (const FinishingPictureCase& row : kFinishingPictureCases) {
         if (std::string(row.group) != GetParam()) continue;
