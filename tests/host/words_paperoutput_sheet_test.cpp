@@ -57,11 +57,13 @@ TEST_F(SheetPaperWordsTest, SummariesAndPicturesFollowTheMenuChoices)
     EXPECT_THAT(r.out, HasSubstr("  1284 Static enabled \"#10022\" BMP_T003_SelectFinishingA\n"));
     // The tray menu tells what the device reports in each tray; the trays
     // keep their numbers after the automatic selection by type and colour;
-    // the tray dialogs' entries follow them.
+    // the tray dialogs' entries follow them. The high-capacity trays 3 and
+    // 4 show the papers the printer's settings give them, while the device
+    // has reported none under its own numbers.
     EXPECT_THAT(r.out,
                 HasSubstr("| Auto Select [checked] | Auto Select by Type and Color | Tray 1 - A4 | Tray 2 - A4 | "
-                          "Tray 3 | Tray 4 | Bypass Tray | Interposer | --- | Advanced Tray Selection... | "
-                          "Transparency Separators...\n"));
+                          "Tray 3 - A4 | Tray 4 - 210x297mm | Bypass Tray | Interposer | --- | Advanced Tray "
+                          "Selection... | Transparency Separators...\n"));
     // A numbered tray replaces colour and type by the tray line; two staples
     // show their edge and their picture.
     EXPECT_EQ(LastLine(r.out, "EDT_T003_PaperSummary"), "  1280 Edit enabled \"Paper Size: Letter | Paper Tray: Tray 2\"");
@@ -247,7 +249,7 @@ const SummaryRow kSummaryRows[] = {
     // tray configuration numbers the device's trays by.
     {"tray 3", {{"set", "PaperSize_Tray3", "Letter"}}, "PaperSize_Tray3", "Letter",
      "page Tray Output\npage Paper Output\nclick BTN_T003_SelectPaper\ncancel\n",
-     {"    item #4 \"Tray 3: Letter\"\n", "| Tray 3 - Letter |"}, {"    item #4 \"Tray 3\"\n"}},
+     {"    item #4 \"Tray 3: Letter\"\n", "| Tray 3 - Letter |"}, {}},
     // A booklet prints pages, not a poster's tiles.
     {"booklet", {{"set", "BookletLayout", "On"}}, "PageLayout", "Booklet", "page Layout\ncancel\n",
      {"  6625 Button enabled,checked \"Normal\" RB_T006_Second"}, {}},
@@ -262,7 +264,7 @@ const SummaryRow kSummaryRows[] = {
     {"favorites tree", {}, "PaperType", "None", "page Paper Output\nclick 1043\ncancel\ncancel\n",
      {"node \"Print Margins : Off\"\n            node \"Left Margin : ",
       "node \"Form Overlay : Off\"\n            node \"Form Folder : "},
-     {"Bypass Tray Paper Type", "node \"Print Margins\"\n", "node \"Form Overlay\"\n"}},
+     {"node \"Bypass Tray Paper Type", "node \"Print Margins\"\n", "node \"Form Overlay\"\n"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, SheetSummaryWordsTest, ::testing::ValuesIn(kSummaryRows),

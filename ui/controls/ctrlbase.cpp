@@ -38,6 +38,7 @@ HFONT g_titleFont = nullptr;
 constexpr char16_t kLineFeed = u'\n';
 // "%1 is not available with %2.": the control's name, the settings that dim it.
 constexpr DWORD kDimmedTipText = 4173;
+constexpr DWORD kPrinterSettingTip = 4208;
 constexpr int kBoldWeight = 700;
 constexpr int kMaxMeasuredText = 256;
 
@@ -408,8 +409,12 @@ LRESULT CCtrlBase::OnToolTipText(CMsgInfo& msg)
 
 std::u16string CCtrlBase::DimmedReason(const std::u16string& name, const std::string& option)
 {
-    return dataMgr_ != nullptr ? ConstraintDimmedReason(*dataMgr_, GetFeatureName(), name, ctrlWindow_, option)
-                               : std::u16string();
+    if (dataMgr_ == nullptr) return {};
+    std::u16string why = ConstraintDimmedReason(*dataMgr_, GetFeatureName(), name, ctrlWindow_, option);
+    // A setting of the printer's data, which the printing preferences show
+    // read-only.
+    if (why.empty() && option.empty() && !IsKeptBySheet()) why = OwnDimmedReason(dataMgr_, kPrinterSettingTip, name);
+    return why;
 }
 
 namespace {
