@@ -180,17 +180,20 @@ std::string CComboBox_InputBinAndPaperInfo::BypassTypeFeature()
 {
     std::string pdl;
     if (FAILED(dataMgr_->GetOptionA("PDLKind", pdl))) return {};
-    // On PostScript the job's own paper type is the one the bypass tray
-    // feeds: the bypass tray's paper type is hidden there and no job
-    // carries it (the paper summary names the same).
-    if (name_ != "CMB_D009_OHPPaperTray") return pdl == "PS" ? "PaperType" : "BypassPaperType";
     if (pdl != "PS") return "BypassPaperType";
-    // The transparency tray list shows the paper the bypass will take: the
-    // job's own type when the job feeds from the bypass, else the
-    // transparencies' type.
-    std::string bin;
-    if (FAILED(dataMgr_->GetOptionA("InputBin", bin))) return {};
-    return bin == "Bypass" ? "PaperType" : "OHPPaperType";
+    if (name_ == "CMB_D009_OHPPaperTray") {
+        // The transparency tray list shows the paper the bypass will take:
+        // the job's own type when the job feeds from the bypass, else the
+        // transparencies' type.
+        std::string bin;
+        if (FAILED(dataMgr_->GetOptionA("InputBin", bin))) return {};
+        return bin == "Bypass" ? "PaperType" : "OHPPaperType";
+    }
+    // On PostScript the job's own paper type is the one the bypass tray
+    // feeds the job's paper from: the bypass tray's paper type is hidden
+    // there and no job carries it (the paper summary names the same). The
+    // covers' and separators' lists keep the bypass tray's type.
+    return GetFeatureName() == "InputBin" ? "PaperType" : "BypassPaperType";
 }
 
 bool CComboBox_InputBinAndPaperInfo::FeedDirectionText(int tray, std::u16string& text)
