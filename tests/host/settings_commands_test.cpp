@@ -343,7 +343,8 @@ TEST_F(SettingsCommandsTest, OptionsNamesAreFinishedNamesWithoutFormatsOrAccessK
         EXPECT_EQ(named.find('&'), std::string::npos) << line;
     }
     ASSERT_GT(features, 100) << out;
-    // The rows of the issue, each as a person reads it.
+    // Names that were formats, access-key captions or "unknown", each as a
+    // person reads it.
     for (const char* expected : {"\n  CustomPageWidth \"Custom Width\" (number): ",
                                  "\n  CustomPageLength \"Custom Length\" (number): ",
                                  "\n  Defaults \"Restore Defaults\" (list): ", "\n  SelectTrayMenu \"Trays\" (list): ",
