@@ -105,8 +105,9 @@ const std::vector<Command> kCommands = {
      {kReadDevmode},
      "each feature's current option, options offered now and state",
      "show the printer's features (description features, then the core driver's) with the current option, "
-     "display name, input type, the options offered now, and whether the feature is locked, dimmed or hidden; "
-     "without --devmode, of the user's default devmode of the printer",
+     "display name (as a person reads it: no access-key mark, no range a control fills in; none for a feature "
+     "the description names nowhere), input type, the options offered now, and whether the feature is locked, "
+     "dimmed or hidden; without --devmode, of the user's default devmode of the printer",
      true, true},
     {"set", host::RunSet, "PRINTER_NAME FEATURE OPTION", 3, 3,
      {kWorkDevmode,

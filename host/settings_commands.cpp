@@ -42,6 +42,16 @@ const char* InputTypeName(int type)
     }
 }
 
+// A display name as `options` shows it after a keyword: ` "NAME"` as a
+// person reads it (the first line, no access-key marks, no insert the
+// sheet's control fills in), nothing for a feature or option the
+// description names nowhere or only by a format.
+std::string NamePart(const std::u16string& name)
+{
+    const std::u16string plain = Kvpf::PlainDisplayName(name.substr(0, name.find(u'\n')));
+    return plain.empty() ? std::string() : " \"" + Kvpf::WideToUtf8(plain) + "\"";
+}
+
 // One line of `options`: current option, display name, input type, the
 // options after the feature's macro, lock, and whether the constraints dim
 // it out or hide it.
@@ -60,8 +70,8 @@ void PrintFeature(SettingsSession& session, const std::string& feature, std::ost
     Kvpf::CDeviceDescription_PlugIn* description = session.Context().Description();
     if (readable && !current.empty() && description != nullptr && Kvpf::IsProtectedFeature(*description, feature))
         current = "****";
-    out << "  " << feature << " \"" << ShownName(Kvpf::WideToUtf8(name)) << "\" (" << InputTypeName(data.GetInputTypeA(feature))
-        << "): " << (readable ? (current.empty() ? "\"\"" : ShownOption(feature, current)) : "(unreadable)");
+    out << "  " << feature << NamePart(name) << " (" << InputTypeName(data.GetInputTypeA(feature)) << "): "
+        << (readable ? (current.empty() ? "\"\"" : ShownOption(feature, current)) : "(unreadable)");
     if (!options.empty()) out << "  [" << Join(options) << "]";
     if (Kvpf::CFeature* found = manager.FindFeature(feature.c_str()); found != nullptr && found->IsLocked())
         out << "  locked";
@@ -99,7 +109,7 @@ int RunOptions(const Arguments& args, std::ostream& out)
         for (const std::string& option : options) {
             std::u16string name;
             session.Manager().GetOptionDisplayNameW(features.front(), option, name);
-            out << "    " << option << " \"" << ShownName(Kvpf::WideToUtf8(name)) << "\"\n";
+            out << "    " << option << NamePart(name) << "\n";
         }
     }
     return kExitOk;

@@ -33,9 +33,9 @@ MAGENTA = (255, 0, 255)
 FAMILIES = [
     (23301, 23301, 78, 102),   # sheet, portrait
     (23302, 23302, 102, 78),   # sheet, landscape
-    (23303, 23426, 48, 60),    # page images A-E (60 x 48 lying: PAGE_TABLES)
-    (23427, 23470, 40, 30),    # colour overlays
-    (23471, 23502, 48, 60),    # second 32-up part (the same)
+    (23303, 23426, 72, 96),    # page images A-E (96 x 72 lying: PAGE_TABLES)
+    (23427, 23470, 60, 45),    # colour overlays
+    (23471, 23502, 72, 96),    # second 32-up part (the same)
     (23503, 23678, 30, 40),    # reverse sides
     (23679, 23795, 24, 24),    # colours of the reverse side
     (23796, 23803, 12, 12),    # duplex marks
@@ -56,9 +56,9 @@ FAMILIES = [
     (26112, 26113, 44, 56),    # mixed-size preview, Z-folded: sheets
     (26114, 26177, 24, 20),    # mixed-size preview, Z-folded: pages
     (26178, 26180, 44, 56),    # mixed-size preview, Z-folded: sheets and fold mark
-    (26181, 26212, 48, 60),    # page images of 9-up (the same)
-    (26320, 26351, 48, 60),    # page images of 6-up (the same)
-    (26213, 26220, 40, 30),    # colour overlays of 9-up
+    (26181, 26212, 72, 96),    # page images of 9-up (the same)
+    (26320, 26351, 72, 96),    # page images of 6-up (the same)
+    (26213, 26220, 60, 45),    # colour overlays of 9-up
     (26221, 26252, 30, 40),    # reverse sides of 9-up
     (26253, 26276, 24, 24),    # colours of the reverse side of 9-up
     (14000, 14167, 96, 72),    # layout pictures: booklet with N-up
@@ -73,9 +73,11 @@ PATTERN_ID = 24257
 # x 87-186, y 27-102. Each staple and punch part is sized so that what it
 # draws lies along the edge (or in the corner) its place is at.
 SHEETS = {23301: (76, 100), 23302: (100, 76)}
-# The page prints (48 x 60) lie on the sheet the picture chooses by the
+# The page prints (72 x 96, at x 97-168, y 17-112 of the picture: the
+# sheet's paper but for a margin of two pixels, as the job's pages fill the
+# sheet) lie on the sheet the picture chooses by the
 # page orientation and the N-up count: those on the landscape sheet are
-# drawn lying (60 x 48, at x 96-155, y 36-83 of the picture). Each table of
+# drawn lying (96 x 72, at x 89-184, y 29-100 of the picture). Each table of
 # prints: (first id, rows, rows per block of one page orientation, whether
 # the landscape sheet goes with the first block (2-, 6-, 8- and 32-up turn
 # the sheet) or the second, the pages a sheet, and the base of the page
@@ -329,6 +331,11 @@ def small_pages(c, x0, y0, x1, y1, count, lying, order, turned):
     last = number_size(count, 1)
     if w // columns - 1 < last[0] + 2 or h // rows - 1 < last[1] + 2:
         order = None
+    # One size for every number of the sheet, so that the numbers of a row
+    # stand on one line: the larger where the last page's number fits it.
+    narrowest = min(w * (i + 1) // columns - 1 - w * i // columns for i in range(columns))
+    lowest = min(h * (j + 1) // rows - 1 - h * j // rows for j in range(rows))
+    scale = 2 if narrowest >= number_size(count, 2)[0] + 4 and lowest >= 5 * 2 + 6 else 1
     for k in range(count):
         cell = cell_of(k, columns, rows, order or 0)
         i, j = cell % columns, cell // columns
@@ -338,7 +345,6 @@ def small_pages(c, x0, y0, x1, y1, count, lying, order, turned):
             c.rect(px0, py0, px1, py1, PAPER)
             c.frame(px0, py0, px1, py1, EDGE)
             continue
-        scale = 2 if px1 - px0 >= number_size(k + 1, 2)[0] + 4 and py1 - py0 >= 5 * 2 + 6 else 1
         nw, nh = number_size(k + 1, scale)
         if px1 - px0 < nw + 2 or py1 - py0 < nh + 2:
             continue
@@ -404,7 +410,9 @@ def draw_part(part_id, first, width, height):
     elif first in (23303, 23471, 26181, 26320):  # the print on the finishing picture's sheet
         lying, turned, count, order = sheet_print(part_id)
         if count == 1:
-            printed(c, 2, 2, width - 2, height - 2, accent, turned=turned)
+            # Grey as the N-up pages: the colour overlay, laid over the
+            # heading when the job prints in colour, says whether it does.
+            printed(c, 2, 2, width - 2, height - 2, GREYS[n % len(GREYS)], turned=turned)
         elif first == 23471:  # the second 32-up part: the numbers over the first part's pages
             c2 = Canvas(width, height)
             small_pages(c2, 1, 1, width - 1, height - 1, count, lying, order, turned)
@@ -960,7 +968,7 @@ def parts():
             elif first == 23822:
                 width, height = PUNCH_PARTS[part_id][:2]
             elif sheet_print(part_id) is not None:
-                width, height = (60, 48) if sheet_print(part_id)[0] else (48, 60)
+                width, height = (96, 72) if sheet_print(part_id)[0] else (72, 96)
             if first == 40028 and part_id >= 40284:
                 yield part_id, draw_fold(part_id == 40285).bitmap8()
             elif first in layouts:

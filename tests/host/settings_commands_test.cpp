@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -322,6 +323,34 @@ TEST_F(SettingsCommandsTest, OptionsListANameByItsOwnTextWithoutItsVariants)
     const std::string out = Output({"options", kSamplePrinter, "FoldingType"});
     EXPECT_NE(out.find("    BiFoldSingleInside \"Half Fold, Single Sheet, Print Inside\"\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("RBN_D014_FoldingType"), std::string::npos) << out;
+}
+
+// Every name `options` shows is one a person reads: no format the sheet's
+// control fills in, no "unknown" for a feature the description names
+// nowhere (listed by its keyword alone), no access-key mark.
+TEST_F(SettingsCommandsTest, OptionsNamesAreFinishedNamesWithoutFormatsOrAccessKeys)
+{
+    const std::string out = Output({"options", kSamplePrinter});
+    int features = 0;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  ", 0) != 0 || line[2] == ' ') continue;
+        ++features;
+        const std::size_t type = line.find(" (");
+        const std::string named = line.substr(0, type);
+        EXPECT_EQ(named.find("%s"), std::string::npos) << line;
+        EXPECT_EQ(named.find("unknown"), std::string::npos) << line;
+        EXPECT_EQ(named.find('&'), std::string::npos) << line;
+    }
+    ASSERT_GT(features, 100) << out;
+    // Names that were formats, access-key captions or "unknown", each as a
+    // person reads it.
+    for (const char* expected : {"\n  CustomPageWidth \"Custom Width\" (number): ",
+                                 "\n  CustomPageLength \"Custom Length\" (number): ",
+                                 "\n  Defaults \"Restore Defaults\" (list): ", "\n  SelectTrayMenu \"Trays\" (list): ",
+                                 "\n  InputRange (list): ", "\n  CapsOtherChanged (list): Off  [Off On]",
+                                 "\n  CapsInputBinsChanged (list): ", "\n  CapsExtentChanged (list): "})
+        EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out;
 }
 
 TEST_F(SettingsCommandsTest, CustomizedBuildLocksItsFeatureAtTheDecodedDefault)

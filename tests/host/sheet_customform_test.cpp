@@ -236,9 +236,38 @@ TEST_F(SheetCustomFormTest, AStepReachesTheFormSavedNext)
 {
     const ProcessResult r = Sheet(std::string(kOpenInMillimetres) +
                                   "type EDT_D052_CustomFormName Step\ntype SPN_D052_CustomFormWidth 99.8\n"
-                                  "spin SPN_D052_CustomFormWidth 2\nclick BTN_D052_SaveCustomForm\ncancel\ncancel\n");
+                                  "spin SPN_D052_CustomFormWidth 2\nanswer ok\nclick BTN_D052_SaveCustomForm\n"
+                                  "cancel\ncancel\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
     EXPECT_THAT(Output({"forms", kSamplePrinter}), HasSubstr("\"Step\"  100 x 297 mm"));
+}
+
+// A form saved for all users (the dialog's default) while the printer
+// offers no common forms says where it went and how to have it offered;
+// once the printer's properties show common forms, the form is a paper of
+// the job, and `set` takes it.
+TEST_F(SheetCustomFormTest, AFormSharedWithAllUsersSaysWhereItWentAndIsOfferedOnceCommonFormsShow)
+{
+    const ProcessResult r = Sheet(std::string(kOpenInMillimetres) +
+                                  "type EDT_D052_CustomFormName Shared\nanswer ok\nclick BTN_D052_SaveCustomForm\n"
+                                  "cancel\ncancel\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_THAT(r.out, HasSubstr("message \"Custom Forms\": The form \"Shared\" is saved for all users of this "
+                                 "printer. Forms shared with all users are offered as paper sizes while Show Common "
+                                 "Forms is On, on the Advanced Configuration tab of the printer's properties."));
+    const std::string forms = Output({"forms", kSamplePrinter});
+    const std::size_t at = forms.find("  \"Shared\"");
+    ASSERT_NE(at, std::string::npos) << forms;
+    const std::string key = forms.substr(forms.rfind("KVC_", at), forms.find(' ', forms.rfind("KVC_", at)) -
+                                                                      forms.rfind("KVC_", at));
+    EXPECT_EQ(Run({"set", kSamplePrinter, "PaperSize", key}).exitCode, 1) << "not offered yet";
+
+    const ProcessResult shown = SamplePrinterHostTest::Sheet(
+        "page Advanced Configuration\nitem Show Common Forms\nselect 12291 On\nok\n", {.kind = "device"});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err << shown.out;
+    const ProcessResult set = Run({"set", kSamplePrinter, "PaperSize", key});
+    EXPECT_EQ(set.exitCode, 0) << set.err << set.out;
+    EXPECT_THAT(set.out, HasSubstr("selected form \"Shared\" (Common)"));
 }
 
 // A stored form beyond the printer's limits shows its size; a refused entry

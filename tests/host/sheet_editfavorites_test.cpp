@@ -281,7 +281,7 @@ TEST_F(SheetEditFavoritesTest, TheMonitorAndBufferSizeLinesFollowTheClientAndThe
     Output({"favorites", kSamplePrinter, "save", "Plain", "--comment", "c", "--devmode", io_ + "/plain.dm"});
     const std::string out = SheetOutput(std::string(kOpenEdit) + "list\ncancel\ncancel\n");
     EXPECT_THAT(out,
-                HasSubstr("              node \"Form Folder : C:\\Users\\Public\\Documents\\KVPF Printer Data\\Custom "
+                HasSubstr("            node \"Form Folder : C:\\Users\\Public\\Documents\\KVPF Printer Data\\Custom "
                           "Forms\"\n"
                           "          node \"Document Monitor : Off\"\n"
                           "          node \"Check Buffer Size : Off\"\n"

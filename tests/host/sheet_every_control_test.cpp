@@ -330,6 +330,9 @@ const hosttest::SettingWithReason kTreeItemsChangingNoJob[] = {
     {"Devmode Emulation",
      "whether the printer's properties keep the settings in the older devmode's layout for older programs: the job "
      "is the same"},
+    {"Show Common Forms",
+     "whether the paper lists offer the forms saved for all users: a job prints on the paper chosen from them "
+     "(SheetCustomFormTest follows a shared form into the job's paper)"},
     {"E-mail Notification",
      "the mail is the document monitor's: with an address the job's information carries it to the monitor "
      "(drvhost jobinfo), not the printed data"},

@@ -27,9 +27,9 @@ TEST_F(SheetFinishingTest, ListingFollowsTheDuplexChoiceAndThePictureShowsThePat
     const std::string pictures = io_ + "/png";
     const ProcessResult r = Run({"sheet", kSamplePrinter, "document", "--script", script, "--png", pictures});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const std::string plain = "    parts: 23301@95,15 23303@104,24 24157@2,0 24166@2,32\n";
+    const std::string plain = "    parts: 23301@95,15 23303@97,17 24157@2,0 24166@2,32\n";
     const std::string duplex =
-        "    parts: 23503@149,7 23301@95,15 23303@104,24 23796@173,3 24157@2,0 24166@2,32\n";
+        "    parts: 23503@149,7 23301@95,15 23303@97,17 23796@173,3 24157@2,0 24166@2,32\n";
     // A new sheet opens two-sided and black and white (the profile's
     // defaults: no colour parts); 1-Sided drops the duplex parts.
     const std::size_t first = r.out.find(duplex);

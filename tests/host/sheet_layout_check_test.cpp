@@ -1009,6 +1009,73 @@ std::string WithWalk(const std::string& script)
     return script.substr(0, at) + "walk\n" + script.substr(at);
 }
 
+// The case's steps without their walk, each shown control's tip asked where
+// the window is shown last, before the first Cancel (as WithWalk places the
+// walk).
+std::string WithTips(const std::string& script, const View& view)
+{
+    std::string steps;
+    std::istringstream lines(script);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("walk", 0) != 0) steps += line + "\n";
+    std::string tips;
+    for (const Control& control : view.controls) tips += "tip " + control.id + "\n";
+    const std::size_t cancel = steps.rfind("cancel\n", 0) == 0 ? 0 : steps.find("\ncancel\n");
+    if (cancel == std::string::npos) return steps + tips;
+    const std::size_t at = cancel == 0 ? 0 : cancel + 1;
+    return steps.substr(0, at) + tips + steps.substr(at);
+}
+
+// The name a person calls a control by: a button's or text's own caption
+// (without its access key), else the caption of the text listed before it.
+std::string NameOf(const View& view, const Control& control)
+{
+    const auto plain = [](const std::string& text) {
+        std::string out;
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (text[i] != '&' || (i + 1 < text.size() && text[i + 1] == '&' && ++i)) out += text[i];
+        return out;
+    };
+    if (control.cls == "Button" || control.cls == "Static") return plain(control.text);
+    std::string caption;
+    for (const Control& other : view.all) {
+        if (&other == &control || other.id == control.id) break;
+        if (other.cls == "Static") caption = other.text;
+    }
+    return plain(caption);
+}
+
+// The tips of the listing's controls as `tip` steps printed them: a tip
+// holds no format, no "unknown" and no access-key mark, and a dimmed
+// control's tip says more than the control's name.
+void CheckTips(const std::string& out, const View& view, std::set<std::string>& faults)
+{
+    std::map<std::string, std::string> tips;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("tip ", 0) != 0) continue;
+        const std::size_t colon = line.find(": ");
+        if (colon != std::string::npos) tips[line.substr(4, colon - 4)] = line.substr(colon + 2);
+    }
+    for (const Control& control : view.controls) {
+        const auto found = tips.find(control.id);
+        if (found == tips.end()) {
+            faults.insert("no tip " + control.id);
+            continue;
+        }
+        const std::string& tip = found->second;
+        for (std::size_t at = tip.find('%'); at != std::string::npos; at = tip.find('%', at + 1))
+            if (at + 1 < tip.size() && (std::isdigit(static_cast<unsigned char>(tip[at + 1])) || tip[at + 1] == 's'))
+                faults.insert("tip format " + control.id + " \"" + tip + "\"");
+        if (tip.find("unknown") != std::string::npos) faults.insert("tip unknown " + control.id + " \"" + tip + "\"");
+        for (std::size_t at = tip.find('&'); at != std::string::npos; at = tip.find('&', at + 2))
+            if (at + 1 < tip.size() && std::isalnum(static_cast<unsigned char>(tip[at + 1])))
+                faults.insert("tip access key " + control.id + " \"" + tip + "\"");
+        if (!control.enabled && !tip.empty() && tip == NameOf(view, control))
+            faults.insert("dimmed tip " + control.id + " \"" + tip + "\"");
+    }
+}
+
 // The case's name in failure messages, not its bytes.
 void PrintTo(const LayoutCase& layout, std::ostream* out)
 {
@@ -1076,6 +1143,15 @@ TEST_P(SheetLayoutCheckTest, ShowsEveryControlApartWholeAndNamed)
             if (faults.insert(fault).second && !view.state.empty()) states[fault] = view.state;
     }
     CheckTreesAgain(views, faults);
+    // The tips of the window as it was shown last, asked as the mouse asks
+    // them (a dimmed control's too).
+    const auto last = std::find_if(views.rbegin(), views.rend(), [](const View& view) { return view.state.empty(); });
+    if (last != views.rend()) {
+        const ProcessResult tipped =
+            Sheet(WithTips(layout.script, *last), {.devmode = devmode, .kind = layout.sheet});
+        EXPECT_EQ(tipped.exitCode, 0) << tipped.err << tipped.out;
+        CheckTips(tipped.out, *last, faults);
+    }
     machine::PngImage picture;
     const std::string picturePath = PictureOf(pictures, layout.title);
     ASSERT_TRUE(machine::ReadPng(picturePath, picture)) << "no picture of \"" << layout.title << "\" in " << pictures;

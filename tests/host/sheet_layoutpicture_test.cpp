@@ -56,10 +56,10 @@ TEST_F(SheetLayoutPictureTest, PageLayoutButtonsOmitBookletAndBookletLayoutForce
     EXPECT_NE(r.out.find("  6625 Button enabled,checked \"Normal\" RB_T006_Second\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("\"Booklet\" RB_T006"), std::string::npos) << r.out;
     // With "BookletLayout" "On" the poster button still makes a booklet
-    // ("MBPLCNN": colour output, portrait, no finishing), and neither button
-    // is ticked: the booklet has no button of its own.
-    const std::size_t forced =
-        r.out.find("  6624 Button enabled \"Poster\" RB_T006_First\n  6625 Button enabled \"Normal\" RB_T006_Second\n");
+    // ("MBPLCNN": colour output, portrait, no finishing), and the normal
+    // button is ticked: a booklet prints pages, not a poster's tiles.
+    const std::size_t forced = r.out.find(
+        "  6624 Button enabled \"Poster\" RB_T006_First\n  6625 Button enabled,checked \"Normal\" RB_T006_Second\n");
     ASSERT_NE(forced, std::string::npos) << r.out;
     EXPECT_NE(r.out.find("    picture: 40156\n", forced), std::string::npos) << r.out;
     EXPECT_NE(Option("PageLayout").find("PageLayout \"Page Layout\" (list): Booklet "), std::string::npos);

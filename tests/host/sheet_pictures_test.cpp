@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -241,14 +243,19 @@ RECT BoundsOf(const hosttest::DialogPicture& picture, const Box& box, std::uint3
 
 }  // namespace
 
-// The white paper of the sheet: the largest patch of white (the duplex
-// mark's small sheets are patches of their own).
+// The white paper of the sheet.
 RECT SheetOf(const hosttest::DialogPicture& picture, const Box& box)
 {
-    Mark sheet;
-    for (const Mark& patch : MarksOf(picture, box, 0xFFFFFFu))
-        if (patch.pixels > sheet.pixels) sheet = patch;
-    return sheet.pixels > 0 ? sheet.bounds : RECT{0, 0, -1, -1};
+    // Its white and the white of the pages printed on it (an N-up sheet's
+    // pages are framed), not the small white of the two-sided mark beside
+    // it.
+    RECT sheet{box.x + box.w, box.y + box.h, -1, -1};
+    for (const Mark& patch : MarksOf(picture, box, 0xFFFFFFu)) {
+        if (patch.pixels < 100) continue;
+        sheet = {std::min(sheet.left, patch.bounds.left), std::min(sheet.top, patch.bounds.top),
+                 std::max(sheet.right, patch.bounds.right), std::max(sheet.bottom, patch.bounds.bottom)};
+    }
+    return sheet.right >= sheet.left ? sheet : RECT{0, 0, -1, -1};
 }
 
 // The finishing picture of the Tray Output tab (the Basic tab draws the
@@ -326,8 +333,10 @@ class SheetFinishingPictureTest : public SheetPicturesTest, public ::testing::Wi
 TEST_P(SheetFinishingPictureTest, TheFinishingPictureShowsTheStaplesAndHolesWhereTheJobPutsThem)
 {
     constexpr std::uint32_t kPrintedLine = RGB(160, 160, 160), kReverseSide = RGB(235, 235, 228);
-    constexpr std::uint32_t kHeadings[] = {RGB(52, 101, 164), RGB(204, 82, 52), RGB(78, 154, 6), RGB(196, 160, 0),
-                                           RGB(117, 80, 123)};
+    // The page's heading bar, grey: the colour overlay says whether the job
+    // prints in colour.
+    constexpr std::uint32_t kHeadings[] = {RGB(110, 110, 110), RGB(140, 140, 140), RGB(90, 90, 90),
+                                           RGB(125, 125, 125), RGB(100, 100, 100)};
     int shownHere = 0;
     for (const FinishingPictureCase& row : kFinishingPictureCases) {
         if (std::string(row.group) != GetParam()) continue;
@@ -530,7 +539,19 @@ std::string GreyPagesDocument(int count)
 // Where the job's first sheet, as Ghostscript drew it, places the grey
 // pages: each page found by its grey, the sheet turned a quarter at a time
 // until the page's corner mark is at its upper left.
-Placement JobPlacement(const hosttest::DrawnSheet& sheet, int count, std::string& why)
+// A page's box on its sheet, as parts of the sheet's width and height from
+// its upper left corner, the sheet turned so that the page stands upright.
+struct PageBox {
+    double left = 0, top = 0, right = 0, bottom = 0;
+};
+
+std::ostream& operator<<(std::ostream& out, const PageBox& b)
+{
+    return out << "(" << b.left << ", " << b.top << ") to (" << b.right << ", " << b.bottom << ")";
+}
+
+Placement JobPlacement(const hosttest::DrawnSheet& sheet, int count, std::string& why,
+                       std::vector<PageBox>* boxes = nullptr)
 {
     std::vector<std::pair<int, int>> centres;
     int turns = -1;
@@ -557,14 +578,54 @@ Placement JobPlacement(const hosttest::DrawnSheet& sheet, int count, std::string
         if (turns < 0) turns = turn;
         if (turn != turns) why += "page " + std::to_string(page) + " is turned otherwise than page 1; ";
         int x = cx, y = cy, width = sheet.width, height = sheet.height;
+        // The square's corners turned with the sheet.
+        int x0 = left, y0 = top, x1 = right, y1 = bottom;
         for (int t = 0; t < turns; ++t) {
             const int was = x;
             x = height - 1 - y, y = was;
+            const int wasX0 = x0, wasX1 = x1;
+            x0 = height - 1 - y1, x1 = height - 1 - y0, y0 = wasX0, y1 = wasX1;
             std::swap(width, height);
         }
         centres.emplace_back(x, y);
+        // The upright portrait page (612 x 792 points) around its square
+        // (points 106 to 506 across, 286 to 686 down).
+        if (boxes != nullptr) {
+            const double across = (x1 - x0 + 1) / 400.0, down = (y1 - y0 + 1) / 400.0;
+            const double pageLeft = x0 - 106 * across, pageTop = y0 - 286 * down;
+            boxes->push_back({pageLeft / width, pageTop / height, (pageLeft + 612 * across) / width,
+                              (pageTop + 792 * down) / height});
+        }
     }
     return PlacementOf(centres, 10);
+}
+
+// The boxes of the pages the picture shows by their numbers: each page's
+// frame around its number, as parts of the sheet's paper (the picture's
+// white within the box) from its upper left corner.
+std::vector<PageBox> PictureBoxes(const hosttest::DialogPicture& picture, const Box& box,
+                                  const std::map<int, std::pair<int, int>>& numbers, int pages)
+{
+    constexpr std::uint32_t kFrame = RGB(96, 96, 96);
+    const RECT paper = SheetOf(picture, box);
+    const double width = paper.right - paper.left + 1, height = paper.bottom - paper.top + 1;
+    std::vector<PageBox> boxes;
+    for (int page = 1; page <= pages; ++page) {
+        if (!numbers.contains(page)) continue;
+        const int cx = numbers.at(page).first, cy = numbers.at(page).second;
+        const auto reach = [&](int dx, int dy) {
+            int x = cx, y = cy;
+            while (x >= paper.left && x <= paper.right && y >= paper.top && y <= paper.bottom &&
+                   picture.At(x, y) != kFrame)
+                x += dx, y += dy;
+            return std::pair(x, y);
+        };
+        const int left = reach(-1, 0).first, right = reach(1, 0).first;
+        const int top = reach(0, -1).second, bottom = reach(0, 1).second;
+        boxes.push_back({(left - paper.left) / width, (top - paper.top) / height, (right - paper.left + 1) / width,
+                         (bottom - paper.top + 1) / height});
+    }
+    return boxes;
 }
 
 // Pages per sheet, the rows' page orders and orientations: the picture of
@@ -598,8 +659,9 @@ class SheetPagePlacementTest : public SheetPicturesTest, public ::testing::WithP
 // The Basic tab's finishing picture and the Layout tab's picture show each
 // page of an N-up sheet, by its number, in the cell the job prints it in
 // (as Ghostscript draws the job), for every page order, upright pages and
-// lying ones: one sheet run pictures every row of an orientation, one
-// print makes each row's job.
+// lying ones; the Basic tab's pages fill the sheet as the job's do: one
+// sheet run pictures every row of an orientation, one print makes each
+// row's job.
 TEST_P(SheetPagePlacementTest, ThePicturesPlaceThePagesAsTheJobDoes)
 {
     const int pages = GetParam();
@@ -655,7 +717,7 @@ TEST_P(SheetPagePlacementTest, ThePicturesPlaceThePagesAsTheJobDoes)
         // sheet right of the icons' columns; the Layout tab's picture
         // (96 x 72) is stretched to its box.
         const auto previewed = [&](const std::string& listing, const std::string& file, int id, bool stretched,
-                                   Placement& placement) {
+                                   Placement& placement, std::vector<PageBox>* boxes = nullptr) {
             const std::size_t areaAt = listing.find(" @0,0,");
             Box area;
             ASSERT_EQ(std::sscanf(listing.c_str() + areaAt, " @0,0,%d,%d", &area.w, &area.h), 2) << listing;
@@ -675,12 +737,16 @@ TEST_P(SheetPagePlacementTest, ThePicturesPlaceThePagesAsTheJobDoes)
             ASSERT_EQ(numbers.size(), static_cast<std::size_t>(pages)) << listing;
             ASSERT_EQ(centres.size(), static_cast<std::size_t>(pages)) << listing;
             placement = PlacementOf(centres, 2);
+            if (boxes != nullptr)
+                *boxes = PictureBoxes(picture, Box{control->x + 80, control->y, control->w - 80, control->h}, numbers,
+                                      pages);
         };
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const PagePlacementCase& row = *rows[i];
             SCOPED_TRACE(std::to_string(pages) + "Up " + row.order + (landscape ? " landscape" : " portrait"));
             Placement basic, layout;
-            previewed(basicListings[i + 1], basicFiles[i + 1], 5013, false, basic);
+            std::vector<PageBox> basicBoxes;
+            previewed(basicListings[i + 1], basicFiles[i + 1], 5013, false, basic, &basicBoxes);
             previewed(layoutListings[i + 1], layoutFiles[i + 1], 6626, true, layout);
             if (HasFatalFailure()) return;
 
@@ -695,10 +761,23 @@ TEST_P(SheetPagePlacementTest, ThePicturesPlaceThePagesAsTheJobDoes)
             ASSERT_EQ(drawn.failure, "");
             ASSERT_EQ(drawn.sheets.size(), 1u) << "the pages on one sheet";
             std::string unplaced;
-            const Placement placed = JobPlacement(drawn.sheets[0], pages, unplaced);
+            std::vector<PageBox> jobBoxes;
+            const Placement placed = JobPlacement(drawn.sheets[0], pages, unplaced, &jobBoxes);
             EXPECT_EQ(unplaced, "");
             EXPECT_EQ(basic, placed) << "the Basic tab's picture";
             EXPECT_EQ(layout, placed) << "the Layout tab's picture";
+            // The Basic tab's pages fill the sheet as the job's do: each
+            // page's box within a tenth of the sheet of the job's (upright
+            // pages, whose place on the page the document gives).
+            if (landscape) continue;
+            ASSERT_EQ(basicBoxes.size(), jobBoxes.size());
+            for (std::size_t page = 0; page < jobBoxes.size(); ++page) {
+                const PageBox& shown = basicBoxes[page];
+                const PageBox& job = jobBoxes[page];
+                EXPECT_TRUE(std::abs(shown.left - job.left) < 0.1 && std::abs(shown.top - job.top) < 0.1 &&
+                            std::abs(shown.right - job.right) < 0.1 && std::abs(shown.bottom - job.bottom) < 0.1)
+                    << "page " << page + 1 << " shown at " << shown << ", printed at " << job;
+            }
         }
     }
 }

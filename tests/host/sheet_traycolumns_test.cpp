@@ -214,7 +214,8 @@ TEST_F(SheetTrayColumnsTest, ATrayChosenInEachListIsKeptOnOk)
         const ProcessResult r = OpenDialog(std::string(list.open) + "select " + list.name + " Tray3\nlist\nok\n" +
                                            (nested ? "ok\n" : "") + "ok\n");
         ASSERT_EQ(r.exitCode, 0) << list.name << "\n" << r.err << r.out;
-        EXPECT_NE(r.out.find(" ComboBox enabled \"Tray 3\" " + std::string(list.name) + " @"), std::string::npos)
+        // Tray 3 with the paper the printer's settings give it.
+        EXPECT_NE(r.out.find(" ComboBox enabled \"Tray 3: A4\" " + std::string(list.name) + " @"), std::string::npos)
             << r.out;
         const std::string options = Output({"options", kSamplePrinter, list.feature, "--devmode", devmode_});
         EXPECT_NE(options.find("(list): Tray3  ["), std::string::npos) << list.name << "\n" << options;

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -56,11 +57,13 @@ TEST_F(SheetPaperWordsTest, SummariesAndPicturesFollowTheMenuChoices)
     EXPECT_THAT(r.out, HasSubstr("  1284 Static enabled \"#10022\" BMP_T003_SelectFinishingA\n"));
     // The tray menu tells what the device reports in each tray; the trays
     // keep their numbers after the automatic selection by type and colour;
-    // the tray dialogs' entries follow them.
+    // the tray dialogs' entries follow them. The high-capacity trays 3 and
+    // 4 show the papers the printer's settings give them, while the device
+    // has reported none under its own numbers.
     EXPECT_THAT(r.out,
                 HasSubstr("| Auto Select [checked] | Auto Select by Type and Color | Tray 1 - A4 | Tray 2 - A4 | "
-                          "Tray 3 | Tray 4 | Bypass Tray | Interposer | --- | Advanced Tray Selection... | "
-                          "Transparency Separators...\n"));
+                          "Tray 3 - A4 | Tray 4 - 210x297mm | Bypass Tray | Interposer | --- | Advanced Tray "
+                          "Selection... | Transparency Separators...\n"));
     // A numbered tray replaces colour and type by the tray line; two staples
     // show their edge and their picture.
     EXPECT_EQ(LastLine(r.out, "EDT_T003_PaperSummary"), "  1280 Edit enabled \"Paper Size: Letter | Paper Tray: Tray 2\"");
@@ -200,5 +203,76 @@ TEST_F(SheetPaperWordsTest, EachThingKeepsOneNameOnEveryPage)
             EXPECT_THAT(r.out, Not(HasSubstr(text))) << c.label << ": " << text;
     }
 }
+
+}  // namespace
+
+namespace {
+
+// What a page or dialog summarises is the value in force in the job: each
+// row makes the job's settings with drvhost commands, reads the value the
+// job carries with `options`, and finds it where the sheet sums it up.
+struct SummaryRow {
+    const char* label;
+    std::vector<std::vector<std::string>> commands;  // each after the printer's name
+    const char* feature;                             // the job's setting the summary tells
+    const char* value;                               // its option in the job
+    const char* script;
+    std::vector<std::string> shown;     // lines the sheet lists
+    std::vector<std::string> notShown;  // texts it must not list
+};
+
+class SheetSummaryWordsTest : public SheetPaperWordsTest, public ::testing::WithParamInterface<SummaryRow> {};
+
+TEST_P(SheetSummaryWordsTest, EachSummaryLineShowsTheValueInForceInTheJob)
+{
+    const SummaryRow& row = GetParam();
+    for (std::vector<std::string> command : row.commands) {
+        command.insert(command.begin() + 1, kSamplePrinter);
+        const ProcessResult done = Run(command);
+        ASSERT_EQ(done.exitCode, 0) << done.err << done.out;
+    }
+    const std::string option = Output({"options", kSamplePrinter, row.feature});
+    EXPECT_THAT(option, HasSubstr("): " + std::string(row.value) + "  ")) << option;
+    const ProcessResult r = Sheet(row.script, "document", true);
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    for (const std::string& line : row.shown) EXPECT_THAT(r.out, HasSubstr(line)) << row.label;
+    for (const std::string& text : row.notShown) EXPECT_THAT(r.out, Not(HasSubstr(text))) << row.label;
+}
+
+const SummaryRow kSummaryRows[] = {
+    // On PostScript the bypass tray feeds the job's own paper type; the
+    // bypass tray's type box is hidden and in force in no job.
+    {"bypass tray", {{"set", "PaperType", "Thick2"}}, "PaperType", "Thick2",
+     "page Tray Output\ncancel\n", {"    item #6 \"Bypass Tray: Thick 2\"\n"}, {"Bypass Tray: Plain"}},
+    // A paper a person sets for a tray on the Advanced tab is the tray's
+    // paper in the tray list and the paper menu, whatever the printer's
+    // tray configuration numbers the device's trays by.
+    {"tray 3", {{"set", "PaperSize_Tray3", "Letter"}}, "PaperSize_Tray3", "Letter",
+     "page Tray Output\npage Paper Output\nclick BTN_T003_SelectPaper\ncancel\n",
+     {"    item #4 \"Tray 3: Letter\"\n", "| Tray 3 - Letter |"}, {}},
+    // A booklet prints pages, not a poster's tiles.
+    {"booklet", {{"set", "BookletLayout", "On"}}, "PageLayout", "Booklet", "page Layout\ncancel\n",
+     {"  6625 Button enabled,checked \"Normal\" RB_T006_Second"}, {}},
+    // The trimmed width: one value in the box, its range and the favorite.
+    {"trim width", {}, "TrimWidth", "0",
+     "page Paper Output\nclick 3100\ncancel\nclick 1043\ncancel\ncancel\n",
+     {"  2591 Edit disabled \"8.27\" SPN_D059_TrimWidth", "\"(7.09 to 8.27 inch)\" TXT_D059_DisplayTrimWidth",
+      "node \"Trim Width : 8.27\""},
+     {"\"8.26\""}},
+    // The favorites' tree: the value in force, a setting's dialog not named
+    // twice under it.
+    {"favorites tree", {}, "PaperType", "None", "page Paper Output\nclick 1043\ncancel\ncancel\n",
+     {"node \"Print Margins : Off\"\n            node \"Left Margin : ",
+      "node \"Form Overlay : Off\"\n            node \"Form Folder : "},
+     {"node \"Bypass Tray Paper Type", "node \"Print Margins\"\n", "node \"Form Overlay\"\n"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, SheetSummaryWordsTest, ::testing::ValuesIn(kSummaryRows),
+                         [](const ::testing::TestParamInfo<SummaryRow>& info) {
+                             std::string name;
+                             for (const char* c = info.param.label; *c != '\0'; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                             return name;
+                         });
 
 }  // namespace

@@ -141,7 +141,7 @@ void CComboBox_InputBinAndPaperInfo::DrawItemIcons(DRAWITEMSTRUCT& item, DWORD o
     DrawItemIcon(item, option);
     const int position = GetTrayPosition(option);
     if (position < 0) return;
-    const std::string direction = TraySetting("PaperDirection_Tray", GetTrayComposition(*dataMgr_, position));
+    const std::string direction = TraySetting("PaperDirection_Tray", GetTrayPaperNumber(*dataMgr_, position));
     std::string feed;
     const bool frontBack = SUCCEEDED(dataMgr_->GetOptionA("pfsst_FeedDirection", feed)) && feed == "FB";
     WORD id = 0;
@@ -180,13 +180,20 @@ std::string CComboBox_InputBinAndPaperInfo::BypassTypeFeature()
 {
     std::string pdl;
     if (FAILED(dataMgr_->GetOptionA("PDLKind", pdl))) return {};
-    if (name_ != "CMB_D009_OHPPaperTray" || pdl != "PS") return "BypassPaperType";
-    // The transparency tray list shows the paper the bypass will take: the
-    // job's own type when the job feeds from the bypass, else the
-    // transparencies' type.
-    std::string bin;
-    if (FAILED(dataMgr_->GetOptionA("InputBin", bin))) return {};
-    return bin == "Bypass" ? "PaperType" : "OHPPaperType";
+    if (pdl != "PS") return "BypassPaperType";
+    if (name_ == "CMB_D009_OHPPaperTray") {
+        // The transparency tray list shows the paper the bypass will take:
+        // the job's own type when the job feeds from the bypass, else the
+        // transparencies' type.
+        std::string bin;
+        if (FAILED(dataMgr_->GetOptionA("InputBin", bin))) return {};
+        return bin == "Bypass" ? "PaperType" : "OHPPaperType";
+    }
+    // On PostScript the job's own paper type is the one the bypass tray
+    // feeds the job's paper from: the bypass tray's paper type is hidden
+    // there and no job carries it (the paper summary names the same). The
+    // covers' and separators' lists keep the bypass tray's type.
+    return GetFeatureName() == "InputBin" ? "PaperType" : "BypassPaperType";
 }
 
 bool CComboBox_InputBinAndPaperInfo::FeedDirectionText(int tray, std::u16string& text)
@@ -230,7 +237,7 @@ void CComboBox_InputBinAndPaperInfo::DrawItemText(DRAWITEMSTRUCT& item, DWORD op
     }
     const int position = GetTrayPosition(option);
     if (position < 0) return;
-    const int tray = GetTrayComposition(*dataMgr_, position);
+    const int tray = GetTrayPaperNumber(*dataMgr_, position);
     std::u16string size, direction;
     const bool hasSize = TraySizeText(*dataMgr_, TraySetting("PaperSize_Tray", tray), size);
     const bool hasDirection = FeedDirectionText(tray, direction);

@@ -38,6 +38,7 @@ HFONT g_titleFont = nullptr;
 constexpr char16_t kLineFeed = u'\n';
 // "%1 is not available with %2.": the control's name, the settings that dim it.
 constexpr DWORD kDimmedTipText = 4173;
+constexpr DWORD kPrinterSettingTip = 4208;
 constexpr int kBoldWeight = 700;
 constexpr int kMaxMeasuredText = 256;
 
@@ -397,7 +398,10 @@ LRESULT CCtrlBase::OnToolTipText(CMsgInfo& msg)
     std::u16string variant;
     ExtractCtrlText(variant, source);
     toolTipText_ = StripMnemonics(variant);
-    const std::u16string why = GetDspState() == kCtrlStateDisabled ? DimmedReason(toolTipText_) : std::u16string();
+    // Dimmed by its settings, or by the control itself (nothing to act on).
+    const bool dimmed =
+        GetDspState() == kCtrlStateDisabled || (ctrlWindow_ != nullptr && !IsWindowEnabled(ctrlWindow_));
+    const std::u16string why = dimmed ? DimmedReason(toolTipText_) : std::u16string();
     if (!why.empty()) toolTipText_ = why;
     record->lpszText = toolTipText_.data();
     return 0;
@@ -405,11 +409,22 @@ LRESULT CCtrlBase::OnToolTipText(CMsgInfo& msg)
 
 std::u16string CCtrlBase::DimmedReason(const std::u16string& name, const std::string& option)
 {
-    return dataMgr_ != nullptr ? ConstraintDimmedReason(*dataMgr_, GetFeatureName(), name, ctrlWindow_, option)
-                               : std::u16string();
+    if (dataMgr_ == nullptr) return {};
+    std::u16string why = ConstraintDimmedReason(*dataMgr_, GetFeatureName(), name, ctrlWindow_, option);
+    // A setting of the printer's data, which the printing preferences show
+    // read-only.
+    if (why.empty() && option.empty() && !IsKeptBySheet()) why = OwnDimmedReason(dataMgr_, kPrinterSettingTip, name);
+    return why;
 }
 
 namespace {
+
+// A button's name without the dots that say it opens a dialog.
+std::u16string WithoutDialogDots(std::u16string name)
+{
+    while (!name.empty() && (name.back() == u'.' || name.back() == u'\u2026')) name.pop_back();
+    return name;
+}
 
 // When no option of the cause's feature that would lift the dimming can be
 // chosen now (each is refused or dimmed itself), why each cannot: the tip
@@ -445,6 +460,13 @@ std::u16string BlockedLiftReason(IDataMgr& dataMgr, ICstHandler& handler, const 
 
 }  // namespace
 
+std::u16string OwnDimmedReason(IDataMgr* dataMgr, DWORD textId, const std::u16string& name)
+{
+    std::u16string format;
+    if (dataMgr == nullptr || !dataMgr->LoadDescriptionString(textId, format)) return {};
+    return FormatInserts(format, {WithoutDialogDots(name)});
+}
+
 std::u16string ConstraintDimmedReason(IDataMgr& dataMgr, const std::string& feature, const std::u16string& name,
                                       HWND window, const std::string& option)
 {
@@ -462,10 +484,7 @@ std::u16string ConstraintDimmedReason(IDataMgr& dataMgr, const std::string& feat
         return {};
     const std::u16string settings = NameSettings(dataMgr, why.GetCauses(), window);
     if (settings.empty()) return {};
-    // A button's name ends in the dots that say it opens a dialog.
-    std::u16string shortName = name;
-    while (!shortName.empty() && (shortName.back() == u'.' || shortName.back() == u'\u2026')) shortName.pop_back();
-    std::u16string reason = FormatInserts(format, {shortName, settings});
+    std::u16string reason = FormatInserts(format, {WithoutDialogDots(name), settings});
     if (option.empty())
         for (const CstEntry& cause : why.GetCauses()) reason += BlockedLiftReason(dataMgr, *handler, feature, cause, window);
     return reason;

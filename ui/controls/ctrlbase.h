@@ -154,8 +154,10 @@ protected:
 
     // The tip of a control that a constraint dims: the settings that dim it,
     // named as the constraint messages name them; empty when none does.
-    // With an option, the settings that dim that option of the feature.
-    std::u16string DimmedReason(const std::u16string& name, const std::string& option = {});
+    // With an option, the settings that dim that option of the feature. A
+    // control that dims itself for a reason of its own (nothing in its list
+    // to act on) says that reason where no constraint dims it.
+    virtual std::u16string DimmedReason(const std::u16string& name, const std::string& option = {});
 
 private:
 
@@ -201,6 +203,12 @@ std::unique_ptr<CCstMessageCreator> CreateCtrlMessageCreator(IDataMgr* dataMgr, 
 // The user-chosen name of a custom option: the setting NAME + "_CustomName";
 // true only when read and not empty.
 bool GetCustomOptionName(IDataMgr* dataMgr, const std::string& name, std::u16string& text);
+
+// The tip of a control called `name` dimmed for a reason of its own: the
+// text `textId` of the description's strings with the name (without the
+// dots of a button that opens a dialog) as its insert; empty when the text
+// cannot be loaded.
+std::u16string OwnDimmedReason(IDataMgr* dataMgr, DWORD textId, const std::u16string& name);
 
 // Why a constraint dims the feature's control or item called `name`: "NAME is
 // not available with SETTINGS.", the settings named as the constraint

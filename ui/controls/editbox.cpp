@@ -13,6 +13,7 @@
 #include "idatamgr.h"
 #include "idevicemodelmgr.h"
 #include "routines/queryroutines.h"
+#include "support/convert.h"
 #include "win/commctrl.h"
 #include "win/user.h"
 
@@ -50,21 +51,6 @@ std::u16string EditNumberText(std::int64_t number)
         rest /= 10;
     } while (rest != 0);
     return negative ? u"-" + text : text;
-}
-
-// The title without its access-key markers ("&&" stays one "&").
-std::u16string WithoutAccessMarkers(const std::u16string& text)
-{
-    std::u16string plain;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != u'&') {
-            plain.push_back(text[i]);
-        } else if (i + 1 < text.size() && text[i + 1] == u'&') {
-            plain.push_back(u'&');
-            ++i;
-        }
-    }
-    return plain;
 }
 
 }  // namespace
@@ -274,9 +260,7 @@ std::u16string CEditBox::GetPlainTitle()
 {
     std::u16string title;
     ExtractCtrlText(title, GetDisplayName());
-    title = WithoutAccessMarkers(title);
-    if (const std::size_t at = title.find(u"%s"); at != std::u16string::npos) title.erase(at);
-    return title;
+    return PlainDisplayName(title);
 }
 
 void CEditBox::SetSettingA(const char* name, const char* value)
@@ -540,8 +524,10 @@ void CEditBox_Value::ShowRangeError(const std::u16string& title)
     std::int32_t maximum = 0;
     std::int32_t minimum = 0;
     GetRange(maximum, minimum);
+    // The greatest number carries the unit the two are in.
+    const std::u16string unit = RangeUnitName();
     CCstMessage_01(*dataMgr_, StringLibraryOf(dataMgr_), dialog_)
-        .Show(title, FormatValue(minimum), FormatValue(maximum));
+        .Show(title, FormatValue(minimum), FormatValue(maximum) + (unit.empty() ? u"" : u" " + unit));
 }
 
 std::int32_t CEditBox_Value::ToStored(std::int32_t display)
@@ -673,16 +659,22 @@ void CEditBox_Decimal::StoreEntry(const std::u16string&)
     dspInfo_->SetNumberValue(std::clamp(ToStored(current_), GetMinValue(), std::max(GetMinValue(), GetMaxValue())));
 }
 
+std::u16string CEditBox_Decimal::RangeUnitName()
+{
+    static constexpr const char* kUnitNames[] = {"Units_Millimeter", "Units_Inches", "Units_Points"};
+    std::u16string unitName;
+    if (dataMgr_ == nullptr || !dataMgr_->GetFeatureDisplayNameW(kUnitNames[GetUnits()], unitName)) unitName.clear();
+    return unitName;
+}
+
 const std::u16string& CEditBox_Decimal::GetValueText()
 {
     const std::u16string& base = CCtrlBase::GetValueText();
     if (base.find(u"%s") == std::u16string::npos || dataMgr_ == nullptr) return base;
     const std::u16string text = base;
-    static constexpr const char* kUnitNames[] = {"Units_Millimeter", "Units_Inches", "Units_Points"};
     std::u16string rangeFormat;
-    std::u16string unitName;
+    const std::u16string unitName = RangeUnitName();
     if (!dataMgr_->GetFeatureDisplayNameW("InputRange", rangeFormat)) rangeFormat.clear();
-    if (!dataMgr_->GetFeatureDisplayNameW(kUnitNames[GetUnits()], unitName)) unitName.clear();
     std::int32_t maximum = 0;
     std::int32_t minimum = 0;
     GetRange(maximum, minimum);

@@ -73,7 +73,7 @@ protected:
     // The hot-key handler's turn first, then the edit window's own
     // procedure (E_FAIL when the window was never taken over).
     LRESULT PassEditMessage(CMsgInfo& msg, CHotKeyEvent& hotKey);
-    // The title without access-key markers, cut before its first "%s".
+    // The title as a person reads it in a message (PlainDisplayName).
     std::u16string GetPlainTitle();
     void SetSettingA(const char* name, const char* value);
     bool IsCancelFocus(HWND focus);
@@ -157,8 +157,11 @@ public:
     bool IsInvalidNumber(std::u16string& text) override;
     // Message 01 with the title and the range.
     void ShowInputError() override;
-    // Message 01 naming the box by the given title, with the range.
+    // Message 01 naming the box by the given title, with the range and its
+    // unit.
     void ShowRangeError(const std::u16string& title);
+    // The name of the unit the box's numbers are in; empty for a count.
+    virtual std::u16string RangeUnitName() { return {}; }
 
     virtual std::int32_t ToStored(std::int32_t display);
     virtual std::int32_t ToDisplay(std::int32_t stored);
@@ -200,6 +203,8 @@ public:
     void ShowValue() override;
     // The caption; a "%s" in it becomes the range in the current unit.
     const std::u16string& GetValueText() override;
+    // The display name of the current unit ("Units_Millimeter", ...).
+    std::u16string RangeUnitName() override;
     bool IsInvalidNumber(std::u16string& text) override;
     std::int32_t ToStored(std::int32_t display) override;
     // A stored number within the limits shows within the shown range.

@@ -118,7 +118,7 @@ void CMenuItems_PaperInDevice::CollectTrays()
         if (bin == "Auto" || bin == "Auto_Type_Color" || ListContains(bin, hiddenBins)) continue;
         if (bin != "Bypass") {
             TrayPaperRecord record;
-            if (GetTrayPaperInfo(GetTrayComposition(*dataMgr_, counter), record) &&
+            if (GetTrayPaperInfo(GetTrayPaperNumber(*dataMgr_, counter), record) &&
                 !IsInLists(record, hiddenSizes, hiddenTypes, hiddenColors)) {
                 bool listed = false;
                 for (const TrayPaperRecord& tray : trays_) listed = listed || tray.text == record.text;

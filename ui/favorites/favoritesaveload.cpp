@@ -29,6 +29,8 @@ constexpr char kLoadNameEntry[] = "CMB_D019_LoadSettingName";
 constexpr char kSaveButtonEntry[] = "BTN_D018_SaveSetting";
 // The window text read for a name.
 constexpr int kFavoriteTextBuffer = 256;
+// The tip of the save button while no name is typed.
+constexpr DWORD kSaveWithoutNameTip = 4210;
 
 DWORD FavoriteFirstNumber(IDataMgr* dataMgr, const char* feature, const char* attribute, DWORD fallback)
 {
@@ -610,6 +612,13 @@ DWORD CButton_FavoriteOk_PS::GetCtrlState()
         newName == text)
         return kCtrlStateDisabled;
     return state;
+}
+
+std::u16string CButton_FavoriteOk_PS::DimmedReason(const std::u16string& name, const std::string& option)
+{
+    const std::u16string why = CButton::DimmedReason(name, option);
+    if (!why.empty() || !option.empty() || CButton::GetCtrlState() >= kCtrlStateDisabled) return why;
+    return OwnDimmedReason(dataMgr_, kSaveWithoutNameTip, name);
 }
 
 LRESULT CButton_FavoriteOk_PS::OnCommand(CMsgInfo& msg)

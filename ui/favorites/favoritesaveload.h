@@ -270,6 +270,10 @@ public:
     LRESULT OnCommand(CMsgInfo& msg) override;
     // Disabled while the name box is empty.
     DWORD GetCtrlState() override;
+
+protected:
+    // Dimmed for want of a name: typing one enables it.
+    std::u16string DimmedReason(const std::u16string& name, const std::string& option = {}) override;
 };
 
 }  // namespace Kvpf

@@ -46,7 +46,12 @@ bool IsContainerKind(std::int32_t type)
 bool IsFavoriteTreeFeature(IDataMgr* dataMgr, const std::string& feature)
 {
     if (feature == "SeparatorLocations" || feature == "MixPageSize" || feature == "WarningDisplaying") return true;
-    return dataMgr != nullptr && IsKeptSetting(*dataMgr, feature);
+    if (dataMgr == nullptr) return false;
+    // On PostScript the bypass tray feeds the job's own paper type (the
+    // line "Paper Type"): the bypass tray's type is in force in no job.
+    std::string pdl;
+    if (feature == "BypassPaperType" && dataMgr->GetOptionA("PDLKind", pdl) == S_OK && pdl == "PS") return false;
+    return IsKeptSetting(*dataMgr, feature);
 }
 
 // --- Branch nodes
@@ -220,10 +225,12 @@ void CNodeItem_Favorite::MakeChildren(const std::vector<FavoriteNodeRecord>& rec
                 continue;
             }
             // A branch without a name of its own (a menu the layout names
-            // nothing) would be a line without a text: its lines stand here.
+            // nothing) would be a line without a text, and one named as the
+            // setting it hangs under (the dialog the setting's button opens)
+            // would say that setting's name twice: its lines stand here.
             std::u16string label;
             node->GetLabel(label);
-            if (typeid(made) == typeid(CNodeItem_Favorite) && label.empty()) {
+            if (typeid(made) == typeid(CNodeItem_Favorite) && (label.empty() || NamesOwnSetting(label))) {
                 for (std::unique_ptr<CNodeItem>& child : node->GetChildren()) {
                     if (auto* favorite = dynamic_cast<CNodeItem_Favorite*>(child.get())) favorite->SetParentNode(this);
                     children_.push_back(std::move(child));
@@ -235,6 +242,12 @@ void CNodeItem_Favorite::MakeChildren(const std::vector<FavoriteNodeRecord>& rec
             // A name the layout does not know: the node is left out.
         }
     }
+}
+
+bool CNodeItem_Favorite::NamesOwnSetting(const std::u16string& label)
+{
+    const std::string feature = GetFeatureName();
+    return !feature.empty() && (label == FeatureLabel(feature) || label == FeatureDisplayName(feature));
 }
 
 bool CNodeItem_Favorite::ShowsNoValue(CNodeItem_Favorite& node)

@@ -89,6 +89,8 @@ protected:
     void MakeChildren(const std::vector<FavoriteNodeRecord>& records, const FavoriteNodeExtra* extra);
     // The node's line names its setting and shows no value.
     static bool ShowsNoValue(CNodeItem_Favorite& node);
+    // The label is the name of this node's own setting.
+    bool NamesOwnSetting(const std::u16string& label);
 
     CFavoriteDataCache* cache_;
     bool expandMark_ = false;

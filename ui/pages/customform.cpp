@@ -27,6 +27,8 @@ constexpr DWORD kPrinterCancelText = 4008;
 // Caption and text of the message for a form the registry did not keep.
 constexpr DWORD kFormTableCaption = 4081;
 constexpr DWORD kFormNotSavedText = 4172;
+// A form saved for all users while the printer does not offer such forms.
+constexpr DWORD kFormNotOfferedText = 4207;
 // The margin entries 1 to 6 name a paper each; entry 7 holds the general
 // print margins.
 constexpr int kGeneralMarginEntry = 7;
@@ -437,6 +439,12 @@ LRESULT CButton_SaveCustomForm::OnCommand(CMsgInfo& msg)
         dataMgr_->SetOptionA("CustomFormListView", record.keyword);
         dataMgr_->SetOptionW("CustomFormSizeInfo", record.displayName);
         dataMgr_->SetOptionA("SaveCustomForm", "Disable");
+        // A form shared with all users is offered as a paper only while the
+        // printer shows common forms: where it is not, the person learns
+        // where the form went and how to have it offered.
+        if (record.kind == kFormCommon && std::find(papers.begin(), papers.end(), record.keyword) == papers.end())
+            CCstMessage_10(*dataMgr_, StringLibraryOf(dataMgr_), dialog_, record.formName)
+                .Show(kFormTableCaption, kFormNotOfferedText);
     } else if (!refused) {
         // The registry refused the write: the user learns that the form was
         // not kept rather than finding it missing later.

@@ -78,9 +78,12 @@ bool CDspInfo_PageLayout::Initialize(const std::string& feature)
 
 bool CDspInfo_PageLayout::UpdateValue()
 {
-    const std::string value = CurrentSettingOrEmpty(dataMgr_, featureName_);
-    // A value without a button of its own (the booklet, which the booklet
-    // binding sets) ticks none: past the list, no button is checked.
+    std::string value = CurrentSettingOrEmpty(dataMgr_, featureName_);
+    // The booklet, which the booklet binding sets and which has no button of
+    // its own, prints its pages as pages, not as a poster's tiles: the
+    // normal layout's button is the one that tells what is in force. Any
+    // other value without a button ticks none (past the list).
+    if (value == "Booklet") value = "None";
     auto index = static_cast<DWORD>(options_.size());
     for (DWORD i = 0; i < options_.size(); ++i)
         if (options_[i].name == value) {

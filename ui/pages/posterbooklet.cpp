@@ -120,6 +120,32 @@ std::int32_t CCstHandler_BookletUnitsTextRule::GetFeatureConstraint(const std::s
     return inner;
 }
 
+namespace {
+
+// The tip of a booklet dialog's unit buttons dimmed outside a booklet.
+constexpr DWORD kBookletUnitsDimmedTip = 4211;
+
+std::u16string BookletUnitsDimmedReason(IDataMgr* dataMgr, const std::u16string& why, const std::u16string& name,
+                                        const std::string& option)
+{
+    if (!why.empty() || !option.empty() ||
+        PosterBookletCompare(dataMgr, "PageLayout", "Booklet") != PosterBookletRead::kIsNot)
+        return why;
+    return OwnDimmedReason(dataMgr, kBookletUnitsDimmedTip, name);
+}
+
+}  // namespace
+
+std::u16string CRadioButtons_BookletFinishingUnits::DimmedReason(const std::u16string& name, const std::string& option)
+{
+    return BookletUnitsDimmedReason(dataMgr_, CRadioButtons_Units::DimmedReason(name, option), name, option);
+}
+
+std::u16string CRadioButtons_BookletCreationUnits::DimmedReason(const std::u16string& name, const std::string& option)
+{
+    return BookletUnitsDimmedReason(dataMgr_, CRadioButtons_Units::DimmedReason(name, option), name, option);
+}
+
 bool CRadioButtons_BookletFinishingUnits::Initialize(CToolTip* toolTip)
 {
     return InitializeBookletUnits<CCstHandler_BookletFinishingUnits>(

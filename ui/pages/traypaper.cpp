@@ -97,7 +97,7 @@ int GetTrayNumber(IDataMgr& data, const CDspInfo& inputBin, const std::vector<st
 {
     int count = static_cast<int>(inputBin.CountEnabledOptions(position));
     if (std::find(options.begin(), options.end(), "Auto_Type_Color") != options.end()) --count;
-    return GetTrayComposition(data, count);
+    return GetTrayPaperNumber(data, count);
 }
 
 std::string TrayKey(const char* prefix, int tray) { return prefix + std::to_string(tray); }

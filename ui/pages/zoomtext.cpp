@@ -5,6 +5,7 @@
 #include "pages/papermenus.h"
 #include "pages/templatefmt.h"
 #include "papergeometry.h"
+#include "support/convert.h"
 #include "win/commctrl.h"
 #include "win/window.h"
 
@@ -156,6 +157,14 @@ LRESULT CStaticText_ZoomInfo_AdvancePaperSelection::OnToolTipText(CMsgInfo& msg)
     if (msg.lParam == 0) return 0;
     auto* record = reinterpret_cast<NMTTDISPINFOW*>(msg.lParam);
     toolTipText_ = zoomText_;
+    // Dimmed, the zoom says why, by the name of the setting it follows.
+    if (GetDspState() == kCtrlStateDisabled || (ctrlWindow_ != nullptr && !IsWindowEnabled(ctrlWindow_))) {
+        std::u16string name;
+        if (dataMgr_ != nullptr && dataMgr_->GetFeatureDisplayNameW(GetFeatureName(), name)) {
+            const std::u16string why = DimmedReason(PlainDisplayName(name));
+            if (!why.empty()) toolTipText_ = zoomText_ + u" " + why;
+        }
+    }
     record->lpszText = toolTipText_.data();
     return 0;
 }

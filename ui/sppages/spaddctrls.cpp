@@ -23,6 +23,8 @@ namespace {
 constexpr std::int32_t kActionDimOut = 8;
 constexpr std::int32_t kActionHide = 9;
 constexpr int kMaxWatchedText = 512;
+// The tip of the dialog's OK while no page is typed.
+constexpr DWORD kPagesNotTypedTip = 4212;
 
 }  // namespace
 
@@ -195,6 +197,13 @@ bool CEditBox_Pages::Validate()
     const DWORD state = GetDspState();
     if (state == kCtrlStateDisabled || state == kCtrlStateHidden) return true;
     return CheckAndApply() == kPagesValid;
+}
+
+std::u16string CButton_AddSPPages::DimmedReason(const std::u16string& name, const std::string& option)
+{
+    const std::u16string why = CButton::DimmedReason(name, option);
+    if (!why.empty() || !option.empty() || GetCtrlState() >= kCtrlStateDisabled) return why;
+    return OwnDimmedReason(dataMgr_, kPagesNotTypedTip, name);
 }
 
 void CButton_AddSPPages::Update()

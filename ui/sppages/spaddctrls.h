@@ -97,6 +97,10 @@ class CButton_AddSPPages : public CButton {
 public:
     using CButton::CButton;
     void Update() override;
+
+protected:
+    // Dimmed until the pages are typed: typing them enables it.
+    std::u16string DimmedReason(const std::u16string& name, const std::string& option = {}) override;
 };
 
 // The read-only summary of a special paper (or of the job's own paper).

@@ -22,6 +22,30 @@ namespace {
 constexpr int kMoveUpDisabledPicture = 54448;
 constexpr int kMoveDownDisabledPicture = 54449;
 
+// The tips of the list's buttons where the list leaves them nothing to act
+// on: an empty list, nothing marked, marks of several kinds (Edit), marks
+// that cannot change places (the move buttons), nothing to undo.
+constexpr DWORD kEmptyListTip = 4202;
+constexpr DWORD kNothingMarkedTip = 4203;
+constexpr DWORD kMixedMarksTip = 4204;
+constexpr DWORD kNoMoveTip = 4205;
+constexpr DWORD kNothingToUndoTip = 4206;
+
+// Why a button of the list that the model does not allow is dimmed, where
+// no setting dims it: the list is empty, nothing is marked, or the
+// button's own reason. Empty while the model allows the action.
+std::u16string ListButtonReason(IDataMgr* dataMgr, const std::u16string& name, bool allowed, DWORD ownTip)
+{
+    if (allowed) return {};
+    const CSP_ListViewDisplayInfo& model = SPModel();
+    DWORD id = ownTip;
+    if (!model.HasElements())
+        id = kEmptyListTip;
+    else if (!model.HasMarkedElement())
+        id = kNothingMarkedTip;
+    return OwnDimmedReason(dataMgr, id, name);
+}
+
 // The state the button shows: its own when the model allows the action,
 // else shown disabled.
 DWORD SPButtonState(CCtrlBase& button, bool allowed)
@@ -99,7 +123,35 @@ void CButton_SP_Edit::OpenDialogAction(const std::string& dialogName)
     model.SetPendingOperation(&none);
 }
 
+std::u16string CButton_SP_Edit::DimmedReason(const std::u16string& name, const std::string& option)
+{
+    const std::u16string why = CButton_DOT::DimmedReason(name, option);
+    if (!why.empty() || !option.empty()) return why;
+    return ListButtonReason(dataMgr_, name, SPModel().CanEditSelection(), kMixedMarksTip);
+}
+
 // --- Delete, Delete All, Undo.
+
+std::u16string CButton_SP_Delete::DimmedReason(const std::u16string& name, const std::string& option)
+{
+    const std::u16string why = CButton::DimmedReason(name, option);
+    if (!why.empty() || !option.empty()) return why;
+    return ListButtonReason(dataMgr_, name, SPModel().HasMarkedElement(), kNothingMarkedTip);
+}
+
+std::u16string CButton_SP_DeleteAll::DimmedReason(const std::u16string& name, const std::string& option)
+{
+    const std::u16string why = CButton::DimmedReason(name, option);
+    if (!why.empty() || !option.empty()) return why;
+    return ListButtonReason(dataMgr_, name, SPModel().HasElements(), kEmptyListTip);
+}
+
+std::u16string CButton_SP_Undo::DimmedReason(const std::u16string& name, const std::string& option)
+{
+    const std::u16string why = CButton::DimmedReason(name, option);
+    if (!why.empty() || !option.empty()) return why;
+    return SPModel().CanUndo(dataMgr_) ? std::u16string() : OwnDimmedReason(dataMgr_, kNothingToUndoTip, name);
+}
 
 void CButton_SP_Delete::Update()
 {
@@ -235,6 +287,13 @@ bool CButton_SP_Move::CanMove()
     if (direction_ == 0) return model.CanMoveUp(dataMgr_);
     if (direction_ == 1) return model.CanMoveDown(dataMgr_);
     return false;
+}
+
+std::u16string CButton_SP_Move::DimmedReason(const std::u16string& name, const std::string& option)
+{
+    const std::u16string why = CButton::DimmedReason(name, option);
+    if (!why.empty() || !option.empty()) return why;
+    return ListButtonReason(dataMgr_, name, CanMove(), kNoMoveTip);
 }
 
 bool CButton_SP_Move::Move()

@@ -19,6 +19,10 @@ public:
     void Update() override;
     LRESULT OnCommand(CMsgInfo& msg) override;
     void OpenDialogAction(const std::string& dialogName) override;
+
+protected:
+    // Why the list leaves the button nothing to act on.
+    std::u16string DimmedReason(const std::u16string& name, const std::string& option = {}) override;
 };
 
 class CButton_SP_Delete : public CButton {
@@ -26,6 +30,10 @@ public:
     using CButton::CButton;
     void Update() override;
     LRESULT OnCommand(CMsgInfo& msg) override;
+
+protected:
+    // Why the list leaves the button nothing to act on.
+    std::u16string DimmedReason(const std::u16string& name, const std::string& option = {}) override;
 };
 
 class CButton_SP_DeleteAll : public CButton {
@@ -33,6 +41,10 @@ public:
     using CButton::CButton;
     void Update() override;
     LRESULT OnCommand(CMsgInfo& msg) override;
+
+protected:
+    // Why the list leaves the button nothing to act on.
+    std::u16string DimmedReason(const std::u16string& name, const std::string& option = {}) override;
 };
 
 class CButton_SP_Undo : public CButton {
@@ -40,6 +52,10 @@ public:
     using CButton::CButton;
     void Update() override;
     LRESULT OnCommand(CMsgInfo& msg) override;
+
+protected:
+    // Why the list leaves the button nothing to act on.
+    std::u16string DimmedReason(const std::u16string& name, const std::string& option = {}) override;
 };
 
 // Opens its own Add dialog and records add code 1, 2 or 3.
@@ -107,6 +123,8 @@ public:
 
     // Up is 0, down 1.
     int GetDirection() const { return direction_; }
+    // Why the marks leave nothing to move.
+    std::u16string DimmedReason(const std::u16string& name, const std::string& option = {}) override;
     // The picture last drawn (0 before the first).
     int LastPicture() const { return lastPicture_; }
     // The hand-over of the focus between the move buttons.

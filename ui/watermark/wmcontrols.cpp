@@ -20,6 +20,9 @@ namespace {
 
 constexpr const char* kWatermarkFeature = "Watermark";
 constexpr WORD kWatermarkMenuFirstId = 1;
+// The tips of the Edit and Delete buttons dimmed by the watermark chosen.
+constexpr DWORD kNoWatermarkChosenTip = 4200;
+constexpr DWORD kPredefinedWatermarkTip = 4201;
 
 // "wmName" (or the given key); empty when it cannot be read.
 std::u16string CurrentWatermarkName(IDataMgr* dataMgr, const std::string& key = "wmName")
@@ -329,6 +332,15 @@ void CButton_EditWM::SetCtrlState(DWORD state, HWND window)
     CButton::SetCtrlState(EditWatermarkState(dataMgr_, state), window);
 }
 
+std::u16string CButton_EditWM::DimmedReason(const std::u16string& name, const std::string& option)
+{
+    std::u16string why = CButton::DimmedReason(name, option);
+    std::string chosen;
+    if (why.empty() && option.empty() && (dataMgr_->GetOptionA("wmName", chosen) != S_OK || chosen.empty()))
+        why = OwnDimmedReason(dataMgr_, kNoWatermarkChosenTip, name);
+    return why;
+}
+
 LRESULT CButton_EditWM::OnCommand(CMsgInfo& msg)
 {
     if (HIWORD(msg.wParam) == BN_CLICKED) dataMgr_->SetOptionA("IsNewWatermark", "False");
@@ -351,6 +363,14 @@ int CButton_DelWM::Refresh()
 void CButton_DelWM::SetCtrlState(DWORD state, HWND window)
 {
     CButton::SetCtrlState(DeleteWatermarkState(dataMgr_, list_, state), window);
+}
+
+std::u16string CButton_DelWM::DimmedReason(const std::u16string& name, const std::string& option)
+{
+    std::u16string why = CButton::DimmedReason(name, option);
+    if (why.empty() && option.empty() && IsCurrentWatermarkPredefined(dataMgr_, list_))
+        why = OwnDimmedReason(dataMgr_, kPredefinedWatermarkTip, name);
+    return why;
 }
 
 LRESULT CButton_DelWM::OnCommand(CMsgInfo& msg)

@@ -128,6 +128,10 @@ public:
     int Refresh() override;
     void SetCtrlState(DWORD state, HWND window) override;
     LRESULT OnCommand(CMsgInfo& msg) override;
+
+protected:
+    // Dimmed while no watermark is chosen: choosing one enables it.
+    std::u16string DimmedReason(const std::u16string& name, const std::string& option = {}) override;
 };
 
 class CButton_DelWM : public CButton {
@@ -139,6 +143,10 @@ public:
     int Refresh() override;
     void SetCtrlState(DWORD state, HWND window) override;
     LRESULT OnCommand(CMsgInfo& msg) override;
+
+protected:
+    // Dimmed for a watermark that comes with the printer, too.
+    std::u16string DimmedReason(const std::u16string& name, const std::string& option = {}) override;
 
 private:
     CWaterMarkList* list_;

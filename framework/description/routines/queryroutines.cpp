@@ -179,6 +179,17 @@ int GetTrayComposition(IDataMgr& data, int tray)
     return tray <= 4 ? tray : tray + 1;
 }
 
+int GetTrayPaperNumber(IDataMgr& data, int tray)
+{
+    const int number = GetTrayComposition(data, tray);
+    if (number == tray || tray <= 0) return number;
+    const auto kept = [&](int n) {
+        std::string size;
+        return SUCCEEDED(data.GetOptionA("PaperSize_Tray" + std::to_string(n), size)) && !size.empty();
+    };
+    return !kept(number) && kept(tray) ? tray : number;
+}
+
 bool HasOwnBookletSheet(const std::string& paper)
 {
     static const char* const kBookletPages[] = {"A3", "A4", "A5", "B4", "B5", "Tabloid", "Letter", "Statement"};

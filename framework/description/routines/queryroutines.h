@@ -83,6 +83,12 @@ void ApplyFeatureValuePairs(IDeviceModelMgr& manager, std::size_t size, const BY
 // The tray number the printer counts for the user's tray number under the
 // printer's tray composition.
 int GetTrayComposition(IDataMgr& data, int tray);
+// The number of the tray settings ("PaperSize_Tray" + n) that hold the
+// paper of the user's tray: the printer's number (GetTrayComposition),
+// unless no paper size is kept there and one is kept under the user's own
+// tray number, where the printer's settings put a paper a person chose for
+// that tray (the device's information fills the printer's numbers).
+int GetTrayPaperNumber(IDataMgr& data, int tray);
 // Whether pages of the paper size have a booklet sheet of their own: an
 // unfitted booklet of them is printed on their own paper.
 bool HasOwnBookletSheet(const std::string& paper);

@@ -155,6 +155,26 @@ std::u16string StripMnemonics(std::u16string_view text)
     return result;
 }
 
+std::u16string PlainDisplayName(std::u16string_view text)
+{
+    std::u16string plain = StripMnemonics(text);
+    for (std::size_t at = plain.find(u'%'); at != std::u16string::npos; at = plain.find(u'%', at + 1)) {
+        const char16_t next = at + 1 < plain.size() ? plain[at + 1] : u'\0';
+        if (next == u's' || next == u'd' || (next >= u'1' && next <= u'9')) {
+            plain.erase(at);
+            break;
+        }
+    }
+    while (!plain.empty() && (plain.back() == u' ' || plain.back() == u'(' || plain.back() == u'[' ||
+                              plain.back() == u'\t'))
+        plain.pop_back();
+    const bool named = std::any_of(plain.begin(), plain.end(), [](char16_t c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c > 0x7F;
+    });
+    if (!named || plain == u"unknown") plain.clear();
+    return plain;
+}
+
 std::string ToUpperAscii(std::string_view text)
 {
     std::string result(text);

@@ -68,6 +68,12 @@ std::string IntToString(std::int32_t value);
 // --- Text transformations.
 // Removes accelerator markers: "(&F)" groups and single '&'; "&&" becomes "&".
 std::u16string StripMnemonics(std::u16string_view text);
+// A display name as a person reads it outside the control it captions: no
+// accelerator markers, cut before its first insert ("%s", "%1") where the
+// control fills in its range, blanks and an opening bracket left at its end
+// dropped. Empty when no letter or digit is left (a name that is only a
+// format) and for the fallback name "unknown".
+std::u16string PlainDisplayName(std::u16string_view text);
 // 'a'-'z' to 'A'-'Z'; every other byte unchanged.
 std::string ToUpperAscii(std::string_view text);
 // Four lower-case hexadecimal digits per character (registry-safe names).

@@ -172,7 +172,10 @@ TEST_F(TrayComboTest, TheBypassOfTheTransparencyTrayShowsThePaperTheBypassWillTa
         {"PS", "Tray1", true, {u"Transparency"}},
         {"PS", "Bypass", true, {u"Thick"}},
         {"PCL", "Tray1", true, {u"Plain"}},
-        {"PS", "Tray1", false, {u"Plain"}},
+        // The tray list: on PostScript the job's own paper type is the one
+        // the bypass feeds; another page language carries the bypass's.
+        {"PS", "Tray1", false, {u"Thick"}},
+        {"PCL", "Tray1", false, {u"Plain"}},
         {"", "Tray1", true, {}},
     };
     for (const auto& c : cases) {

@@ -63,13 +63,16 @@ TEST_F(PageLayoutTest, ButtonsListTheOptionsLastFirstWithoutBooklet)
     // A second binding to the same feature keeps the list.
     EXPECT_FALSE(info.Initialize("PageLayout"));
 
-    // The value "Booklet" has no button: the index goes past the list, so
-    // that no button is ticked, and comes back with a value that has one.
+    // The value "Booklet" has no button: a booklet prints pages, not a
+    // poster's tiles, so the normal layout's button is ticked.
     EXPECT_TRUE(info.UpdateValue());
     EXPECT_EQ(info.GetCurrentIndex(), 1u);
+    model_.options["PageLayout"] = "Poster";
+    EXPECT_TRUE(info.UpdateValue());
+    EXPECT_EQ(info.GetCurrentIndex(), 0u);
     model_.options["PageLayout"] = "Booklet";
     EXPECT_TRUE(info.UpdateValue());
-    EXPECT_EQ(info.GetCurrentIndex(), 2u);
+    EXPECT_EQ(info.GetCurrentIndex(), 1u);
     EXPECT_FALSE(info.UpdateValue());
     model_.options["PageLayout"] = "Poster";
     EXPECT_TRUE(info.UpdateValue());

@@ -12,6 +12,8 @@ namespace Kvpf {
 namespace {
 
 constexpr std::int32_t kTabShiftDimmed = 8;
+// The tip of the value and its unit while they are dimmed.
+constexpr DWORD kTabShiftDimmedTip = 4209;
 
 struct TabShiftTemplateRow {
     const char* shift;
@@ -66,6 +68,24 @@ std::int32_t CCstHandler_TabMarginShift::GetFeatureConstraint(const std::string&
 {
     const std::int32_t code = CCstHandler_Override::GetFeatureConstraint(feature);
     return CurrentTabMarginShift(dataMgr_) == "Custom" ? code : kTabShiftDimmed;
+}
+
+std::u16string TabMarginShiftDimmedReason(IDataMgr* dataMgr, const std::u16string& name)
+{
+    return CurrentTabMarginShift(dataMgr) == "Custom" ? std::u16string()
+                                                      : OwnDimmedReason(dataMgr, kTabShiftDimmedTip, name);
+}
+
+std::u16string CSpinEditBox_TabMarginShiftValue::DimmedReason(const std::u16string& name, const std::string& option)
+{
+    const std::u16string why = CSpinEditBox_Decimal::DimmedReason(name, option);
+    return why.empty() && option.empty() ? TabMarginShiftDimmedReason(dataMgr_, name) : why;
+}
+
+std::u16string CRadioButtons_TabMarginShiftUnits::DimmedReason(const std::u16string& name, const std::string& option)
+{
+    const std::u16string why = CRadioButtons_Units::DimmedReason(name, option);
+    return why.empty() && option.empty() ? TabMarginShiftDimmedReason(dataMgr_, name) : why;
 }
 
 void CComboBox_TabMarginShift::OnSelChange(CMsgInfo& msg)

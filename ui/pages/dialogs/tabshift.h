@@ -47,10 +47,17 @@ public:
     void OnSelChange(CMsgInfo& msg) override;
 };
 
+// Why the value and its unit are dimmed while the shift is not "Custom":
+// what would enable them. Empty while it is "Custom".
+std::u16string TabMarginShiftDimmedReason(IDataMgr* dataMgr, const std::u16string& name);
+
 class CSpinEditBox_TabMarginShiftValue : public CSpinEditBox_Decimal, public COwnedCstHandler {
 public:
     using CSpinEditBox_Decimal::CSpinEditBox_Decimal;
     bool Initialize(CToolTip* toolTip) override;
+
+protected:
+    std::u16string DimmedReason(const std::u16string& name, const std::string& option = {}) override;
 };
 
 class CRadioButtons_TabMarginShiftUnits : public CRadioButtons_Units, public COwnedCstHandler {
@@ -59,6 +66,9 @@ public:
     bool Initialize(CToolTip* toolTip) override;
     // A template's unit becomes the current "Units".
     int GetDisplayState() override;
+
+protected:
+    std::u16string DimmedReason(const std::u16string& name, const std::string& option = {}) override;
 };
 
 class CStaticText_TabMarginShiftUnitsText : public CStaticText_Units, public COwnedCstHandler {

@@ -149,6 +149,14 @@ void CSpinEditBox_TrimWidth::ShowInputError()
     ShowRangeError(title);
 }
 
+std::int32_t CSpinEditBox_TrimWidth::ToDisplay(std::int32_t stored) { return StoredToDisplayValue(stored, GetUnits()); }
+
+void CSpinEditBox_TrimWidth::GetRange(std::int32_t& maximum, std::int32_t& minimum)
+{
+    maximum = ToDisplay(GetMaxValue());
+    minimum = ToDisplay(GetMinValue());
+}
+
 bool CStaticText_DisplayTrimWidth::Initialize(CToolTip* toolTip)
 {
     return InstallTrimWidthInfo(*this, dataMgr_, toolTip);

@@ -55,6 +55,12 @@ public:
     // The range message's title ends before the first "%s" and the first
     // line break of the feature's display text.
     void ShowInputError() override;
+    // The width and its limits rounded to the nearest shown step, as the
+    // range text beside the box and the favorites' tree show them: one
+    // value on every page. An entry at a rounded limit is kept at the
+    // limit (the entry is clamped when stored).
+    std::int32_t ToDisplay(std::int32_t stored) override;
+    void GetRange(std::int32_t& maximum, std::int32_t& minimum) override;
 };
 
 // "Input range: 180.0 - 210.0 mm" from the template "InputRange".

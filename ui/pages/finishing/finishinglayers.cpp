@@ -15,20 +15,22 @@ using namespace finishing;
 constexpr PartRow kSheetRows[] = {
     {23301, 95, 15}, {23302, 87, 27}
 };
-// Colour overlay of one page (class 1).
+// Colour overlay of one page (class 1): its bars over the heading of the
+// page print, at its top, or at its foot when the page is turned.
 constexpr PartRow kColourRowsA[] = {
-    {23427, 104, 24}, {23428, 104, 101}, {23429, 96, 36}, {23430, 96, 89}
+    {23427, 103, 23}, {23428, 103, 62}, {23429, 98, 38}, {23430, 98, 47}
 };
-// Colour overlay of N-up pages (class 1).
+// Colour overlay of N-up pages (class 1): a band along the pages' edge, on
+// the print.
 constexpr PartRow kColourRowsB[] = {
-    {23431, 96, 36}, {23432, 96, 90}, {23433, 130, 36}, {23434, 96, 36}, {23435, 104, 24}, {23436, 104, 58},
-    {23437, 104, 24}, {23438, 158, 24}, {23439, 104, 24}, {23440, 104, 60}, {23441, 104, 24}, {23442, 128, 24},
-    {23443, 96, 36}, {23444, 96, 60}, {23445, 132, 36}, {23446, 96, 36}, {23447, 96, 36}, {23448, 96, 60},
-    {23449, 112, 36}, {23450, 96, 36}, {23451, 104, 24}, {23452, 104, 40}, {23453, 104, 24}, {23454, 128, 24},
-    {23455, 104, 24}, {23456, 104, 40}, {23457, 104, 24}, {23458, 114, 24}, {23459, 96, 36}, {23460, 96, 46},
-    {23461, 112, 36}, {23462, 96, 36}, {23463, 96, 36}, {23464, 96, 41}, {23465, 103, 36}, {23466, 96, 36},
-    {23467, 104, 24}, {23468, 104, 31}, {23469, 104, 24}, {23470, 109, 24}, {26213, 104, 24}, {26214, 104, 47},
-    {26215, 104, 24}, {26216, 119, 24}, {26217, 96, 36}, {26218, 96, 51}, {26219, 119, 36}, {26220, 96, 36}
+    {23431, 89, 29}, {23432, 89, 98}, {23433, 129, 29}, {23434, 89, 29}, {23435, 97, 17}, {23436, 97, 71},
+    {23437, 97, 17}, {23438, 113, 17}, {23439, 97, 17}, {23440, 97, 75}, {23441, 97, 17}, {23442, 113, 17},
+    {23443, 89, 29}, {23444, 89, 65}, {23445, 129, 29}, {23446, 89, 29}, {23447, 89, 29}, {23448, 89, 65},
+    {23449, 115, 29}, {23450, 89, 29}, {23451, 97, 17}, {23452, 97, 43}, {23453, 97, 17}, {23454, 113, 17},
+    {23455, 97, 17}, {23456, 97, 43}, {23457, 97, 17}, {23458, 112, 17}, {23459, 89, 29}, {23460, 89, 44},
+    {23461, 115, 29}, {23462, 89, 29}, {23463, 89, 29}, {23464, 89, 37}, {23465, 100, 29}, {23466, 89, 29},
+    {23467, 97, 17}, {23468, 97, 28}, {23469, 97, 17}, {23470, 105, 17}, {26213, 97, 17}, {26214, 97, 54},
+    {26215, 97, 17}, {26216, 113, 17}, {26217, 89, 29}, {26218, 89, 51}, {26219, 126, 29}, {26220, 89, 29}
 };
 // Colour of the reverse side (class 1): one page, N-up, 9-up (only the rows
 // 48-63 and 128-143 can be reached; the others are empty).
@@ -98,7 +100,8 @@ constexpr PartRow kPunchRows[] = {
 };
 
 // Page tables A-F, and G of six pages a sheet: the first picture id;
-// positions by the sheet rule.
+// positions by the sheet rule. The print fills the sheet's paper but for a
+// margin of two pixels, as the job fills the sheet with its pages.
 constexpr RuleTable kPagesA{23303, 4};
 constexpr RuleTable kPagesB{23307, 16};
 constexpr RuleTable kPagesC{23323, 96};
@@ -106,8 +109,8 @@ constexpr RuleTable kPagesD{26181, 32};
 constexpr RuleTable kPagesE{23419, 8};
 constexpr RuleTable kPagesF{23471, 32};
 constexpr RuleTable kPagesG{26320, 32};
-constexpr PartRow kPagePortrait{0, 104, 24};
-constexpr PartRow kPageLandscape{0, 96, 36};
+constexpr PartRow kPagePortrait{0, 97, 17};
+constexpr PartRow kPageLandscape{0, 89, 29};
 
 // Back tables A-C: picture ids by row blocks.
 constexpr IdBlock kBackBlocksA[] = {{0, 8, 23503}, {8, 16, 23591}};

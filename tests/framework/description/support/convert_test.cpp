@@ -32,6 +32,20 @@ TEST(ConvertTest, StripMnemonicsRemovesAcceleratorMarkers)
     for (const auto& [text, expected] : cases) EXPECT_EQ(StripMnemonics(text), expected);
 }
 
+// A display name outside its control: the caption's format is cut before
+// the range the control fills in, and a name that is only a format, or the
+// fallback "unknown", is no name.
+TEST(ConvertTest, PlainDisplayNameIsTheNameAPersonReads)
+{
+    const std::vector<std::pair<std::u16string, std::u16string>> cases = {
+        {u"Custom &Width %s", u"Custom Width"}, {u"Restore &Defaults", u"Restore Defaults"},
+        {u"(%s to %s %s)", u""},                {u"unknown", u""},
+        {u"Zoom (%1 to %2)", u"Zoom"},          {u"Black && White", u"Black & White"},
+        {u"100%", u"100%"},                     {u"Copies [%d]", u"Copies"},
+        {u"Tray (&T)", u"Tray"},                {u"", u""}};
+    for (const auto& [text, expected] : cases) EXPECT_EQ(PlainDisplayName(text), expected);
+}
+
 TEST(ConvertTest, ToUpperAsciiLeavesOtherBytes)
 {
     EXPECT_EQ(ToUpperAscii("abz\xE9Z1"), "ABZ\xE9Z1");

@@ -219,14 +219,14 @@ TEST_F(FinishingPictureTest, PartsAreComposedOverThePatternAndLeaveNoDrawingObje
         InvalidateRect(picture.GetCtrlWindow(), nullptr, TRUE);
         UpdateWindow(picture.GetCtrlWindow());
         // The sheet at (95, 15): its body red, its hole showing the tile
-        // where the page image (104, 24, 10 x 10) does not cover it.
+        // where the page image (97, 17, 10 x 10) does not cover it.
         EXPECT_EQ(PixelAt(95, 15), kSheetRed);
-        EXPECT_EQ(PixelAt(101, 21), (101 / 2 + 21 / 2) % 2 == 0 ? kTileLight : kTileDark);
-        EXPECT_EQ(PixelAt(100, 20), kTileLight);
-        EXPECT_EQ(PixelAt(102, 20), kTileDark);
+        EXPECT_EQ(PixelAt(108, 28), (108 / 2 + 28 / 2) % 2 == 0 ? kTileLight : kTileDark);
+        EXPECT_EQ(PixelAt(107, 27), kTileLight);
+        EXPECT_EQ(PixelAt(109, 27), kTileDark);
         // The page image covers the sheet's body and hole alike.
-        EXPECT_EQ(PixelAt(106, 26), kPageBlue);
-        EXPECT_EQ(PixelAt(113, 33), kPageBlue);
+        EXPECT_EQ(PixelAt(98, 18), kPageBlue);
+        EXPECT_EQ(PixelAt(104, 24), kPageBlue);
         // Outside every part: the pattern, tiled from the picture's origin.
         EXPECT_EQ(PixelAt(0, 48), kTileLight);
         EXPECT_EQ(PixelAt(2, 48), kTileDark);
@@ -379,7 +379,7 @@ TEST_F(FinishingPictureTest, WithoutATipWindowThereAreNoTools)
     ASSERT_TRUE(picture.Initialize(nullptr));
     picture.EndUpdate();
     EXPECT_EQ(picture.ToolTips(), nullptr);
-    EXPECT_EQ(picture.DescribeParts(), u"parts: 23301@95,15 23303@104,24 23427@104,24 24157@2,0 24165@2,32");
+    EXPECT_EQ(picture.DescribeParts(), u"parts: 23301@95,15 23303@97,17 23427@103,23 24157@2,0 24165@2,32");
 }
 
 }  // namespace
