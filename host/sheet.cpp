@@ -56,7 +56,11 @@ int RunSheet(const Arguments& args, std::ostream& out)
     const bool readOnly = args.readOnly;
     const bool geometry = args.geometry;
     std::vector<ScriptLine> script = ReadScript(scriptFile);
-    if (!pngFolder.empty()) std::filesystem::create_directories(pngFolder);
+    if (!pngFolder.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(pngFolder, error);
+        if (error) throw HostError("cannot make the picture folder " + ShownPath(pngFolder) + ": " + error.message());
+    }
 
     win::ScopedPrinter printer = OpenPrinterOrThrow(positional[0], PRINTER_ALL_ACCESS);
     // Contexts on the printer (the printer's own fonts, for the font lists)
@@ -64,7 +68,7 @@ int RunSheet(const Arguments& args, std::ostream& out)
     const auto contexts = coredriver::RegisterCoreDriver(printer.get());
     coredriver::CoreDriverUI ui(printer.get(), positional[0]);
     std::vector<BYTE> devmode;
-    if (!devmodeFile.empty() && std::filesystem::exists(devmodeFile)) {
+    if (!devmodeFile.empty() && HostFileIsThere(devmodeFile)) {
         const std::vector<BYTE> given = ReadDevmodeFile(devmodeFile);
         devmode = ui.BeginSheetDevmode(reinterpret_cast<const DEVMODEW*>(given.data()), false);
     } else {
@@ -134,7 +138,7 @@ int RunSheet(const Arguments& args, std::ostream& out)
         else
             WriteDevmodeFile(devmodeFile, devmode);
         kept += (kept.empty() ? "" : " and ") +
-                (devmodeFile.empty() ? std::string("the user's default devmode") : "devmode file " + devmodeFile);
+                (devmodeFile.empty() ? std::string("the user's default devmode") : "devmode file " + ShownPath(devmodeFile));
     }
     out << "result " << (ok ? "ok" : "cancel") << "\n";
     if (ok) out << "kept in " << kept << "\n";
