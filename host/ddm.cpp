@@ -24,7 +24,6 @@
 #include "host/utf8_text.h"
 #include "host/printer_handle.h"
 #include "host/settings_session.h"
-#include "sampleprint.h"
 #include "support/convert.h"
 #include "machine/machine.h"
 #include "spooler/spoolerblock.h"
@@ -270,7 +269,6 @@ std::map<WORD, std::int32_t> IntegerItems(const Packet& packet)
 // The job type's item and its Delayed Print value, and the delayed print's
 // hour and minute items.
 constexpr WORD kJobTypeItem = 334;
-constexpr std::int32_t kSamplePrintJobType = 2;
 constexpr std::int32_t kDelayedPrintJobType = 4;
 constexpr WORD kDelayHourItem = 4100;
 constexpr WORD kDelayMinuteItem = 4101;
@@ -294,67 +292,18 @@ std::string DelayedStartAfterSets(Application& application)
                               false, false);
 }
 
-// The copies of the session's DEVMODE (its public dmCopies); empty when it
-// cannot be read.
-std::string SessionCopies(Application& application)
+// Why the session did not store a watermark, where the host can tell, as
+// `set` says it of a name: none, or one longer than a watermark's name
+// takes. Nothing for another cause (a predefined watermark's name).
+void SayWhyNotStored(const Options& options, const std::string& name, std::ostream& out)
 {
-    Packet size(1, 2, 0, 0);
-    if (application.Exchange(size) != 1 || size.Size() < sizeof(DEVMODEW)) return {};
-    Packet get(2, 2, 0, size.Size());
-    if (application.Exchange(get) != 1) return {};
-    DEVMODEW devmode{};
-    std::memcpy(&devmode, get.Data(), sizeof devmode);
-    return std::to_string(devmode.dmCopies);
+    std::string why = "a watermark is stored under a name";
+    if (!name.empty()) {
+        SettingsSession session(options.printer, options.devmodeFile);
+        why = TextValueRefusal(session.Manager(), "wmName", Kvpf::WideToUtf8(Kvpf::AnsiToWide(name)));
+    }
+    if (!why.empty()) out << "  not stored: " << why << "\n";
 }
-
-// Why the session did not take what the application asked, where the host
-// can tell, as `set` says it: a job type the copies do not allow, a
-// watermark name the user's store cannot keep. The settings session gives
-// the printer's texts; it is made only when there is something to say.
-class Reasons {
-public:
-    explicit Reasons(const Options& options) : options_(options) {}
-
-    // After "set items" failed: a Sample Print the session's copies refuse.
-    void JobTypeNotSet(Application& application, std::ostream& out)
-    {
-        std::int32_t asked = -1;
-        for (const auto& [id, value] : options_.sets) {
-            long number = 0;
-            if (id == kJobTypeItem && ReadNumber(value, number)) asked = static_cast<std::int32_t>(number);
-        }
-        if (asked != kSamplePrintJobType) return;
-        const std::string copies = SessionCopies(application);
-        if (!Kvpf::JobTypeRefusesCopies(Kvpf::kSamplePrintJobType, copies)) return;
-        out << "  item " << kJobTypeItem << " is not set: "
-            << RefusalText(Kvpf::kJobTypeFeature, Kvpf::kSamplePrintJobType,
-                           CopiesRefusal(Session(), Kvpf::kJobTypeFeature, Kvpf::kSamplePrintJobType, copies))
-            << "\n";
-    }
-
-    // After a watermark's store failed.
-    void WatermarkNotStored(const std::string& name, std::ostream& out)
-    {
-        std::string why;
-        if (name.empty()) {
-            why = "a watermark is stored under a name";
-        } else {
-            why = TextValueRefusal(Session().Manager(), "wmName", Kvpf::WideToUtf8(Kvpf::AnsiToWide(name)));
-            if (why.empty()) return;
-        }
-        out << "  not stored: " << why << "\n";
-    }
-
-private:
-    SettingsSession& Session()
-    {
-        if (!session_) session_ = std::make_unique<SettingsSession>(options_.printer, options_.devmodeFile);
-        return *session_;
-    }
-
-    const Options& options_;
-    std::unique_ptr<SettingsSession> session_;
-};
 
 // The item list record of the sets: integers for numbers, else strings; a
 // value in double quotes is always a string (passcodes and box numbers are
@@ -459,7 +408,6 @@ int RunDdm(const Arguments& args, std::ostream& out)
     if (application.Send("create", create) != 1) throw HostError("the session could not read the printer's settings");
 
     int exit = kExitOk;
-    Reasons reasons(options);
     // The session reads the printer's DEVMODE; a saved one replaces it (class
     // 3, function 2), so the sets and gets work on the file's settings.
     if (!devmode.empty()) {
@@ -469,10 +417,7 @@ int RunDdm(const Arguments& args, std::ostream& out)
     }
     if (!options.sets.empty()) {
         Packet set = SetPacket(options.sets);
-        if (application.Send("set items", set) != 1) {
-            exit = kExitFailed;
-            reasons.JobTypeNotSet(application, out);
-        }
+        if (application.Send("set items", set) != 1) exit = kExitFailed;
         // Choosing Delayed Print, or its time, says when the job will start.
         if (std::any_of(options.sets.begin(), options.sets.end(), [](const auto& item) {
                 return item.first == kJobTypeItem || item.first == kDelayHourItem || item.first == kDelayMinuteItem;
@@ -485,7 +430,7 @@ int RunDdm(const Arguments& args, std::ostream& out)
         std::memcpy(packet.Data(), request.name.c_str(), request.name.size() + 1);
         if (application.Send(std::string(request.word) + " " + ShownText(request.name), packet) != 1) {
             exit = kExitFailed;
-            if (request.flag == 2) reasons.WatermarkNotStored(request.name, out);
+            if (request.flag == 2) SayWhyNotStored(options, request.name, out);
         }
     }
     if (options.get) {

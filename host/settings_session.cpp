@@ -385,8 +385,9 @@ std::string RefusedTextReason(Kvpf::IDeviceModelMgr& manager, const std::string&
         static const char kDigits[] = "0123456789ABCDEF";
         std::string code = "U+";
         for (int shift = 12; shift >= 0; shift -= 4) code += kDigits[(wide[i] >> shift) & 0xF];
-        return "character " + std::to_string(i + 1) + " '" + Kvpf::WideToUtf8(one) + "' (" + code +
-               ") is not allowed for " + feature;
+        // The character as a message shows it, a control one written out.
+        return "character " + std::to_string(i + 1) + " '" + ControlBytesShown(Kvpf::WideToUtf8(one)) + "' (" +
+               code + ") is not allowed for " + feature;
     }
     return "the text is not allowed for " + feature;
 }
@@ -449,6 +450,10 @@ void RequireSettableOption(SettingsSession& session, const std::string& printer,
 
 std::string TextValueRefusal(Kvpf::IDeviceModelMgr& manager, const std::string& feature, const std::string& text)
 {
+    // A byte that begins no character would be kept as U+FFFD.
+    if (const std::size_t bad = InvalidUtf8Offset(text); bad != std::string::npos)
+        return ShownText(text) + " is no value of " + feature + ": it is not UTF-8 text, byte offset " +
+               std::to_string(bad) + " begins no character";
     const std::u16string wide = Kvpf::Utf8ToWide(text);
     if (Kvpf::IsTextTooLong(manager, feature, wide))
         return ShownText(text) + " is no value of " + feature + ": it has " + std::to_string(wide.size()) +
@@ -518,7 +523,8 @@ ShownBox CaptureBox(const std::function<void()>& show)
         inBreak = lineBreak;
     }
     while (!text.empty() && text.back() == ' ') text.pop_back();
-    return {Kvpf::WideToUtf8(boxes.front().caption), text};
+    // A value the box inserts (a name given) is outside text.
+    return {ControlBytesShown(Kvpf::WideToUtf8(boxes.front().caption)), ControlBytesShown(text)};
 }
 
 }  // namespace
@@ -541,12 +547,6 @@ std::optional<Refusal> CopiesRuleRefusal(SettingsSession& session, const std::st
     std::string other;
     session.Manager().GetOptionA(feature == Kvpf::kJobTypeFeature ? Kvpf::kCopiesFeature : Kvpf::kJobTypeFeature,
                                  other);
-    return CopiesRefusal(session, feature, option, other);
-}
-
-Refusal CopiesRefusal(SettingsSession& session, const std::string& feature, const std::string& option,
-                      const std::string& other)
-{
     // The job type list says message 106, which names no setting; the
     // copies box message 07 with the job type as its cause. The refusal
     // names the other setting either way.

@@ -210,10 +210,6 @@ std::string RefusalText(const std::string& feature, const std::string& option, c
 // other setting is named as the cause. None when the rule lets it through.
 std::optional<Refusal> CopiesRuleRefusal(SettingsSession& session, const std::string& feature,
                                          const std::string& option);
-// That refusal, its texts from the session's printer, where the other
-// setting (the copies of a job type, the job type of copies) is `other`.
-Refusal CopiesRefusal(SettingsSession& session, const std::string& feature, const std::string& option,
-                      const std::string& other);
 
 // Why a text breaks the character codes the description allows for the
 // feature (or, with an option, for that option), as the edit boxes and the

@@ -84,6 +84,15 @@ inline std::string ShownText(std::string_view text, std::size_t most = 60) { ret
 // ShownText quotes it but whole: the listing is asked for the value.
 inline std::string ListedText(std::string_view text) { return ShownText(text, std::string_view::npos); }
 
+// A text the system made that may hold outside text (a message box's text
+// with a value inserted), whole and unquoted, its control bytes written out
+// as ShownText writes them.
+inline std::string ControlBytesShown(std::string_view text)
+{
+    const std::string shown = ListedText(text);
+    return shown.substr(1, shown.size() - 2);
+}
+
 // The longest path the system takes (MAX_PATH, with its closing zero).
 inline constexpr std::size_t kMostPathCharacters = 260;
 

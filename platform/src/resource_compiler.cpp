@@ -45,6 +45,9 @@ std::string Trimmed(const std::string& text)
     return out.empty() ? std::string("the resource compiler failed") : out;
 }
 
+// The most characters of the compiler's messages an error shows.
+constexpr std::size_t kMostCompilerCharacters = 1000;
+
 // A path as the messages quote it: whole up to the longest path the system
 // takes (MAX_PATH), else by its start and its length.
 std::string ShownPath(const std::string& path) { return machine::QuotedText(path, 260); }
@@ -124,7 +127,9 @@ bool CompileResourceScript(const std::string& hostScript, const std::string& hos
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         fs::remove(partial, ec);
-        error = ShownPath(hostScript) + ": " + Trimmed(messages);
+        // The compiler's own words name the script and quote its lines as
+        // they are: they are shown as outside text is.
+        error = ShownPath(hostScript) + ": " + machine::QuotedText(Trimmed(messages), kMostCompilerCharacters);
         return false;
     }
     fs::rename(partial, hostOutput, ec);

@@ -100,9 +100,9 @@ TEST_F(DevmodeCommandsTest, BadRequestsAreUsageErrorsAndMissingFilesFailures)
         {{"show-devmode", kSamplePrinter, "missing.dm"}, 1, ""},
         // A folder named as the devmode: the file and what it is.
         {{"values", kSamplePrinter, "--devmode", folder}, 1,
-         "the devmode file " + folder + " is a folder, not a regular file"},
+         "the devmode file \"" + folder + "\" is a folder, not a regular file"},
         {{"set", kSamplePrinter, "Duplex", "DuplexLongEdge", "--devmode", folder}, 1,
-         "the devmode file " + folder + " is a folder, not a regular file"},
+         "the devmode file \"" + folder + "\" is a folder, not a regular file"},
     };
     for (const auto& c : cases) {
         ProcessResult r = Run(c.args);

@@ -49,7 +49,7 @@ TEST_F(FavoritesCommandTest, FavoritesAreSavedListedChangedAndPassedOnThroughThe
     EXPECT_NE(Output({"favorites", kSamplePrinter, "show", "Ab"}).find("  TonerSave=On\n"), std::string::npos);
 
     EXPECT_EQ(Output({"favorites", kSamplePrinter, "export", "Ab", "C:\\ab.kvj"}),
-              "exported the favorite \"Ab\" (2 values) to C:\\ab.kvj\n");
+              "exported the favorite \"Ab\" (2 values) to \"C:\\ab.kvj\"\n");
     ProcessResult taken = Run({"favorites", kSamplePrinter, "import", "C:\\ab.kvj"});
     EXPECT_EQ(taken.exitCode, 1);
     EXPECT_NE(taken.err.find("exists already"), std::string::npos) << taken.err;

@@ -103,9 +103,9 @@ TEST_F(InstallChecksTest, AnOversizedFileIsRefusedByItsSizeAlone)
         fs::remove(folder + "/" + c.missingLater);
         ExpectRefusedAndNothingChanged(folder, c.said != nullptr
                                                    ? std::string(c.said) + ", more than any file of a driver needs; "
-                                                                          "nothing was installed: " + path
+                                                                          "nothing was installed: \"" + path + "\""
                                                    : "the driver's description does not load, nothing was "
-                                                     "installed: " + path + " is larger than 16 MB");
+                                                     "installed: \"" + path + "\" is larger than 16 MB");
         fs::remove_all(folder);
     }
 }

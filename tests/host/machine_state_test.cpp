@@ -128,7 +128,7 @@ TEST_P(LostDatabaseTest, WarnsWhenDriverFilesRemainButTheDatabaseIsEmpty)
 
     ProcessResult r = Run(GetParam().command);
     EXPECT_EQ(r.exitCode, GetParam().exitCode) << r.err;
-    EXPECT_NE(r.err.find("warning: the machine database " + Database() + " holds no printers and no drivers"),
+    EXPECT_NE(r.err.find("warning: the machine database \"" + Database() + "\" holds no printers and no drivers"),
               std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("copied without its log"), std::string::npos) << r.err;

@@ -124,7 +124,7 @@ TEST_F(PrintTicketCommandTest, SampleTicketAndCapabilitiesOfBothCores)
 
     r = Run({"printticket", kSamplePrinter, "from-devmode", devmode, "--capabilities", "--out", io_ + "/caps.xml"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "core: PostScript\ncapabilities written to " + io_ + "/caps.xml\n");
+    EXPECT_EQ(r.out, "core: PostScript\ncapabilities written to \"" + io_ + "/caps.xml\"\n");
     std::ifstream in(io_ + "/caps.xml");
     const std::string caps((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (const char* text : {"<psf:PrintCapabilities ", "<psf:Option name=\"psk:ISOA5\"/>", "JobNUpAllDocumentsContiguously",

@@ -57,7 +57,7 @@ TEST_F(ValuesTest, DevmodeFeaturesLiveInTheDevmodeFileAndPasswordsAreHidden)
     const std::string file = Root() + "/job.devmode";
     ProcessResult made = Run({"values", kSamplePrinter, "--devmode", file});
     ASSERT_EQ(made.exitCode, 0) << made.err;
-    EXPECT_NE(made.out.find("Devmode: new file " + file + " at the defaults"), std::string::npos) << made.out;
+    EXPECT_NE(made.out.find("Devmode: new file \"" + file + "\" at the defaults"), std::string::npos) << made.out;
     EXPECT_NE(made.out.find("Store 0, devmode (OEMDM_MUST): "), std::string::npos) << made.out;
     EXPECT_EQ(Line(made.out, "JobType"), "JobType: CHAR PickOne, offset 0, size 1, value \"NormalPrint\", not loaded");
     // The printer's initialisation at install stored the printer's first
