@@ -83,7 +83,7 @@ int RunCheck(const Arguments& args, std::ostream& out)
         out << "solutions: none\nresolution: refused\n";
         return kExitOk;
     }
-    RequireSettableOption(session, printer, feature, option);
+    RequireSettableOption(session, printer, feature, option, OptionOffer::Described);
     Kvpf::CWhyCstInfo why;
     handler.CheckSelection(feature, option, why, true);
     out << "code: " << why.GetAction() << " " << ActionName(why.GetAction()) << "\n";

@@ -99,7 +99,8 @@ DialogLayout LayOut(HMODULE library, const std::string& script, int id)
     const DWORD size = SizeofResource(library, found);
     DWORD style = 0;
     if (!DialogTemplateStyle(LockResource(LoadResource(library, found)), size, style))
-        throw HostError(ShownPath(script) + ": the dialog template " + std::to_string(id) + " is too short for a template (" +
+        throw HostError(ShownPath(script) + ": the dialog template " + std::to_string(id) +
+                        " is too short for a template (" +
                         std::to_string(size) + (size == 1 ? " byte)" : " bytes)"));
 
     // A child template (a property page) needs a window to live in.

@@ -69,7 +69,8 @@ StagedFile CheckDriverFolderFile(const std::string& folder, const std::string& n
     const std::string path = folder + "/" + name;
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
-        throw HostError(ShownText(name) + " named in " + kManifestName + " is a folder, not a file: " + ShownPath(path));
+        throw HostError(ShownText(name) + " named in " + kManifestName +
+                        " is a folder, not a file: " + ShownPath(path));
     if (!std::filesystem::exists(path, ec) && ec.value() == 0)
         throw HostError(ShownText(name) + " named in " + kManifestName + " is missing from " + ShownPath(folder) +
                         MissingFileHint(folder, name, shared));

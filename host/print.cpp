@@ -159,6 +159,14 @@ std::function<void(HDC)> ResetWith(std::vector<BYTE> devmode, DWORD& error)
     };
 }
 
+// A devmode file the print reads: one that is not there is refused, not
+// made at the defaults as the settings commands make it.
+void RequireDevmodeFile(const std::string& file)
+{
+    if (!HostFileIsThere(file))
+        throw FileNotFoundError("cannot read the devmode file " + ShownPath(file) + ": No such file or directory");
+}
+
 // The application's devmode: the given devmode file, else the user's
 // default devmode of the printer, with the --set values made one after
 // another as `set` makes them, under the constraints. Under the Unidrv core
@@ -166,9 +174,7 @@ std::function<void(HDC)> ResetWith(std::vector<BYTE> devmode, DWORD& error)
 std::unique_ptr<SettingsSession> ApplicationSession(const Arguments& args, bool unidrvCore)
 {
     const std::string& printer = args[0];
-    if (!args.devmodeFile.empty() && !HostFileIsThere(args.devmodeFile))
-        throw FileNotFoundError("cannot read the devmode file " + ShownPath(args.devmodeFile) +
-                                ": No such file or directory");
+    if (!args.devmodeFile.empty()) RequireDevmodeFile(args.devmodeFile);
     auto session = std::make_unique<SettingsSession>(printer, args.devmodeFile);
     for (const auto& [feature, option] : args.sets) {
         if (!(unidrvCore && feature == "PDLKind")) RequireJobSetting(*session, feature);
@@ -207,7 +213,8 @@ std::string SendToPrinter(const std::string& printer, DWORD jobId)
     // The job still in the queue is one the printer keeps.
     DWORD needed = 0;
     if (!GetJobW(handle.get(), jobId, 1, nullptr, 0, &needed) && GetLastError() == ERROR_INSUFFICIENT_BUFFER)
-        return "; the printer keeps printed jobs: the job stays in its queue, its spool file at " + ShownPath(spoolFile);
+        return "; the printer keeps printed jobs: the job stays in its queue, its spool file at " +
+               ShownPath(spoolFile);
     return " and removed from the spool folder";
 }
 
@@ -310,7 +317,7 @@ void ReportContextCalls(const std::vector<machine::DcCall>& calls, std::ostream&
             char colour[8];
             std::snprintf(colour, sizeof colour, "#%02X%02X%02X", GetRValue(call.textColor),
                           GetGValue(call.textColor), GetBValue(call.textColor));
-            out << "  text \"" << machine::ToUtf8(call.text) << "\" in \"" << machine::ToUtf8(call.askedFace.empty() ? call.face : call.askedFace)
+            out << "  text " << ListedText(machine::ToUtf8(call.text)) << " in \"" << machine::ToUtf8(call.askedFace.empty() ? call.face : call.askedFace)
                 << "\" " << call.fontHeight << (call.fontWeight >= FW_BOLD ? " bold" : "")
                 << (call.fontItalic ? " italic" : "") << " " << colour << "\n";
         } else if (call.call.find("DIB") != std::string::npos || call.call.find("Blt") != std::string::npos) {
@@ -350,9 +357,7 @@ int RunPrintUnidrv(const Arguments& args, std::ostream& out)
     // document started, before the first page.
     DWORD resetError = ERROR_SUCCESS;
     if (!resetFile.empty()) {
-        if (!HostFileIsThere(resetFile))
-            throw FileNotFoundError("cannot read the devmode file " + ShownPath(resetFile) +
-                                    ": No such file or directory");
+        RequireDevmodeFile(resetFile);
         std::vector<BYTE> resetDevmode;
         {
             SettingsSession reset(printer, resetFile);
@@ -383,7 +388,7 @@ int RunPrintUnidrv(const Arguments& args, std::ostream& out)
     const std::uintmax_t size = CopySpoolFile(result, printer, refused, lastBox, output, fate);
     if (!delayed.empty()) out << delayed << "\n";
     out << "Printed " << ShownPath(input) << " (" << result.pages << (result.pages == 1 ? " page" : " pages")
-        << ") on " << ShownText(printer) << " through the Unidrv core as job " << result.jobId << "; its spool file ("
+        << ") on \"" << printer << "\" through the Unidrv core as job " << result.jobId << "; its spool file ("
         << size << " bytes) is copied to " << ShownPath(output) << fate << "\n";
     return kExitOk;
 }
@@ -422,9 +427,7 @@ int RunPrint(const Arguments& args, std::ostream& out)
     // document starts.
     DWORD resetError = ERROR_SUCCESS;
     if (!resetFile.empty()) {
-        if (!HostFileIsThere(resetFile))
-            throw FileNotFoundError("cannot read the devmode file " + ShownPath(resetFile) +
-                                    ": No such file or directory");
+        RequireDevmodeFile(resetFile);
         std::vector<BYTE> resetDevmode;
         {
             SettingsSession reset(printer, resetFile);
@@ -457,7 +460,7 @@ int RunPrint(const Arguments& args, std::ostream& out)
     const std::uintmax_t size = CopySpoolFile(result, printer, refused, lastBox, output, fate);
     if (!delayed.empty()) out << delayed << "\n";
     out << "Printed " << ShownPath(input) << " (" << result.pages << (result.pages == 1 ? " page" : " pages")
-        << ") on " << ShownText(printer) << " as job " << result.jobId << "; its spool file (" << size
+        << ") on \"" << printer << "\" as job " << result.jobId << "; its spool file (" << size
         << " bytes) is copied to " << ShownPath(output) << fate << "\n";
     return kExitOk;
 }

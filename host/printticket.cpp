@@ -383,7 +383,7 @@ private:
         for (const std::string& candidate : CoreOptions(feature))
             if (OptionName(feature, candidate) == name) return candidate;
         throw HostError("the ticket's " + ShownText(Utf8(FeatureName(feature).local)) + " option " +
-                        ShownText(Utf8(name.local)) + " (namespace " + ShownText(Utf8(name.ns)) +
+                        ShownText(Utf8(name.local)) + " (namespace " + ShownPath(Utf8(name.ns)) +
                         ") is unknown to the core driver");
     }
 

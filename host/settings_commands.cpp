@@ -194,7 +194,7 @@ int RunSet(const Arguments& args, std::ostream& out)
         std::string formName, formType;
         manager.GetOptionA("SelectedFormName", formName);
         manager.GetOptionA("SelectedFormType", formType);
-        report << text << "; selected form \"" << formName << "\" (" << formType << ")\n";
+        report << text << "; selected form " << ListedText(formName) << " (" << formType << ")\n";
     }
     SaveChangedSettings(session, args, feature);
     // A given kind is read back by no command as a whole; the others are
@@ -329,7 +329,8 @@ int RunFavorite(const Arguments& args, std::ostream& out)
     out << "loaded the favorite " << ShownText(name)
         << (args.devmodeFile.empty() ? "" : " into " + ShownPath(args.devmodeFile));
     if (!store.MissingForm().empty())
-        out << "; its form " << ShownText(Kvpf::WideToUtf8(store.MissingForm())) << " no longer exists: the paper was kept";
+        out << "; its form " << ShownText(Kvpf::WideToUtf8(store.MissingForm()))
+            << " no longer exists: the paper was kept";
     if (refused) {
         std::string values;
         for (const std::string& value : store.RefusedValues()) {

@@ -1,7 +1,6 @@
 #include "host/settings_session.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -229,7 +228,8 @@ void SettingsSession::BindDevmode(const std::string& printerName, const std::str
         coredriver::CoreDriverUI ui(printer_.get(), printerName, core_.get());
         devmode_ = NewCoreDevmode(ui);
         newDevmode_ = true;
-        source_ = devmodeFile.empty() ? "the defaults" : "new devmode file " + ShownPath(devmodeFile) + " at the defaults";
+        source_ =
+            devmodeFile.empty() ? "the defaults" : "new devmode file " + ShownPath(devmodeFile) + " at the defaults";
     }
     auto* devmode = reinterpret_cast<DEVMODEW*>(devmode_.data());
     const DWORD values = PrivateValuesSize(*context_);
@@ -392,8 +392,20 @@ std::string RefusedTextReason(Kvpf::IDeviceModelMgr& manager, const std::string&
     return "the text is not allowed for " + feature;
 }
 
+// The option is one the description gives the feature, offered now or not
+// (an option the settings hide stays the description's).
+static bool IsDescribedOption(Kvpf::CDeviceModelMgr& manager, Kvpf::CFeature& feature, const std::string& option)
+{
+    Kvpf::CDeviceModel* model = manager.GetContainer().GetModel(feature.GetModelIndex());
+    const char* const* options = nullptr;
+    DWORD count = 0;
+    if (model == nullptr || model->EnumOptions(feature.GetKeyword(), &options, &count) != S_OK || options == nullptr)
+        return false;
+    return std::find(options, options + count, option) != options + count;
+}
+
 void RequireSettableOption(SettingsSession& session, const std::string& printer, const std::string& feature,
-                           const std::string& option)
+                           const std::string& option, OptionOffer offer)
 {
     Kvpf::CDeviceModelMgr& manager = session.Manager();
     Kvpf::CFeature* found = manager.FindFeature(feature.c_str());
@@ -433,7 +445,8 @@ void RequireSettableOption(SettingsSession& session, const std::string& printer,
     if (manager.GetInputTypeA(feature) == Kvpf::kInputPickOne) {
         std::vector<std::string> options;
         manager.EnumOptionsToVector(feature, options, 0);
-        if (std::find(options.begin(), options.end(), option) == options.end())
+        if (std::find(options.begin(), options.end(), option) == options.end() &&
+            !(offer == OptionOffer::Described && IsDescribedOption(manager, *found, option)))
             throw HostError(feature + " has no option " + ShownText(option) + " now (options: " +
                             JoinedOptions(options) + ")");
     }
@@ -554,8 +567,8 @@ std::optional<Refusal> CopiesRuleRefusal(SettingsSession& session, const std::st
     if (feature == Kvpf::kJobTypeFeature) {
         refusal.message = "106";
         refusal.causes = {{Kvpf::kCopiesFeature, other, Kvpf::kCstActionNotAllowed}};
-        refusal.text = CaptureBox([&] { Kvpf::CCstMessage_106(session.Data(), session.StringLibraries(), nullptr).Show(); })
-                           .text;
+        refusal.text =
+            CaptureBox([&] { Kvpf::CCstMessage_106(session.Data(), session.StringLibraries(), nullptr).Show(); }).text;
     } else {
         refusal.message = "07";
         refusal.causes = {{Kvpf::kJobTypeFeature, other, Kvpf::kCstActionNotAllowed}};
@@ -572,7 +585,7 @@ std::string RefusalText(const std::string& feature, const std::string& option, c
 {
     std::string causes;
     for (const Kvpf::CstEntry& cause : refusal.causes)
-        causes += (causes.empty() ? "" : ", ") + cause.feature + "=" + cause.option;
+        causes += (causes.empty() ? "" : ", ") + SettingText(cause.feature, cause.option);
     return "the constraints refuse " + SettingText(feature, option) + ": code " + std::to_string(refusal.code) +
            ", message " + (refusal.message.empty() ? "(none)" : refusal.message) +
            // The message is the printer's own text, shown whole.

@@ -219,14 +219,19 @@ std::optional<Refusal> CopiesRuleRefusal(SettingsSession& session, const std::st
 std::string RefusedTextReason(Kvpf::IDeviceModelMgr& manager, const std::string& feature, const std::string& text,
                               const std::string* option = nullptr);
 
+// Which options of a list feature RequireSettableOption takes: those it
+// offers now (a value to set), or every one the description gives it (a
+// selection the constraints are asked about, which answer for a hidden one).
+enum class OptionOffer { Now, Described };
+
 // Raises HostError unless the printer has the feature, it is not a value a
 // dialog keeps for itself, the driver's customization does not lock it at
 // another option, a number is in its range (RangeRefusal), a list feature
-// offers the option now, a text keeps to the feature's length and
+// has the option (`offer`), a text keeps to the feature's length and
 // character codes (TextValueRefusal) and the job type and its copies go
 // together (CopiesRuleRefusal).
 void RequireSettableOption(SettingsSession& session, const std::string& printer, const std::string& feature,
-                           const std::string& option);
+                           const std::string& option, OptionOffer offer = OptionOffer::Now);
 
 // Raises HostError, naming why, when a job's devmode cannot carry the
 // feature: a per-user setting lives in the user's store, which the job

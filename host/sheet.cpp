@@ -137,8 +137,8 @@ int RunSheet(const Arguments& args, std::ostream& out)
             WriteUserDevmode(printer.get(), devmode);
         else
             WriteDevmodeFile(devmodeFile, devmode);
-        kept += (kept.empty() ? "" : " and ") +
-                (devmodeFile.empty() ? std::string("the user's default devmode") : "devmode file " + ShownPath(devmodeFile));
+        kept += (kept.empty() ? "" : " and ") + (devmodeFile.empty() ? std::string("the user's default devmode")
+                                                                   : "devmode file " + ShownPath(devmodeFile));
     }
     out << "result " << (ok ? "ok" : "cancel") << "\n";
     if (ok) out << "kept in " << kept << "\n";

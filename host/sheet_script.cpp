@@ -491,7 +491,7 @@ bool SheetSession::AnswerFileDialog(machine::ui::ModalKind kind, HWND window, co
         Fail(line.number, "file " + ShownText(line.rest) + " refused");
         return false;
     }
-    out_ << "closed \"" << title << "\" IDOK \"" << line.rest << "\"\n";
+    out_ << "closed \"" << title << "\" IDOK " << ListedText(line.rest) << "\n";
     return true;
 }
 
@@ -532,7 +532,7 @@ bool SheetSession::AnswerChooser(machine::ui::ModalKind kind, HWND window, const
         Fail(line.number, ShownText(line.rest) + " refused");
         return false;
     }
-    out_ << "closed \"" << title << "\" IDOK \"" << line.rest << "\"\n";
+    out_ << "closed \"" << title << "\" IDOK " << ListedText(line.rest) << "\n";
     return true;
 }
 
@@ -694,8 +694,8 @@ std::vector<ScriptLine> ReadScript(const std::string& path)
     std::error_code ec;
     if (const std::uintmax_t size = std::filesystem::file_size(path, ec); !ec && size > kMaxScriptBytes)
         throw UsageError(tooLarge);
-    std::istringstream in(
-        ReadRegularHostFileBytes(path, "the script", named + " is ", ", not a regular file", kMaxScriptBytes, tooLarge));
+    std::istringstream in(ReadRegularHostFileBytes(path, "the script", named + " is ", ", not a regular file",
+                                                   kMaxScriptBytes, tooLarge));
     std::string text;
     for (int number = 1; std::getline(in, text); ++number) {
         if (number == 1) DropByteOrderMark(text);

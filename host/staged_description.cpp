@@ -73,7 +73,8 @@ public:
             std::fclose(out);
             throw;
         }
-        if (std::fclose(out) != 0 || !ok) throw HostError("cannot stage " + ShownText(file.name) + " in " + ShownPath(host_));
+        if (std::fclose(out) != 0 || !ok)
+            throw HostError("cannot stage " + ShownText(file.name) + " in " + ShownPath(host_));
     }
 
 private:
@@ -82,13 +83,21 @@ private:
 };
 
 // The parser's message with the staged paths given as the driver folder's,
-// the folder quoted: "FOLDER"/NAME.
-std::string InSourceFolder(std::string message, const std::string& stagedPrefix, const std::string& sourceFolder)
+// quoted: a staged file's "FOLDER/NAME", any other staged path's
+// "FOLDER"/REST.
+std::string InSourceFolder(std::string message, const std::string& stagedPrefix, const std::string& sourceFolder,
+                           const std::vector<StagedFile>& files)
 {
-    const std::string folder = ShownPath(sourceFolder) + "/";
-    for (std::size_t at = message.find(stagedPrefix); at != std::string::npos;
-         at = message.find(stagedPrefix, at + folder.size()))
-        message.replace(at, stagedPrefix.size(), folder);
+    for (std::size_t at = message.find(stagedPrefix); at != std::string::npos;) {
+        std::string name;
+        for (const StagedFile& f : files)
+            if (message.compare(at + stagedPrefix.size(), f.name.size(), f.name) == 0 && f.name.size() > name.size())
+                name = f.name;
+        const std::string shown =
+            name.empty() ? ShownPath(sourceFolder) + "/" : ShownPath(sourceFolder + "/" + name);
+        message.replace(at, stagedPrefix.size() + name.size(), shown);
+        at = message.find(stagedPrefix, at + shown.size());
+    }
     return message;
 }
 
@@ -149,7 +158,7 @@ void CheckStagedDescription(const std::string& sourceFolder, const std::vector<S
         for (std::size_t i = 1; i < order.size(); ++i) tree.Load(stage.Path() + machine::FromUtf8(order[i]));
         const Kvpf::CDxdImage image(tree);
     } catch (const std::exception& e) {
-        throw HostError(std::string(kNotLoaded) + InSourceFolder(e.what(), stagedPrefix, sourceFolder));
+        throw HostError(std::string(kNotLoaded) + InSourceFolder(e.what(), stagedPrefix, sourceFolder, files));
     }
 }
 

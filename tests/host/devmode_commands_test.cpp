@@ -94,7 +94,7 @@ TEST_F(DevmodeCommandsTest, BadRequestsAreUsageErrorsAndMissingFilesFailures)
         {{"devmode", kSamplePrinter, "bogus"}, 2, ""},
         {{"devmode", kSamplePrinter, "merge", "only-in.dm"}, 2, ""},
         {{"devmode", kSamplePrinter, "convert", "missing.dm", "out.dm"}, 1,
-         "cannot read the devmode file missing.dm: No such file or directory"},
+         "cannot read the devmode file \"missing.dm\": No such file or directory"},
         {{"devmode", "No Such Printer", "size"}, 1, ""},
         {{"show-devmode", kSamplePrinter}, 2, ""},
         {{"show-devmode", kSamplePrinter, "missing.dm"}, 1, ""},

@@ -522,7 +522,7 @@ TEST_F(DrvhostTest, ABadCommandLineIsRefusedBeforeAnythingIsMade)
         // An install from no driver folder changes no machine.
         {{"install", io_ + "/no-such-folder", "P"}, "it is not a readable folder", 1},
         {{"install", io_, "P"}, "cannot read the install manifest \"" + io_ + "/driver.ini\"", 1},
-        {{"install", halfFolder, "P"}, "\"missing.ppd\" named in driver.ini is missing from " + halfFolder, 1},
+        {{"install", halfFolder, "P"}, "\"missing.ppd\" named in driver.ini is missing from \"" + halfFolder + "\"", 1},
     };
     const std::string freshRoot = Root() + "/not-yet-made";
     for (const Case& c : cases) {
@@ -678,7 +678,7 @@ INSTANTIATE_TEST_SUITE_P(
                          fs::remove(f + "/driver.ini");
                          fs::create_directories(f + "/driver.ini");
                      },
-                     "driver.ini is a folder, not a regular file"},
+                     "driver.ini\" is a folder, not a regular file"},
         BrokenFolder{"ManifestWithoutName",
                      [](const std::string& f) {
                          std::ofstream(f + "/driver.ini", std::ios::trunc) << "[Driver]\nDataFile=kv5500.ppd\n";

@@ -125,7 +125,7 @@ TEST_F(InstallChecksTest, FilesLargerTogetherThanADriverNeedsAreRefusedByTheirSi
     }
     ExpectRefusedAndNothingChanged(folder, "the files named in driver.ini hold more than 512 MB together (");
     EXPECT_NE(Run({"install", folder, "Second Printer"})
-                  .err.find("), more than a driver needs; nothing was installed: " + folder),
+                  .err.find("), more than a driver needs; nothing was installed: \"" + folder + "\""),
               std::string::npos);
 }
 

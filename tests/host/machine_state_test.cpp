@@ -58,8 +58,10 @@ TEST_F(MachineStateTest, ParallelSettingsOfDifferentNamesKeepEveryValue)
                                             "measure", "decimal",  "os_version", "language"};
     // Several rounds: a lost update shows only when two writers overlap.
     for (int round = 0; round < 5; ++round) {
+        // A computer name is not digits alone.
         auto valueOf = [&](size_t i) {
-            return names[i] == "measure" ? std::to_string(round % 2) : std::to_string(100 + round * 10 + i);
+            const std::string number = std::to_string(100 + round * 10 + i);
+            return names[i] == "measure" ? std::to_string(round % 2) : names[i] == "computer" ? "PC" + number : number;
         };
         std::vector<std::vector<std::string>> commands;
         for (size_t i = 0; i < names.size(); ++i) commands.push_back({"setting", names[i], valueOf(i)});

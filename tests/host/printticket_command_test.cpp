@@ -158,11 +158,11 @@ TEST_F(PrintTicketFailureTest, UnusableTicketsFailClearlyAndUnknownFeaturesArePa
          "is not well-formed XML"},
         {"not print schema", "<html><body/></html>", 1, "is no Print Schema document"},
         {"unknown option", TicketOf({"psk:JobDuplexAllDocumentsContiguously=psk:ThreeSided"}), 1,
-         "option \"ThreeSided\" (namespace " + kPskUri + ") is unknown to the core driver"},
+         "option \"ThreeSided\" (namespace \"" + kPskUri + "\") is unknown to the core driver"},
         {"feature without option",
          "<psf:PrintTicket xmlns:psf=\"" + kPsfUri + "\" xmlns:psk=\"" + kPskUri +
              "\"><psf:Feature name=\"psk:PageMediaSize\"/></psf:PrintTicket>",
-         1, "PageMediaSize has no named option"},
+         1, "\"PageMediaSize\" has no named option"},
         {"unknown feature", TicketOf({"psk:JobStapleAllDocuments=psk:StapleTopLeft"}), 0,
          "ignored: psk:JobStapleAllDocuments (the core driver has no such feature)"},
     };

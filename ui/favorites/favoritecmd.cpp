@@ -303,8 +303,8 @@ bool CUICmd_Favorite::ApplyFavorite(const std::u16string& name, bool& refused)
     // Sample Print's copies as on every road: a job type the copies now
     // refuse is not applied, else the copies that refuse the job type.
     std::string jobType, copies;
-    if (dataMgr_->GetOptionA(kJobTypeFeature, jobType) == S_OK && dataMgr_->GetOptionA(kCopiesFeature, copies) == S_OK &&
-        JobTypeRefusesCopies(jobType, copies))
+    if (dataMgr_->GetOptionA(kJobTypeFeature, jobType) == S_OK &&
+        dataMgr_->GetOptionA(kCopiesFeature, copies) == S_OK && JobTypeRefusesCopies(jobType, copies))
         for (const std::string feature : {kJobTypeFeature, kCopiesFeature}) {
             const auto applied = previous.find(feature);
             if (applied == previous.end()) continue;
