@@ -44,8 +44,8 @@ machine::MessageBoxAnswer ParseAnswer(const std::string& text)
     bool tick = false;
     if (const std::size_t comma = text.find(','); comma != std::string::npos) {
         if (text.substr(comma + 1) != "tick")
-            throw UsageError("an answer is ok, cancel, yes or no, optionally followed by \",tick\"; not \"" + text +
-                             "\"");
+            throw UsageError("an answer is ok, cancel, yes or no, optionally followed by \",tick\"; not " +
+                             ShownText(text));
         word = text.substr(0, comma);
         tick = true;
     }
@@ -74,7 +74,8 @@ void PrintBox(std::size_t number, const machine::MessageBoxRecord& box, std::ost
         if (end == std::string::npos) end = body.size();
         std::string line = body.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        out << "  | " << line << "\n";
+        // A value the box inserts (a name given) is outside text.
+        out << "  | " << ControlBytesShown(line) << "\n";
         start = end + 1;
     }
 }

@@ -41,10 +41,10 @@ int RunCheckText(const Arguments& args, std::ostream& out)
 
     const std::string why = RefusedTextReason(session.Manager(), feature, text, optionForm ? &args[2] : nullptr);
     if (why.empty()) {
-        out << "\"" << text << "\" passes\n";
+        out << ShownText(text) << " passes\n";
         return kExitOk;
     }
-    out << "\"" << text << "\" is refused" << (why.starts_with("character") ? ": " + why : " for " + feature) << "\n";
+    out << ShownText(text) << " is refused" << (why.starts_with("character") ? ": " + why : " for " + feature) << "\n";
     return kExitFailed;
 }
 

@@ -143,6 +143,11 @@ struct MachineSetting {
 // Every machine setting, in the order help and error messages list them.
 const std::vector<MachineSetting>& MachineSettings();
 
+// What a job's header says of its host when the machine's computer name is
+// no computer name (another program stored it): a line for the error
+// stream, after "drvhost COMMAND: "; empty when the name is one.
+std::string UnreadableComputerNameNote();
+
 // The decimal number of an argument; UsageError naming `what` unless it is a
 // whole number from low to high.
 int WholeNumber(const std::string& value, const char* what, int low, int high);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/commands.h"
+#include "host/delayed_print.h"
 #include "host/host_error.h"
 #include "host/settings_session.h"
 #include "host/utf8_text.h"
@@ -68,8 +69,21 @@ int RunCheck(const Arguments& args, std::ostream& out)
     }
 
     const std::string& feature = args[1];
-    const std::string& option = args[2];
-    RequireFeature(session, printer, feature);
+    // A time of day is typed as HH:MM and kept as its number, as `set`
+    // takes it; what `set` refuses before the constraints are asked (no
+    // such feature or option, a text or number the feature does not take)
+    // is refused here too, with the same words.
+    const std::string option = KeptOption(feature, args[2]);
+    // Sample Print's copies are refused as `set` refuses them, with the
+    // sheet's message and the other setting as its cause.
+    if (const std::optional<Refusal> refusal = CopiesRuleRefusal(session, feature, option)) {
+        out << "code: " << refusal->code << " " << ActionName(refusal->code) << "\n";
+        out << "message: " << refusal->message << " \"" << refusal->text << "\"\n";
+        out << "causes:" << Pairs(refusal->causes, false) << ": " << refusal->why << "\n";
+        out << "solutions: none\nresolution: refused\n";
+        return kExitOk;
+    }
+    RequireSettableOption(session, printer, feature, option, OptionOffer::Described);
     Kvpf::CWhyCstInfo why;
     handler.CheckSelection(feature, option, why, true);
     out << "code: " << why.GetAction() << " " << ActionName(why.GetAction()) << "\n";

@@ -169,9 +169,9 @@ int RunCoreOptions(const Arguments& args, std::ostream& out)
         // favorite keep the core's features as they keep the plug-in's.
         buffer = ReadUserDevmode(printer.get());
         if (!buffer.empty()) out << "Settings: the user's default devmode\n";
-    } else if (std::filesystem::exists(parsed.devmodeFile)) {
+    } else if (HostFileIsThere(parsed.devmodeFile)) {
         buffer = ReadDevmodeFile(parsed.devmodeFile);
-        out << "Settings: devmode file " << parsed.devmodeFile << "\n";
+        out << "Settings: devmode file " << ShownPath(parsed.devmodeFile) << "\n";
     }
     if (buffer.empty()) {
         // Neither a file nor the user's default: a new devmode at the
@@ -180,7 +180,7 @@ int RunCoreOptions(const Arguments& args, std::ostream& out)
         buffer = NewCoreDevmode(ui, publicModel);
         changed = !parsed.devmodeFile.empty();
         if (changed)
-            out << "Settings: new devmode file " << parsed.devmodeFile << " at the defaults\n";
+            out << "Settings: new devmode file " << ShownPath(parsed.devmodeFile) << " at the defaults\n";
         else
             out << "Settings: the core driver's defaults\n";
     }

@@ -23,6 +23,8 @@
 #include "host/host_error.h"
 #include "host/utf8_text.h"
 #include "host/printer_handle.h"
+#include "host/settings_session.h"
+#include "support/convert.h"
 #include "machine/machine.h"
 #include "spooler/spoolerblock.h"
 #include "support/timeofday.h"
@@ -202,7 +204,7 @@ public:
         std::size_t at = 0;
         while (at < size && text[at] != '\0') {
             const std::string item(text + at, strnlen(text + at, size - at));
-            out_ << "  " << name << " \"" << item << "\"\n";
+            out_ << "  " << name << " " << ListedText(item) << "\n";
             at += item.size() + 1;
         }
     }
@@ -234,11 +236,11 @@ void PrintItems(const Packet& packet, const std::vector<WORD>& only, std::ostrea
             out << "integer " << static_cast<std::int32_t>(win::LoadLe32({value, 4}));
         } else if (type == 2) {
             const char* text = reinterpret_cast<const char*>(value);
-            out << "string \"" << std::string(text, strnlen(text, valueSize)) << "\"";
+            out << "string " << ListedText(std::string(text, strnlen(text, valueSize)));
         } else if (type == 3) {
             const char* face = reinterpret_cast<const char*>(value) + 28;
-            out << "font height " << static_cast<std::int32_t>(win::LoadLe32({value, 4})) << " \""
-                << std::string(face, strnlen(face, 32)) << "\"";
+            out << "font height " << static_cast<std::int32_t>(win::LoadLe32({value, 4})) << " "
+                << ListedText(std::string(face, strnlen(face, 32)));
         } else {
             out << "type " << type;
         }
@@ -288,6 +290,19 @@ std::string DelayedStartAfterSets(Application& application)
         return {};
     return DelayedStartNotice("DelayedPrint", std::to_string(Kvpf::TimeOfDayValue(hour->second, minute->second)),
                               false, false);
+}
+
+// Why the session did not store a watermark, where the host can tell, as
+// `set` says it of a name: none, or one longer than a watermark's name
+// takes. Nothing for another cause (a predefined watermark's name).
+void SayWhyNotStored(const Options& options, const std::string& name, std::ostream& out)
+{
+    std::string why = "a watermark is stored under a name";
+    if (!name.empty()) {
+        SettingsSession session(options.printer, options.devmodeFile);
+        why = TextValueRefusal(session.Manager(), "wmName", Kvpf::WideToUtf8(Kvpf::AnsiToWide(name)));
+    }
+    if (!why.empty()) out << "  not stored: " << why << "\n";
 }
 
 // The item list record of the sets: integers for numbers, else strings; a
@@ -413,8 +428,10 @@ int RunDdm(const Arguments& args, std::ostream& out)
         // The data is the ANSI name with its NUL.
         Packet packet(3, 6, request.flag, request.name.size() + 1);
         std::memcpy(packet.Data(), request.name.c_str(), request.name.size() + 1);
-        if (application.Send(std::string(request.word) + " \"" + request.name + "\"", packet) != 1)
+        if (application.Send(std::string(request.word) + " " + ShownText(request.name), packet) != 1) {
             exit = kExitFailed;
+            if (request.flag == 2) SayWhyNotStored(options, request.name, out);
+        }
     }
     if (options.get) {
         const DWORD size = application.SizeOf(1, "items");

@@ -21,6 +21,7 @@
 #include "host/coredriver/corepublicdevmode.h"
 #include "host/host_error.h"
 #include "host/printer_handle.h"
+#include "host/utf8_text.h"
 #include "machine/machine.h"
 
 namespace host {
@@ -205,8 +206,8 @@ int RunDescribe(const Arguments& args, std::ostream& out)
     const Kvpf::CPreConfigInfo preConfig(context->ProfilePath(), context->DriverName());
     for (const std::string& line : preConfig.RefusedLines()) {
         out << "warning: " << machine::ToUtf8(preConfig.ProfilePath()) << ", section ["
-            << machine::ToUtf8(preConfig.SectionName()) << "]: refused the pre-configuration line \"" << line
-            << "\" (a value is an option keyword or a number)\n";
+            << machine::ToUtf8(preConfig.SectionName()) << "]: refused the pre-configuration line " << ListedText(line)
+            << " (a value is an option keyword or a number)\n";
     }
     const DescribeContext ctx{*dxd, resources, preConfig};
     for (const std::string& keyword : features) {

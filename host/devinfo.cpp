@@ -9,6 +9,7 @@
 #include "host/commands.h"
 #include "host/host_error.h"
 #include "host/settings_session.h"
+#include "host/utf8_text.h"
 #include "layout/layouthandler.h"
 #include "routines/queryroutines.h"
 #include "support/convert.h"
@@ -48,14 +49,14 @@ int RunDevinfo(const Arguments& args, std::ostream& out)
         control.NotifyCapsChanged(address);
         std::u16string wide;
         data.GetOptionW("ADCResult", wide);
-        out << "result \"" << Kvpf::WideToUtf8(wide) << "\"\n";
+        out << "result " << ListedText(Kvpf::WideToUtf8(wide)) << "\n";
         std::string bidi;
         if (SUCCEEDED(Kvpf::GetBidiFeatureName(data, bidi))) out << bidi << "=" << Current(data, bidi) << "\n";
     } else {
         code = control.Execute(static_cast<std::uint16_t>(mode), address);
         out << "code " << code << "\n";
     }
-    out << "address \"" << address << "\"\n";
+    out << "address " << ListedText(address) << "\n";
     for (const auto& [feature, option] : control.PendingSettings()) {
         const std::string now = Current(data, feature);
         out << "device " << feature << "=" << (option.empty() ? "\"\"" : option);

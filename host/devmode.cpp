@@ -18,6 +18,7 @@
 #include "host/coredriver/coredriverui.h"
 #include "host/devmode_file.h"
 #include "host/host_error.h"
+#include "host/utf8_text.h"
 #include "host/printer_handle.h"
 #include "machine/printcore.h"
 #include "privatedevmode.h"
@@ -130,13 +131,13 @@ int RunDevmode(const Arguments& args, std::ostream& out)
     }
     if (request == "default") {
         WriteDevmodeFile(args[2], requests.Default(out));
-        out << "Devmode written to " << args[2] << "\n";
+        out << "Devmode written to " << ShownPath(args[2]) << "\n";
         return kExitOk;
     }
     std::vector<BYTE> input = ReadDevmodeFile(args[2]);
     const std::vector<BYTE> output = requests.ConvertOrMerge(std::move(input), request == "merge", out);
     WriteDevmodeFile(args[3], output);
-    out << "Devmode written to " << args[3] << "\n";
+    out << "Devmode written to " << ShownPath(args[3]) << "\n";
     return kExitOk;
 }
 

@@ -10,6 +10,7 @@
 #include "host/coredriver/coredriverui.h"
 #include "host/coredriver/corepublicdevmode.h"
 #include "host/host_error.h"
+#include "host/utf8_text.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"
 #include "privatedevmode.h"
@@ -173,9 +174,9 @@ void WriteUserDevmode(HANDLE printer, const std::vector<BYTE>& devmode)
 
 std::vector<BYTE> ReadDevmodeFile(const std::string& path)
 {
-    const RegularHostFile file(path, "the devmode file", "the devmode file " + path + " is ", ", not a regular file",
-                               kMaxDevmodeFileBytes,
-                               "the devmode file " + path + " is larger than " + std::to_string(kMaxDevmodeFileBytes) +
+    const std::string named = "the devmode file " + ShownPath(path);
+    const RegularHostFile file(path, "the devmode file", named + " is ", ", not a regular file", kMaxDevmodeFileBytes,
+                               named + " is larger than " + std::to_string(kMaxDevmodeFileBytes) +
                                    " bytes, the largest a devmode can be");
     // The public part first: its sizes say how much more there is to read.
     std::vector<BYTE> bytes(sizeof(DEVMODEW));
@@ -186,13 +187,13 @@ std::vector<BYTE> ReadDevmodeFile(const std::string& path)
     }
     const std::size_t size = std::size_t{head.dmSize} + head.dmDriverExtra;
     if (file.Size() < bytes.size())
-        throw HostError("the devmode file " + path + " holds no devmode (" + std::to_string(file.Size()) + " bytes)");
+        throw HostError(named + " holds no devmode (" + std::to_string(file.Size()) + " bytes)");
     if (head.dmSize != sizeof(DEVMODEW))
-        throw HostError("the devmode in the devmode file " + path + " has dmSize " + std::to_string(head.dmSize) +
+        throw HostError("the devmode in " + named + " has dmSize " + std::to_string(head.dmSize) +
                         ", and the printer's driver takes the DEVMODEW of dmSize " + std::to_string(sizeof(DEVMODEW)) +
                         " alone");
     if (size > file.Size())
-        throw HostError("the devmode in the devmode file " + path + " is cut short: its dmSize and dmDriverExtra give " +
+        throw HostError("the devmode in " + named + " is cut short: its dmSize and dmDriverExtra give " +
                         std::to_string(size) + " bytes, and the file holds " + std::to_string(file.Size()));
     bytes.resize(size);
     if (size > sizeof(DEVMODEW))
@@ -209,11 +210,11 @@ void WriteDevmodeFile(const std::string& path, const std::vector<BYTE>& bytes)
     } catch (const HostError& e) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
-        throw HostError("cannot write the devmode file " + path + " (" + e.what() + ")");
+        throw HostError("cannot write the devmode file " + ShownPath(path) + " (" + e.what() + ")");
     }
     std::error_code error;
     std::filesystem::rename(temporary, path, error);
-    if (error) throw HostError("cannot write the devmode file " + path + ": " + error.message());
+    if (error) throw HostError("cannot write the devmode file " + ShownPath(path) + ": " + error.message());
 }
 
 }  // namespace host

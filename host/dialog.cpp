@@ -12,6 +12,7 @@
 #include "host/commands.h"
 #include "host/dialog_template_style.h"
 #include "host/host_error.h"
+#include "host/utf8_text.h"
 #include "machine/machine.h"
 #include "win/commctrl.h"
 #include "win/files.h"
@@ -94,11 +95,12 @@ struct CompiledScript {
 DialogLayout LayOut(HMODULE library, const std::string& script, int id)
 {
     HRSRC found = FindResourceW(library, MAKEINTRESOURCEW(id), RT_DIALOG);
-    if (!found) throw HostError(script + ": no dialog template with the id " + std::to_string(id));
+    if (!found) throw HostError(ShownPath(script) + ": no dialog template with the id " + std::to_string(id));
     const DWORD size = SizeofResource(library, found);
     DWORD style = 0;
     if (!DialogTemplateStyle(LockResource(LoadResource(library, found)), size, style))
-        throw HostError(script + ": the dialog template " + std::to_string(id) + " is too short for a template (" +
+        throw HostError(ShownPath(script) + ": the dialog template " + std::to_string(id) +
+                        " is too short for a template (" +
                         std::to_string(size) + (size == 1 ? " byte)" : " bytes)"));
 
     // A child template (a property page) needs a window to live in.
@@ -118,7 +120,7 @@ DialogLayout LayOut(HMODULE library, const std::string& script, int id)
     if (!dialog) {
         const DWORD error = GetLastError();
         if (holder) DestroyWindow(holder);
-        throw HostError(script + ": the dialog template " + std::to_string(id) +
+        throw HostError(ShownPath(script) + ": the dialog template " + std::to_string(id) +
                         " cannot be made: " + WinErrorText(error));
     }
 
@@ -259,7 +261,7 @@ void Draw(const DialogLayout& layout, const std::string& picture)
     SelectObject(dc.get(), oldPen);
     SelectObject(dc.get(), oldFont);
     SelectObject(dc.get(), oldBitmap);
-    if (!written) throw HostError("cannot write " + picture + ": " + WinErrorText(error));
+    if (!written) throw HostError("cannot write " + ShownPath(picture) + ": " + WinErrorText(error));
 }
 
 // "(left,top)-(right,bottom)", appended piece by piece (the optimiser sees
@@ -291,7 +293,9 @@ int RunDialog(const Arguments& args, std::ostream& out)
 
     const CompiledScript compiled(script);
     win::ScopedModule library(LoadLibraryExW(compiled.library.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
-    if (!library) throw HostError(script + ": the compiled resources cannot be loaded: " + WinErrorText(GetLastError()));
+    if (!library)
+        throw HostError(ShownPath(script) + ": the compiled resources cannot be loaded: " +
+                        WinErrorText(GetLastError()));
     const DialogLayout layout = LayOut(library.get(), script, id);
 
     out << "Dialog " << id << " \"" << machine::ToUtf8(layout.title) << "\": client area " << layout.client.right
@@ -302,7 +306,7 @@ int RunDialog(const Arguments& args, std::ostream& out)
             << machine::ToUtf8(c.text) << "\"\n";
     if (args.size() == 3) {
         Draw(layout, args[2]);
-        out << "Picture: " << args[2] << "\n";
+        out << "Picture: " << ShownPath(args[2]) << "\n";
     }
     return kExitOk;
 }

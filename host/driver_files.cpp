@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/host_error.h"
+#include "host/utf8_text.h"
 #include "host/test_points.h"
 #include "machine/machine.h"
 #include "win/nls.h"
@@ -44,11 +45,11 @@ bool KeepEarlier(const std::u16string& path, const std::u16string& earlier)
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return false;
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        throw HostError("cannot write " + Utf8(path) + ": a folder of that name is in the way");
+        throw HostError("cannot write " + ShownPath(Utf8(path)) + ": a folder of that name is in the way");
     const std::string hostEarlier = machine::HostPath(earlier);
     ::unlink(hostEarlier.c_str());
     if (::link(machine::HostPath(path).c_str(), hostEarlier.c_str()) != 0)
-        throw HostError("cannot keep the earlier content of " + Utf8(path) + ": " +
+        throw HostError("cannot keep the earlier content of " + ShownPath(Utf8(path)) + ": " +
                         std::generic_category().message(errno));
     return true;
 }
@@ -94,7 +95,7 @@ void ReplaceWhole(const std::u16string& path, const StagedFile& content)
     const std::string name = Utf8(BaseName(path));
     auto fail = [&](DWORD error) {
         DeleteFileW(temporary.c_str());
-        throw HostError("cannot write " + Utf8(path) + ": " + WinErrorText(error));
+        throw HostError("cannot write " + ShownPath(Utf8(path)) + ": " + WinErrorText(error));
     };
     {
         win::ScopedFile file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,

@@ -37,11 +37,12 @@ bool IsBareFileName(const std::string& name)
 DriverManifest ReadDriverManifest(const std::string& hostFolder)
 {
     const std::string path = hostFolder + "/" + kManifestName;
+    const std::string shown = ShownPath(path);
     // A few lines of text: anything longer is no manifest, and a FIFO or a
     // device is refused before it can keep the install waiting or growing.
     std::istringstream in(ReadRegularHostFileBytes(
-        path, "the install manifest", "the install manifest " + path + " is ", ", not a regular file",
-        kMaxManifestBytes, "the install manifest " + path + " is larger than " + std::to_string(kMaxManifestBytes) +
+        path, "the install manifest", "the install manifest " + shown + " is ", ", not a regular file",
+        kMaxManifestBytes, "the install manifest " + shown + " is larger than " + std::to_string(kMaxManifestBytes) +
                                " bytes"));
 
     DriverManifest m;
@@ -51,7 +52,7 @@ DriverManifest ReadDriverManifest(const std::string& hostFolder)
     std::string line;
     int lineNo = 0;
     auto fail = [&](const std::string& why) {
-        throw HostError(path + ":" + std::to_string(lineNo) + ": " + why);
+        throw HostError(shown + ":" + std::to_string(lineNo) + ": " + why);
     };
     auto fileEntry = [&](const std::string& value) {
         if (!IsBareFileName(value)) fail(ShownText(value) + " is not a file name inside the driver folder");
@@ -99,8 +100,8 @@ DriverManifest ReadDriverManifest(const std::string& hostFolder)
             fail("entry outside the [Driver] and [Printer] sections");
         }
     }
-    if (!haveName) throw HostError(path + ": the [Driver] section has no Name");
-    if (!haveData) throw HostError(path + ": the [Driver] section has no DataFile");
+    if (!haveName) throw HostError(shown + ": the [Driver] section has no Name");
+    if (!haveData) throw HostError(shown + ": the [Driver] section has no DataFile");
     return m;
 }
 

@@ -18,7 +18,9 @@
 #include "host/utf8_text.h"
 #include "routines/queryroutines.h"
 #include "support/convert.h"
+#include "win/files.h"
 #include "win/ini.h"
+#include "win/scoped.h"
 
 namespace host {
 
@@ -27,20 +29,7 @@ namespace {
 // A name or comment as the listing shows it, whole: a control character of
 // a stored one (kept from before names were checked) never reaches the
 // terminal raw. Messages quote names as every message does (ShownText).
-std::string Quoted(const std::u16string& text)
-{
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out = "\"";
-    for (char c : Kvpf::WideToUtf8(text)) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\r') out += "\\r";
-        else if (c == '\n') out += "\\n";
-        else if (c == '"' || c == '\\') out += std::string("\\") + c;
-        else if (byte < 0x20 || byte == 0x7F) out += std::string("\\x") + kHex[byte >> 4] + kHex[byte & 0xF];
-        else out += c;
-    }
-    return out + "\"";
-}
+std::string Quoted(const std::u16string& text) { return ListedText(Kvpf::WideToUtf8(text)); }
 
 }  // namespace
 
@@ -113,7 +102,7 @@ int ShowFavorite(Kvpf::CUICmd_Favorite& command, const std::u16string& name, std
         bool isDefault = false;
         if (!command.GetFavoriteValue(name, feature, value, isDefault)) continue;
         const std::string text = Kvpf::WideToUtf8(value);
-        out << "  " << feature << "=" << text << TimeNote(feature, text) << (isDefault ? " (default)" : "") << "\n";
+        out << "  " << SettingText(feature, text) << TimeNote(feature, text) << (isDefault ? " (default)" : "") << "\n";
     }
     return kExitOk;
 }
@@ -164,29 +153,48 @@ int ExportFavorite(Kvpf::CUICmd_Favorite& command, SettingsSession& session, con
     const std::u16string path = Kvpf::Utf8ToWide(file);
     Kvpf::CFavoriteINIFileInfo info(path, &session.Data());
     if (!Kvpf::WriteFavoriteFile(info, entry))
-        throw HostError("the favorite could not be written to " + ShownText(file));
-    out << "exported the favorite " << Quoted(name) << " (" << entry.values.size() << " values) to " << file << "\n";
+        throw HostError("the favorite could not be written to " + ShownPath(file));
+    out << "exported the favorite " << Quoted(name) << " (" << entry.values.size() << " values) to " << ShownPath(file)
+        << "\n";
     return kExitOk;
+}
+
+// A file of the machine's temporary folder holding the bytes; its machine
+// path.
+std::u16string TemporaryCopy(const std::string& bytes)
+{
+    WCHAR folder[MAX_PATH + 1] = {};
+    WCHAR name[MAX_PATH + 1] = {};
+    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length > MAX_PATH || GetTempFileNameW(folder, u"fav", 0, name) == 0)
+        throw HostError("no temporary file for the favorite file's copy: " + WinErrorText(GetLastError()));
+    win::ScopedTempFile made(name);
+    WriteHostFileBytes(machine::HostPath(made.path()), bytes);
+    return made.release();
 }
 
 int ImportFavorite(Kvpf::CUICmd_Favorite& command, SettingsSession& session, const std::string& file,
                    const std::string& newName, bool renamed, std::ostream& out)
 {
     RequireReadableMachineFile(file, "favorite file");
-    // The profile functions take no file larger than a profile file holds
-    // (they would read it as empty): say so by its size, unread.
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(machine::HostPath(machine::FromUtf8(file)), ec);
-    if (!ec && size > kMaxProfileFileBytes)
-        throw HostError("the favorite file " + file + " is larger than " + std::to_string(kMaxProfileFileBytes) +
-                        " bytes (1 MiB), more than a profile file holds; nothing was imported");
-    const std::u16string path = Kvpf::Utf8ToWide(file);
-    Kvpf::CFavoriteINIFileInfo info(path, &session.Data());
+    // The file is read once, and the checks and the import read that copy,
+    // which nothing changes meanwhile. The profile functions take no file
+    // larger than a profile file holds (they would read it as empty): one
+    // larger, also one that grows past that while it is read, is refused by
+    // its size.
+    const std::string named = "the favorite file " + ShownPath(file);
+    const std::string bytes = ReadRegularHostFileBytes(
+        machine::HostPath(machine::FromUtf8(file)), "the favorite file", named + " is ", ", not a regular file",
+        kMaxProfileFileBytes,
+        named + " is larger than " + std::to_string(kMaxProfileFileBytes) +
+            " bytes (1 MiB), more than a profile file holds; nothing was imported");
+    const win::ScopedTempFile copy(TemporaryCopy(bytes));
+    Kvpf::CFavoriteINIFileInfo info(copy.path(), &session.Data());
     if (!Kvpf::CheckFavoriteFile(info))
-        throw HostError(ShownText(file) + " was not written for this printer's driver; nothing was imported");
+        throw HostError(ShownPath(file) + " was not written for this printer's driver; nothing was imported");
     Kvpf::CFavoriteEntry entry;
     if (!Kvpf::ReadFavoriteFile(info, entry))
-        throw HostError(ShownText(file) + " is no readable favorite file; nothing was imported");
+        throw HostError(ShownPath(file) + " is no readable favorite file; nothing was imported");
     const std::u16string name = renamed ? Kvpf::Utf8ToWide(newName) : entry.currentName;
     std::size_t kept = 0;
     const Kvpf::FavoriteWriteResult result =
@@ -220,6 +228,10 @@ int RunFavorites(const Arguments& args, std::ostream& out)
     if (!shapeOk || (args.comment && action != "save") || (args.asName && action != "import") ||
         (!args.devmodeFile.empty() && action != "save"))
         throw UsageError("the action " + ShownText(action) + " takes other words or options");
+    // The names given (a FILE is no name) are kept as wide text.
+    if (count >= 1 && action != "import") RequireUtf8Name(p[2], "a favorite name");
+    if (action == "rename") RequireUtf8Name(p[3], "a favorite name");
+    if (args.asName) RequireUtf8Name(asName, "a favorite name");
     SettingsSession session(p[0], args.devmodeFile);
     Kvpf::CUICmd_Favorite command(&session.Data());
     const std::u16string name = count >= 1 ? Kvpf::Utf8ToWide(p[2]) : std::u16string();

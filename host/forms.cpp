@@ -58,16 +58,15 @@ std::int32_t ParseMillimetres(const std::string& text, const char* what)
     if (wellFormed && !text.empty()) std::from_chars(text.data(), text.data() + text.size(), value);
     if (!wellFormed || text.empty() || !(value >= 1) || value > 100000)
         throw UsageError(std::string("the ") + what +
-                         " must be a positive number of millimetres, written in decimal, from 1 to 100000: \"" +
-                         text + "\"");
+                         " must be a positive number of millimetres, written in decimal, from 1 to 100000: " +
+                         ShownText(text));
     return static_cast<std::int32_t>(std::lround(value * 1000));
 }
 
 // A form's name: valid UTF-8 of 1 to 31 printable characters.
 std::u16string ParseFormName(const std::string& text)
 {
-    if (const std::size_t bad = InvalidUtf8Offset(text); bad != std::string::npos)
-        throw UsageError("a form name is UTF-8 text; byte offset " + std::to_string(bad) + " of it begins no character");
+    RequireUtf8Name(text, "a form name");
     const std::u16string name = Kvpf::Utf8ToWide(text);
     if (name.empty() || name.size() > 31) throw UsageError("a form name has 1 to 31 characters: " + ShownText(text));
     // Control characters would break the listing and the spooler's records.

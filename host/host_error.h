@@ -36,8 +36,9 @@ public:
 };
 
 // A file the user named is not there: the readers below raise it (a
-// HostError "cannot read WHAT FILE: No such file or directory") so that a
-// caller can tell a missing file from one it cannot use.
+// HostError `cannot read WHAT "FILE": No such file or directory`) so that a
+// caller can tell a missing file from one it cannot use. Every file a
+// message of these readers names is quoted as ShownPath quotes it.
 class FileNotFoundError : public HostError {
 public:
     using HostError::HostError;
@@ -57,9 +58,9 @@ std::string ResultName(HRESULT hr);
 // with the system's reason when they cannot all be written.
 void WriteHostFileBytes(const std::string& file, const std::string& bytes);
 
-// The bytes of a file of the host, raising HostError "cannot read WHAT FILE:
-// REASON" (the system's reason, "Is a directory" for a folder) when it
-// cannot be read whole.
+// The bytes of a file of the host, raising HostError `cannot read WHAT
+// "FILE": REASON` (the system's reason, "Is a directory" for a folder) when
+// it cannot be read whole.
 std::string ReadHostFileBytes(const std::string& file, const std::string& what = "");
 
 // As ReadHostFileBytes, for a file that must be a regular file. It is opened
@@ -117,18 +118,23 @@ private:
     std::string named_;
 };
 
+// Whether something is at the host path, or what it is cannot be told (a
+// name too long, a folder on the way that cannot be searched): false only
+// for a name that is not there, so that a reader of the file then says why
+// it cannot read it. Never raises.
+bool HostFileIsThere(const std::string& file);
 // What a file of the host is when it is no regular file ("a FIFO", "a
 // device", "a socket", "a folder"); empty for a regular file or a name that
 // is not there. Never opens the file.
 std::string NonRegularKind(const std::string& file);
-// Raises HostError "the WHAT PATH is <what it is>, not a regular file" when
+// Raises HostError `the WHAT "PATH" is <what it is>, not a regular file` when
 // the machine path (C:\...) names something other than a regular file; a
 // name that is not there is left to the reader.
 void RequireRegularMachineFile(const std::string& machinePath, const std::string& what);
 // As RequireRegularMachineFile, for a file that is about to be read: a name
-// that is not there raises FileNotFoundError "the WHAT PATH is not found".
+// that is not there raises FileNotFoundError `the WHAT "PATH" is not found`.
 void RequireReadableMachineFile(const std::string& machinePath, const std::string& what);
-// Raises FileNotFoundError "the WHAT PATH is not found", saying for a path
+// Raises FileNotFoundError `the WHAT "PATH" is not found`, saying for a path
 // without a drive ("/dev/zero") that it was looked for on the machine's
 // drive C:, and where.
 [[noreturn]] void RaiseMachineFileNotFound(const std::string& machinePath, const std::string& what);

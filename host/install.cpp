@@ -53,7 +53,7 @@ std::string MissingFileHint(const std::string& folder, const std::string& name, 
     const std::string built = std::string(buildSamples) + "/" + leaf;
     if (!std::filesystem::exists(built + "/" + name, ec) && !std::filesystem::exists(built + "/" + shared, ec))
         return "";
-    return "; the build makes it: its driver folder " + built + " holds it, install that folder";
+    return "; the build makes it: its driver folder " + ShownPath(built) + " holds it, install that folder";
 }
 
 // A file of the driver folder, checked to be installed: opened, looked at
@@ -69,19 +69,20 @@ StagedFile CheckDriverFolderFile(const std::string& folder, const std::string& n
     const std::string path = folder + "/" + name;
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
-        throw HostError(ShownText(name) + " named in " + kManifestName + " is a folder, not a file: " + path);
+        throw HostError(ShownText(name) + " named in " + kManifestName +
+                        " is a folder, not a file: " + ShownPath(path));
     if (!std::filesystem::exists(path, ec) && ec.value() == 0)
-        throw HostError(ShownText(name) + " named in " + kManifestName + " is missing from " + folder +
+        throw HostError(ShownText(name) + " named in " + kManifestName + " is missing from " + ShownPath(folder) +
                         MissingFileHint(folder, name, shared));
     const std::string what = ShownText(name) + " named in " + std::string(kManifestName);
-    const std::string notRegular = ", not a regular file; only regular files are installed: " + path;
+    const std::string notRegular = ", not a regular file; only regular files are installed: " + ShownPath(path);
     const std::uint64_t textLimit = DescriptionTextLimit(name);
     const RegularHostFile file(path, what + ":", what + " is ", notRegular,
                                textLimit != 0 ? textLimit : kMaxDriverFileBytes,
                                textLimit != 0 ? DescriptionTooLarge(folder, name)
                                               : what + " is larger than " + std::to_string(kMaxDriverFileBytes >> 20) +
                                                     " MB, more than any file of a driver needs; nothing was installed: " +
-                                                    path);
+                                                    ShownPath(path));
     return {name, "", path, file.Stamp(), what};
 }
 
@@ -205,7 +206,7 @@ void CheckInstallWords(const Arguments& args)
     CheckPrinterName(args[1]);
     std::error_code ec;
     if (!std::filesystem::is_directory(args[0], ec))
-        throw HostError("cannot read the driver folder " + args[0] + ": it is not a readable folder");
+        throw HostError("cannot read the driver folder " + ShownPath(args[0]) + ": it is not a readable folder");
     // A few bounded lines, read again by the install itself.
     ReadDriverManifest(args[0]);
 }
@@ -235,8 +236,8 @@ int RunInstall(const Arguments& args, std::ostream& out)
         if (total > kMaxDriverBytes)
             throw HostError("the files named in " + std::string(kManifestName) + " hold more than " +
                             std::to_string(kMaxDriverBytes >> 20) + " MB together (" + std::to_string(total) +
-                            " bytes up to \"" + name + "\"), more than a driver needs; nothing was installed: " +
-                            folder);
+                            " bytes up to " + ShownText(name) + "), more than a driver needs; nothing was installed: " +
+                            ShownPath(folder));
     };
     addFile(manifest.driverPath, manifest.driverPath == kCoreDriverPath);
     addFile(manifest.configFile, manifest.configFile == kCoreConfigFile);
@@ -270,7 +271,7 @@ int RunInstall(const Arguments& args, std::ostream& out)
     // From here to the end one install at a time: the checks below stay
     // true until the printer is added.
     const std::u16string driverDirectory = DriverDirectory();
-    const InstallLock lock(driverDirectory);
+    InstallLock lock(driverDirectory);
     {
         PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
         win::ScopedPrinter existing;
@@ -284,10 +285,16 @@ int RunInstall(const Arguments& args, std::ostream& out)
 
     const std::u16string versionFolder = driverDirectory + u"\\3";
     if (!CreateDirectoryW(versionFolder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
-        throw HostError("cannot create " + machine::ToUtf8(versionFolder) + ": " + WinErrorText(GetLastError()));
+        throw HostError("cannot create " + ShownPath(machine::ToUtf8(versionFolder)) + ": " +
+                        WinErrorText(GetLastError()));
     DriverFileWriter writer(versionFolder);
     InstallUndo undo(writer);
     writer.RemoveLeftovers();
+    // Until the install ends the lock names the files it places: a kill
+    // half-way leaves them told from a driver the database lost.
+    std::vector<std::string> placing;
+    for (const StagedFile& f : files) placing.push_back("3/" + f.name);
+    lock.Placing(placing);
     for (const StagedFile& f : files) writer.Write(f);
 
     DriverRecord driver;
@@ -320,9 +327,9 @@ int RunInstall(const Arguments& args, std::ostream& out)
     undo.Commit();
     SendPrinterInitialization(added.get(), printerName);
 
-    out << "Installed printer \"" << printerName << "\" with driver \"" << manifest.name << "\" on port "
-        << manifest.port << " (" << files.size() << " files in " << machine::ToUtf8(versionFolder) << ", "
-        << writer.Changed() << " of them new or changed).\n";
+    out << "Installed printer \"" << printerName << "\" with driver " << ShownText(manifest.name) << " on port "
+        << ShownValue(manifest.port) << " (" << files.size() << " files in " << machine::ToUtf8(versionFolder)
+        << ", " << writer.Changed() << " of them new or changed).\n";
     return kExitOk;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <iomanip>
+#include <iostream>
 #include <sstream>
 #include <vector>
 
@@ -78,7 +79,7 @@ int RunAddJob(const Arguments& args, std::ostream& out)
     const DWORD job = StartDocPrinterW(printer.get(), 1, reinterpret_cast<LPBYTE>(&info));
     if (job == 0) throw HostError("cannot add a job: " + WinErrorText(GetLastError()));
     if (!EndDocPrinter(printer.get())) throw HostError("cannot end the job: " + WinErrorText(GetLastError()));
-    out << "Added job " << job << " (\"" << args[1] << "\") to \"" << args[0] << "\".\n";
+    out << "Added job " << job << " (" << ShownText(args[1]) << ") to \"" << args[0] << "\".\n";
     return kExitOk;
 }
 
@@ -109,6 +110,8 @@ int RunJobHeader(const Arguments& args, std::ostream& out)
     SettingsSession session(options.printer, "");
     Kvpf::JobInfoRecord record;
     CollectRecord(session, options, record);
+    if (const std::string note = UnreadableComputerNameNote(); !note.empty())
+        std::cerr << "drvhost jobheader: " << note << "\n";
     Kvpf::CPJLMaker maker(session.Manager(), record);
     maker.outputMode = static_cast<Kvpf::JclOutputMode>(options.mode);
     std::string bytes;
@@ -119,7 +122,7 @@ int RunJobHeader(const Arguments& args, std::ostream& out)
     } else {
         WriteHostFileBytes(options.outFile, bytes);
         out << "Wrote the job-control " << (options.trailer ? "header and trailer" : "header") << " of job "
-            << options.jobId << " (" << bytes.size() << " bytes) to " << options.outFile << ".\n";
+            << options.jobId << " (" << bytes.size() << " bytes) to " << ShownPath(options.outFile) << ".\n";
     }
     return kExitOk;
 }
@@ -149,7 +152,7 @@ int RunJobInfo(const Arguments& args, std::ostream& out)
     } else {
         WriteHostFileBytes(options.outFile, bytes);
         out << "Wrote the job information of job " << options.jobId << " (" << bytes.size() << " bytes) to "
-            << options.outFile << ".\n";
+            << ShownPath(options.outFile) << ".\n";
     }
     out << "Hand-over file: " << machine::ToUtf8(fileName) << "\n";
     return kExitOk;

@@ -592,6 +592,12 @@ int main(int argc, char** argv)
     } catch (const host::HostError& e) {
         std::cerr << "drvhost " << c.name << ": " << host::BoundedMessage(e.what()) << "\n";
         return e.ExitCode();
+    } catch (const std::filesystem::filesystem_error& e) {
+        // Its own text holds its paths raw ("... [PATH]"): they are quoted
+        // as every message quotes a path.
+        std::cerr << "drvhost " << c.name << ": " << e.code().message() << ": " << host::ShownPath(e.path1().string())
+                  << (e.path2().empty() ? std::string() : " and " + host::ShownPath(e.path2().string())) << "\n";
+        return host::kExitFailed;
     } catch (const std::exception& e) {
         std::cerr << "drvhost " << c.name << ": " << host::BoundedMessage(e.what()) << "\n";
         return host::kExitFailed;

@@ -25,7 +25,7 @@ std::string BuiltStandIn(const std::string& file)
     const std::string path = std::string(buildSamples) + "/outside/" + file;
     std::error_code ec;
     if (*buildSamples == 0 || !std::filesystem::is_regular_file(path, ec))
-        throw HostError("the stand-in " + file + " has not been built (looked for " + path + ")");
+        throw HostError("the stand-in " + file + " has not been built (looked for " + ShownPath(path) + ")");
     return path;
 }
 
@@ -35,7 +35,7 @@ std::string MadeHostFolder(const std::u16string& folder)
     const std::string hostFolder = machine::HostPath(folder);
     std::error_code ec;
     std::filesystem::create_directories(hostFolder, ec);
-    if (ec) throw HostError("cannot create " + hostFolder + ": " + ec.message());
+    if (ec) throw HostError("cannot create " + ShownPath(hostFolder) + ": " + ec.message());
     return hostFolder;
 }
 
@@ -47,7 +47,7 @@ void CopyInto(const std::string& from, const std::string& to)
 {
     std::error_code ec;
     std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) throw HostError("cannot copy " + from + " to " + to + ": " + ec.message());
+    if (ec) throw HostError("cannot copy " + ShownPath(from) + " to " + ShownPath(to) + ": " + ec.message());
 }
 
 // The fax helper library, named "kvfax.dll" by the sample's description and
@@ -74,7 +74,7 @@ void RemoveFax(std::ostream& out)
     const std::string target = DriverVersionFolder() + "/kvfax.so";
     std::error_code ec;
     if (!std::filesystem::remove(target, ec) || ec)
-        throw HostError("the fax helper library is not installed (" + target + ")");
+        throw HostError("the fax helper library is not installed (" + ShownPath(target) + ")");
     out << "Removed the fax helper library " << machine::ToUtf8(machine::WindowsPath(target)) << ".\n";
 }
 

@@ -140,9 +140,10 @@ coredriver::PrintRequest NewRequest(const std::string& printer, const std::strin
     } catch (const HostError&) {
         throw;
     } catch (const std::system_error& e) {
-        throw HostError("cannot read " + input + ": " + e.code().message());
+        throw HostError("cannot read " + ShownPath(input) + ": " + e.code().message());
     } catch (const std::runtime_error& e) {
-        throw HostError(input + " is no PostScript document this host can place: " + e.what());
+        // The reader's own words, which quote nothing of the document.
+        throw HostError(ShownPath(input) + " is no PostScript document this host can place: " + e.what());
     }
     request.documentName = machine::FromUtf8(std::filesystem::path(input).filename().string());
     return request;
@@ -158,6 +159,14 @@ std::function<void(HDC)> ResetWith(std::vector<BYTE> devmode, DWORD& error)
     };
 }
 
+// A devmode file the print reads: one that is not there is refused, not
+// made at the defaults as the settings commands make it.
+void RequireDevmodeFile(const std::string& file)
+{
+    if (!HostFileIsThere(file))
+        throw FileNotFoundError("cannot read the devmode file " + ShownPath(file) + ": No such file or directory");
+}
+
 // The application's devmode: the given devmode file, else the user's
 // default devmode of the printer, with the --set values made one after
 // another as `set` makes them, under the constraints. Under the Unidrv core
@@ -165,8 +174,7 @@ std::function<void(HDC)> ResetWith(std::vector<BYTE> devmode, DWORD& error)
 std::unique_ptr<SettingsSession> ApplicationSession(const Arguments& args, bool unidrvCore)
 {
     const std::string& printer = args[0];
-    if (!args.devmodeFile.empty() && !std::filesystem::exists(args.devmodeFile))
-        throw HostError("cannot read the devmode file " + args.devmodeFile);
+    if (!args.devmodeFile.empty()) RequireDevmodeFile(args.devmodeFile);
     auto session = std::make_unique<SettingsSession>(printer, args.devmodeFile);
     for (const auto& [feature, option] : args.sets) {
         if (!(unidrvCore && feature == "PDLKind")) RequireJobSetting(*session, feature);
@@ -200,11 +208,13 @@ std::string SendToPrinter(const std::string& printer, DWORD jobId)
     const std::u16string name = machine::FromUtf8(printer);
     if (!OpenPrinterW(name.c_str(), handle.out(), nullptr) ||
         !SetJobW(handle.get(), jobId, 0, nullptr, JOB_CONTROL_SENT_TO_PRINTER))
-        return "; the job stays in the queue (" + WinErrorText(GetLastError()) + "), its spool file at " + spoolFile;
+        return "; the job stays in the queue (" + WinErrorText(GetLastError()) + "), its spool file at " +
+               ShownPath(spoolFile);
     // The job still in the queue is one the printer keeps.
     DWORD needed = 0;
     if (!GetJobW(handle.get(), jobId, 1, nullptr, 0, &needed) && GetLastError() == ERROR_INSUFFICIENT_BUFFER)
-        return "; the printer keeps printed jobs: the job stays in its queue, its spool file at " + spoolFile;
+        return "; the printer keeps printed jobs: the job stays in its queue, its spool file at " +
+               ShownPath(spoolFile);
     return " and removed from the spool folder";
 }
 
@@ -221,8 +231,9 @@ std::uintmax_t CopySpoolFile(const coredriver::PrintResult& result, const std::s
         std::error_code error;
         std::filesystem::copy_file(result.spoolFile, output, std::filesystem::copy_options::overwrite_existing,
                                    error);
-        if (error) throw HostError("cannot copy the spool file " + result.spoolFile + " to " + output + ": " +
-                                   error.message());
+        if (error)
+            throw HostError("cannot copy the spool file " + ShownPath(result.spoolFile) + " to " + ShownPath(output) +
+                            ": " + error.message());
         size = std::filesystem::file_size(output, error);
         fate = SendToPrinter(printer, result.jobId);
     }
@@ -234,7 +245,8 @@ std::uintmax_t CopySpoolFile(const coredriver::PrintResult& result, const std::s
                         (lastBox.empty() ? std::string() : " after " + lastBox) +
                         (result.failure.empty() ? std::string() : " (" + result.failure + ")"));
     if (!result.failure.empty())
-        throw HostError(result.failure + (result.jobId != 0 ? " (the spool file so far is in " + output + ")" : ""));
+        throw HostError(result.failure +
+                        (result.jobId != 0 ? " (the spool file so far is in " + ShownPath(output) + ")" : ""));
     return size;
 }
 
@@ -305,7 +317,7 @@ void ReportContextCalls(const std::vector<machine::DcCall>& calls, std::ostream&
             char colour[8];
             std::snprintf(colour, sizeof colour, "#%02X%02X%02X", GetRValue(call.textColor),
                           GetGValue(call.textColor), GetBValue(call.textColor));
-            out << "  text \"" << machine::ToUtf8(call.text) << "\" in \"" << machine::ToUtf8(call.askedFace.empty() ? call.face : call.askedFace)
+            out << "  text " << ListedText(machine::ToUtf8(call.text)) << " in \"" << machine::ToUtf8(call.askedFace.empty() ? call.face : call.askedFace)
                 << "\" " << call.fontHeight << (call.fontWeight >= FW_BOLD ? " bold" : "")
                 << (call.fontItalic ? " italic" : "") << " " << colour << "\n";
         } else if (call.call.find("DIB") != std::string::npos || call.call.find("Blt") != std::string::npos) {
@@ -333,17 +345,19 @@ int RunPrintUnidrv(const Arguments& args, std::ostream& out)
         // The renderer speaks the printer's page-description language.
         std::string pdl;
         if (session->Manager().GetOptionA("PDLKind", pdl) != S_OK || (pdl != "PCL" && pdl != "PLW"))
-            throw HostError("the Unidrv core prints PCL or PLW, and \"PDLKind\" of " + ShownText(printer) + " is \"" +
-                            pdl + "\"");
+            throw HostError("the Unidrv core prints PCL or PLW, and \"PDLKind\" of " + ShownText(printer) + " is " +
+                            ShownText(pdl));
         script.pdl = pdl;
         request.devmode = UnidrvDevmode(session->Devmode());
         delayed = DelayedStartNotice(session->Manager(), true);
     }
+    if (const std::string note = UnreadableComputerNameNote(); !note.empty())
+        std::cerr << "drvhost print: " << note << "\n";
     // Under the Unidrv core the application resets its context after the
     // document started, before the first page.
     DWORD resetError = ERROR_SUCCESS;
     if (!resetFile.empty()) {
-        if (!std::filesystem::exists(resetFile)) throw HostError("cannot read the devmode file " + resetFile);
+        RequireDevmodeFile(resetFile);
         std::vector<BYTE> resetDevmode;
         {
             SettingsSession reset(printer, resetFile);
@@ -365,7 +379,7 @@ int RunPrintUnidrv(const Arguments& args, std::ostream& out)
     machine::ResetMessageBoxes();
     ReportShellLaunches(launchesBefore, out);
     if (resetError != ERROR_SUCCESS)
-        throw HostError("ResetDCW refused the devmode of " + resetFile + ": " + WinErrorText(resetError));
+        throw HostError("ResetDCW refused the devmode of " + ShownPath(resetFile) + ": " + WinErrorText(resetError));
     out << "Core driver: Unidrv, renderer stand-in (PDL " << script.pdl << ")\n";
     for (const std::string& note : result.notes) out << "Core driver: " << note << "\n";
     const std::string refused = ReportDocumentEvents(result, printer, out);
@@ -373,9 +387,9 @@ int RunPrintUnidrv(const Arguments& args, std::ostream& out)
     std::string fate;
     const std::uintmax_t size = CopySpoolFile(result, printer, refused, lastBox, output, fate);
     if (!delayed.empty()) out << delayed << "\n";
-    out << "Printed " << input << " (" << result.pages << (result.pages == 1 ? " page" : " pages") << ") on \""
-        << printer << "\" through the Unidrv core as job " << result.jobId << "; its spool file (" << size
-        << " bytes) is copied to " << output << fate << "\n";
+    out << "Printed " << ShownPath(input) << " (" << result.pages << (result.pages == 1 ? " page" : " pages")
+        << ") on \"" << printer << "\" through the Unidrv core as job " << result.jobId << "; its spool file ("
+        << size << " bytes) is copied to " << ShownPath(output) << fate << "\n";
     return kExitOk;
 }
 
@@ -406,12 +420,14 @@ int RunPrint(const Arguments& args, std::ostream& out)
         // A delayed job says when the printer will start it.
         delayed = DelayedStartNotice(session->Manager(), true);
     }
+    if (const std::string note = UnreadableComputerNameNote(); !note.empty())
+        std::cerr << "drvhost print: " << note << "\n";
 
     // The application resets its context with another devmode before the
     // document starts.
     DWORD resetError = ERROR_SUCCESS;
     if (!resetFile.empty()) {
-        if (!std::filesystem::exists(resetFile)) throw HostError("cannot read the devmode file " + resetFile);
+        RequireDevmodeFile(resetFile);
         std::vector<BYTE> resetDevmode;
         {
             SettingsSession reset(printer, resetFile);
@@ -437,15 +453,15 @@ int RunPrint(const Arguments& args, std::ostream& out)
     machine::ResetMessageBoxes();
     ReportShellLaunches(launchesBefore, out);
     if (resetError != ERROR_SUCCESS)
-        throw HostError("ResetDCW refused the devmode of " + resetFile + ": " + WinErrorText(resetError));
+        throw HostError("ResetDCW refused the devmode of " + ShownPath(resetFile) + ": " + WinErrorText(resetError));
     for (const std::string& note : result.notes) out << "Core driver: " << note << "\n";
     const std::string refused = ReportDocumentEvents(result, printer, out);
     std::string fate;
     const std::uintmax_t size = CopySpoolFile(result, printer, refused, lastBox, output, fate);
     if (!delayed.empty()) out << delayed << "\n";
-    out << "Printed " << input << " (" << result.pages << (result.pages == 1 ? " page" : " pages") << ") on \""
-        << printer << "\" as job " << result.jobId << "; its spool file (" << size << " bytes) is copied to "
-        << output << fate << "\n";
+    out << "Printed " << ShownPath(input) << " (" << result.pages << (result.pages == 1 ? " page" : " pages")
+        << ") on \"" << printer << "\" as job " << result.jobId << "; its spool file (" << size
+        << " bytes) is copied to " << ShownPath(output) << fate << "\n";
     return kExitOk;
 }
 

@@ -139,7 +139,7 @@ PrintTicketArgs ParseArgs(const Arguments& args)
         if (parsed.capabilities || !parsed.out.empty())
             throw UsageError("--capabilities and --out belong to from-devmode");
     } else {
-        throw UsageError("\"" + parsed.action + "\" is neither from-devmode nor to-devmode");
+        throw UsageError(ShownText(parsed.action) + " is neither from-devmode nor to-devmode");
     }
     return parsed;
 }
@@ -169,7 +169,7 @@ public:
     std::vector<BYTE> LoadDevmode(const std::string& file)
     {
         std::vector<BYTE> devmode;
-        if (std::filesystem::exists(file)) {
+        if (HostFileIsThere(file)) {
             const std::vector<BYTE> read = ReadDevmodeFile(file);
             const auto* from = reinterpret_cast<const DEVMODEW*>(read.data());
             if (Block(read) != nullptr) return machine::BuildCoreDevmode(core_.get(), from, Block(read), BlockSize(read));
@@ -377,13 +377,14 @@ private:
     {
         win::ScopedBstr ns, local;
         if (option == nullptr || !option->GetNameParts(ns.out(), local.out()))
-            throw HostError("the ticket's " + Utf8(FeatureName(feature).local) + " has no named option");
+            throw HostError("the ticket's " + ShownText(Utf8(FeatureName(feature).local)) + " has no named option");
         const SchemaName name{std::u16string(ns.get(), SysStringLen(ns.get())),
                               std::u16string(local.get(), SysStringLen(local.get()))};
         for (const std::string& candidate : CoreOptions(feature))
             if (OptionName(feature, candidate) == name) return candidate;
-        throw HostError("the ticket's " + Utf8(FeatureName(feature).local) + " option \"" + Utf8(name.local) +
-                        "\" (namespace " + Utf8(name.ns) + ") is unknown to the core driver");
+        throw HostError("the ticket's " + ShownText(Utf8(FeatureName(feature).local)) + " option " +
+                        ShownText(Utf8(name.local)) + " (namespace " + ShownPath(Utf8(name.ns)) +
+                        ") is unknown to the core driver");
     }
 
     // N-up: the PostScript core's "%PagePerSheet" when it is a number, else 1.
@@ -426,7 +427,7 @@ private:
         const std::string n = Utf8(text);
         const std::vector<std::string> choices = NUpChoices();
         if (std::find(choices.begin(), choices.end(), n) == choices.end())
-            throw HostError("the core driver does not print " + n + " pages per sheet");
+            throw HostError("the core driver does not print " + ShownText(n) + " pages per sheet");
         if (unidrv_) return;
         texts.push_back(n);
         pairs.push_back({CoreFeatureText("%PagePerSheet"), nullptr});
@@ -576,9 +577,10 @@ int ElementDepth(std::string_view text)
 // parser's depth or is not well-formed XML.
 win::ScopedInterface<IXMLDOMDocument2> ReadTicket(IPrintCoreHelper* core, const std::string& file)
 {
+    const std::string named = "the ticket " + ShownPath(file);
     std::string text = ReadRegularHostFileBytes(
-        file, "the ticket", "the ticket " + file + " is ", ", not a regular file", kMaxTicketBytes,
-        "the ticket " + file + " is larger than " + std::to_string(kMaxTicketBytes) + " bytes (4 MiB)");
+        file, "the ticket", named + " is ", ", not a regular file", kMaxTicketBytes,
+        named + " is larger than " + std::to_string(kMaxTicketBytes) + " bytes (4 MiB)");
     DropByteOrderMark(text);
     const std::u16string wide = DecodeTicket(text);
     win::ScopedInterface<IXMLDOMDocument2> document;
@@ -589,9 +591,8 @@ win::ScopedInterface<IXMLDOMDocument2> ReadTicket(IPrintCoreHelper* core, const 
     VARIANT_BOOL loaded = VARIANT_FALSE;
     if (document->loadXML(xml.get(), &loaded) != S_OK || loaded != VARIANT_TRUE) {
         if (ElementDepth(text) > kXmlMaxDepth)
-            throw HostError("the ticket " + file + " nests elements deeper than " + std::to_string(kXmlMaxDepth) +
-                            " levels");
-        throw HostError("the ticket " + file + " is not well-formed XML (or declares a document type)");
+            throw HostError(named + " nests elements deeper than " + std::to_string(kXmlMaxDepth) + " levels");
+        throw HostError(named + " is not well-formed XML (or declares a document type)");
     }
     return document;
 }
@@ -612,7 +613,7 @@ int RunPrintTicket(const Arguments& args, std::ostream& out)
             if (!xml.ends_with("\n")) out << "\n";
         } else {
             WriteHostFileBytes(parsed.out, xml);
-            out << (parsed.capabilities ? "capabilities" : "ticket") << " written to " << parsed.out << "\n";
+            out << (parsed.capabilities ? "capabilities" : "ticket") << " written to " << ShownPath(parsed.out) << "\n";
         }
         return kExitOk;
     }
@@ -623,11 +624,12 @@ int RunPrintTicket(const Arguments& args, std::ostream& out)
     core.ToDevmode(ticket.get(), devmode, ignored);
     for (const std::string& call : machine::CoreCalls(core.Core()))
         if (call.starts_with("SetOptions")) out << call << "\n";
-    for (const std::string& name : ignored) out << "ignored: " << name << " (the core driver has no such feature)\n";
+    for (const std::string& name : ignored)
+        out << "ignored: " << ShownValue(name) << " (the core driver has no such feature)\n";
     const auto* dm = reinterpret_cast<const DEVMODEW*>(devmode.data());
     out << "IsSetByPrintTicket: " << core.CoreOption(dm, devmode.size(), "IsSetByPrintTicket") << "\n";
     WriteDevmodeFile(parsed.devmodeFile, devmode);
-    out << "devmode written to " << parsed.devmodeFile << "\n";
+    out << "devmode written to " << ShownPath(parsed.devmodeFile) << "\n";
     return kExitOk;
 }
 

@@ -75,10 +75,10 @@ int RunVersionInfo(const Arguments& args, std::ostream& out)
     if (!read) {
         const DWORD error = read.error;
         // The loader answers "not found" also for a file it cannot load.
-        if (error == ERROR_FILE_NOT_FOUND && std::filesystem::exists(machine::HostPath(path)))
-            throw HostError("the file " + args[0] + " is no library the loader can load");
+        if (error == ERROR_FILE_NOT_FOUND && HostFileIsThere(machine::HostPath(path)))
+            throw HostError("the file " + ShownPath(args[0]) + " is no library the loader can load");
         if (error == ERROR_FILE_NOT_FOUND) RaiseMachineFileNotFound(args[0], "library");
-        throw HostError(ShownText(args[0]) + " has no version information: " + WinErrorText(error));
+        throw HostError(ShownPath(args[0]) + " has no version information: " + WinErrorText(error));
     }
     const BYTE* block = read.data.get();
     LPVOID value = nullptr;
@@ -98,7 +98,8 @@ int RunVersionInfo(const Arguments& args, std::ostream& out)
     out << "translation " << key << "\n";
     const std::u16string table = u"\\StringFileInfo\\" + machine::FromUtf8(key) + u"\\";
     for (const char* name : {"ProductVersion", "LegalCopyRight"})
-        out << name << " \"" << StringValue(block, table + machine::FromUtf8(name)) << "\"\n";
+        out << name << " " << ShownText(StringValue(block, table + machine::FromUtf8(name)))
+            << "\n";
     return kExitOk;
 }
 

@@ -13,7 +13,7 @@ const std::vector<MachineSetting>& MachineSettings()
     static const std::vector<MachineSetting> kSettings = {
         {"user", "current user name (the folder name of its profile: no device name as CON or COM1, and none of "
                  "Public, Default, All Users, Default User)"},
-        {"computer", "computer name"},
+        {"computer", "computer name (1 to 15 letters A to Z, digits and hyphens, not digits alone)"},
         {"acp", "ANSI code page"},
         {"country", "country code"},
         {"measure", "0 metric, 1 US"},
@@ -85,6 +85,10 @@ std::string SettingInForce(const std::string& name, std::ostream& err)
         err << "drvhost setting: the stored " << refusal << ": the real clock runs\n";
         return {};
     }
+    if (name == "computer") {
+        err << "drvhost setting: " << UnreadableComputerNameNote() << "\n";
+        return {};
+    }
     // The machine says itself what it reads instead.
     long long lowest = 0;
     long long highest = 0;
@@ -93,6 +97,15 @@ std::string SettingInForce(const std::string& name, std::ostream& err)
 }
 
 }  // namespace
+
+std::string UnreadableComputerNameNote()
+{
+    const std::string refusal = machine::SettingRefusal("computer", machine::Setting("computer"));
+    if (refusal.empty()) return {};
+    return "the machine's stored " + refusal +
+           ": the system gives no computer name (GetComputerNameW fails), and a job's header names its host "
+           "UnknownHost";
+}
 
 int RunSetting(const Arguments& args, std::ostream& out)
 {

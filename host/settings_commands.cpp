@@ -204,7 +204,7 @@ int RunSet(const Arguments& args, std::ostream& out)
         std::string formName, formType;
         manager.GetOptionA("SelectedFormName", formName);
         manager.GetOptionA("SelectedFormType", formType);
-        report << text << "; selected form \"" << formName << "\" (" << formType << ")\n";
+        report << text << "; selected form " << ListedText(formName) << " (" << formType << ")\n";
     }
     SaveChangedSettings(session, args, feature);
     // A given kind is read back by no command as a whole; the others are
@@ -303,6 +303,7 @@ int RunFavorite(const Arguments& args, std::ostream& out)
     const std::string& name = args[2];
     if (action != "save" && action != "load") throw UsageError("the action is save or load, not " + ShownText(action));
     if (name.empty()) throw UsageError("a favorite needs a name");
+    RequireUtf8Name(name, "a favorite name");
     SettingsSession session(args[0], args.devmodeFile);
     Kvpf::CUICmd_Favorite store(&session.Data());
     const std::u16string wide = Kvpf::Utf8ToWide(name);
@@ -313,8 +314,8 @@ int RunFavorite(const Arguments& args, std::ostream& out)
             store.WriteFavorite({wide, u"", true, store.CurrentValues()}, true, nullptr,
                                 [](const std::string& feature) { testpoints::FavoriteValueWritten(feature); });
         RequireFavoriteWritten(store, result, wide, "saved");
-        out << (result == Kvpf::FavoriteWriteResult::Replaced ? "replaced" : "saved") << " the favorite \"" << name
-            << "\"\n";
+        out << (result == Kvpf::FavoriteWriteResult::Replaced ? "replaced" : "saved") << " the favorite "
+            << ShownText(name) << "\n";
         return kExitOk;
     }
     bool refused = false;
@@ -335,12 +336,21 @@ int RunFavorite(const Arguments& args, std::ostream& out)
     Kvpf::CstEntryList moved;
     const std::string ruleMessage = FollowOutputBinRule(session, moved, trayChosen);
     session.Keep();
-    out << "loaded the favorite \"" << name << "\"" << (args.devmodeFile.empty() ? "" : " into " + args.devmodeFile);
+    out << "loaded the favorite " << ShownText(name)
+        << (args.devmodeFile.empty() ? "" : " into " + ShownPath(args.devmodeFile));
     if (!store.MissingForm().empty())
-        out << "; its form \"" << Kvpf::WideToUtf8(store.MissingForm()) << "\" no longer exists: the paper was kept";
+        out << "; its form " << ShownText(Kvpf::WideToUtf8(store.MissingForm()))
+            << " no longer exists: the paper was kept";
     if (refused) {
         std::string values;
-        for (const std::string& value : store.RefusedValues()) values += (values.empty() ? "" : ", ") + value;
+        for (const std::string& value : store.RefusedValues()) {
+            values += (values.empty() ? "" : ", ") + value;
+            // Sample Print's copies are said as `set` says them.
+            const std::size_t equals = value.find('=');
+            if (const std::optional<Refusal> refusal =
+                    CopiesRuleRefusal(session, value.substr(0, equals), value.substr(equals + 1)))
+                values += " (" + RefusalText(value.substr(0, equals), value.substr(equals + 1), *refusal) + ")";
+        }
         out << "; not applied, as the settings lock or refuse them: " << values;
     }
     // What the favorite asked that the other settings do not allow, the

@@ -1,18 +1,19 @@
 #include "host/settings_session.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iterator>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "checkstringcode.h"
 #include "csthandler_outputbin.h"
 #include "cstmessage.h"
+#include "cstmessages.h"
 #include "feature.h"
 #include "devicemodelcontainer.h"
 #include "devicemodelpublic.h"
@@ -34,8 +35,10 @@
 #include "resources/resourcedllname.h"
 #include "routines/publicfields.h"
 #include "routines/queryroutines.h"
+#include "sampleprint.h"
 #include "spooler/printercontext.h"
 #include "support/convert.h"
+#include "textlimit.h"
 #include "win/msgbox.h"
 #include "privatedevmode.h"
 
@@ -191,9 +194,9 @@ SettingsSession::~SettingsSession() = default;
 void SettingsSession::BindDevmode(const std::string& printerName, const std::string& devmodeFile, Start start)
 {
     std::vector<BYTE> given;
-    if (!devmodeFile.empty() && std::filesystem::exists(devmodeFile)) {
+    if (!devmodeFile.empty() && HostFileIsThere(devmodeFile)) {
         given = ReadDevmodeFile(devmodeFile);
-        source_ = "devmode file " + devmodeFile;
+        source_ = "devmode file " + ShownPath(devmodeFile);
     } else if (devmodeFile.empty() && start == Start::UserDefault) {
         given = ReadUserDevmode(printer_.get());
         source_ = "the user's default devmode";
@@ -211,7 +214,8 @@ void SettingsSession::BindDevmode(const std::string& printerName, const std::str
         coredriver::CoreDriverUI ui(printer_.get(), printerName, core_.get());
         devmode_ = NewCoreDevmode(ui);
         newDevmode_ = true;
-        source_ = devmodeFile.empty() ? "the defaults" : "new devmode file " + devmodeFile + " at the defaults";
+        source_ =
+            devmodeFile.empty() ? "the defaults" : "new devmode file " + ShownPath(devmodeFile) + " at the defaults";
     }
     if (block == GivenDevmode::Block::OtherLayout || block == GivenDevmode::Block::OtherVersion) {
         otherLayout_ = devmode_;
@@ -345,14 +349,27 @@ std::string RefusedTextReason(Kvpf::IDeviceModelMgr& manager, const std::string&
         static const char kDigits[] = "0123456789ABCDEF";
         std::string code = "U+";
         for (int shift = 12; shift >= 0; shift -= 4) code += kDigits[(wide[i] >> shift) & 0xF];
-        return "character " + std::to_string(i + 1) + " '" + Kvpf::WideToUtf8(one) + "' (" + code +
-               ") is not allowed for " + feature;
+        // The character as a message shows it, a control one written out.
+        return "character " + std::to_string(i + 1) + " '" + ControlBytesShown(Kvpf::WideToUtf8(one)) + "' (" +
+               code + ") is not allowed for " + feature;
     }
     return "the text is not allowed for " + feature;
 }
 
+// The option is one the description gives the feature, offered now or not
+// (an option the settings hide stays the description's).
+static bool IsDescribedOption(Kvpf::CDeviceModelMgr& manager, Kvpf::CFeature& feature, const std::string& option)
+{
+    Kvpf::CDeviceModel* model = manager.GetContainer().GetModel(feature.GetModelIndex());
+    const char* const* options = nullptr;
+    DWORD count = 0;
+    if (model == nullptr || model->EnumOptions(feature.GetKeyword(), &options, &count) != S_OK || options == nullptr)
+        return false;
+    return std::find(options, options + count, option) != options + count;
+}
+
 void RequireSettableOption(SettingsSession& session, const std::string& printer, const std::string& feature,
-                           const std::string& option)
+                           const std::string& option, OptionOffer offer)
 {
     Kvpf::CDeviceModelMgr& manager = session.Manager();
     Kvpf::CFeature* found = manager.FindFeature(feature.c_str());
@@ -387,38 +404,51 @@ void RequireSettableOption(SettingsSession& session, const std::string& printer,
     }
     std::int64_t lowest = 0;
     std::int64_t highest = 0;
-    if (!found->TakesNumber(option.c_str()) && found->GetNumberRange(lowest, highest)) {
-        const std::string time = TimeValuesText(feature);
-        throw HostError(ShownText(option) + " is no value of " + feature + " (" +
-                        (!time.empty() ? time
-                                       : "a whole number from " + std::to_string(lowest) + " to " +
-                                             std::to_string(highest)) +
-                        ")");
-    }
+    if (!found->TakesNumber(option.c_str()) && found->GetNumberRange(lowest, highest))
+        throw HostError(RangeRefusal(feature, option, lowest, highest));
     if (manager.GetInputTypeA(feature) == Kvpf::kInputPickOne) {
         std::vector<std::string> options;
         manager.EnumOptionsToVector(feature, options, 0);
-        if (std::find(options.begin(), options.end(), option) == options.end())
+        if (std::find(options.begin(), options.end(), option) == options.end() &&
+            !(offer == OptionOffer::Described && IsDescribedOption(manager, *found, option)))
             throw HostError(feature + " has no option " + ShownText(option) + " now (options: " +
                             JoinedOptions(options) + ")");
     }
     // A text keeps to the characters and the length the description allows,
     // as its edit box keeps the person to them: a longer one is refused
     // whole, never cut.
-    if (manager.GetInputTypeA(feature) == Kvpf::kInputText) {
-        if (const std::string why = RefusedTextReason(manager, feature, option); !why.empty())
-            throw HostError(ShownText(option) + " is no value of " + feature + ": " + why);
-        std::vector<std::string> limit;
-        std::size_t most = 0;
-        const std::size_t characters = Kvpf::Utf8ToWide(option).size();
-        if (manager.GetFeatureAttributeList(feature, "*MaxLength:", limit) == S_OK && !limit.empty() &&
-            std::from_chars(limit.front().data(), limit.front().data() + limit.front().size(), most).ec ==
-                std::errc() &&
-            characters > most)
-            throw HostError(ShownText(option) + " is no value of " + feature + ": it has " +
-                            std::to_string(characters) + " characters, and " + feature + " takes at most " +
-                            std::to_string(most));
-    }
+    if (manager.GetInputTypeA(feature) == Kvpf::kInputText)
+        if (const std::string why = TextValueRefusal(manager, feature, option); !why.empty()) throw HostError(why);
+    // A job type the copies do not allow, or copies the job type does not,
+    // are refused as the sheet's job type list and copies box refuse them.
+    if (const std::optional<Refusal> refusal = CopiesRuleRefusal(session, feature, option))
+        throw HostError(RefusalText(feature, option, *refusal));
+}
+
+std::string TextValueRefusal(Kvpf::IDeviceModelMgr& manager, const std::string& feature, const std::string& text)
+{
+    // A byte that begins no character would be kept as U+FFFD.
+    if (const std::size_t bad = InvalidUtf8Offset(text); bad != std::string::npos)
+        return ShownText(text) + " is no value of " + feature + ": it is not UTF-8 text, byte offset " +
+               std::to_string(bad) + " begins no character";
+    const std::u16string wide = Kvpf::Utf8ToWide(text);
+    if (Kvpf::IsTextTooLong(manager, feature, wide))
+        return ShownText(text) + " is no value of " + feature + ": it has " + std::to_string(wide.size()) +
+               " characters, and " + feature + " takes at most " +
+               std::to_string(*Kvpf::TextLengthLimit(manager, feature));
+    if (const std::string why = RefusedTextReason(manager, feature, text); !why.empty())
+        return ShownText(text) + " is no value of " + feature + ": " + why;
+    return {};
+}
+
+std::string RangeRefusal(const std::string& feature, const std::string& value, std::int64_t lowest,
+                         std::int64_t highest)
+{
+    const std::string time = TimeValuesText(feature);
+    return ShownText(value) + " is no value of " + feature + " (" +
+           (!time.empty() ? time
+                          : "a whole number from " + std::to_string(lowest) + " to " + std::to_string(highest)) +
+           ")";
 }
 
 // A spooler form the paper feature offers (a common or local form) is
@@ -470,7 +500,8 @@ ShownBox CaptureBox(const std::function<void()>& show)
         inBreak = lineBreak;
     }
     while (!text.empty() && text.back() == ' ') text.pop_back();
-    return {Kvpf::WideToUtf8(boxes.front().caption), text};
+    // A value the box inserts (a name given) is outside text.
+    return {ControlBytesShown(Kvpf::WideToUtf8(boxes.front().caption)), ControlBytesShown(text)};
 }
 
 }  // namespace
@@ -484,6 +515,46 @@ std::string ConstraintMessageText(SettingsSession& session, std::int32_t action,
     std::unique_ptr<Kvpf::CCstMessage> message = creator.CreateByType(action, messageName);
     if (!message) return {};
     return CaptureBox([&] { message->ShowForFeature(feature, option, Kvpf::FeatureOptionRefList(causes)); }).text;
+}
+
+std::optional<Refusal> CopiesRuleRefusal(SettingsSession& session, const std::string& feature,
+                                         const std::string& option)
+{
+    if (!Kvpf::RefusedForCopies(session.Manager(), feature, option)) return std::nullopt;
+    std::string other;
+    session.Manager().GetOptionA(feature == Kvpf::kJobTypeFeature ? Kvpf::kCopiesFeature : Kvpf::kJobTypeFeature,
+                                 other);
+    // The job type list says message 106, which names no setting; the
+    // copies box message 07 with the job type as its cause. The refusal
+    // names the other setting either way.
+    Refusal refusal{Kvpf::kCstActionNotAllowed, {}, {}, {}, {}};
+    if (feature == Kvpf::kJobTypeFeature) {
+        refusal.message = "106";
+        refusal.causes = {{Kvpf::kCopiesFeature, other, Kvpf::kCstActionNotAllowed}};
+        refusal.text =
+            CaptureBox([&] { Kvpf::CCstMessage_106(session.Data(), session.StringLibraries(), nullptr).Show(); }).text;
+    } else {
+        refusal.message = "07";
+        refusal.causes = {{Kvpf::kJobTypeFeature, other, Kvpf::kCstActionNotAllowed}};
+        refusal.text = CaptureBox([&] {
+                           Kvpf::CCstMessage_07(session.Data(), session.StringLibraries(), nullptr)
+                               .ShowForFeature(feature, option, Kvpf::FeatureOptionRefList(refusal.causes));
+                       }).text;
+    }
+    refusal.why = "Sample Print needs " + std::to_string(Kvpf::kSamplePrintLeastCopies) + " copies or more";
+    return refusal;
+}
+
+std::string RefusalText(const std::string& feature, const std::string& option, const Refusal& refusal)
+{
+    std::string causes;
+    for (const Kvpf::CstEntry& cause : refusal.causes)
+        causes += (causes.empty() ? "" : ", ") + SettingText(cause.feature, cause.option);
+    return "the constraints refuse " + SettingText(feature, option) + ": code " + std::to_string(refusal.code) +
+           ", message " + (refusal.message.empty() ? "(none)" : refusal.message) +
+           // The message is the printer's own text, shown whole.
+           (refusal.text.empty() ? "" : " \"" + refusal.text + "\"") + ", causes " +
+           (causes.empty() ? "(none)" : causes) + (refusal.why.empty() ? "" : ": " + refusal.why);
 }
 
 std::string OutputBinMoveMessage(SettingsSession& session, const std::string& feature, const std::string& option,
@@ -552,17 +623,10 @@ Kvpf::CstEntryList SetUnderConstraints(SettingsSession& session, const std::stri
     if (!session.Data().CheckSelectionWithConstraints(nullptr, 0, feature, option, solutions)) {
         Kvpf::CWhyCstInfo why;
         session.Data().CheckSelectionFlagged(nullptr, 0, feature, option, why);
-        std::string causes;
-        for (const Kvpf::CstEntry& cause : why.GetCauses())
-            causes += (causes.empty() ? "" : ", ") + cause.feature + "=" + cause.option;
         const std::string text = ConstraintMessageText(session, why.GetAction(), why.GetMessageName(), feature, option,
                                                   why.GetCauses());
-        throw HostError("the constraints refuse " + SettingText(feature, option) + ": code " +
-                        std::to_string(why.GetAction()) + ", message " +
-                        (why.GetMessageName().empty() ? "(none)" : why.GetMessageName()) +
-                        // The message is the printer's own text, shown whole.
-                        (text.empty() ? "" : " \"" + text + "\"") + ", causes " +
-                        (causes.empty() ? "(none)" : causes));
+        throw HostError(
+            RefusalText(feature, option, {why.GetAction(), why.GetMessageName(), text, why.GetCauses(), {}}));
     }
     Kvpf::CDeviceModelMgr& manager = session.Manager();
     std::vector<std::string> before;

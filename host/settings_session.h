@@ -9,7 +9,9 @@
 // libraries beside the description.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -174,6 +176,41 @@ void SelectWatermarkByName(SettingsSession& session, const std::string& name);
 void WarnIfDimmed(SettingsSession& session, const std::string& printer, const std::string& feature,
                   const std::string& command);
 
+// Why a text is no value of the text feature, in the one wording of every
+// road that sets one (set, set-value, change, print --set): longer than the
+// feature takes (Kvpf::TextLengthLimit: `"TEXT" is no value of FEATURE: it
+// has N characters, and FEATURE takes at most M`), or holding a character
+// its codes refuse (RefusedTextReason); empty when it is one.
+std::string TextValueRefusal(Kvpf::IDeviceModelMgr& manager, const std::string& feature, const std::string& text);
+
+// The refusal of a number outside the feature's range, in the one wording
+// of every road: `"VALUE" is no value of FEATURE (a whole number from L to
+// H)`, a time feature's range said as the time of day it takes.
+std::string RangeRefusal(const std::string& feature, const std::string& value, std::int64_t lowest,
+                         std::int64_t highest);
+
+// A setting refused as the constraints refuse one: the action's code, the
+// message's name and its text as its box shows it, the settings that cause
+// it and, where the message names no rule, the rule that refuses it.
+struct Refusal {
+    std::int32_t code = 0;
+    std::string message;
+    std::string text;
+    Kvpf::CstEntryList causes;
+    std::string why;
+};
+
+// The refusal as `set` says it: "the constraints refuse FEATURE=OPTION:
+// code N, message M "TEXT", causes A=B[: WHY]".
+std::string RefusalText(const std::string& feature, const std::string& option, const Refusal& refusal);
+
+// The refusal of FEATURE=OPTION by Sample Print's copies (Kvpf::
+// RefusedForCopies) over the session's settings, as the sheet refuses it:
+// message 106 of the job type list, or message 07 of the copies box; the
+// other setting is named as the cause. None when the rule lets it through.
+std::optional<Refusal> CopiesRuleRefusal(SettingsSession& session, const std::string& feature,
+                                         const std::string& option);
+
 // Why a text breaks the character codes the description allows for the
 // feature (or, with an option, for that option), as the edit boxes and the
 // job header check what is typed: "character N 'C' (U+XXXX) is not allowed
@@ -182,12 +219,19 @@ void WarnIfDimmed(SettingsSession& session, const std::string& printer, const st
 std::string RefusedTextReason(Kvpf::IDeviceModelMgr& manager, const std::string& feature, const std::string& text,
                               const std::string* option = nullptr);
 
+// Which options of a list feature RequireSettableOption takes: those it
+// offers now (a value to set), or every one the description gives it (a
+// selection the constraints are asked about, which answer for a hidden one).
+enum class OptionOffer { Now, Described };
+
 // Raises HostError unless the printer has the feature, it is not a value a
 // dialog keeps for itself, the driver's customization does not lock it at
-// another option, a list feature offers the option now and a text keeps to
-// the feature's character codes.
+// another option, a number is in its range (RangeRefusal), a list feature
+// has the option (`offer`), a text keeps to the feature's length and
+// character codes (TextValueRefusal) and the job type and its copies go
+// together (CopiesRuleRefusal).
 void RequireSettableOption(SettingsSession& session, const std::string& printer, const std::string& feature,
-                           const std::string& option);
+                           const std::string& option, OptionOffer offer = OptionOffer::Now);
 
 // Raises HostError, naming why, when a job's devmode cannot carry the
 // feature: a per-user setting lives in the user's store, which the job

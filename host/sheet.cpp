@@ -62,7 +62,11 @@ int RunSheet(const Arguments& args, std::ostream& out)
     const bool readOnly = args.readOnly;
     const bool geometry = args.geometry;
     std::vector<ScriptLine> script = ReadScript(scriptFile);
-    if (!pngFolder.empty()) std::filesystem::create_directories(pngFolder);
+    if (!pngFolder.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(pngFolder, error);
+        if (error) throw HostError("cannot make the picture folder " + ShownPath(pngFolder) + ": " + error.message());
+    }
 
     win::ScopedPrinter printer = OpenPrinterOrThrow(positional[0], PRINTER_ALL_ACCESS);
     // Contexts on the printer (the printer's own fonts, for the font lists)
@@ -73,7 +77,7 @@ int RunSheet(const Arguments& args, std::ostream& out)
     // devmode (the one set-value and the other commands keep), else over a
     // new one that carries the public fields' defaults, as the core driver's
     // own defaults do.
-    const bool fromFile = !devmodeFile.empty() && std::filesystem::exists(devmodeFile);
+    const bool fromFile = !devmodeFile.empty() && HostFileIsThere(devmodeFile);
     std::vector<BYTE> given = fromFile                ? ReadDevmodeFile(devmodeFile)
                               : devmodeFile.empty() ? ReadUserDevmode(printer.get())
                                                       : std::vector<BYTE>();
@@ -85,7 +89,7 @@ int RunSheet(const Arguments& args, std::ostream& out)
         // take as it is is said before the sheet shows it, as the settings
         // commands and print say it.
         GivenDevmode taken = TakeGivenDevmode(printer.get(), ui.Helper(), std::move(given));
-        const std::string source = fromFile ? "devmode file " + devmodeFile : std::string("the user's default devmode");
+        const std::string source = fromFile ? "devmode file " + ShownPath(devmodeFile) : std::string("the user's default devmode");
         for (const std::string& note : taken.notes) std::cerr << "drvhost: " << source << ": " << note << "\n";
         given = std::move(taken.bytes);
     }
@@ -144,8 +148,8 @@ int RunSheet(const Arguments& args, std::ostream& out)
             WriteUserDevmode(printer.get(), devmode);
         else
             WriteDevmodeFile(devmodeFile, devmode);
-        kept += (kept.empty() ? "" : " and ") +
-                (devmodeFile.empty() ? std::string("the user's default devmode") : "devmode file " + devmodeFile);
+        kept += (kept.empty() ? "" : " and ") + (devmodeFile.empty() ? std::string("the user's default devmode")
+                                                                   : "devmode file " + ShownPath(devmodeFile));
     }
     out << "result " << (ok ? "ok" : "cancel") << "\n";
     if (ok) out << "kept in " << kept << "\n";

@@ -491,7 +491,7 @@ bool SheetSession::AnswerFileDialog(machine::ui::ModalKind kind, HWND window, co
         Fail(line.number, "file " + ShownText(line.rest) + " refused");
         return false;
     }
-    out_ << "closed \"" << title << "\" IDOK \"" << line.rest << "\"\n";
+    out_ << "closed \"" << title << "\" IDOK " << ListedText(line.rest) << "\n";
     return true;
 }
 
@@ -532,7 +532,7 @@ bool SheetSession::AnswerChooser(machine::ui::ModalKind kind, HWND window, const
         Fail(line.number, ShownText(line.rest) + " refused");
         return false;
     }
-    out_ << "closed \"" << title << "\" IDOK \"" << line.rest << "\"\n";
+    out_ << "closed \"" << title << "\" IDOK " << ListedText(line.rest) << "\n";
     return true;
 }
 
@@ -644,7 +644,7 @@ bool SheetSession::TimeStep(const Step& step, HWND picker, const std::string& re
 {
     std::int32_t time = 0;
     if (!Kvpf::ReadTimeOfDay(rest, time)) {
-        Fail(step.line.number, "\"" + rest + "\" is no time of day (HH:MM, from 00:00 to 23:59)");
+        Fail(step.line.number, ShownText(rest) + " is no time of day (HH:MM, from 00:00 to 23:59)");
         return false;
     }
     const long hour = Kvpf::TimeOfDayHour(time);
@@ -684,18 +684,18 @@ std::vector<ScriptLine> ReadScript(const std::string& path)
     // A folder, a FIFO or a device is no script: a bad argument, refused
     // before anything is opened (and again on the open descriptor, should
     // one be put in place meanwhile).
+    const std::string named = "the script " + ShownPath(path);
     if (const std::string kind = NonRegularKind(path); !kind.empty())
-        throw UsageError("the script " + path + " is " + kind + ", not a regular file");
+        throw UsageError(named + " is " + kind + ", not a regular file");
     // Far more than any script a person writes or a program makes; a larger
     // file is refused by its size, before any of it is read (and again should
     // it grow while it is read).
-    const std::string tooLarge =
-        "the script " + path + " is larger than " + std::to_string(kMaxScriptBytes) + " bytes (1 MiB)";
+    const std::string tooLarge = named + " is larger than " + std::to_string(kMaxScriptBytes) + " bytes (1 MiB)";
     std::error_code ec;
     if (const std::uintmax_t size = std::filesystem::file_size(path, ec); !ec && size > kMaxScriptBytes)
         throw UsageError(tooLarge);
-    std::istringstream in(ReadRegularHostFileBytes(path, "the script", "the script " + path + " is ",
-                                                   ", not a regular file", kMaxScriptBytes, tooLarge));
+    std::istringstream in(ReadRegularHostFileBytes(path, "the script", named + " is ", ", not a regular file",
+                                                   kMaxScriptBytes, tooLarge));
     std::string text;
     for (int number = 1; std::getline(in, text); ++number) {
         if (number == 1) DropByteOrderMark(text);

@@ -9,6 +9,7 @@
 #include "dxd/dxdimage.h"
 #include "dxd/dxdtree.h"
 #include "host/host_error.h"
+#include "host/utf8_text.h"
 #include "machine/machine.h"
 #include "support/convert.h"
 #include "win/files.h"
@@ -47,7 +48,7 @@ public:
         std::error_code ec;
         std::filesystem::remove_all(host_, ec);
         if (!std::filesystem::create_directories(host_, ec))
-            throw HostError("cannot create the folder " + host_ + " to check the description in");
+            throw HostError("cannot create the folder " + ShownPath(host_) + " to check the description in");
     }
     ~StagingFolder()
     {
@@ -62,7 +63,7 @@ public:
     {
         const std::string target = host_ + "/" + file.name;
         FILE* out = std::fopen(target.c_str(), "wb");
-        if (out == nullptr) throw HostError("cannot stage " + file.name + " in " + host_);
+        if (out == nullptr) throw HostError("cannot stage " + ShownText(file.name) + " in " + ShownPath(host_));
         bool ok = true;
         try {
             file.ForEachBlock([&](const char* block, std::size_t size) {
@@ -72,7 +73,8 @@ public:
             std::fclose(out);
             throw;
         }
-        if (std::fclose(out) != 0 || !ok) throw HostError("cannot stage " + file.name + " in " + host_);
+        if (std::fclose(out) != 0 || !ok)
+            throw HostError("cannot stage " + ShownText(file.name) + " in " + ShownPath(host_));
     }
 
 private:
@@ -80,12 +82,22 @@ private:
     std::string host_;
 };
 
-// The parser's message with the staged paths given as the driver folder's.
-std::string InSourceFolder(std::string message, const std::string& stagedPrefix, const std::string& sourceFolder)
+// The parser's message with the staged paths given as the driver folder's,
+// quoted: a staged file's "FOLDER/NAME", any other staged path's
+// "FOLDER"/REST.
+std::string InSourceFolder(std::string message, const std::string& stagedPrefix, const std::string& sourceFolder,
+                           const std::vector<StagedFile>& files)
 {
-    for (std::size_t at = message.find(stagedPrefix); at != std::string::npos;
-         at = message.find(stagedPrefix, at + sourceFolder.size() + 1))
-        message.replace(at, stagedPrefix.size(), sourceFolder + "/");
+    for (std::size_t at = message.find(stagedPrefix); at != std::string::npos;) {
+        std::string name;
+        for (const StagedFile& f : files)
+            if (message.compare(at + stagedPrefix.size(), f.name.size(), f.name) == 0 && f.name.size() > name.size())
+                name = f.name;
+        const std::string shown =
+            name.empty() ? ShownPath(sourceFolder) + "/" : ShownPath(sourceFolder + "/" + name);
+        message.replace(at, stagedPrefix.size() + name.size(), shown);
+        at = message.find(stagedPrefix, at + shown.size());
+    }
     return message;
 }
 
@@ -103,9 +115,10 @@ void StagedFile::ForEachBlock(const std::function<void(const char* block, std::s
     }
     // The very file that was checked, as it was: one changed since would
     // install what no check saw.
-    const std::string changed = named + " changed while it was installed; nothing was installed: " + source;
+    const std::string changed = named + " changed while it was installed; nothing was installed: " + ShownPath(source);
     const RegularHostFile file(source, named + ":", named + " is ",
-                               ", not a regular file; only regular files are installed: " + source, size, changed);
+                               ", not a regular file; only regular files are installed: " + ShownPath(source), size,
+                               changed);
     if (!(file.Stamp() == checked)) throw HostError(changed);
     std::vector<char> buffer(static_cast<std::size_t>(std::min(size, kBlock)));
     for (std::uint64_t done = 0; done < size; done += part(done)) {
@@ -123,7 +136,7 @@ std::uint64_t DescriptionTextLimit(const std::string& name)
 
 std::string DescriptionTooLarge(const std::string& sourceFolder, const std::string& name)
 {
-    return std::string(kNotLoaded) + sourceFolder + "/" + name + " is larger than " +
+    return std::string(kNotLoaded) + ShownPath(sourceFolder + "/" + name) + " is larger than " +
            std::to_string(Kvpf::CDxdTree::kMaxFileBytes >> 20) + " MB";
 }
 
@@ -145,7 +158,7 @@ void CheckStagedDescription(const std::string& sourceFolder, const std::vector<S
         for (std::size_t i = 1; i < order.size(); ++i) tree.Load(stage.Path() + machine::FromUtf8(order[i]));
         const Kvpf::CDxdImage image(tree);
     } catch (const std::exception& e) {
-        throw HostError(std::string(kNotLoaded) + InSourceFolder(e.what(), stagedPrefix, sourceFolder));
+        throw HostError(std::string(kNotLoaded) + InSourceFolder(e.what(), stagedPrefix, sourceFolder, files));
     }
 }
 

@@ -94,14 +94,14 @@ int RunText(const Arguments& args, std::ostream& out)
     const DWORD error = GetLastError();
     SelectObject(dc.get(), oldBitmap);
     SelectObject(dc.get(), oldFont);
-    if (!written) throw HostError("cannot write " + o.picture + ": " + WinErrorText(error));
+    if (!written) throw HostError("cannot write " + ShownPath(o.picture) + ": " + WinErrorText(error));
 
     out << "Face: " << machine::ToUtf8(realised) << (o.bold ? " (bold)" : "") << "\n"
         << "Size: " << o.points << " points at " << dpi << " dpi\n"
         << "Metrics: height " << tm.tmHeight << ", ascent " << tm.tmAscent << ", descent " << tm.tmDescent
         << ", average width " << tm.tmAveCharWidth << "\n"
         << "Text box: " << box.right << " x " << box.bottom << "\n"
-        << "Picture: " << o.picture << " (" << width << " x " << height << ")\n";
+        << "Picture: " << ShownPath(o.picture) << " (" << width << " x " << height << ")\n";
     return kExitOk;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/host_error.h"
 #include "machine/machine.h"
 
 namespace host {
@@ -78,6 +79,38 @@ inline std::size_t CharactersEnd(std::string_view text, std::size_t most)
 // one quoting of outside text of every message, the machine's own
 // included.
 inline std::string ShownText(std::string_view text, std::size_t most = 60) { return machine::QuotedText(text, most); }
+
+// A value a listing shows (a setting read back, a name stored), quoted as
+// ShownText quotes it but whole: the listing is asked for the value.
+inline std::string ListedText(std::string_view text) { return ShownText(text, std::string_view::npos); }
+
+// A text the system made that may hold outside text (a message box's text
+// with a value inserted), whole and unquoted, its control bytes written out
+// as ShownText writes them.
+inline std::string ControlBytesShown(std::string_view text)
+{
+    const std::string shown = ListedText(text);
+    return shown.substr(1, shown.size() - 2);
+}
+
+// The longest path the system takes (MAX_PATH, with its closing zero).
+inline constexpr std::size_t kMostPathCharacters = 260;
+
+// A path a message names (a file given, the machine's own folders), quoted
+// as ShownText quotes it, whole up to the longest path the system takes:
+// one of a person's files reads whole, a longer one by its start and its
+// length.
+inline std::string ShownPath(std::string_view path) { return ShownText(path, kMostPathCharacters); }
+
+// Raises UsageError "WHAT is UTF-8 text; byte offset N of "TEXT" begins no
+// character" for a name given that is not valid UTF-8: it would be kept,
+// and shown, with U+FFFD in place of what was given.
+inline void RequireUtf8Name(std::string_view text, const char* what)
+{
+    if (const std::size_t bad = InvalidUtf8Offset(text); bad != std::string_view::npos)
+        throw UsageError(std::string(what) + " is UTF-8 text; byte offset " + std::to_string(bad) + " of " +
+                         ShownText(text) + " begins no character");
+}
 
 // A value a message names without quotes where it can: bare when the
 // quoting would show it as it is, else quoted (an empty, long or control

@@ -130,12 +130,12 @@ public:
             buffer_ = NewDevmode(printerName);
             out << "Devmode: new, at the defaults (a change is kept as the user's default devmode)\n";
             created_ = true;
-        } else if (std::filesystem::exists(devmodeFile)) {
+        } else if (HostFileIsThere(devmodeFile)) {
             buffer_ = ReadDevmodeFile(devmodeFile);
-            out << "Devmode: file " << devmodeFile << "\n";
+            out << "Devmode: file " << ShownPath(devmodeFile) << "\n";
         } else {
             buffer_ = NewDevmode(printerName);
-            out << "Devmode: new file " << devmodeFile << " at the defaults\n";
+            out << "Devmode: new file " << ShownPath(devmodeFile) << " at the defaults\n";
             created_ = true;
             dirty_ = true;
         }
@@ -149,7 +149,7 @@ public:
             AppendBlock(required);
             dirty_ = !devmodeFile.empty();
         } else if (Block()->size < Kvpf::kOemDevmodeHeaderSize + required || !BlockFits(required)) {
-            throw HostError("the plug-in block of the devmode file " + devmodeFile + " does not hold the " +
+            throw HostError("the plug-in block of the devmode file " + ShownPath(devmodeFile) + " does not hold the " +
                             std::to_string(Kvpf::kOemDevmodeHeaderSize + required) +
                             " bytes this description needs (it states " + std::to_string(Block()->size) + ")");
         }
@@ -174,7 +174,7 @@ public:
         }
         if (!(dirty_ || changed)) return;
         WriteDevmodeFile(devmodeFile_, buffer_);
-        out << "Devmode: written to " << devmodeFile_ << "\n";
+        out << "Devmode: written to " << ShownPath(devmodeFile_) << "\n";
     }
 
 private:
@@ -285,21 +285,15 @@ int RunSetValue(const Arguments& args, std::ostream& out)
     if (store == Kvpf::kStoreCount)
         throw HostError("the plug-in has no feature " + ShownText(feature) + " in its settings stores");
 
-    // A text longer than the feature keeps would be cut short in silence.
+    // A text keeps to the length and the characters the description allows,
+    // as on every road that sets one: here no edit box stands between the
+    // value and the store, which would cut a longer one short in silence.
     const Kvpf::CFeatureOnDevmode& entry = *settings.Store(store).FindEntry(feature);
     const BYTE type = entry.GetDataType();
     if (!entry.IsPickOne() && entry.GetCount() > 0 && (type == Kvpf::kTypeChar || type == Kvpf::kTypeStr)) {
-        const std::size_t limit = entry.GetCount() - 1u;
-        const std::size_t length = type == Kvpf::kTypeStr ? Kvpf::Utf8ToWide(value).size() : value.size();
-        const char* unit = type == Kvpf::kTypeStr ? " characters" : " bytes";
-        if (length > limit)
-            throw HostError(feature + " keeps at most " + std::to_string(limit) + unit + "; the value has " +
-                            std::to_string(length));
-        // Nor does a text the description's character rules refuse pass
-        // here, where no edit box stands between the value and the store.
         SettingsSession settings(args[0], args.devmodeFile);
-        if (const std::string why = RefusedTextReason(settings.Manager(), feature, value); !why.empty())
-            throw HostError(ShownText(value) + " is no value of " + feature + ": " + why);
+        if (const std::string why = TextValueRefusal(settings.Manager(), feature, value); !why.empty())
+            throw HostError(why);
     }
 
     // The store takes any number its bytes hold; the plug-in model is
@@ -308,13 +302,8 @@ int RunSetValue(const Arguments& args, std::ostream& out)
     std::int64_t lowest = 0;
     std::int64_t highest = 0;
     const bool number = entry.GetNumberRange(lowest, highest);
-    const std::string time = TimeValuesText(feature);
-    const std::string refusal = ShownText(value) + " is no value of " + feature + " (" + TypeText(entry) +
-                                (!time.empty() ? ", " + time
-                                 : number      ? ", a whole number from " + std::to_string(lowest) + " to " +
-                                              std::to_string(highest)
-                                               : std::string()) +
-                                ")";
+    const std::string refusal = number ? RangeRefusal(feature, value, lowest, highest)
+                                       : ShownText(value) + " is no value of " + feature + " (" + TypeText(entry) + ")";
     std::int32_t signedNumber = 0;
     std::uint32_t unsignedNumber = 0;
     const bool inRange = Kvpf::ParseWholeNumber(value, signedNumber)

@@ -85,7 +85,7 @@ int RunWatermark(const Arguments& args, std::ostream& out)
         }
         const bool written = machine::WritePng(dc.get(), file);
         SelectObject(dc.get(), previous);
-        if (!written) throw HostError("the picture could not be written to " + file);
+        if (!written) throw HostError("the picture could not be written to " + ShownPath(file));
     } else {
         std::string kind;
         data.GetOptionA("PDLKind", kind);
@@ -113,9 +113,9 @@ int RunWatermark(const Arguments& args, std::ostream& out)
         document += "showpage\r\n%%EOF\r\n";
         std::ofstream stream(file, std::ios::binary);
         stream << document;
-        if (!stream.flush()) throw HostError("the document could not be written to " + file);
+        if (!stream.flush()) throw HostError("the document could not be written to " + ShownPath(file));
     }
-    out << (drawn ? "drawn" : "not drawn") << " " << file << "\n";
+    out << (drawn ? "drawn" : "not drawn") << " " << ShownPath(file) << "\n";
     return drawn ? 0 : 1;
 }
 

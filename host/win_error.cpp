@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "host/host_error.h"
+#include "host/utf8_text.h"
 #include "machine/machine.h"
 #include "win/com.h"
 
@@ -88,7 +89,7 @@ std::string SystemReason() { return std::generic_category().message(errno); }
 void WriteHostFileBytes(const std::string& file, const std::string& bytes)
 {
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) throw HostError("cannot write " + file + ": " + SystemReason());
+    if (fd < 0) throw HostError("cannot write " + ShownPath(file) + ": " + SystemReason());
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -96,11 +97,11 @@ void WriteHostFileBytes(const std::string& file, const std::string& bytes)
         if (wrote <= 0) {
             const std::string reason = wrote < 0 ? SystemReason() : "nothing more could be written";
             ::close(fd);
-            throw HostError("cannot write " + file + ": " + reason);
+            throw HostError("cannot write " + ShownPath(file) + ": " + reason);
         }
         done += static_cast<std::size_t>(wrote);
     }
-    if (::close(fd) != 0) throw HostError("cannot write " + file + ": " + SystemReason());
+    if (::close(fd) != 0) throw HostError("cannot write " + ShownPath(file) + ": " + SystemReason());
 }
 
 namespace {
@@ -148,11 +149,17 @@ std::string ReadOpenHostFile(int fd, const std::string& named, std::size_t limit
     throw HostError(message);
 }
 
+// The file as a message names it: WHAT "FILE".
+std::string Named(const std::string& file, const std::string& what)
+{
+    return what.empty() ? ShownPath(file) : what + " " + ShownPath(file);
+}
+
 }  // namespace
 
 std::string ReadHostFileBytes(const std::string& file, const std::string& what)
 {
-    const std::string named = what.empty() ? file : what + " " + file;
+    const std::string named = Named(file, what);
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) ThrowOpenFailure(named);
     return ReadOpenHostFile(fd, named);
@@ -178,6 +185,12 @@ const char* KindOf(mode_t mode)
 
 }  // namespace
 
+bool HostFileIsThere(const std::string& file)
+{
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR);
+}
+
 std::string NonRegularKind(const std::string& file)
 {
     struct stat st {};
@@ -188,7 +201,8 @@ std::string NonRegularKind(const std::string& file)
 void RequireRegularMachineFile(const std::string& machinePath, const std::string& what)
 {
     const std::string kind = NonRegularKind(machine::HostPath(machine::FromUtf8(machinePath)));
-    if (!kind.empty()) throw HostError("the " + what + " " + machinePath + " is " + kind + ", not a regular file");
+    if (!kind.empty())
+        throw HostError("the " + what + " " + ShownPath(machinePath) + " is " + kind + ", not a regular file");
 }
 
 namespace {
@@ -294,8 +308,7 @@ private:
 std::unique_ptr<std::istream> OpenRegularHostFile(const std::string& file, const std::string& what,
                                                   const std::string& before, const std::string& after)
 {
-    const std::string named = what.empty() ? file : what + " " + file;
-    return std::make_unique<DescriptorStream>(OpenRegularHostFd(file, named, before, after));
+    return std::make_unique<DescriptorStream>(OpenRegularHostFd(file, Named(file, what), before, after));
 }
 
 void RaiseMachineFileNotFound(const std::string& machinePath, const std::string& what)
@@ -304,8 +317,8 @@ void RaiseMachineFileNotFound(const std::string& machinePath, const std::string&
     // not of the host: say where it was looked for.
     const bool rooted = !machinePath.empty() && (machinePath[0] == '/' || machinePath[0] == '\\');
     const std::string host = machine::HostPath(machine::FromUtf8(machinePath));
-    throw FileNotFoundError("the " + what + " " + machinePath + " is not found" +
-                            (rooted ? " (a path without a drive is on the machine's drive C:, " + host + ")"
+    throw FileNotFoundError("the " + what + " " + ShownPath(machinePath) + " is not found" +
+                            (rooted ? " (a path without a drive is on the machine's drive C:, " + ShownPath(host) + ")"
                                     : std::string()));
 }
 
@@ -319,7 +332,7 @@ void RequireReadableMachineFile(const std::string& machinePath, const std::strin
 
 RegularHostFile::RegularHostFile(const std::string& file, const std::string& what, const std::string& before,
                                  const std::string& after, std::uint64_t limit, const std::string& tooLarge)
-    : named_(what.empty() ? file : what + " " + file)
+    : named_(Named(file, what))
 {
     fd_ = OpenRegularHostFd(file, named_, before, after);
     struct stat st {};
@@ -354,7 +367,7 @@ void RegularHostFile::ReadAt(std::uint64_t offset, char* into, std::size_t size)
 std::string ReadRegularHostFileBytes(const std::string& file, const std::string& what, const std::string& before,
                                      const std::string& after, std::size_t limit, const std::string& tooLarge)
 {
-    const std::string named = what.empty() ? file : what + " " + file;
+    const std::string named = Named(file, what);
     const int fd = OpenRegularHostFd(file, named, before, after);
     struct stat st {};
     if (::fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) > limit) {

@@ -21,7 +21,7 @@ win::ScopedModule LoadUiPlugin(HANDLE printer, const std::string& printerName)
     const std::u16string path = FolderOfDriverFile(dataFile) + kUiPluginName;
     win::ScopedModule module(LoadLibraryW(path.c_str()));
     if (!module)
-        throw HostError("the user-interface plug-in " + machine::ToUtf8(path) + " does not load: " +
+        throw HostError("the user-interface plug-in " + ShownPath(machine::ToUtf8(path)) + " does not load: " +
                         WinErrorText(GetLastError()));
     return module;
 }

@@ -30,8 +30,8 @@ win::ScopedInterface<IPrintCoreHelperPS> OpenPostScriptCore(HANDLE printer, cons
     win::ScopedInterface<IPrintCoreHelperPS> core(
         machine::CreatePostScriptCore(dataFile, machine::FromUtf8(printerName)));
     if (!core)
-        throw HostError("the core driver cannot read the printer's data file " + machine::ToUtf8(dataFile) + ": " +
-                        WinErrorText(GetLastError()));
+        throw HostError("the core driver cannot read the printer's data file " +
+                        ShownPath(machine::ToUtf8(dataFile)) + ": " + WinErrorText(GetLastError()));
     return core;
 }
 

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "host/host_error.h"
+#include "host/utf8_text.h"
 
 namespace host::coredriver {
 namespace {
@@ -126,7 +127,8 @@ void ReadNeededResources(const std::string& line, std::string& type, std::vector
 // keep the job waiting and a device would feed it without end.
 std::unique_ptr<std::istream> OpenDocumentFile(const std::string& path)
 {
-    return host::OpenRegularHostFile(path, "the document", "the document " + path + " is ", ", not a regular file");
+    return host::OpenRegularHostFile(path, "the document", "the document " + host::ShownPath(path) + " is ",
+                                     ", not a regular file");
 }
 
 // Splits the document read from `in` into its parts; the pages are left in

@@ -29,6 +29,7 @@
 #include "machine_db.h"
 #include "machine/machine.h"
 #include "utf8.h"
+#include "win/sysinfo.h"
 
 namespace {
 
@@ -104,7 +105,8 @@ std::string Quoted(const std::string& value) { return machine::QuotedText(value)
 // none of the characters an account name refuses (the path separators among
 // them) and no control character, is neither "." nor "..", neither begins
 // nor ends with a blank nor ends with a dot (a folder name does not), is no
-// device name (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9, in any case,
+// device name (CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1 to COM9 and LPT1 to
+// LPT9, COM¹ to COM³ and LPT¹ to LPT³ with a superscript digit, in any case,
 // with or without an extension) and names none of the profile folders all
 // users share (Public, Default, All Users, Default User).
 std::string UserNameRefusal(const std::string& value)
@@ -135,9 +137,15 @@ std::string UserNameRefusal(const std::string& value)
     };
     std::string base = upper(value.substr(0, value.find('.')));
     while (!base.empty() && base.back() == ' ') base.pop_back();
-    const bool numbered = base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
-                          base[3] >= '1' && base[3] <= '9';
-    if (numbered || base == "CON" || base == "PRN" || base == "AUX" || base == "NUL")
+    // The system numbers serial and parallel ports 1 to 9, and reserves the
+    // superscript digits one to three (U+00B9, U+00B2, U+00B3) as well.
+    const std::string port = base.substr(0, 3);
+    const std::string digit = base.size() > 3 ? base.substr(3) : std::string();
+    const bool numbered = (port == "COM" || port == "LPT") &&
+                          ((digit.size() == 1 && digit[0] >= '1' && digit[0] <= '9') || digit == "\xC2\xB9" ||
+                           digit == "\xC2\xB2" || digit == "\xC2\xB3");
+    if (numbered || base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CONIN$" ||
+        base == "CONOUT$")
         return Quoted(value) + " is no user name: " + base + " is the name of a device, which no folder can bear";
     for (const char* shared : {"Public", "Default", "All Users", "Default User"})
         if (upper(value) == upper(shared))
@@ -146,10 +154,29 @@ std::string UserNameRefusal(const std::string& value)
     return {};
 }
 
+// Why the text is no computer name; empty when it is one. The name the
+// system keeps for the computer (GetComputerNameW), which the machine goes
+// by on the network and a job's header carries, has 1 to
+// MAX_COMPUTERNAME_LENGTH (15) characters, each a letter A to Z in either
+// case, a digit or a hyphen, and is not digits alone.
+std::string ComputerNameRefusal(const std::string& value)
+{
+    const auto digit = [](unsigned char c) { return c >= '0' && c <= '9'; };
+    const bool allowed = std::all_of(value.begin(), value.end(), [&](unsigned char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || digit(c) || c == '-';
+    });
+    if (!value.empty() && value.size() <= MAX_COMPUTERNAME_LENGTH && allowed &&
+        !std::all_of(value.begin(), value.end(), digit))
+        return {};
+    return Quoted(value) + " is no computer name (1 to " + std::to_string(MAX_COMPUTERNAME_LENGTH) +
+           " letters A to Z, digits and hyphens, not digits alone)";
+}
+
 // Why the value is no value of the setting; empty when it is one.
 std::string RefusalOf(const std::string& name, const std::string& value)
 {
     if (name == "user") return UserNameRefusal(value);
+    if (name == "computer") return ComputerNameRefusal(value);
     if (name == "clock") {
         if (value.empty() || machine::IsClockText(value)) return {};
         return Quoted(value) + " is no value of clock (a local time \"YYYY-MM-DD hh:mm:ss\" of a day that exists, "

@@ -45,6 +45,13 @@ std::string Trimmed(const std::string& text)
     return out.empty() ? std::string("the resource compiler failed") : out;
 }
 
+// The most characters of the compiler's messages an error shows.
+constexpr std::size_t kMostCompilerCharacters = 1000;
+
+// A path as the messages quote it: whole up to the longest path the system
+// takes (MAX_PATH), else by its start and its length.
+std::string ShownPath(const std::string& path) { return machine::QuotedText(path, 260); }
+
 }  // namespace
 
 namespace machine {
@@ -55,7 +62,11 @@ bool CompileResourceScript(const std::string& hostScript, const std::string& hos
     std::error_code ec;
     const fs::file_status found = fs::status(hostScript, ec);
     if (!fs::exists(found)) {
-        error = hostScript + ": no such resource script";
+        // A name too long, a folder on the way that cannot be searched: said.
+        error = ShownPath(hostScript) + ": " +
+                (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory
+                     ? ec.message()
+                     : std::string("no such resource script"));
         return false;
     }
     if (!fs::is_regular_file(found)) {
@@ -64,7 +75,7 @@ bool CompileResourceScript(const std::string& hostScript, const std::string& hos
                            : fs::is_fifo(found)    ? "a FIFO"
                            : fs::is_socket(found)  ? "a socket"
                                                    : "a device";
-        error = "the resource script " + hostScript + " is " + kind + ", not a regular file";
+        error = "the resource script " + ShownPath(hostScript) + " is " + kind + ", not a regular file";
         return false;
     }
     // The compiler writes a partial file when it fails half-way: it writes
@@ -116,13 +127,15 @@ bool CompileResourceScript(const std::string& hostScript, const std::string& hos
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         fs::remove(partial, ec);
-        error = hostScript + ": " + Trimmed(messages);
+        // The compiler's own words name the script and quote its lines as
+        // they are: they are shown as outside text is.
+        error = ShownPath(hostScript) + ": " + machine::QuotedText(Trimmed(messages), kMostCompilerCharacters);
         return false;
     }
     fs::rename(partial, hostOutput, ec);
     if (ec) {
         fs::remove(partial, ec);
-        error = hostOutput + ": cannot be written";
+        error = ShownPath(hostOutput) + ": cannot be written";
         return false;
     }
     return true;

@@ -301,6 +301,13 @@ BOOL WINAPI GetUserNameW(LPWSTR lpBuffer, LPDWORD pcbBuffer)
 BOOL WINAPI GetComputerNameW(LPWSTR lpBuffer, LPDWORD nSize)
 {
     return platform::LastErrorCall("GetComputerNameW", 0, [&]() -> BOOL {
+        // A name another program stored that is no computer name is no name
+        // the machine goes by: the call fails, as reading it would.
+        if (const std::string refusal = machine::SettingRefusal("computer", machine::Setting("computer"));
+            !refusal.empty()) {
+            machine::SetErrorDetail(ERROR_INVALID_NAME, refusal);
+            return Fail(ERROR_INVALID_NAME);
+        }
         return CopyName("computer", lpBuffer, nSize, ERROR_BUFFER_OVERFLOW, false);
     });
 }

@@ -78,6 +78,87 @@ private:
     std::shared_ptr<ThreadState> state_;
 };
 
+// The threads CreateThread started, each until it is joined. A thread whose
+// routine returned is joined at the next CreateThread, and the process joins
+// every one before it ends: no thread of this layer is still ending (nor
+// starting: CreateThread returns once its thread runs) while the process
+// exits and the leak check, which runs after the last destructor, looks at
+// the threads' stacks. A thread whose routine is still running when the
+// process ends (a component that never answers) is waited for a while, then
+// left to end with the process, as the system ends a process's threads.
+class Workers {
+public:
+    ~Workers() { JoinAtExit(); }
+
+    void Add(std::thread thread, std::shared_ptr<ThreadState> state)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        JoinFinishedLocked();
+        running_.push_back({std::move(thread), std::move(state)});
+    }
+
+private:
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<ThreadState> state;
+    };
+
+    // Reads a worker's state under the lock its thread writes it under.
+    static bool Finished(const Worker& worker)
+    {
+        std::lock_guard<std::mutex> guard(WaitLock());
+        return worker.state->finished;
+    }
+
+    void JoinFinishedLocked()
+    {
+        std::erase_if(running_, [](Worker& worker) {
+            if (!Finished(worker)) return false;
+            worker.thread.join();
+            return true;
+        });
+    }
+
+    void JoinAtExit()
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        // A forked child has none of its parent's threads to join.
+        if (::getpid() != owner_) {
+            for (Worker& worker : running_) worker.thread.detach();
+            running_.clear();
+            return;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + kLongestWaitAtExit;
+        {
+            std::unique_lock<std::mutex> wait(WaitLock());
+            WaitChanged().wait_until(wait, deadline, [&] {
+                return std::all_of(running_.begin(), running_.end(),
+                                   [](const Worker& worker) { return worker.state->finished; });
+            });
+        }
+        for (Worker& worker : running_) {
+            if (Finished(worker))
+                worker.thread.join();
+            else
+                worker.thread.detach();
+        }
+        running_.clear();
+    }
+
+    static constexpr auto kLongestWaitAtExit = std::chrono::seconds(10);
+    std::mutex lock_;
+    std::vector<Worker> running_;
+    const pid_t owner_ = ::getpid();
+};
+
+// Made at the first CreateThread, so that it is destroyed, joining the
+// threads, before every object made before it, which the threads may use.
+Workers& StartedWorkers()
+{
+    static Workers workers;
+    return workers;
+}
+
 struct EventState {
     bool manualReset = false;
     bool signaled = false;
@@ -434,7 +515,7 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE
                 state->finished = true;
                 WaitChanged().notify_all();
             });
-            worker.detach();
+            StartedWorkers().Add(std::move(worker), state);
         } catch (const std::system_error&) {
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
             return nullptr;

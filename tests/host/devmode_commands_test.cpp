@@ -94,15 +94,15 @@ TEST_F(DevmodeCommandsTest, BadRequestsAreUsageErrorsAndMissingFilesFailures)
         {{"devmode", kSamplePrinter, "bogus"}, 2, ""},
         {{"devmode", kSamplePrinter, "merge", "only-in.dm"}, 2, ""},
         {{"devmode", kSamplePrinter, "convert", "missing.dm", "out.dm"}, 1,
-         "cannot read the devmode file missing.dm: No such file or directory"},
+         "cannot read the devmode file \"missing.dm\": No such file or directory"},
         {{"devmode", "No Such Printer", "size"}, 1, ""},
         {{"show-devmode", kSamplePrinter}, 2, ""},
         {{"show-devmode", kSamplePrinter, "missing.dm"}, 1, ""},
         // A folder named as the devmode: the file and what it is.
         {{"values", kSamplePrinter, "--devmode", folder}, 1,
-         "the devmode file " + folder + " is a folder, not a regular file"},
+         "the devmode file \"" + folder + "\" is a folder, not a regular file"},
         {{"set", kSamplePrinter, "Duplex", "DuplexLongEdge", "--devmode", folder}, 1,
-         "the devmode file " + folder + " is a folder, not a regular file"},
+         "the devmode file \"" + folder + "\" is a folder, not a regular file"},
     };
     for (const auto& c : cases) {
         ProcessResult r = Run(c.args);

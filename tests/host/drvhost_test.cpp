@@ -200,6 +200,17 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCall{"ValueWithLineEnd", {"setting", "user", "a\nacp=932"}, "holds a line end"},
                       BadCall{"UserOfADeviceName", {"setting", "user", "CON"},
                               "\"CON\" is no user name: CON is the name of a device, which no folder can bear"},
+                      BadCall{"UserOfASuperscriptPort", {"setting", "user", "COM\xC2\xB9"},
+                              "\"COM\xC2\xB9\" is no user name: COM\xC2\xB9 is the name of a device"},
+                      BadCall{"UserOfTheConsolesOutput", {"setting", "user", "CONOUT$"},
+                              "\"CONOUT$\" is no user name: CONOUT$ is the name of a device"},
+                      BadCall{"ComputerNameTooLong", {"setting", "computer", "ABCDEFGHIJKLMNOP"},
+                              "\"ABCDEFGHIJKLMNOP\" is no computer name (1 to 15 letters A to Z, digits and hyphens, "
+                              "not digits alone)"},
+                      BadCall{"ComputerNameWithAnEscape", {"setting", "computer", "PC\x1b[31m"},
+                              "\"PC\\x1B[31m\" is no computer name"},
+                      BadCall{"ComputerNameOfInvalidUtf8", {"setting", "computer", "PC\xff"},
+                              "\"PC\\xFF\" is no computer name"},
                       BadCall{"UserOfAPublicFolder", {"setting", "user", "Public"},
                               "\"Public\" is no user name: C:\\Users\\Public is a profile folder the machine keeps "
                               "for all its users"},
@@ -532,8 +543,8 @@ TEST_F(DrvhostTest, ABadCommandLineIsRefusedBeforeAnythingIsMade)
         {{"ddm", "P", "get", "5"}, "no printer named \"P\" is installed", 1},
         // An install from no driver folder changes no machine.
         {{"install", io_ + "/no-such-folder", "P"}, "it is not a readable folder", 1},
-        {{"install", io_, "P"}, "cannot read the install manifest " + io_ + "/driver.ini", 1},
-        {{"install", halfFolder, "P"}, "\"missing.ppd\" named in driver.ini is missing from " + halfFolder, 1},
+        {{"install", io_, "P"}, "cannot read the install manifest \"" + io_ + "/driver.ini\"", 1},
+        {{"install", halfFolder, "P"}, "\"missing.ppd\" named in driver.ini is missing from \"" + halfFolder + "\"", 1},
     };
     const std::string freshRoot = Root() + "/not-yet-made";
     for (const Case& c : cases) {
@@ -689,7 +700,7 @@ INSTANTIATE_TEST_SUITE_P(
                          fs::remove(f + "/driver.ini");
                          fs::create_directories(f + "/driver.ini");
                      },
-                     "driver.ini is a folder, not a regular file"},
+                     "driver.ini\" is a folder, not a regular file"},
         BrokenFolder{"ManifestWithoutName",
                      [](const std::string& f) {
                          std::ofstream(f + "/driver.ini", std::ios::trunc) << "[Driver]\nDataFile=kv5500.ppd\n";
@@ -833,15 +844,23 @@ TEST_P(DrvhostFailedInstallTest, LeavesTheInstalledDriverAsItWas)
 }
 
 // A first install that fails, before or after its driver files are
-// written, leaves a machine that says nothing false: list shows no printer
-// and no warning of a lost database, and the next install goes through.
+// written, or is killed while it copies them, leaves a machine that says
+// nothing false: list shows no printer and no warning of a lost database,
+// and the next install goes through. A database lost after that is still
+// warned of.
 TEST_F(DrvhostTest, AFailedFirstInstallLeavesNoFalseWarning)
 {
-    const char* faults[] = {"AddPrinterW=1801", "AddPrinterDriverExW=5", "WriteFile=112"};
+    const char* faults[] = {"KVPF_HOST_FAULTS=AddPrinterW=1801", "KVPF_HOST_FAULTS=AddPrinterDriverExW=5",
+                            "KVPF_HOST_FAULTS=WriteFile=112", "KVPF_HOST_KILL_AT_WRITE=uiplugin.so"};
     for (const char* fault : faults) {
-        const ProcessResult failed = RunWithTestPoints({"install", testsupport::SamplePrinterFolder(), kSamplePrinter},
-                                                       {std::string("KVPF_HOST_FAULTS=") + fault});
-        EXPECT_EQ(failed.exitCode, 1) << fault << ": " << failed.out;
+        const ProcessResult failed =
+            RunWithTestPoints({"install", testsupport::SamplePrinterFolder(), kSamplePrinter}, {fault});
+        if (std::string(fault).starts_with("KVPF_HOST_KILL"))
+            EXPECT_EQ(failed.signal, SIGKILL) << failed.exitCode << " " << failed.err;
+        else
+            EXPECT_EQ(failed.exitCode, 1) << fault << ": " << failed.out;
+        const ProcessResult described = Run({"describe", kSamplePrinter});
+        EXPECT_EQ(described.err.find("warning"), std::string::npos) << fault << ": " << described.err;
         const ProcessResult listed = Run({"list"});
         EXPECT_EQ(listed.exitCode, 0) << fault;
         EXPECT_EQ(listed.out, "No printers are installed.\n") << fault;
@@ -849,6 +868,9 @@ TEST_F(DrvhostTest, AFailedFirstInstallLeavesNoFalseWarning)
     }
     Install();
     EXPECT_NE(Run({"list"}).out.find(kSamplePrinter), std::string::npos);
+    fs::remove(Root() + "/machine.db");
+    fs::remove(Root() + "/machine.db-wal");
+    EXPECT_NE(Run({"list"}).err.find("warning: the machine database"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1209,8 +1231,8 @@ TEST_F(DrvhostTest, DialogFailuresNameTheScriptOrTheId)
         {"template of 2 bytes", {"dialog", cut, "2"}, 1, "the dialog template 2 is too short for a template (2 bytes)"},
         {"extended template cut at 10 bytes", {"dialog", cut, "3"}, 1,
          "the dialog template 3 is too short for a template (10 bytes)"},
-        {"script that does not compile", {"dialog", broken, "1"}, 1, broken + ": "},
-        {"missing script", {"dialog", io_ + "/none.rc", "1"}, 1, io_ + "/none.rc: no such resource script"},
+        {"script that does not compile", {"dialog", broken, "1"}, 1, "\"" + broken + "\": \""},
+        {"missing script", {"dialog", io_ + "/none.rc", "1"}, 1, "\"" + io_ + "/none.rc\": no such resource script"},
         {"no template of the id", {"dialog", sample, "999"}, 1, "no dialog template with the id 999"},
         {"id not a number", {"dialog", sample, "Basic"}, 2, "ID must be a whole number"},
         {"id out of range", {"dialog", sample, "70000"}, 2, "ID must be a whole number"},

@@ -225,7 +225,7 @@ protected:
         }
         case LoadRoad::FavoriteLoad:
             EXPECT_EQ(Output(OnDevmode({"favorite", kSamplePrinter, "load", favorite}, devmode)),
-                      "loaded the favorite \"" + favorite + "\"" + (devmode.empty() ? "" : " into " + devmode) + "\n");
+                      "loaded the favorite \"" + favorite + "\"" + (devmode.empty() ? "" : " into \"" + devmode + "\"") + "\n");
             break;
         case LoadRoad::ExportAndImport:
             Output({"favorites", kSamplePrinter, "export", favorite, "C:\\road.kvj"});

@@ -49,7 +49,7 @@ TEST_F(FavoritesCommandTest, FavoritesAreSavedListedChangedAndPassedOnThroughThe
     EXPECT_NE(Output({"favorites", kSamplePrinter, "show", "Ab"}).find("  TonerSave=On\n"), std::string::npos);
 
     EXPECT_EQ(Output({"favorites", kSamplePrinter, "export", "Ab", "C:\\ab.kvj"}),
-              "exported the favorite \"Ab\" (2 values) to C:\\ab.kvj\n");
+              "exported the favorite \"Ab\" (2 values) to \"C:\\ab.kvj\"\n");
     ProcessResult taken = Run({"favorites", kSamplePrinter, "import", "C:\\ab.kvj"});
     EXPECT_EQ(taken.exitCode, 1);
     EXPECT_NE(taken.err.find("exists already"), std::string::npos) << taken.err;
@@ -141,14 +141,14 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"blank_name", {"save", "  "}, 1, "no valid favorite name"},
                       RefusalCase{"delete_preset", {"delete", "Two-Sided"}, 1, "preset"},
                       RefusalCase{"unknown_favorite", {"export", "Nobody", "C:\\x.kvj"}, 1, "no favorite"},
-                      RefusalCase{"missing_file", {"import", "C:\\missing.kvj"}, 1, "missing.kvj is not found"},
+                      RefusalCase{"missing_file", {"import", "C:\\missing.kvj"}, 1, "missing.kvj\" is not found"},
                       // A host path is read on the machine's drive C:, where
                       // it is not: the message says where it was looked for.
                       RefusalCase{"host_device_path",
                                   {"import", "/dev/zero"},
                                   1,
-                                  "the favorite file /dev/zero is not found (a path without a drive is on the "
-                                  "machine's drive C:, "},
+                                  "the favorite file \"/dev/zero\" is not found (a path without a drive is on the "
+                                  "machine's drive C:, \""},
                       RefusalCase{"comment_taking_an_option",
                                   {"save", "X", "--comment", "--devmode"},
                                   2,

@@ -156,7 +156,7 @@ TEST_F(FormsCommandTest, BadRequestsAreRefused)
         {{"forms", kSamplePrinter, "add", "Photo", "-100", "150", "local"}, 2, "written in decimal"},
         {{"forms", kSamplePrinter, "add", "Two\nLines", "100", "150", "local"}, 2, "control code 10"},
         {{"forms", kSamplePrinter, "add", "Esc\x1b", "100", "150", "local"}, 2, "control code 27"},
-        {{"forms", kSamplePrinter, "add", "Bad\xff", "100", "150", "local"}, 2, "byte offset 3 of it begins no character"},
+        {{"forms", kSamplePrinter, "add", "Bad\xff", "100", "150", "local"}, 2, "byte offset 3 of \"Bad\\xFF\" begins no character"},
         {{"forms", kSamplePrinter, "add", "Photo", "100", "150", "shared"}, 2, "say local or common"},
         {{"forms", kSamplePrinter, "add", "Photo", "100", "150"}, 2, "usage"},
         // A devmode naming the paper by its name gets the printer's paper: a

@@ -5,6 +5,8 @@
 // soundly), never hangs, and never keeps another process of the machine
 // waiting.
 #include <signal.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -20,6 +22,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -218,7 +221,7 @@ TEST_F(HostileInputTest, ASocketIsRefusedAsASocket)
     for (const std::vector<std::string>& command : commands) {
         const ProcessResult r = Run(command);
         EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
-        EXPECT_THAT(r.err, HasSubstr(socket + " is a socket, not a regular file"));
+        EXPECT_THAT(r.err, HasSubstr("\"" + socket + "\" is a socket, not a regular file"));
         EXPECT_THAT(r.err, Not(HasSubstr("No such device or address")));
     }
 }
@@ -482,9 +485,9 @@ TEST_F(HostileInputTest, FilesJustOverTheBoundOfTheirKindAreRefusedByTheirSize)
            "[Header]\r\nModel Name=KVPF Sample C5500 PS\r\nSel Name=Big\r\n[Duplex]\r\nKeyword=None\r\n",
            (1u << 20) + 1);
     sparse(io_ + "/big.txt", "page Basic\nok\n", (1u << 20) + 1);
-    const std::string bigDevmode = "the devmode file " + io_ + "/big.dm is larger than 131070 bytes, the largest a "
+    const std::string bigDevmode = "the devmode file \"" + io_ + "/big.dm\" is larger than 131070 bytes, the largest a "
                                    "devmode can be";
-    const std::string bigScript = "the script " + io_ + "/big.txt is larger than 1048576 bytes (1 MiB)";
+    const std::string bigScript = "the script \"" + io_ + "/big.txt\" is larger than 1048576 bytes (1 MiB)";
     const struct {
         const char* what;
         std::vector<std::string> args;
@@ -494,7 +497,7 @@ TEST_F(HostileInputTest, FilesJustOverTheBoundOfTheirKindAreRefusedByTheirSize)
         {"favorites import",
          {"favorites", kSamplePrinter, "import", "C:\\x\\big.kvj", "--as", "X"},
          1,
-         "the favorite file C:\\x\\big.kvj is larger than 1048576 bytes (1 MiB), more than a profile file holds; "
+         "the favorite file \"C:\\x\\big.kvj\" is larger than 1048576 bytes (1 MiB), more than a profile file holds; "
          "nothing was imported"},
         {"print --devmode", {"print", kSamplePrinter, "--devmode", io_ + "/big.dm", letter, io_ + "/out.prn"}, 1,
          bigDevmode},
@@ -519,58 +522,241 @@ TEST_F(HostileInputTest, FilesJustOverTheBoundOfTheirKindAreRefusedByTheirSize)
     EXPECT_EQ(largest.out, Output({"show-devmode", kSamplePrinter, devmode}));
 }
 
-// Text from outside is quoted one way in every message: a value of 2,000
-// characters by its first 60 and its length, whatever the command, and a
-// control byte written out, so that a NUL neither cuts the message nor an
-// escape acts on the terminal.
+// A favorite file is read once, within the bound a profile file keeps to:
+// one that grows past it while it is imported is refused by its size, or
+// imported as it was when it was read; never taken for a file of no
+// favorite, as a second read of the grown file would take it. The file
+// grows as soon as the import opens it.
+TEST_F(HostileInputTest, AFavoriteFileThatGrowsPastItsBoundWhileImportedIsRefusedByItsSizeOrReadAsItWas)
+{
+    std::string file = "[Header]\r\nModel Name=KVPF Sample C5500 PS\r\nSel Name=Grown\r\n[Duplex]\r\nKeyword=None\r\n";
+    const std::string comment = "; " + std::string(94, '-') + "\r\n";
+    while (file.size() + comment.size() < (1u << 20) - 1024) file += comment;
+    const std::string path = folder_ + "/grown.kvj";
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        WriteHostFile(path, file);
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, path.c_str(), IN_OPEN), 0);
+        const RunningHost import = hosttest::StartHost(
+            {"favorites", kSamplePrinter, "import", "C:\\x\\grown.kvj", "--as", "G" + std::to_string(attempt)},
+            Root(), io_);
+        // At the first open, 64 KiB more: past the bound. A write to `done`
+        // ends the wait of an import that never opened the file.
+        int done[2];
+        ASSERT_EQ(::pipe(done), 0);
+        std::thread grow([&] {
+            pollfd ready[2] = {{watch, POLLIN, 0}, {done[0], POLLIN, 0}};
+            if (::poll(ready, 2, 60000) < 1 || (ready[0].revents & POLLIN) == 0) return;
+            std::ofstream(path, std::ios::binary | std::ios::app) << std::string(64 * 1024, ';');
+        });
+        const ProcessResult r = WaitOrKill(import);
+        ASSERT_EQ(::write(done[1], "x", 1), 1);
+        grow.join();
+        for (int fd : {watch, done[0], done[1]}) ::close(fd);
+        const std::string label = "attempt " + std::to_string(attempt) + ": " + r.out + r.err;
+        if (r.exitCode == 0) {
+            EXPECT_THAT(r.out, HasSubstr("imported the favorite \"G" + std::to_string(attempt) + "\"")) << label;
+        } else {
+            EXPECT_EQ(r.exitCode, 1) << label;
+            EXPECT_THAT(r.err, HasSubstr("the favorite file \"C:\\x\\grown.kvj\" is larger than 1048576 bytes "
+                                         "(1 MiB), more than a profile file holds; nothing was imported"))
+                << label;
+        }
+        EXPECT_THAT(r.err, Not(HasSubstr("no readable favorite file"))) << label;
+    }
+}
+
+// Text from outside is quoted one way in every message: a value by its
+// first 60 characters and its length, a path by its first 260 (the longest
+// the system takes), whatever the command, a control byte or one that
+// begins no UTF-8 character written out, so that an escape never acts on the
+// terminal and a name is shown with the bytes it was given, never with a
+// replacement; no message carries an exception's own text.
 TEST_F(HostileInputTest, EveryMessageQuotesOutsideTextByItsStartAndLengthWithControlBytesShown)
 {
-    const std::string value(2000, 'z');
-    const std::string shown = "\"" + std::string(60, 'z') + "...\" (2000 bytes)";
     const std::string in = io_ + "/in.ps";
     const std::string out = io_ + "/out.prn";
     const std::string picture = io_ + "/wm.png";
     WriteHostFile(in, "%!PS-Adobe-3.0\nshowpage\n");
-    WriteHostFile(io_ + "/long.txt", "page " + value + "\nok\n");
     WriteHostFile(io_ + "/nul.txt", std::string("page 1\0\0cancel\n", 15));
-    struct Case {
-        std::vector<std::string> args;
+    ASSERT_EQ(Run({"addjob", kSamplePrinter, "Report"}).exitCode, 0);
+    // The hostile texts, each with the quoting every message gives it: as a
+    // value, and behind a folder as a path.
+    struct Hostile {
+        const char* name;
+        std::string text;
+        std::string shown;
+        std::string (*path)(const std::string& folder);
+    };
+    const Hostile hostiles[] = {
+        {"2,000 characters behind an escape", "\x1b[31mX" + std::string(2000, 'z'),
+         "\"\\x1B[31mX" + std::string(54, 'z') + "...\" (2006 bytes)",
+         [](const std::string& folder) {
+             return "\"" + folder + "\\x1B[31mX" + std::string(260 - folder.size() - 6, 'z') + "...\" (" +
+                    std::to_string(folder.size() + 2006) + " bytes)";
+         }},
+        {"bytes that begin no character", "a\xff\xfe" "b", "\"a\\xFF\\xFEb\"",
+         [](const std::string& folder) { return "\"" + folder + "a\\xFF\\xFEb\""; }},
+    };
+    // One row a command, its words around the hostile text, and for each
+    // hostile text the exit code and the message, "{}" where the text stands
+    // quoted and "{P}" where the path FOLDER + text does.
+    struct Cell {
+        int exitCode;
         std::string said;
     };
-    const Case cases[] = {
-        {{"set", kSamplePrinter, value, "x"}, "has no feature " + shown},
-        {{"set", kSamplePrinter, "Duplex", value}, "Duplex has no option " + shown},
-        {{"set", kSamplePrinter, "SecurePrintUserID", value}, shown + " is no value of SecurePrintUserID"},
-        {{"set-value", kSamplePrinter, value, "x"}, "has no feature " + shown},
-        {{"set-value", kSamplePrinter, "HFFontBold", value}, shown + " is no value of HFFontBold"},
-        {{"options", kSamplePrinter, value}, "has no feature " + shown},
-        {{"favorites", kSamplePrinter, "show", value}, "there is no favorite " + shown},
-        {{"favorite", kSamplePrinter, "load", value}, "has no favorite " + shown},
-        {{"change", kSamplePrinter, value, "x"}, "has no feature " + shown},
-        {{"change", kSamplePrinter, "Duplex", value}, "Duplex has no option " + shown},
-        {{"zoom", kSamplePrinter, value, "A4"}, "no scale from " + shown + " to \"A4\""},
-        {{"zoom", kSamplePrinter, "A4", value}, "no scale from \"A4\" to " + shown},
-        {{"layout", kSamplePrinter, value}, shown + " is not an entry of the printer's layout"},
-        {{"watermark", kSamplePrinter, "png", picture, "--set", value + "=x"}, "has no feature " + shown},
-        {{"watermark", kSamplePrinter, "png", picture, "--set", "Duplex=" + value}, "Duplex has no option " + shown},
-        {{"watermark", kSamplePrinter, "png", picture, "--set", "wmName=" + value}, "under the name " + shown},
-        {{"print", kSamplePrinter, "--set", value + "=x", in, out}, "has no feature " + shown},
-        {{"print", kSamplePrinter, "--set", "Duplex=" + value, in, out}, "Duplex has no option " + shown},
-        {{"print", kSamplePrinter, "--set", "wmName=" + value, in, out}, shown + " is no value of wmName"},
-        {{"sheet", kSamplePrinter, "document", "--script", io_ + "/long.txt"}, "script line 1: no page " + shown},
-        // A NUL in a script line, a line end and an escape in a value.
-        {{"sheet", kSamplePrinter, "document", "--script", io_ + "/nul.txt"},
-         "script line 1: no page \"1\\x00\\x00cancel\"\n"},
-        {{"set", kSamplePrinter, "Duplex", "a\nb\x1b[31m\t"}, "Duplex has no option \"a\\nb\\x1B[31m\\t\" now"},
+    struct Row {
+        std::string folder;  // of a path row
+        std::function<std::vector<std::string>(const std::string& text)> args;
+        Cell cells[2];
     };
-    for (const Case& c : cases) {
-        const std::string label = c.args[0] + " " + c.args[c.args.size() - 1].substr(0, 20);
-        const ProcessResult r = Run(c.args);
-        EXPECT_EQ(r.exitCode, 1) << label << ": " << r.err.substr(0, 300);
-        EXPECT_THAT(r.err, HasSubstr(c.said)) << label;
-        EXPECT_LT(r.err.size(), 400u) << label;
-        EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << label;
+    const std::string drive = Root() + "/drive_c/";
+    // A folder of its own for each path row: no row reads what another wrote.
+    std::string dirs[11];
+    for (std::size_t i = 0; i < std::size(dirs); ++i) {
+        dirs[i] = io_ + "/p" + std::to_string(i) + "/";
+        std::filesystem::create_directories(dirs[i]);
     }
+    const std::string tooLong = "is no value of SecurePrintUserID: it has 2006 characters, and SecurePrintUserID takes "
+                                "at most 32";
+    const std::string notUtf8 = "is no value of SecurePrintUserID: it is not UTF-8 text, byte offset 1 begins no "
+                                "character";
+    const std::string favoriteName = "a favorite name is UTF-8 text; byte offset 1 of {} begins no character";
+    auto words = [](std::vector<std::string> before, std::vector<std::string> after = {}) {
+        return [before, after](const std::string& text) {
+            std::vector<std::string> args = before;
+            args.push_back(text);
+            args.insert(args.end(), after.begin(), after.end());
+            return args;
+        };
+    };
+    auto pathWords = [](const std::string& folder, std::vector<std::string> before,
+                        std::vector<std::string> after = {}) {
+        return [folder, before, after](const std::string& text) {
+            std::vector<std::string> args = before;
+            args.push_back(folder + text);
+            args.insert(args.end(), after.begin(), after.end());
+            return args;
+        };
+    };
+    const std::string sheetTime = io_ + "/time-";
+    const Row rows[] = {
+        {"", words({"set", kSamplePrinter}, {"x"}), {{1, "has no feature {}"}, {1, "has no feature {}"}}},
+        {"", words({"set", kSamplePrinter, "Duplex"}), {{1, "Duplex has no option {}"}, {1, "Duplex has no option {}"}}},
+        {"", words({"set", kSamplePrinter, "SecurePrintUserID"}), {{1, "{} " + tooLong}, {1, "{} " + notUtf8}}},
+        {"", words({"set-value", kSamplePrinter, "SecurePrintUserID"}), {{1, "{} " + tooLong}, {1, "{} " + notUtf8}}},
+        {"", words({"set-value", kSamplePrinter}, {"x"}), {{1, "has no feature {}"}, {1, "has no feature {}"}}},
+        {"", words({"options", kSamplePrinter}), {{1, "has no feature {}"}, {1, "has no feature {}"}}},
+        {"", words({"favorites", kSamplePrinter, "show"}), {{1, "there is no favorite {}"}, {2, favoriteName}}},
+        {"", words({"favorite", kSamplePrinter, "load"}), {{1, "has no favorite {}"}, {2, favoriteName}}},
+        {"", words({"favorite", kSamplePrinter, "save"}), {{1, "{} is no valid favorite name"}, {2, favoriteName}}},
+        {"", words({"change", kSamplePrinter}, {"x"}), {{1, "has no feature {}"}, {1, "has no feature {}"}}},
+        {"", words({"change", kSamplePrinter, "Duplex"}), {{1, "Duplex has no option {}"}, {1, "Duplex has no option {}"}}},
+        {"", words({"change", kSamplePrinter, "Duplex", "None", "--answer"}), {{2, "; not {}"}, {2, "; not {}"}}},
+        {"", words({"check", kSamplePrinter, "Duplex"}), {{1, "Duplex has no option {}"}, {1, "Duplex has no option {}"}}},
+        {"", words({"zoom", kSamplePrinter}, {"A4"}), {{1, "no scale from {} to \"A4\""}, {1, "no scale from {} to \"A4\""}}},
+        {"", words({"layout", kSamplePrinter}), {{1, "{} is not an entry"}, {1, "{} is not an entry"}}},
+        {"", [&](const std::string& text) {
+             return std::vector<std::string>{"watermark", kSamplePrinter, "png", picture, "--set", text + "=x"};
+         }, {{1, "has no feature {}"}, {1, "has no feature {}"}}},
+        {"", [&](const std::string& text) {
+             return std::vector<std::string>{"print", kSamplePrinter, "--set", "Duplex=" + text, in, out};
+         }, {{1, "Duplex has no option {}"}, {1, "Duplex has no option {}"}}},
+        {"", [&](const std::string& text) {
+             return std::vector<std::string>{"print", kSamplePrinter, "--set", "wmName=" + text, in, out};
+         }, {{1, "{} is no value of wmName"}, {1, "{} is no value of wmName"}}},
+        {"", words({"addjob", kSamplePrinter}), {{0, "({}) to \"Sample Printer\""}, {0, "({}) to \"Sample Printer\""}}},
+        {"", words({"setting", "computer"}), {{2, "{} is no computer name"}, {2, "{} is no computer name"}}},
+        {"", words({"ddm", kSamplePrinter, "store-watermark"}),
+         {{1, "store-watermark {} -> -10\n  not stored: {} is no value of wmName: it has 2006 characters, and wmName "
+              "takes at most 63\n"},
+          {0, "store-watermark {} -> 1\n"}}},
+        {"", words({"check-text", kSamplePrinter, "PJLInfo"}),
+         {{1, "{} is refused: character 1 '\\x1B' (U+001B) is not allowed for PJLInfo"},
+          {2, "the text is not valid UTF-8: the byte 0xFF at byte offset 1 begins no character"}}},
+        {"", words({"forms", kSamplePrinter, "add"}, {"100", "150", "local"}),
+         {{2, "a form name has 1 to 31 characters: {}"}, {2, "a form name is UTF-8 text; byte offset 1 of {} begins "
+                                                        "no character"}}},
+        {"", words({"printticket", kSamplePrinter}, {in}), {{2, "{} is neither"}, {2, "{} is neither"}}},
+        {"", [&](const std::string& text) {
+             const std::string script = sheetTime + std::to_string(text.size()) + ".txt";
+             WriteHostFile(script, "select CMB_T013_JobType Delayed Print\ntime DTP_D006_DelayedPrintTime " + text +
+                                       "\nok\nok\n");
+             return std::vector<std::string>{"sheet", kSamplePrinter, "document", "--script", script};
+         }, {{1, "script line 2: {} is no time of day"}, {1, "script line 2: {} is no time of day"}}},
+        {"", [&](const std::string& text) {
+             const std::string script = io_ + "/page-" + std::to_string(text.size()) + ".txt";
+             WriteHostFile(script, "page " + text + "\nok\n");
+             return std::vector<std::string>{"sheet", kSamplePrinter, "document", "--script", script};
+         }, {{1, "script line 1: no page {}"}, {1, "script line 1: no page {}"}}},
+        // Paths.
+        {dirs[0], pathWords(dirs[0], {"show-devmode", kSamplePrinter}),
+         {{1, "cannot read the devmode file {P}: "}, {1, "cannot read the devmode file {P}: "}}},
+        {dirs[1], pathWords(dirs[1], {"print", kSamplePrinter, "--devmode"}, {in, out}),
+         {{1, "cannot read the devmode file {P}: "}, {1, "cannot read the devmode file {P}: "}}},
+        {dirs[2], pathWords(dirs[2], {"print", kSamplePrinter}, {out}),
+         {{1, "cannot read the document {P}: "}, {1, "cannot read the document {P}: "}}},
+        {dirs[3], pathWords(dirs[3], {"print", kSamplePrinter, in}), {{1, " to {P}: "}, {0, "is copied to {P} and removed"}}},
+        {dirs[4], pathWords(dirs[4], {"sheet", kSamplePrinter, "document", "--script"}),
+         {{1, "cannot read the script {P}: "}, {1, "cannot read the script {P}: "}}},
+        {dirs[5], pathWords(dirs[5], {"install"}, {"Other"}),
+         {{1, "cannot read the driver folder {P}: "}, {1, "cannot read the driver folder {P}: "}}},
+        {dirs[6], pathWords(dirs[6], {"dialog"}, {"1"}), {{1, "{P}: File name too long"}, {1, "{P}: no such resource script"}}},
+        {dirs[7], pathWords(dirs[7], {"jobheader", kSamplePrinter, "1", "--out"}), {{1, "cannot write {P}: "}, {0, "to {P}."}}},
+        {dirs[8], pathWords(dirs[8], {"watermark", kSamplePrinter, "png"}),
+         {{1, "the picture could not be written to {P}"}, {0, "drawn {P}"}}},
+        {dirs[9], pathWords(dirs[9], {"devmode", kSamplePrinter, "default"}),
+         {{1, "cannot write the devmode file {P} "}, {0, "Devmode written to {P}"}}},
+        {dirs[10], pathWords(dirs[10], {"printticket", kSamplePrinter, "to-devmode"}, {"--devmode", io_ + "/t.dm"}),
+         {{1, "cannot read the ticket {P}: "}, {1, "cannot read the ticket {P}: "}}},
+        {"C:\\", pathWords("C:\\", {"version-info"}),
+         {{1, "the file {P} is no library the loader can load"}, {1, "the library {P} is not found"}}},
+        {drive, pathWords("C:\\", {"favorites", kSamplePrinter, "import"}, {"--as", "Y"}),
+         {{1, "cannot read the favorite file {P}: File name too long"}, {1, "is not found"}}},
+    };
+    const std::string shownNul = "\"1\\x00\\x00cancel\"";
+    for (std::size_t h = 0; h < std::size(hostiles); ++h) {
+        const Hostile& hostile = hostiles[h];
+        std::vector<std::vector<std::string>> commands;
+        for (const Row& row : rows) commands.push_back(row.args(hostile.text));
+        // The commands change nothing another one reads: they run together,
+        // a few at a time.
+        std::vector<hosttest::ProcessResult> results;
+        constexpr std::size_t kTogether = 6;
+        for (std::size_t first = 0; first < commands.size(); first += kTogether) {
+            const std::vector<std::vector<std::string>> batch(
+                commands.begin() + static_cast<std::ptrdiff_t>(first),
+                commands.begin() + static_cast<std::ptrdiff_t>(std::min(commands.size(), first + kTogether)));
+            for (hosttest::ProcessResult& result : hosttest::RunHostsTogether(
+                     batch, Root(), io_ + "/run-" + std::to_string(h) + "-" + std::to_string(first)))
+                results.push_back(std::move(result));
+        }
+        for (std::size_t r = 0; r < std::size(rows); ++r) {
+            const Row& row = rows[r];
+            const Cell& cell = row.cells[h];
+            std::string said = cell.said;
+            const std::string quoted = row.folder.empty() ? hostile.shown : hostile.path(row.folder);
+            for (const char* mark : {"{}", "{P}"})
+                for (std::size_t at = said.find(mark); at != std::string::npos; at = said.find(mark, at + 1))
+                    said.replace(at, std::string(mark).size(), quoted);
+            const hosttest::ProcessResult& result = results[r];
+            const std::string label = std::string(hostile.name) + ": " + commands[r][0] + " " + commands[r][1];
+            const std::string all = result.out + result.err;
+            EXPECT_EQ(result.exitCode, cell.exitCode) << label << "\n" << all.substr(0, 600);
+            EXPECT_THAT(all, HasSubstr(said)) << label;
+            EXPECT_EQ(all.find('\x1b'), std::string::npos) << label;
+            EXPECT_EQ(all.find('\xff'), std::string::npos) << label;
+            EXPECT_EQ(all.find("filesystem error"), std::string::npos) << label;
+            EXPECT_LT(result.err.size(), 1200u) << label;
+        }
+    }
+    // A NUL in a script line, and a line end and an escape in a value.
+    const ProcessResult nul = Run({"sheet", kSamplePrinter, "document", "--script", io_ + "/nul.txt"});
+    EXPECT_EQ(nul.exitCode, 1);
+    EXPECT_THAT(nul.err, HasSubstr("script line 1: no page " + shownNul + "\n"));
+    const ProcessResult lineEnd = Run({"set", kSamplePrinter, "Duplex", "a\nb\x1b[31m\t"});
+    EXPECT_THAT(lineEnd.err, HasSubstr("Duplex has no option \"a\\nb\\x1B[31m\\t\" now"));
 }
 
 // A text longer than its feature takes is refused whole: nothing is cut to

@@ -103,9 +103,9 @@ TEST_F(InstallChecksTest, AnOversizedFileIsRefusedByItsSizeAlone)
         fs::remove(folder + "/" + c.missingLater);
         ExpectRefusedAndNothingChanged(folder, c.said != nullptr
                                                    ? std::string(c.said) + ", more than any file of a driver needs; "
-                                                                          "nothing was installed: " + path
+                                                                          "nothing was installed: \"" + path + "\""
                                                    : "the driver's description does not load, nothing was "
-                                                     "installed: " + path + " is larger than 16 MB");
+                                                     "installed: \"" + path + "\" is larger than 16 MB");
         fs::remove_all(folder);
     }
 }
@@ -125,7 +125,7 @@ TEST_F(InstallChecksTest, FilesLargerTogetherThanADriverNeedsAreRefusedByTheirSi
     }
     ExpectRefusedAndNothingChanged(folder, "the files named in driver.ini hold more than 512 MB together (");
     EXPECT_NE(Run({"install", folder, "Second Printer"})
-                  .err.find("), more than a driver needs; nothing was installed: " + folder),
+                  .err.find("), more than a driver needs; nothing was installed: \"" + folder + "\""),
               std::string::npos);
 }
 

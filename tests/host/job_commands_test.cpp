@@ -289,4 +289,35 @@ TEST_F(PclJobHeaderTest, RealClockDatesTheCommentsAndLinesEndWithLineFeedsAlone)
     EXPECT_EQ(lines.back(), "@PJL ENTER LANGUAGE=PCLXL\n");
 }
 
+// A computer name another program stored that is no computer name is no
+// name the machine goes by: the job's header names its host UnknownHost, and
+// the command says so, with why; `setting computer` says it too.
+TEST(StoredComputerNameTest, ANameThatIsNoComputerNameGivesUnknownHostAndIsSaid)
+{
+    testsupport::MachineRoot root;
+    // Settings an older machine kept, taken over as they are.
+    const std::string machine = root.Path() + "/old";
+    const std::string io = root.Path() + "/io";
+    testsupport::WriteHostFile(machine + "/machine.ini", "computer=my_pc\nuser=user1\n");
+    fs::create_directories(io);
+    auto run = [&](const std::vector<std::string>& args) { return hosttest::RunHost(args, machine, io); };
+    ASSERT_EQ(run({"install", testsupport::SamplePrinterFolder(), kOfficePrinter}).exitCode, 0);
+    ASSERT_EQ(run({"addjob", kOfficePrinter, "Report.text"}).exitCode, 0);
+    const std::string said = "the machine's stored \"my_pc\" is no computer name (1 to 15 letters A to Z, digits and "
+                             "hyphens, not digits alone): the system gives no computer name (GetComputerNameW fails), "
+                             "and a job's header names its host UnknownHost";
+    const ProcessResult header = run({"jobheader", kOfficePrinter, "1"});
+    ASSERT_EQ(header.exitCode, 0) << header.err;
+    EXPECT_NE(header.out.find(Attr("CNAM=UnknownHost")), std::string::npos) << header.out;
+    EXPECT_EQ(header.err, "drvhost jobheader: " + said + "\n");
+    const ProcessResult setting = run({"setting", "computer"});
+    EXPECT_EQ(setting.out, "computer=\n");
+    EXPECT_EQ(setting.err, "drvhost setting: " + said + "\n");
+    // A computer name set again is the job's.
+    ASSERT_EQ(run({"setting", "computer", "PC1"}).exitCode, 0);
+    const ProcessResult named = run({"jobheader", kOfficePrinter, "1"});
+    EXPECT_NE(named.out.find(Attr("CNAM=PC1")), std::string::npos) << named.out;
+    EXPECT_EQ(named.err, "");
+}
+
 }  // namespace

@@ -58,8 +58,10 @@ TEST_F(MachineStateTest, ParallelSettingsOfDifferentNamesKeepEveryValue)
                                             "measure", "decimal",  "os_version", "language"};
     // Several rounds: a lost update shows only when two writers overlap.
     for (int round = 0; round < 5; ++round) {
+        // A computer name is not digits alone.
         auto valueOf = [&](size_t i) {
-            return names[i] == "measure" ? std::to_string(round % 2) : std::to_string(100 + round * 10 + i);
+            const std::string number = std::to_string(100 + round * 10 + i);
+            return names[i] == "measure" ? std::to_string(round % 2) : names[i] == "computer" ? "PC" + number : number;
         };
         std::vector<std::vector<std::string>> commands;
         for (size_t i = 0; i < names.size(); ++i) commands.push_back({"setting", names[i], valueOf(i)});
@@ -128,7 +130,7 @@ TEST_P(LostDatabaseTest, WarnsWhenDriverFilesRemainButTheDatabaseIsEmpty)
 
     ProcessResult r = Run(GetParam().command);
     EXPECT_EQ(r.exitCode, GetParam().exitCode) << r.err;
-    EXPECT_NE(r.err.find("warning: the machine database " + Database() + " holds no printers and no drivers"),
+    EXPECT_NE(r.err.find("warning: the machine database \"" + Database() + "\" holds no printers and no drivers"),
               std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("copied without its log"), std::string::npos) << r.err;

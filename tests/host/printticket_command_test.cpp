@@ -124,7 +124,7 @@ TEST_F(PrintTicketCommandTest, SampleTicketAndCapabilitiesOfBothCores)
 
     r = Run({"printticket", kSamplePrinter, "from-devmode", devmode, "--capabilities", "--out", io_ + "/caps.xml"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "core: PostScript\ncapabilities written to " + io_ + "/caps.xml\n");
+    EXPECT_EQ(r.out, "core: PostScript\ncapabilities written to \"" + io_ + "/caps.xml\"\n");
     std::ifstream in(io_ + "/caps.xml");
     const std::string caps((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (const char* text : {"<psf:PrintCapabilities ", "<psf:Option name=\"psk:ISOA5\"/>", "JobNUpAllDocumentsContiguously",
@@ -158,11 +158,11 @@ TEST_F(PrintTicketFailureTest, UnusableTicketsFailClearlyAndUnknownFeaturesArePa
          "is not well-formed XML"},
         {"not print schema", "<html><body/></html>", 1, "is no Print Schema document"},
         {"unknown option", TicketOf({"psk:JobDuplexAllDocumentsContiguously=psk:ThreeSided"}), 1,
-         "option \"ThreeSided\" (namespace " + kPskUri + ") is unknown to the core driver"},
+         "option \"ThreeSided\" (namespace \"" + kPskUri + "\") is unknown to the core driver"},
         {"feature without option",
          "<psf:PrintTicket xmlns:psf=\"" + kPsfUri + "\" xmlns:psk=\"" + kPskUri +
              "\"><psf:Feature name=\"psk:PageMediaSize\"/></psf:PrintTicket>",
-         1, "PageMediaSize has no named option"},
+         1, "\"PageMediaSize\" has no named option"},
         {"unknown feature", TicketOf({"psk:JobStapleAllDocuments=psk:StapleTopLeft"}), 0,
          "ignored: psk:JobStapleAllDocuments (the core driver has no such feature)"},
     };

@@ -64,10 +64,10 @@ TEST_F(ProfileVersionCommandTest, TheSampleLibraryCarriesItsVersionTexts)
         const char* message;
     };
     for (const Refused& r : {Refused{"C:\\Windows\\System32\\kvnone.dll",
-                                     "the library C:\\Windows\\System32\\kvnone.dll is not found"},
-                             Refused{"/dev/zero", "the library /dev/zero is not found (a path without a drive is on "
-                                                  "the machine's drive C:, "},
-                             Refused{"C:\\notes.dll", "the file C:\\notes.dll is no library the loader can load"}}) {
+                                     "the library \"C:\\Windows\\System32\\kvnone.dll\" is not found"},
+                             Refused{"/dev/zero", "the library \"/dev/zero\" is not found (a path without a drive is "
+                                                  "on the machine's drive C:, \""},
+                             Refused{"C:\\notes.dll", "the file \"C:\\notes.dll\" is no library the loader can load"}}) {
         const ProcessResult refused = Run({"version-info", r.file});
         EXPECT_EQ(refused.exitCode, 1) << r.file;
         EXPECT_NE(refused.err.find(r.message), std::string::npos) << refused.err;

@@ -142,8 +142,9 @@ TEST_F(SettingsCommandsTest, NumbersOutsideTheirRangeAreRefusedOnEveryRoadAndCha
         {{"core-options", kSamplePrinter, "public:Copies=2147483648"}, "\"2147483648\" is no value of Copies"},
         {{"core-options", kSamplePrinter, "public:PaperWidth=-1"},
          "\"-1\" is no value of PaperWidth (a whole number from 0 to 32767)"},
+        // One wording on every road.
         {{"set-value", kSamplePrinter, "SpecifyZoomValue", "70000"},
-         "\"70000\" is no value of SpecifyZoomValue (SHORT, a whole number from 25 to 400)"},
+         "\"70000\" is no value of SpecifyZoomValue (a whole number from 25 to 400)"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;

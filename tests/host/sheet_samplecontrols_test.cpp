@@ -94,8 +94,8 @@ TEST_F(SheetSampleControlsTest, TheDelayedPrintTimeIsATimeOfDayAndOkSaysWhenTheJ
         const char* stored;
     } cases[] = {
         {choose + "time DTP_D006_DelayedPrintTime 23:59\nok\nok\n", 0,
-         "result ok\nkept in devmode file " + devmode_ +
-             "\nDelayed Print: the printer holds each job until the next 23:59 after it is sent "
+         "result ok\nkept in devmode file \"" + devmode_ +
+             "\"\nDelayed Print: the printer holds each job until the next 23:59 after it is sent "
              "(DelayedPrintTime 23:59)\n",
          "5947"},
         {choose + "cancel\nok\n", 0,

@@ -277,7 +277,7 @@ TEST_F(StoredFormsFavoritesTest, NamesWithControlCharactersAreRefused)
     ASSERT_TRUE(stored.WriteString(u"Order", u"5"));
     ASSERT_TRUE(stored.WriteString(u"Comment", u""));
     const std::string list = List();
-    EXPECT_THAT(list, HasSubstr("5 \"Raw\\x1b\\x07\" user"));
+    EXPECT_THAT(list, HasSubstr("5 \"Raw\\x1B\\x07\" user"));
     EXPECT_EQ(list.find('\x1b'), std::string::npos);
 }
 

@@ -57,7 +57,7 @@ TEST_F(ValuesTest, DevmodeFeaturesLiveInTheDevmodeFileAndPasswordsAreHidden)
     const std::string file = Root() + "/job.devmode";
     ProcessResult made = Run({"values", kSamplePrinter, "--devmode", file});
     ASSERT_EQ(made.exitCode, 0) << made.err;
-    EXPECT_NE(made.out.find("Devmode: new file " + file + " at the defaults"), std::string::npos) << made.out;
+    EXPECT_NE(made.out.find("Devmode: new file \"" + file + "\" at the defaults"), std::string::npos) << made.out;
     EXPECT_NE(made.out.find("Store 0, devmode (OEMDM_MUST): "), std::string::npos) << made.out;
     EXPECT_EQ(Line(made.out, "JobType"), "JobType: CHAR PickOne, offset 0, size 1, value \"NormalPrint\", not loaded");
     // The printer's initialisation at install stored the printer's first
@@ -174,20 +174,20 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"OptionNotListed", {"set-value", kSamplePrinter, "JobType", "Bogus"}, 1,
                 "\"Bogus\" is no value of JobType (CHAR PickOne)"},
         Refusal{"NumberExpected", {"set-value", kSamplePrinter, "MarginShiftSide1", "wide"}, 1,
-                "\"wide\" is no value of MarginShiftSide1 (SHORT, a whole number from 0 to 500)"},
+                "\"wide\" is no value of MarginShiftSide1 (a whole number from 0 to 500)"},
         Refusal{"NumberAboveTheFeaturesRangeAndItsByte", {"set-value", kSamplePrinter, "HFFontSize", "256"}, 1,
-                "\"256\" is no value of HFFontSize (BYTE, a whole number from 6 to 72)"},
+                "\"256\" is no value of HFFontSize (a whole number from 6 to 72)"},
         Refusal{"NumberBelowTheFeaturesRange", {"set-value", kSamplePrinter, "HFFontSize", "1"}, 1,
-                "\"1\" is no value of HFFontSize (BYTE, a whole number from 6 to 72)"},
+                "\"1\" is no value of HFFontSize (a whole number from 6 to 72)"},
         Refusal{"EmptyNumber", {"set-value", kSamplePrinter, "HFFontSize", ""}, 1,
-                "\"\" is no value of HFFontSize (BYTE, a whole number from 6 to 72)"},
+                "\"\" is no value of HFFontSize (a whole number from 6 to 72)"},
         Refusal{"NumberAboveTheFieldsType", {"set-value", kSamplePrinter, "SpecifyZoomValue", "70000"}, 1,
-                "\"70000\" is no value of SpecifyZoomValue (SHORT, a whole number from 25 to 400)"},
+                "\"70000\" is no value of SpecifyZoomValue (a whole number from 25 to 400)"},
         Refusal{"NumberAboveThirtyTwoBits", {"set-value", kSamplePrinter, "wmColor", "4294967297"}, 1,
-                "\"4294967297\" is no value of wmColor (LONG, a whole number from 0 to 16777215)"},
+                "\"4294967297\" is no value of wmColor (a whole number from 0 to 16777215)"},
         Refusal{"TextLongerThanTheFeatureKeeps",
                 {"set-value", kSamplePrinter, "SecurePrintUserID", std::string(60, 'u')}, 1,
-                "SecurePrintUserID keeps at most 32 characters; the value has 60"}),
+                "is no value of SecurePrintUserID: it has 60 characters, and SecurePrintUserID takes at most 32"}),
     testsupport::CaseName());
 
 TEST_F(ValuesTest, HelpListsTheCommands)

@@ -22,7 +22,7 @@ TEST_F(WatermarkCommandTest, DrawsTheSettingsAsAPictureOrAPageAndRefusesWhatItCa
                                     "wmHorizontal=100", "--set", "wmBorder=Square"});
     EXPECT_NE(out.find("extent "), std::string::npos) << out;
     EXPECT_NE(out.find("bounds "), std::string::npos) << out;
-    EXPECT_NE(out.find("drawn " + png), std::string::npos) << out;
+    EXPECT_NE(out.find("drawn \"" + png + "\""), std::string::npos) << out;
     machine::PngImage picture;
     ASSERT_TRUE(machine::ReadPng(png, picture));
     EXPECT_EQ(picture.width, 794);

@@ -163,6 +163,27 @@ TEST_F(MachinePaths, SettingsRefuseValuesTheyDoNotTake)
         {"user", "COM10", nullptr},
         {"user", "COM0x", nullptr},
         {"user", "Connie", nullptr},
+        // The ports numbered with a superscript digit and the console's
+        // input and output are reserved as well.
+        {"user", "COM\xC2\xB9", "\"COM\xC2\xB9\" is no user name: COM\xC2\xB9 is the name of a device"},
+        {"user", "com\xC2\xB2.txt", "COM\xC2\xB2 is the name of a device"},
+        {"user", "LPT\xC2\xB3", "LPT\xC2\xB3 is the name of a device"},
+        {"user", "lpt\xC2\xB9", "LPT\xC2\xB9 is the name of a device"},
+        {"user", "CONIN$", "CONIN$ is the name of a device"},
+        {"user", "conout$.log", "CONOUT$ is the name of a device"},
+        {"user", "COM\xC2\xB9x", nullptr},
+        {"user", "CONIN", nullptr},
+        // A computer name: 1 to 15 letters, digits and hyphens, not digits
+        // alone.
+        {"computer", "PC-1", nullptr},
+        {"computer", std::string(15, 'A'), nullptr},
+        {"computer", std::string(16, 'A'), "is no computer name (1 to 15 letters A to Z, digits and hyphens"},
+        {"computer", "", "\"\" is no computer name"},
+        {"computer", "123", "\"123\" is no computer name"},
+        {"computer", "my_pc", "\"my_pc\" is no computer name"},
+        {"computer", "PC 1", "is no computer name"},
+        {"computer", "Caf\xC3\xA9", "is no computer name"},
+        {"computer", "a\x1b[31m", "\"a\\x1B[31m\" is no computer name"},
         {"user", "Public", "\"Public\" is no user name: C:\\Users\\Public is a profile folder the machine keeps for "
                            "all its users, no one user's own"},
         {"user", "default", "C:\\Users\\Default is a profile folder"},

@@ -432,7 +432,7 @@ TEST_F(ResourceLibrary, ACompileErrorNamesTheScriptAndLeavesNoFile)
     const std::string folder = Root() + "/drive_c/Drivers/";
     std::string error;
     EXPECT_FALSE(machine::CompileResourceScript(folder + "res.rc", folder + "res.res", error));
-    EXPECT_NE(error.find(folder + "res.rc: "), std::string::npos) << error;
+    EXPECT_NE(error.find("\"" + folder + "res.rc\": \""), std::string::npos) << error;
     EXPECT_NE(error.find("oops"), std::string::npos) << error;
     EXPECT_FALSE(std::filesystem::exists(folder + "res.res"));
     EXPECT_FALSE(std::filesystem::exists(folder + "res.res.partial"));
@@ -449,7 +449,7 @@ TEST_F(ResourceLibrary, ACompileErrorNamesTheScriptAndLeavesNoFile)
     for (const Case& c : {Case{folder + "pipe.rc", "a FIFO"}, Case{folder + "folder.rc", "a folder"},
                           Case{"/dev/zero", "a device"}}) {
         EXPECT_FALSE(machine::CompileResourceScript(c.script, folder + "odd.res", error)) << c.script;
-        EXPECT_NE(error.find("the resource script " + c.script + " is " + c.kind + ", not a regular file"),
+        EXPECT_NE(error.find("the resource script \"" + c.script + "\" is " + c.kind + ", not a regular file"),
                   std::string::npos)
             << error;
         EXPECT_FALSE(std::filesystem::exists(folder + "odd.res"));

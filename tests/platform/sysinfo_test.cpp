@@ -69,6 +69,25 @@ TEST_F(SysInfoTest, ComputerNameReportsOverflowWithTheSizeNeeded)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
 }
 
+// A name another program stored that is no computer name is no name the
+// machine goes by: the call fails and says why, so that a job names its
+// host UnknownHost rather than the text stored.
+TEST_F(SysInfoTest, AStoredComputerNameThatIsNoneIsNotGiven)
+{
+    const std::string legacy = Root() + "/legacy";
+    WriteHostFile(legacy + "/machine.ini", "computer=my_pc\n");
+    machine::SetRoot(legacy);
+    WCHAR buffer[MAX_COMPUTERNAME_LENGTH + 1];
+    DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+    const BOOL given = GetComputerNameW(buffer, &size);
+    const DWORD error = GetLastError();
+    const std::string detail = machine::ErrorDetail(ERROR_INVALID_NAME);
+    machine::SetRoot(Root());
+    EXPECT_FALSE(given);
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_INVALID_NAME));
+    EXPECT_NE(detail.find("\"my_pc\" is no computer name"), std::string::npos) << detail;
+}
+
 TEST_F(SysInfoTest, ClockSettingFixesLocalTimeAndOffsetGivesUtc)
 {
     machine::SetSetting("clock", "2024-03-01 05:30:15");

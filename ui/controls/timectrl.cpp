@@ -1,6 +1,7 @@
 #include "controls/timectrl.h"
 
 #include "controls/dspinfo.h"
+#include "support/timeofday.h"
 #include "win/commctrl.h"
 #include "win/user.h"
 
@@ -12,11 +13,6 @@ namespace {
 constexpr const char16_t* kTimeCtrlFormat = u"' 'HH' : 'mm";
 
 }  // namespace
-
-int TimeCtrlValue(int hour, int minute)
-{
-    return (hour & 255) * 256 + (minute & 255);
-}
 
 CTimeCtrl::CTimeCtrl(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name, int textKind)
     : CCtrlBase(owner, dataMgr, dialog, name, textKind)
@@ -33,7 +29,7 @@ LRESULT CTimeCtrl::OnDateTimeChange(CMsgInfo&)
     if (dspInfo_ == nullptr || ctrlWindow_ == nullptr) return 0;
     SYSTEMTIME time{};
     if (SendMessageW(ctrlWindow_, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time)) != GDT_VALID) return 0;
-    dspInfo_->SetNumberValue(TimeCtrlValue(time.wHour, time.wMinute));
+    dspInfo_->SetNumberValue(TimeOfDayValue(time.wHour, time.wMinute));
     dspInfo_->ApplyValue();
     return 0;
 }
@@ -50,8 +46,8 @@ void CTimeCtrl::ShowValue()
         SYSTEMTIME time{};
         SendMessageW(ctrlWindow_, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&time));
         const std::int32_t value = dspInfo_->GetNumber();
-        time.wHour = static_cast<WORD>((value >> 8) & 255);
-        time.wMinute = static_cast<WORD>(value & 255);
+        time.wHour = static_cast<WORD>(TimeOfDayHour(value));
+        time.wMinute = static_cast<WORD>(TimeOfDayMinute(value));
         SendMessageW(ctrlWindow_, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&time));
         lastChild_ = nullptr;
         for (HWND child = GetWindow(ctrlWindow_, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))

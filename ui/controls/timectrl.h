@@ -22,7 +22,4 @@ private:
     HWND lastChild_ = nullptr;
 };
 
-// The value of a time of day: hour * 256 + minute, each cut to 8 bits.
-int TimeCtrlValue(int hour, int minute);
-
 }  // namespace Kvpf

@@ -9,6 +9,7 @@
 #include "devicemodelmgr.h"
 #include "idevicemodelmgr.h"
 #include "profile/passwordscramble.h"
+#include "sampleprint.h"
 #include "support/convert.h"
 #include "support/timeofday.h"
 
@@ -164,7 +165,12 @@ HRESULT CDdmAdpt_PrintType::SetInteger(DEVMODEW* devmode, DWORD size, WORD id, s
 {
     if (id == kJobTypeItem) {
         if (value < 0 || static_cast<std::size_t>(value) >= std::size(kJobTypes)) return E_FAIL;
-        WriteFeature(devmode, size, "JobType", kJobTypes[value]);
+        // A job type the copies do not allow is not set, as on every road.
+        std::string copies;
+        if (SUCCEEDED(ReadFeature(devmode, size, kCopiesFeature, copies)) &&
+            JobTypeRefusesCopies(kJobTypes[value], copies))
+            return E_FAIL;
+        WriteFeature(devmode, size, kJobTypeFeature, kJobTypes[value]);
         return S_OK;
     }
     if (id == kFormJobItem) {

@@ -7,6 +7,7 @@
 #include "ddm/ddmwatermarks.h"
 #include "routines/queryroutines.h"
 #include "support/convert.h"
+#include "textlimit.h"
 
 namespace Kvpf {
 
@@ -96,6 +97,9 @@ std::int32_t CDdmSession::WatermarkRequest(const BYTE* data, std::size_t room, D
     }
     if ((flags & 2) != 0) {
         if (!manager_ || predefinedWatermarks_.count(name) != 0) return kDdmFailed;
+        // A name the user's store cannot keep is refused now, not at the
+        // commit: none, or longer than a watermark's name takes.
+        if (name.empty() || IsTextTooLong(*manager_, "wmName", AnsiToWide(name))) return kDdmFailed;
         DdmWatermarkRecord record{};
         if (!DdmCurrentWatermark(*manager_, record)) return kDdmFailed;
         userWatermarks_[name] = record;

@@ -7,6 +7,7 @@
 
 #include "idevicemodelmgr.h"
 #include "jobinforecord.h"
+#include "support/timeofday.h"
 #include "win/files.h"
 #include "win/littleendian.h"
 #include "win/memory.h"
@@ -390,8 +391,11 @@ std::uint32_t DocMonJobKind(const std::string& jobType, const std::string& jobCo
 
 std::uint32_t DocMonDelaySeconds(std::uint32_t secondsOfDay, std::uint16_t delayedStart)
 {
-    const std::uint32_t hour = delayedStart >> 8;
-    const std::uint32_t minute = delayedStart & 0xFF;
+    // A number that is no time of day gives the job no start time, as its
+    // header has none: it starts now.
+    if (!IsTimeOfDay(delayedStart)) return 0;
+    const std::uint32_t hour = static_cast<std::uint32_t>(TimeOfDayHour(delayedStart));
+    const std::uint32_t minute = static_cast<std::uint32_t>(TimeOfDayMinute(delayedStart));
     const std::uint32_t target = hour * 3600 + minute * 60;
     const std::uint32_t nowMinute = secondsOfDay / 60;
     std::uint32_t start = target;

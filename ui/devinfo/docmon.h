@@ -126,8 +126,9 @@ void DocMonExec(HANDLE handle);
 // destination attribute line).
 std::uint32_t DocMonJobKind(const std::string& jobType, const std::string& jobControlText);
 // Seconds from the local time of day (seconds since midnight) to the next
-// start at hour * 256 + minute: tomorrow when the minute is already past;
-// never negative.
+// start at the time of day `delayedStart` (support/timeofday.h): tomorrow
+// when the minute is already past; never negative; 0 for a number that is
+// no time of day.
 std::uint32_t DocMonDelaySeconds(std::uint32_t secondsOfDay, std::uint16_t delayedStart);
 
 }  // namespace Kvpf

@@ -11,6 +11,7 @@
 #include "forms.h"
 #include "idatamgr.h"
 #include "routines/queryroutines.h"
+#include "sampleprint.h"
 #include "spooler/printercontext.h"
 #include "support/convert.h"
 #include "win/ktm.h"
@@ -308,6 +309,20 @@ bool CUICmd_Favorite::ApplyFavorite(const std::u16string& name, bool& refused)
             refusedValues_.push_back(feature + "=" + WideToUtf8(value));
         }
     }
+    // Sample Print's copies as on every road: a job type the copies now
+    // refuse is not applied, else the copies that refuse the job type.
+    std::string jobType, copies;
+    if (dataMgr_->GetOptionA(kJobTypeFeature, jobType) == S_OK &&
+        dataMgr_->GetOptionA(kCopiesFeature, copies) == S_OK && JobTypeRefusesCopies(jobType, copies))
+        for (const std::string feature : {kJobTypeFeature, kCopiesFeature}) {
+            const auto applied = previous.find(feature);
+            if (applied == previous.end()) continue;
+            refusedValues_.push_back(feature + "=" + (feature == kJobTypeFeature ? jobType : copies));
+            dataMgr_->SetOptionW(feature, applied->second);
+            previous.erase(applied);
+            refused = true;
+            break;
+        }
     RestoreRefusedValues(previous, refused);
     std::string resolution;
     if (dataMgr_->GetOptionA("DriverResolution", resolution) == S_OK) {

@@ -12,6 +12,7 @@
 #include "sppages/spelement.h"
 #include "spooler/spoolerblock.h"
 #include "support/convert.h"
+#include "support/timeofday.h"
 #include "settingread.h"
 #include "win/littleendian.h"
 
@@ -130,13 +131,6 @@ std::int32_t FavoriteLengthShown(const std::string& feature, std::int32_t tenthM
     return feature == "TrimWidth" ? GetTrimWidthLimit(tenthMm, dataMgr) : tenthMm;
 }
 
-std::u16string FormatDelayedPrintTime(std::int32_t value)
-{
-    const auto bits = static_cast<std::uint32_t>(value);
-    // Hour and minute are bytes: the text is made to fit any of them.
-    return Utf8ToWide(std::to_string((bits >> 8) & 0xFF) + ":" + std::to_string(bits & 0xFF));
-}
-
 // --- One setting a line
 
 void CNodeItem_Favorite_PickOne::GetLabel(std::u16string& label)
@@ -224,7 +218,9 @@ void CNodeItem_Favorite_DelayedPrintTime::GetLabel(std::u16string& label)
     if (!BeginLine(feature, name, label, true)) return;
     bool isDefault = true;
     const std::int32_t value = ValueInt(feature, isDefault);
-    label = Mark(!isDefault) + name + kNodeSeparator + FormatDelayedPrintTime(value);
+    // Shown as `options` shows it, "09:05"; a number that is no time shows
+    // its hour and minute bytes in full.
+    label = Mark(!isDefault) + name + kNodeSeparator + Utf8ToWide(TimeOfDayText(value));
 }
 
 void CNodeItem_Favorite_ProfileName::GetLabel(std::u16string& label)

@@ -21,8 +21,6 @@ std::u16string FormatFavoriteLength(std::int32_t tenthMm, const std::string& uni
 // The length a number line shows for a stored value: the trimmed page width
 // (half the long edge less the trim) for "TrimWidth", else the value.
 std::int32_t FavoriteLengthShown(const std::string& feature, std::int32_t tenthMm, IDataMgr* dataMgr);
-// "H:M" without leading zeros, in full even past 23:59.
-std::u16string FormatDelayedPrintTime(std::int32_t value);
 
 #define KVPF_FAVORITE_NODE(Class, Base)                                                                    \
     class Class : public Base {                                                                            \

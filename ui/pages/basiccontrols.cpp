@@ -22,6 +22,8 @@
 #include "pages/pagesettings.h"
 #include "pages/posterfit.h"
 #include "pages/zoomtext.h"
+#include "sampleprint.h"
+#include "support/convert.h"
 #include "win/commctrl.h"
 
 namespace Kvpf {
@@ -51,7 +53,10 @@ bool IsSamplePrintWithOneCopy(CEditBox& copies)
 {
     std::u16string text;
     copies.GetText(text);
-    return IsCtrlSettingValue(copies, "JobType", "SamplePrint") && text == u"1";
+    IDataMgr* dataMgr = copies.GetDataMgr();
+    std::string jobType;
+    return dataMgr != nullptr && dataMgr->GetOptionA(kJobTypeFeature, jobType) == S_OK &&
+           JobTypeRefusesCopies(jobType, WideToUtf8(text));
 }
 
 // --- Zoom check box, value and slider.
@@ -136,7 +141,7 @@ void CComboBox_JobType::OnSelChange(CMsgInfo& msg)
     const DWORD option = dspInfo_->GetEnabledOption(static_cast<DWORD>(position));
     std::string copies;
     if (dataMgr_->GetOptionA("Copies", copies) != S_OK) copies.clear();
-    if (dspInfo_->GetOption(option) != "SamplePrint" || copies != "1") {
+    if (!JobTypeRefusesCopies(dspInfo_->GetOption(option), copies)) {
         CComboBox::OnSelChange(msg);
         return;
     }
@@ -149,7 +154,7 @@ void CComboBox_JobType::OnSelChange(CMsgInfo& msg)
 LRESULT CSpinEditBox_Copies::OnDeltaPos(CMsgInfo& msg)
 {
     if (dspInfo_ == nullptr || dataMgr_ == nullptr || msg.lParam == 0 ||
-        !IsCtrlSettingValue(*this, "JobType", "SamplePrint"))
+        !IsCtrlSettingValue(*this, kJobTypeFeature, kSamplePrintJobType))
         return CSpinEditBox::OnDeltaPos(msg);
     const auto* notification = reinterpret_cast<const NMUPDOWN*>(msg.lParam);
     // The position the step starts from: the typed number, else the stored.
@@ -157,8 +162,8 @@ LRESULT CSpinEditBox_Copies::OnDeltaPos(CMsgInfo& msg)
     GetText(text);
     const std::int64_t position =
         CEditBox_Value::IsInvalidNumber(text) ? dspInfo_->GetNumber() : ToStored(AcceptedValue(text));
-    if (position + notification->iDelta >= 2) return CSpinEditBox::OnDeltaPos(msg);
-    if (position < 2) SetNumberText(ToDisplay(dspInfo_->GetNumber()));
+    if (position + notification->iDelta >= kSamplePrintLeastCopies) return CSpinEditBox::OnDeltaPos(msg);
+    if (position < kSamplePrintLeastCopies) SetNumberText(ToDisplay(dspInfo_->GetNumber()));
     ShowOneCopyRefused(dataMgr_, dialog_);
     msg.PostUpdateMessage();
     return 1;

@@ -261,7 +261,7 @@ TEST_F(CoreDriverTest, ThePrintCommandCopiesTheSpoolFileAndSaysWhatItWrote)
         if (c.fault != nullptr) {
             // Said as it is, and the job keeps its record while its file
             // stays: the queue still lists it.
-            EXPECT_NE(r.out.find("is copied to " + output + "; the job stays in the queue (ERROR_ACCESS_DENIED (5)"),
+            EXPECT_NE(r.out.find("is copied to \"" + output + "\"; the job stays in the queue (ERROR_ACCESS_DENIED (5)"),
                       std::string::npos)
                 << r.out;
             EXPECT_NE(r.out.find("the spool file " + spoolFile + " cannot be removed"), std::string::npos) << r.out;
@@ -275,14 +275,14 @@ TEST_F(CoreDriverTest, ThePrintCommandCopiesTheSpoolFileAndSaysWhatItWrote)
             EXPECT_FALSE(GetJobW(queue.get(), id, 1, nullptr, 0, &needed));
             EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER)) << "the job is still queued";
         } else if (c.kept) {
-            EXPECT_NE(r.out.find("is copied to " + output +
-                                 "; the printer keeps printed jobs: the job stays in its queue, its spool file at " +
-                                 spoolFile + "\n"),
+            EXPECT_NE(r.out.find("is copied to \"" + output +
+                                 "\"; the printer keeps printed jobs: the job stays in its queue, its spool file at \"" +
+                                 spoolFile + "\"\n"),
                       std::string::npos)
                 << r.out;
             EXPECT_EQ(ReadHostFile(spoolFile), copy);
         } else {
-            EXPECT_NE(r.out.find("is copied to " + output + " and removed from the spool folder\n"), std::string::npos)
+            EXPECT_NE(r.out.find("is copied to \"" + output + "\" and removed from the spool folder\n"), std::string::npos)
                 << r.out;
             EXPECT_FALSE(std::filesystem::exists(spoolFile));
         }

@@ -51,10 +51,4 @@ TEST_F(TimeCtrlTest, PickerAndItsArrowsAreTheControlsWindows)
     EXPECT_FALSE(control.IsCtrlWindow(Item(kSliderItem)));
 }
 
-TEST(TimeCtrlValueTest, HoursAndMinutesAreCutToEightBits)
-{
-    EXPECT_EQ(Kvpf::TimeCtrlValue(10, 30), 0x0A1E);
-    EXPECT_EQ(Kvpf::TimeCtrlValue(0x107, 0x105), 0x0705);
-}
-
 }  // namespace

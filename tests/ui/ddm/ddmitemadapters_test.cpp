@@ -291,6 +291,11 @@ TEST(DdmItemAdapters, JobTypeDelayAndAccounting)
         {"job type of no meaning", "PCL", {{"JobType", "NormalPrint"}}, 334, true, 6, E_FAIL, {{"JobType", "NormalPrint"}}},
         {"delayed print", "PCL", {{"JobType", "NormalPrint"}}, 334, true, 4, S_OK, {{"JobType", "DelayedPrint"}}},
         {"unknown job type", "PCL", {{"JobType", "Proof"}}, 334, false, 0, E_FAIL, {}},
+        // Sample Print needs two copies or more, as on every road.
+        {"sample print at one copy", "PCL", {{"JobType", "NormalPrint"}, {"Copies", "1"}}, 334, true, 2, E_FAIL,
+         {{"JobType", "NormalPrint"}}},
+        {"sample print at two copies", "PCL", {{"JobType", "NormalPrint"}, {"Copies", "2"}}, 334, true, 2, S_OK,
+         {{"JobType", "SamplePrint"}}},
         {"delay hours", "PS", {{"DelayedPrintTime", "2334"}}, 451, false, 9, S_OK, {}},
         {"delay minutes", "PS", {{"DelayedPrintTime", "2334"}}, 452, false, 30, S_OK, {}},
         {"delay minutes set", "PS", {{"DelayedPrintTime", "2334"}}, 452, true, 45, S_OK, {{"DelayedPrintTime", "2349"}}},

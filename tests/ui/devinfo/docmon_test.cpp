@@ -202,6 +202,7 @@ TEST(DocMonRecordTest, JobKindsAndDelayedStarts)
         {k2348, 0x1730, 0},         // the start minute itself
         {k2348 + 30, 0x1730, 0},    // within it: never negative
         {10 * 3600, 0x0B00, 3600},  // later today
+        {10 * 3600, 0x0A3C, 0},     // "10:60" is no time of day: no start time
     };
     for (const Delay& d : delays) EXPECT_EQ(DocMonDelaySeconds(d.now, d.start), d.delay) << d.now;
 }

@@ -1,6 +1,5 @@
 // The texts the edit-favorites dialog makes without a window: the lengths
-// and times of the favorite tree's lines, and the file name an export
-// proposes.
+// of the favorite tree's lines and the file name an export proposes.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -32,23 +31,6 @@ TEST(FavoriteTreeTextTest, LengthsRoundHalfUpInTheUserUnitWithTheGroupsDecimals)
     for (const Case& c : cases)
         EXPECT_EQ(Kvpf::WideToUtf8(Kvpf::FormatFavoriteLength(c.tenthMm, c.units, c.fine)), c.expected)
             << c.tenthMm << " " << c.units << (c.fine ? " fine" : " coarse");
-}
-
-TEST(FavoriteTreeTextTest, DelayedTimesShowHourAndMinuteBytesInFull)
-{
-    struct Case {
-        std::int32_t value;
-        const char* expected;
-    } cases[] = {
-        {(9 << 8) | 21, "9:21"},
-        {(23 << 8) | 59, "23:59"},
-        {0, "0:0"},
-        // Bytes past a valid time do not fit five characters: shown whole.
-        {(255 << 8) | 255, "255:255"},
-        {(12 << 8) | 100, "12:100"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Kvpf::WideToUtf8(Kvpf::FormatDelayedPrintTime(c.value)), c.expected) << c.value;
 }
 
 TEST(FavoriteTreeTextTest, ExportFileNamesLoseOuterBlanksAndCharactersFilesCannotHold)
