@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -26,6 +27,7 @@
 #include "host/settings_session.h"
 #include "support/convert.h"
 #include "machine/machine.h"
+#include "sampleprint.h"
 #include "spooler/spoolerblock.h"
 #include "support/timeofday.h"
 #include "win/gdi.h"
@@ -269,6 +271,7 @@ std::map<WORD, std::int32_t> IntegerItems(const Packet& packet)
 // The job type's item and its Delayed Print value, and the delayed print's
 // hour and minute items.
 constexpr WORD kJobTypeItem = 334;
+constexpr std::int32_t kSamplePrintJobType = 2;
 constexpr std::int32_t kDelayedPrintJobType = 4;
 constexpr WORD kDelayHourItem = 4100;
 constexpr WORD kDelayMinuteItem = 4101;
@@ -303,6 +306,20 @@ void SayWhyNotStored(const Options& options, const std::string& name, std::ostre
         why = TextValueRefusal(session.Manager(), "wmName", Kvpf::WideToUtf8(Kvpf::AnsiToWide(name)));
     }
     if (!why.empty()) out << "  not stored: " << why << "\n";
+}
+
+// Why the session did not set the job type, where the host can tell, as
+// `set` says it: Sample Print over the devmode's copies.
+void SayWhyNotSet(const Options& options, std::ostream& out)
+{
+    const auto type = std::find_if(options.sets.begin(), options.sets.end(),
+                                   [](const auto& item) { return item.first == kJobTypeItem; });
+    if (type == options.sets.end() || type->second != std::to_string(kSamplePrintJobType)) return;
+    SettingsSession session(options.printer, options.devmodeFile);
+    if (const std::optional<Refusal> refusal =
+            CopiesRuleRefusal(session, Kvpf::kJobTypeFeature, Kvpf::kSamplePrintJobType))
+        out << "  not set: " << kJobTypeItem << "=" << kSamplePrintJobType << ": "
+            << RefusalText(Kvpf::kJobTypeFeature, Kvpf::kSamplePrintJobType, *refusal) << "\n";
 }
 
 // The item list record of the sets: integers for numbers, else strings; a
@@ -417,7 +434,10 @@ int RunDdm(const Arguments& args, std::ostream& out)
     }
     if (!options.sets.empty()) {
         Packet set = SetPacket(options.sets);
-        if (application.Send("set items", set) != 1) exit = kExitFailed;
+        if (application.Send("set items", set) != 1) {
+            exit = kExitFailed;
+            SayWhyNotSet(options, out);
+        }
         // Choosing Delayed Print, or its time, says when the job will start.
         if (std::any_of(options.sets.begin(), options.sets.end(), [](const auto& item) {
                 return item.first == kJobTypeItem || item.first == kDelayHourItem || item.first == kDelayMinuteItem;

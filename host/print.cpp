@@ -317,7 +317,8 @@ void ReportContextCalls(const std::vector<machine::DcCall>& calls, std::ostream&
             char colour[8];
             std::snprintf(colour, sizeof colour, "#%02X%02X%02X", GetRValue(call.textColor),
                           GetGValue(call.textColor), GetBValue(call.textColor));
-            out << "  text " << ListedText(machine::ToUtf8(call.text)) << " in \"" << machine::ToUtf8(call.askedFace.empty() ? call.face : call.askedFace)
+            out << "  text " << ListedText(machine::ToUtf8(call.text)) << " in \""
+                << machine::ToUtf8(call.askedFace.empty() ? call.face : call.askedFace)
                 << "\" " << call.fontHeight << (call.fontWeight >= FW_BOLD ? " bold" : "")
                 << (call.fontItalic ? " italic" : "") << " " << colour << "\n";
         } else if (call.call.find("DIB") != std::string::npos || call.call.find("Blt") != std::string::npos) {

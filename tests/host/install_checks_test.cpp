@@ -61,7 +61,7 @@ TEST_F(InstallChecksTest, ADescriptionThatDoesNotLoadReplacesNothing)
         std::string appended;
         const char* expected;
     } cases[] = {
-        {"unclosed brace", "kv5500.dxd", "\n*Feature: Broken\n{\n*Option: A\n", "/kv5500.dxd:"},
+        {"unclosed brace", "kv5500.dxd", "\n*Feature: Broken\n{\n*Option: A\n", "/kv5500.dxd\":"},
         {"NUL bytes", "kv5500_paper.dxi", std::string(kNulFeature, sizeof kNulFeature - 1), "NUL byte at offset"},
     };
     for (const auto& c : cases) {

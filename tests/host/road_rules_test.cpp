@@ -30,6 +30,9 @@ TEST_F(RoadRulesTest, EveryRoadRefusesWhatSetRefusesWithTheSameWords)
                   "[JobType]\r\nKeyword=SamplePrint\r\n");
     ASSERT_EQ(Run({"favorites", kSamplePrinter, "import", "C:\\sample.kvj"}).exitCode, 0);
     WriteHostFile(io_ + "/sample.txt", "answer ok\nselect CMB_T013_JobType Sample Print\nok\n");
+    // The device data model serves the job type under the PCL printer language.
+    const std::string pcl = io_ + "/pcl.dm";
+    ASSERT_EQ(Run({"set", kSamplePrinter, "PDLKind", "PCL", "--devmode", pcl}).exitCode, 0);
 
     const std::string noOption = "Duplex has no option \"Bogus\" now (options: None DuplexLongEdge DuplexShortEdge)";
     const std::string jobTypeText = "This job type is not available with the current settings.";
@@ -48,7 +51,7 @@ TEST_F(RoadRulesTest, EveryRoadRefusesWhatSetRefusesWithTheSameWords)
         const char* rule;
         std::vector<std::string> args;
         int exitCode;
-        std::string said;  // on the error stream, else (exit 0) the output
+        std::string said;  // on the error stream or the output
     } roads[] = {
         {"unknown option", {"set", kSamplePrinter, "Duplex", "Bogus"}, 1, noOption},
         {"unknown option", {"print", kSamplePrinter, "--set", "Duplex=Bogus", letter, job}, 1, noOption},
@@ -62,6 +65,8 @@ TEST_F(RoadRulesTest, EveryRoadRefusesWhatSetRefusesWithTheSameWords)
              "\nsolutions: none\nresolution: refused\n"},
         {"job type at one copy", {"favorite", kSamplePrinter, "load", "Sample"}, 0,
          "; not applied, as the settings lock or refuse them: JobType=SamplePrint (" + jobType + ")\n"},
+        {"job type at one copy", {"ddm", kSamplePrinter, "set", "334=2", "get", "334", "--devmode", pcl}, 1,
+         "set items -> -8\n  not set: 334=2: " + jobType + "\nsize items -> 1\nget items -> 1\n  334 integer 0\n"},
         {"job type at one copy", {"sheet", kSamplePrinter, "document", "--script", io_ + "/sample.txt"}, 0,
          "message \"Job Type\": " + jobTypeText + "\n"},
         {"one copy under Sample Print",
@@ -81,7 +86,7 @@ TEST_F(RoadRulesTest, EveryRoadRefusesWhatSetRefusesWithTheSameWords)
         const std::string label = std::string(road.rule) + ": " + road.args[0];
         const ProcessResult r = Run(road.args);
         EXPECT_EQ(r.exitCode, road.exitCode) << label << "\n" << r.out << r.err;
-        EXPECT_THAT(road.exitCode == 0 ? r.out : r.err, HasSubstr(road.said)) << label;
+        EXPECT_THAT(r.out + r.err, HasSubstr(road.said)) << label;
     }
     // Nothing refused was kept, and nothing printed.
     EXPECT_THAT(Output({"options", kSamplePrinter, "JobType"}), HasSubstr("(list): NormalPrint "));
