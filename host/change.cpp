@@ -100,6 +100,12 @@ int RunChange(const Arguments& args, std::ostream& out)
     const bool committed = session.Data().ChangeOptionWithConstraints(feature, option, handler, &creator);
     // A watermark's name chooses the stored watermark, as the list does.
     if (committed && feature == "wmName") SelectWatermarkByName(session, option);
+    // The settings kept are those the sheet keeps: what the printer's
+    // options no longer allow becomes what the printer can do, with why.
+    std::vector<std::string> reasons;
+    if (committed)
+        for (const Kvpf::RuleChange& change : ApplyRules(session, Kvpf::kRulesOfOpening))
+            reasons.push_back(RuleChangeSentence(session, change));
     const std::unique_ptr<Kvpf::SettingsSnapshot> after = session.Manager().CreateSettingsSnapshot();
 
     const std::vector<machine::MessageBoxRecord> boxes = machine::MessageBoxLog();
@@ -116,6 +122,7 @@ int RunChange(const Arguments& args, std::ostream& out)
         out << "committed " << name << "=" << ShownOption(name, value) << "\n";
         changed = true;
     }
+    for (const std::string& reason : reasons) out << reason << "\n";
     if (changed) SaveChangedSettings(session, args, feature);
     // Choosing Delayed Print, or its time, says when the jobs will start.
     if (committed && (feature == "JobType" || Kvpf::IsTimeOfDayFeature(feature)))

@@ -14,10 +14,13 @@
 #include "forms.h"
 #include "glbinfo.h"
 #include "privatedevmode.h"
+#include "resources/resourcehandler.h"
+#include "settingsrules.h"
 #include "spooler/printercontext.h"
 #include "spooler/spoolerblock.h"
 #include "support/convert.h"
 #include "win/devcaps.h"
+#include "win/debugapi.h"
 #include "win/devmode.h"
 #include "win/files.h"
 #include "win/littleendian.h"
@@ -277,6 +280,7 @@ std::int32_t CDdmSession::Create()
     }
     manager->LoadSettings(printer_, mode_ == kPrinterDefaultMode ? kKindPrinter : kKindUser, false, false);
     manager_ = std::move(manager);
+    ApplyOpeningRules();
 
     LoadFontTable();
     LoadWatermarks();
@@ -303,6 +307,9 @@ std::int32_t CDdmSession::Commit(DWORD flags)
         return kDdmFailed;
     }
 
+    // What the sets left that the printer's options do not allow is not
+    // kept as it is.
+    ApplyOpeningRules();
     BOOL written = FALSE;
     if (mode_ == kPrinterDefaultMode) {
         PRINTER_INFO_8W info{DevmodePointer()};
@@ -584,7 +591,25 @@ std::int32_t CDdmSession::SetDevmode(const BYTE* data, std::size_t room, DWORD f
             return kDdmFailed;
         if (file != nullptr && *file != '\0') manager_->LoadSettings(printer_, kKindDocPropFile, false, false);
     }
+    ApplyOpeningRules();
     return kDdmOk;
+}
+
+void CDdmSession::ApplyOpeningRules()
+{
+    if (!manager_ || context_ == nullptr || context_->Description() == nullptr || !manager_->EnsureCstHandler())
+        return;
+    CResourceHandler resources(context_->Description()->GetDirectory());
+    CDataMgr data;
+    data.SetDeviceModelMgr(manager_.get());
+    data.SetCstHandler(manager_->GetCstHandler());
+    data.SetResourceHandler(&resources);
+    RuleChanges changes;
+    ApplySettingsRules(data, kRulesOfOpening, &changes);
+    for (const RuleChange& change : changes) {
+        const std::u16string note = Utf8ToWide(kDdmRuleNotePrefix) + RuleChangeText(data, change) + u"\n";
+        OutputDebugStringW(note.c_str());
+    }
 }
 
 DWORD CDdmSession::FontTableSize() const
