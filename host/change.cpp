@@ -96,16 +96,20 @@ int RunChange(const Arguments& args, std::ostream& out)
     machine::ResetMessageBoxes();
     for (const machine::MessageBoxAnswer& answer : answers) machine::QueueMessageBoxAnswer(answer.answer, answer.tick);
     const std::unique_ptr<Kvpf::SettingsSnapshot> before = session.Manager().CreateSettingsSnapshot();
+    // The settings are those a sheet opens on (what the printer's options no
+    // longer allow becomes what the printer can do), and the ones it keeps
+    // after the change: each rule's change is said with why.
+    std::vector<std::string> reasons;
+    const auto followRules = [&] {
+        for (const Kvpf::RuleChange& change : ApplyRules(session, Kvpf::kRulesOfOpening))
+            reasons.push_back(RuleChangeSentence(session, change));
+    };
+    followRules();
     Kvpf::CCstMessageCreator creator(session.Data(), session.StringLibraries(), nullptr);
     const bool committed = session.Data().ChangeOptionWithConstraints(feature, option, handler, &creator);
     // A watermark's name chooses the stored watermark, as the list does.
     if (committed && feature == "wmName") SelectWatermarkByName(session, option);
-    // The settings kept are those the sheet keeps: what the printer's
-    // options no longer allow becomes what the printer can do, with why.
-    std::vector<std::string> reasons;
-    if (committed)
-        for (const Kvpf::RuleChange& change : ApplyRules(session, Kvpf::kRulesOfOpening))
-            reasons.push_back(RuleChangeSentence(session, change));
+    if (committed) followRules();
     const std::unique_ptr<Kvpf::SettingsSnapshot> after = session.Manager().CreateSettingsSnapshot();
 
     const std::vector<machine::MessageBoxRecord> boxes = machine::MessageBoxLog();

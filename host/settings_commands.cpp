@@ -175,22 +175,30 @@ int RunSet(const Arguments& args, std::ostream& out)
     Kvpf::CDeviceModelMgr& manager = session.Manager();
     // The report is given once the settings were read back as kept.
     std::ostringstream report;
+    // The settings are set as on a sheet: the one it opens on (a setting
+    // the printer's options no longer allow, since an installed option was
+    // removed, becomes what the printer can do), and the one it keeps after
+    // the change; each rule's change is said with why.
+    Kvpf::CstEntryList applied;
+    const auto followRules = [&] {
+        for (const Kvpf::RuleChange& change : ApplyRules(session, Kvpf::kRulesOfOpening)) {
+            std::erase_if(applied, [&](const Kvpf::CstEntry& earlier) { return earlier.feature == change.feature; });
+            applied.push_back({change.feature, change.after, 0});
+            report << "set " << change.feature << "=" << ShownOption(change.feature, change.after) << "\n"
+                   << RuleChangeSentence(session, change) << "\n";
+        }
+    };
+    followRules();
     std::string ruleMessage;
-    Kvpf::CstEntryList applied = SetUnderConstraints(session, args[0], feature, option, &ruleMessage);
-    if (feature == "wmName") SelectWatermarkByName(session, option);
-    for (const Kvpf::CstEntry& item : applied)
+    for (const Kvpf::CstEntry& item : SetUnderConstraints(session, args[0], feature, option, &ruleMessage)) {
+        std::erase_if(applied, [&](const Kvpf::CstEntry& earlier) { return earlier.feature == item.feature; });
+        applied.push_back(item);
         report << "set " << item.feature << "=" << ShownOption(item.feature, item.option) << "\n";
+    }
+    if (feature == "wmName") SelectWatermarkByName(session, option);
     // A tray the rules moved is told as the sheet tells it: why.
     if (!ruleMessage.empty()) report << ruleMessage << "\n";
-    // The settings kept are those a sheet opened over them keeps: a setting
-    // the printer's options no longer allow (one installed option removed
-    // now, or before) becomes what the printer can do, each said with why.
-    for (const Kvpf::RuleChange& change : ApplyRules(session, Kvpf::kRulesOfOpening)) {
-        std::erase_if(applied, [&](const Kvpf::CstEntry& earlier) { return earlier.feature == change.feature; });
-        applied.push_back({change.feature, change.after, 0});
-        report << "set " << change.feature << "=" << ShownOption(change.feature, change.after) << "\n"
-               << RuleChangeSentence(session, change) << "\n";
-    }
+    followRules();
     // A paper size lands in the public devmode's paper fields, which follow
     // the core's page size.
     if (feature == "PaperSize") {

@@ -595,6 +595,27 @@ std::int32_t CDdmSession::SetDevmode(const BYTE* data, std::size_t room, DWORD f
     return kDdmOk;
 }
 
+void CDdmSession::CopyCoreSettings(bool intoDevmode)
+{
+    auto* core = static_cast<IPrintCoreHelper*>(coreHelper_);
+    DEVMODEW* devmode = DevmodePointer();
+    LPCSTR* features = nullptr;
+    DWORD count = 0;
+    if (core == nullptr || devmode == nullptr || FAILED(core->EnumFeatures(&features, &count)) || features == nullptr)
+        return;
+    std::vector<PRINT_FEATURE_OPTION> pairs;
+    for (DWORD i = 0; i < count; ++i) {
+        LPCSTR option = nullptr;
+        if (core->GetOption(intoDevmode ? nullptr : devmode, intoDevmode ? 0 : DevmodeSize(), features[i], &option) ==
+                S_OK &&
+            option != nullptr)
+            pairs.push_back({features[i], option});
+    }
+    DWORD written = 0, result = 0;
+    core->SetOptions(intoDevmode ? devmode : nullptr, intoDevmode ? DevmodeSize() : 0, FALSE, pairs.data(),
+                     static_cast<DWORD>(pairs.size()), &written, &result);
+}
+
 void CDdmSession::ApplyOpeningRules()
 {
     if (!manager_ || context_ == nullptr || context_->Description() == nullptr || !manager_->EnsureCstHandler())
@@ -604,8 +625,12 @@ void CDdmSession::ApplyOpeningRules()
     data.SetDeviceModelMgr(manager_.get());
     data.SetCstHandler(manager_->GetCstHandler());
     data.SetResourceHandler(&resources);
+    // The rules read and change the settings through the core's current
+    // ones: those of the session's DEVMODE while they run.
+    CopyCoreSettings(false);
     RuleChanges changes;
     ApplySettingsRules(data, kRulesOfOpening, &changes);
+    CopyCoreSettings(true);
     for (const RuleChange& change : changes) {
         const std::u16string note = Utf8ToWide(kDdmRuleNotePrefix) + RuleChangeText(data, change) + u"\n";
         OutputDebugStringW(note.c_str());

@@ -78,6 +78,9 @@ private:
     // can do, and the tray follows the finishing; each change is said on the
     // debug output (kDdmRuleNotePrefix), with why.
     void ApplyOpeningRules();
+    // The core driver's settings of the DEVMODE become its helper's current
+    // ones, or (`intoDevmode`) the current ones go into the DEVMODE.
+    void CopyCoreSettings(bool intoDevmode);
     DWORD ItemListSize(std::vector<WORD>* ids);
     std::int32_t GetItems(BYTE* data, std::size_t room, DWORD stated);
     std::int32_t SetItems(const BYTE* data, std::size_t room);

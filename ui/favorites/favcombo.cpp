@@ -133,11 +133,12 @@ void ApplyFavoriteSelection(IDataMgr* dataMgr, HWND dialog, const std::string& l
         record.AddSolution(item.feature, item.option);
         if (IsFavoriteTargetSetting(item.feature)) changed = true;
     }
-    std::u16string kept;
-    const bool chosen = favorite.GetValue("OutputBin", kept);
-    CCstMessageCreator creator(*dataMgr, StringLibraryOf(dataMgr), dialog);
-    for (const RuleChange& move : rules.Changes())
-        if (move.rule == kRuleOutputBin && manager != nullptr && IsWarningDisplayEnabled(*manager)) ShowOutputBinMove(creator, move, chosen);
+    for (const RuleChange& move : rules.Changes()) {
+        if (move.rule != kRuleOutputBin || manager == nullptr || !IsWarningDisplayEnabled(*manager)) continue;
+        std::u16string kept;
+        CCstMessageCreator creator(*dataMgr, StringLibraryOf(dataMgr), dialog);
+        ShowOutputBinMove(creator, move, favorite.GetValue("OutputBin", kept));
+    }
     const CstEntryList resolved = record.GetItems();
     FeatureList toDelete;
     store.CollectHeaderFooterChanges(favorite, record, toDelete, changed);
