@@ -631,6 +631,10 @@ void CDdmSession::ApplyOpeningRules()
     RuleChanges changes;
     ApplySettingsRules(data, kRulesOfOpening, &changes);
     CopyCoreSettings(true);
+    // Each change is made in the DEVMODE as an item's set makes it: the
+    // public fields follow the settings they stand for.
+    for (const RuleChange& change : changes)
+        manager_->SetOptionInDevmode(DevmodePointer(), DevmodeSize(), change.feature.c_str(), change.after.c_str());
     for (const RuleChange& change : changes) {
         const std::u16string note = Utf8ToWide(kDdmRuleNotePrefix) + RuleChangeText(data, change) + u"\n";
         OutputDebugStringW(note.c_str());
