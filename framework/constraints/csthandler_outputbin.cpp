@@ -263,6 +263,8 @@ CstEntryList CCstHandler_OutputBin::SettingsAgainst(const std::string& tray)
         return {{"MailboxUnit", value}};
     // Each finishing setting with the states its values give the rules; the
     // value it has now is among them, and gives another bin than the tray.
+    // The output method is no finishing: a tray it chooses is the installed
+    // options' to give.
     const auto states = [&now](auto change, const std::vector<std::int32_t>& codes) {
         std::vector<FinishingState> all;
         for (const std::int32_t code : codes) {
@@ -272,22 +274,17 @@ CstEntryList CCstHandler_OutputBin::SettingsAgainst(const std::string& tray)
         }
         return all;
     };
-    // The output methods this model offers.
-    std::vector<std::string> offered;
-    std::vector<std::int32_t> methods;
-    if (manager_ != nullptr && manager_->EnumOptionsToVector("OutputMethod", offered, 0) == S_OK)
-        for (const std::string& method : offered) methods.push_back(CodeOf(kOutputMethods, method, kMethodNone));
     const std::pair<const char*, std::vector<FinishingState>> alternatives[] = {
         {"StapleInMenu", states([](FinishingState& s, std::int32_t c) { s.stapleCode = c; }, {0, 1, kStapleBooklet})},
         {"PunchHoleInMenu", states([](FinishingState& s, std::int32_t c) { s.punchCode = c; }, {0, 1})},
         {"FoldingType", states([](FinishingState& s, std::int32_t c) { s.foldCode = c; }, {0, 1, 2, 3, 4, 5})},
         {"BookletFinishing", states([](FinishingState& s, std::int32_t c) { s.foldAndStaple = c != 0; }, {0, 1})},
         {"OffsetStacking", states([](FinishingState& s, std::int32_t c) { s.offsetStacking = c != 0; }, {0, 1})},
-        {"OutputMethod", states([](FinishingState& s, std::int32_t c) { s.outputMethod = c; }, methods)},
     };
     CstEntryList settings;
     for (const auto& [feature, alternative] : alternatives) {
-        if (!Readable(feature, value)) continue;
+        // A setting dimmed or hidden now is no way to the tray.
+        if (!Readable(feature, value) || GetFeatureConstraint(feature) >= kCstActionDimOut) continue;
         if (std::any_of(alternative.begin(), alternative.end(),
                         [&](const FinishingState& state) { return ChooseOutputBin(state) == tray; }))
             settings.push_back({feature, value});

@@ -76,7 +76,8 @@ public:
 
     // The settings that keep the rules off the tray, as they are now: the
     // finishing settings one of whose other values would send the job there
-    // (the staple, punch, fold, booklet, offset or output method); for a
+    // with the finisher installed (the staple, punch, fold, booklet or
+    // offset), of those the constraints do not dim or hide now; for a
     // mailbox's tray without the mailbox unit, the unit; else, where no
     // finishing setting would, the settings that decide (DecidingSettings),
     // the finisher among them.

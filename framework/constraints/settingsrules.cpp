@@ -112,14 +112,6 @@ CstEntryList CSettingsRules::OpeningChanges() const
     return pairs;
 }
 
-CstEntryList CSettingsRules::TrayMoves() const
-{
-    CstEntryList pairs;
-    for (const RuleChange& change : changes_)
-        if (change.rule == kRuleOutputBin) pairs.push_back({change.feature, change.after, 0});
-    return pairs;
-}
-
 bool ApplySettingsRules(IDataMgr& dataMgr, unsigned rules, RuleChanges* changes)
 {
     CSettingsRules run(dataMgr);

@@ -77,15 +77,13 @@ public:
         openingCheck_ = std::move(check);
     }
 
-    // Applies the rules given (SettingsRule flags) through the manager and
-    // adds each setting they changed to Changes().
+    // Applies the rules given (SettingsRule flags) and adds each setting
+    // they changed to Changes().
     bool Apply(unsigned rules);
     const RuleChanges& Changes() const { return changes_; }
     // The opening rules' changes as (feature, option) pairs, as the
     // favorites' messages list the changes a load needed.
     CstEntryList OpeningChanges() const;
-    // The output-bin rule's move, as CCstHandler_OutputBin::Commit gives it.
-    CstEntryList TrayMoves() const;
 
 private:
     // The resolution of the pseudo-selection, applied as the sheet applies

@@ -16,6 +16,11 @@ constexpr const char* kOutputBinMacros = R"dxd(*ConstraintMacro: CM_PaperSize_Al
 {
     *Return: .LIST(A3,A4)
 }
+*ConstraintsArray: OHP_Staple
+{
+    *Constraint: (PaperType.OHP,NORMAL,NONE,)
+    *Constraint: (StapleInMenu,DIMOUT,NONE,)
+}
 )dxd";
 
 class OutputBinTest : public cstfixture::ConstraintTest {
@@ -181,9 +186,9 @@ TEST_F(OutputBinTest, ProposesTheBinOnlyWhenItDiffersFromTheCommittedOne)
 
 // A tray the rules move away from is blamed on what keeps them off it: the
 // finishing setting one of whose other values would send the job there (a
-// staple for the finisher's own tray, a punch for its top tray, face down
-// for the centre tray), the mailbox unit for a mailbox's tray, and the
-// finisher only where no finishing setting of the document would.
+// staple for the finisher's own tray, a punch for its top tray), the
+// mailbox unit for a mailbox's tray, and the finisher only where no
+// finishing setting of the document would (its centre tray).
 TEST_F(OutputBinTest, TheSettingsAgainstATrayAreTheOnesThatWouldSendTheJobThere)
 {
     struct Case {
@@ -194,18 +199,21 @@ TEST_F(OutputBinTest, TheSettingsAgainstATrayAreTheOnesThatWouldSendTheJobThere)
     const std::map<std::string, std::string> finisherC = {
         {"Finisher", "CFinisher"},  {"OutputMethod", "None"},   {"StapleInMenu", "Off"},  {"PunchHoleInMenu", "None"},
         {"FoldingType", "Off"},     {"BookletFinishing", "Off"}, {"OffsetStacking", "None"}, {"PageLayout", "None"},
-        {"MailboxUnit", "None"}};
+        {"MailboxUnit", "None"},    {"PaperType", "Plain"}};
+    std::map<std::string, std::string> withOHP = finisherC;
+    withOHP["PaperType"] = "OHP";
     const Case cases[] = {
         {"FinisherTray", finisherC, {{"StapleInMenu", "Off", 0}}},
         {"TopTray", finisherC, {{"PunchHoleInMenu", "None", 0}}},
-        {"CenterTray", finisherC, {{"OutputMethod", "None", 0}}},  // face down goes there
-        {"CenterTrayLower", finisherC, {{"Finisher", "CFinisher", 0}}},
+        {"CenterTray", finisherC, {{"Finisher", "CFinisher", 0}}},
         {"MainBin2", finisherC, {{"MailboxUnit", "None", 0}}},
+        // A staple the other settings dim is no way to the finisher's tray.
+        {"FinisherTray", withOHP, {{"Finisher", "CFinisher", 0}}},
     };
     manager_.globalAttributes["*CapSupport_CFIN_DEFAULTOUTBIN_CENTER:"] = "True";
-    Options("OutputMethod", {"None", "FaceUp", "FaceDown", "MailBin1", "MailBin2"});
     for (const Case& c : cases) {
         manager_.options = c.settings;
+        handler_->RefreshConstrainedFeatures();
         CCstHandler_OutputBin check(handler_.get(), &manager_);
         EXPECT_EQ(check.SettingsAgainst(c.tray), c.against) << c.tray;
     }
