@@ -88,6 +88,12 @@ int RunChange(const Arguments& args, std::ostream& out)
     // A time of day is typed as HH:MM and kept as its number.
     const std::string option = KeptOption(feature, args[2]);
     SettingsSession session(printer, args.devmodeFile);
+    // The sheet opens over the kept settings: what the printer's options no
+    // longer allow becomes what the printer can do (before the settings the
+    // command line arranges on its page).
+    std::vector<std::string> reasons;
+    const Kvpf::RuleChanges opening = ApplyRules(session, Kvpf::kRulesOfOpening);
+    for (const Kvpf::RuleChange& change : opening) reasons.push_back(RuleChangeSentence(session, change));
     CommitSettings(session.Manager(), args.sets);
     RequireSettableOption(session, printer, feature, option);
     Kvpf::ICstHandler* handler = session.Manager().GetCstHandler();
@@ -101,12 +107,29 @@ int RunChange(const Arguments& args, std::ostream& out)
     const bool committed = session.Data().ChangeOptionWithConstraints(feature, option, handler, &creator);
     // A watermark's name chooses the stored watermark, as the list does.
     if (committed && feature == "wmName") SelectWatermarkByName(session, option);
+    // A refused change keeps nothing, the opening's changes neither; the
+    // settings a change keeps are those the sheet's rules allow.
+    if (!committed) reasons.clear();
+    const bool opened = !reasons.empty();
+    if (committed)
+        for (const Kvpf::RuleChange& change : ApplyRules(session, Kvpf::kRulesOfOpening))
+            reasons.push_back(RuleChangeSentence(session, change));
     const std::unique_ptr<Kvpf::SettingsSnapshot> after = session.Manager().CreateSettingsSnapshot();
 
     const std::vector<machine::MessageBoxRecord> boxes = machine::MessageBoxLog();
     for (std::size_t i = 0; i < boxes.size(); ++i) PrintBox(i + 1, boxes[i], out);
     if (boxes.empty()) out << "no message box\n";
     bool changed = false;
+    // The opening's changes are committed with the change, as they stand
+    // after it.
+    if (committed)
+        for (const Kvpf::RuleChange& change : opening) {
+            const auto now = after->find(change.feature);
+            const auto old = before->find(change.feature);
+            // One the change moved again is named with the change's own.
+            if (now == after->end() || (old != before->end() && old->second != now->second)) continue;
+            out << "committed " << change.feature << "=" << ShownOption(change.feature, now->second) << "\n";
+        }
     for (const auto& [name, value] : *after) {
         const auto old = before->find(name);
         if (old != before->end() && old->second == value) continue;
@@ -117,7 +140,8 @@ int RunChange(const Arguments& args, std::ostream& out)
         out << "committed " << name << "=" << ShownOption(name, value) << "\n";
         changed = true;
     }
-    if (changed) SaveChangedSettings(session, args, feature);
+    for (const std::string& reason : reasons) out << reason << "\n";
+    if (changed || opened) SaveChangedSettings(session, args, feature);
     // Choosing Delayed Print, or its time, says when the jobs will start.
     if (committed && (feature == "JobType" || Kvpf::IsTimeOfDayFeature(feature)))
         if (const std::string notice = DelayedStartNotice(session.Manager(), false); !notice.empty())
