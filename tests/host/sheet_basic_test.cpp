@@ -117,8 +117,9 @@ TEST_F(SheetBasicTest, ASamplePrintNeedsTwoCopies)
 {
     const ProcessResult r = Sheet(
         "sample.dm",
-        // One copy: refused, the list keeps the normal print.
-        "answer ok\nselect CMB_T013_JobType SamplePrint\nlist\n"
+        // One copy: refused, the list keeps the normal print; its message
+        // names no setting, the list's tip says which.
+        "answer ok\nselect CMB_T013_JobType SamplePrint\nlist\ntip CMB_T013_JobType\n"
         // Two copies: taken, its dialog asks for the user ID.
         "spin 1053 1\nselect CMB_T013_JobType SamplePrint\ntype EDT_D003_SecurePrintUserID kim\nok\n"
         // Neither a step nor a typed 1 brings the copies below two.
@@ -127,6 +128,8 @@ TEST_F(SheetBasicTest, ASamplePrintNeedsTwoCopies)
     EXPECT_THAT(r.out,
                 HasSubstr("message \"Job Type\": This job type is not available with the current settings.\n -> ok\n"
                           "  1010 "));
+    EXPECT_THAT(r.out, HasSubstr("tip CMB_T013_JobType: Job Type: Sample Print is not available while Copies is 1: "
+                                 "it holds all copies but one, so it needs 2 copies or more.\n"));
     EXPECT_THAT(r.out, HasSubstr("dialog \"Sample Print\"\n"));
     EXPECT_THAT(r.out, HasSubstr("closed \"Sample Print\" IDOK\n"));
     EXPECT_EQ(Count(r.out, "message \"Setting Not Available\": Copies cannot be set to 1 together with the following "

@@ -32,6 +32,9 @@ namespace {
 // The scale marks beside the zoom slider.
 constexpr int kZoomSliderItems[] = {10533, 10534, 10535, 10536, 10537};
 
+// The Job Type list's tip while the copies refuse Sample Print.
+constexpr DWORD kSamplePrintCopiesTip = 4240;
+
 // Message 07 for one copy under a sample print.
 void ShowOneCopyRefused(IDataMgr* dataMgr, HWND dialog)
 {
@@ -149,6 +152,21 @@ void CComboBox_JobType::OnSelChange(CMsgInfo& msg)
     dspInfo_->SetCurrentIndex(option);
     CCstMessage_106(*dataMgr_, StringLibraryOf(dataMgr_), dialog_).Show();
     msg.PostUpdateMessage();
+}
+
+LRESULT CComboBox_JobType::OnToolTipText(CMsgInfo& msg)
+{
+    const LRESULT result = CComboBox::OnToolTipText(msg);
+    std::string copies;
+    if (msg.lParam == 0 || dataMgr_ == nullptr || dataMgr_->GetOptionA(kCopiesFeature, copies) != S_OK ||
+        !JobTypeRefusesCopies(kSamplePrintJobType, copies))
+        return result;
+    const std::u16string why = OwnDimmedReason(dataMgr_, kSamplePrintCopiesTip, GetToolTipText());
+    if (!why.empty()) {
+        SetToolTipText(why);
+        reinterpret_cast<NMTTDISPINFOW*>(msg.lParam)->lpszText = toolTipText_.data();
+    }
+    return result;
 }
 
 LRESULT CSpinEditBox_Copies::OnDeltaPos(CMsgInfo& msg)

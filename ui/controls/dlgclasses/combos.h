@@ -38,6 +38,9 @@ class CComboBox_JobType : public CComboBox {
 public:
     using CComboBox::CComboBox;
     void OnSelChange(CMsgInfo& msg) override;
+    // While one copy is set the tip says why Sample Print is refused: the
+    // refusal's message names no setting.
+    LRESULT OnToolTipText(CMsgInfo& msg) override;
 };
 // The output method of the Paper/Output tab: initialised as the output
 // colour list (pages/statuslinks.cpp), moving down with its title by the
