@@ -12,10 +12,7 @@
 #include "controls/msginfo.h"
 #include "base/systemuiinfo.h"
 #include "idatamgr.h"
-#include "profile/preconfiginfo.h"
 #include "support/convert.h"
-#include "routines/customization.h"
-#include "routines/queryroutines.h"
 #include "spooler/spoolerblock.h"
 #include "win/commctrl.h"
 #include "win/spooler.h"
@@ -28,8 +25,6 @@ constexpr const char* kNetworkAddress = "NetworkAddress";
 // Captions and texts of what a row of the installed options says.
 constexpr DWORD kCaptionNotAvailable = 4011;  // "Setting Not Available"
 constexpr DWORD kCaptionLocked = 4160;        // "Setting Locked"
-constexpr DWORD kLockedByProfile = 4180;      // "%1 is locked at %2 by the printer's profile..."
-constexpr DWORD kLockedByAdministrator = 4181;
 
 // The interactive retrieval, its outcome in the settings.
 void RunInteractiveRetrieval(HWND dialog, IDataMgr* dataMgr)
@@ -106,23 +101,8 @@ CListBox_OptionList::RowNote CListBox_OptionList::GetRowNote(const std::string& 
 {
     RowNote note;
     if (dataMgr_ == nullptr) return note;
-    std::string value;
-    if (FAILED(dataMgr_->GetOptionA(option, value))) value.clear();
-    std::u16string valueName;
-    if (!dataMgr_->GetOptionDisplayNameW(option, value, valueName)) valueName = Utf8ToWide(value);
-    // The profile locks a setting it enforces or dims; a customized driver
-    // one its administrator made unchangeable.
-    const CPreConfigInfo profile(dataMgr_->GetPrinterHandle());
-    std::string enforced;
-    const auto display = profile.DisplayMap().find(option);
-    const bool byProfile = profile.GetEnforcedOption(option, enforced) ||
-                           (display != profile.DisplayMap().end() && display->second != "SHOW");
-    CCustomizeInfo customize(dataMgr_->GetDeviceModelMgr());
-    const bool byAdministrator = !byProfile && customize.IsNotChangeable(option);
-    std::u16string format;
-    if ((byProfile || byAdministrator) &&
-        dataMgr_->LoadDescriptionString(byProfile ? kLockedByProfile : kLockedByAdministrator, format)) {
-        note.text = FormatInserts(format, {name, valueName});
+    note.text = LockedReason(*dataMgr_, option, name);
+    if (!note.text.empty()) {
         note.caption = kCaptionLocked;
         return note;
     }
