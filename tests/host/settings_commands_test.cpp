@@ -775,15 +775,15 @@ INSTANTIATE_TEST_SUITE_P(
                   {"check", "--set", "AccountingSystem=None"},
                   WholeFeatureCodes("  BillingID 9 HIDE\n")},
         // A list the missing unit leaves with Off alone is dimmed; so are the
-        // units of a finisher without one, the output trays without a unit
-        // that brings another, and the offset without the offset catch tray.
+        // units of a finisher without one, and the offset without the offset
+        // catch tray.
         CheckCase{"whole_feature_codes_without_finisher_and_punch_unit",
                   {"check", "--set", "Finisher=None", "--set", "HolePunchingSettings=None"},
                   WholeFeatureCodes("", "  StapleInMenu 8 DIMOUT\n",
                                     "  PunchHoleInMenu 8 DIMOUT\n  HolePunchingSettings 8 DIMOUT\n"
                                     "  BookletTray 8 DIMOUT\n  SeparatorsCoversTray 8 DIMOUT\n"
                                     "  TriFoldOutputTray 8 DIMOUT\n  TrimmerSquareFold 8 DIMOUT\n",
-                                    "  OutputBin 8 DIMOUT\n  OffsetStacking 8 DIMOUT\n")},
+                                    "  OffsetStacking 8 DIMOUT\n")},
         // Each punch unit offers the holes it punches; the installed unit is
         // named where it cannot.
         CheckCase{"four_holes_with_a_four_hole_unit",

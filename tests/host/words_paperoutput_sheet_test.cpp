@@ -59,7 +59,7 @@ TEST_F(SheetPaperWordsTest, SummariesAndPicturesFollowTheMenuChoices)
     // the tray dialogs' entries follow them.
     EXPECT_THAT(r.out,
                 HasSubstr("| Auto Select [checked] | Auto Select by Type and Color | Tray 1 - A4 | Tray 2 - A4 | "
-                          "Tray 3 | Tray 4 | Bypass Tray | Interposer | --- | Advanced Tray Selection... | "
+                          "Tray 3 | Tray 4 | Bypass Tray | --- | Advanced Tray Selection... | "
                           "Transparency Separators...\n"));
     // A numbered tray replaces colour and type by the tray line; two staples
     // show their edge and their picture.
