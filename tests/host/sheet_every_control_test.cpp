@@ -177,82 +177,108 @@ INSTANTIATE_TEST_SUITE_P(Pages, SheetEveryControlTest, ::testing::ValuesIn(kShee
 
 // The Configuration tab's list of installed options changes a setting by
 // the double-click its note asks for, not by the selection the page's walk
-// makes: every row that shows a setting is double-clicked once in one run
-// of the printer's properties, then OK. A row whose double-click changes
-// nothing is a fault, unless `options` shows its setting dimmed or hidden
-// (the constraints hold it); the sheet opened again shows the rows as they
-// were at OK, and the printer's settings hold for each row's setting a value
-// other than the fresh one.
+// makes: every row is selected, its tip read and double-clicked once in one
+// run of the printer's properties, then OK. Every row shows a setting. A row
+// the printer's profile locks (Hard Disk) says so in its tip and in the box
+// its double-click shows, and changes nothing; a row no setting of the
+// driver depends on says so in its tip; any other row's tip is the row, and
+// its double-click changes it. The sheet opened again shows the rows as they
+// were at OK, and the printer's settings hold what each row shows then (a
+// row changed by another's double-click included: the mailbox unit and the
+// mailbox the device reports are one). A row the other installed options dim
+// says why, in its tip and at its double-click.
 class InstalledOptionsListTest : public hosttest::SheetChangeTest {};
 
 TEST_F(InstalledOptionsListTest, EveryRowDoubleClickedStepsItsSettingAndOkKeepsIt)
 {
     const std::string listed = Output({"options", kSamplePrinter});
     const std::map<std::string, hosttest::OfferedFeature> fresh = hosttest::ParseOptionsListing(listed);
-    const auto held = [&](const std::string& feature) {
-        const std::size_t at = listed.find("\n  " + feature + " \"");
-        if (at == std::string::npos) return false;
-        const std::string line = listed.substr(at + 1, listed.find('\n', at + 1) - at - 1);
-        return line.ends_with("  dimmed") || line.ends_with("  hidden");
-    };
     ASSERT_EQ(fresh.count("InstallableOptionList"), 1u) << listed;
     const std::vector<std::string>& features = fresh.at("InstallableOptionList").offered;
-    // The rows as the list shows them, by the row's feature.
+    // The rows of the list in each listing of the Configuration page, in order.
     const auto rowsOf = [&](const ProcessResult& r) {
-        std::vector<std::string> rows;
-        const auto windows = hosttest::LastListings(r.out);
-        const auto page = windows.find("page Configuration");
-        if (page == windows.end()) return rows;
-        for (const hosttest::ListedControl& c : page->second.controls)
-            if (c.entry == "LST_D032_InstallableOptionList") rows = c.items;
-        return rows;
+        std::vector<std::vector<std::string>> listings;
+        for (const ListedWindow& window : ParseSheetListing(r.out))
+            if (window.kind == "page" && window.title == "Configuration")
+                for (const hosttest::ListedControl& c : window.controls)
+                    if (c.entry == "LST_D032_InstallableOptionList") listings.push_back(c.items);
+        return listings;
     };
     const ProcessResult opened = Sheet("page Configuration\nlist\ncancel\n", {.extra = {"--geometry"}, .kind = "device"});
     ASSERT_EQ(opened.exitCode, 0) << opened.err;
-    const std::vector<std::string> before = rowsOf(opened);
+    const std::vector<std::string> before = rowsOf(opened).back();
     ASSERT_EQ(before.size(), features.size()) << opened.out;
 
+    const std::set<std::string> forInformation = {"Controller Version", "Memory",     "Coil Punch",
+                                                  "Cancel Gloss Limitation", "Speed Mode", "Laser Marker"};
+    const std::string locked = "Hard Disk is locked at Installed by the printer's profile: it cannot be changed here.";
     std::string script = "page Configuration\n";
-    std::vector<std::size_t> clicked;
-    std::string notChanged;
+    std::vector<std::string> tips;
     for (std::size_t row = 0; row < before.size(); ++row) {
         const std::size_t colon = before[row].find(": ");
-        if (colon == std::string::npos) {
-            notChanged += before[row] + ": shows no setting\n";
-        } else if (held(features[row])) {
-            notChanged += before[row] + ": " + features[row] + " is dimmed or hidden by the constraints\n";
-        } else {
-            script += "answer ok\ndblclick LST_D032_InstallableOptionList " + before[row].substr(0, colon) + "\n";
-            clicked.push_back(row);
-        }
+        ASSERT_NE(colon, std::string::npos) << before[row] << ": shows no setting";
+        const std::string name = before[row].substr(0, colon);
+        script += "select LST_D032_InstallableOptionList #" + std::to_string(row) +
+                  "\ntip LST_D032_InstallableOptionList\nanswer ok\ndblclick LST_D032_InstallableOptionList " + name +
+                  "\nlist\n";
+        tips.push_back(name == "Hard Disk"            ? locked
+                       : forInformation.count(name) ? name + " is kept for the device's information: no setting of "
+                                                         "the printer driver depends on it."
+                                                   : before[row]);
     }
-    const ProcessResult run = Sheet(script + "list\nok\n", {.extra = {"--geometry"}, .kind = "device"});
+    const ProcessResult run = Sheet(script + "ok\n", {.extra = {"--geometry"}, .kind = "device"});
     ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
-    const std::vector<std::string> atOk = rowsOf(run);
-    ASSERT_EQ(atOk.size(), before.size()) << run.out;
-    const ProcessResult reopened = Sheet("page Configuration\nlist\ncancel\n", {.extra = {"--geometry"}, .kind = "device"});
+    EXPECT_NE(run.out.find("message \"Setting Locked\": " + locked + " -> ok\n"), std::string::npos) << run.out;
+    const std::vector<std::vector<std::string>> steps = rowsOf(run);
+    ASSERT_EQ(steps.size(), before.size() + 1) << run.out;
+    const std::vector<std::string>& atOk = steps.back();
+    const ProcessResult reopened =
+        Sheet("page Configuration\nlist\ncancel\n", {.extra = {"--geometry"}, .kind = "device"});
     ASSERT_EQ(reopened.exitCode, 0) << reopened.err;
-    const std::vector<std::string> again = rowsOf(reopened);
+    const std::vector<std::string> again = rowsOf(reopened).back();
     const std::map<std::string, hosttest::OfferedFeature> kept =
         hosttest::ParseOptionsListing(Output({"options", kSamplePrinter}));
 
     std::vector<std::string> lost;
-    for (std::size_t row : clicked) {
+    std::size_t tipAt = 0;
+    for (std::size_t row = 0; row < before.size(); ++row) {
         const std::string& feature = features[row];
-        if (atOk[row] == before[row]) {
-            lost.push_back(before[row] + ": the double-click changes nothing");
-            continue;
-        }
+        tipAt = run.out.find("tip LST_D032_InstallableOptionList: ", tipAt);
+        const std::string tip = tipAt == std::string::npos ? "(no tip)"
+                                                           : run.out.substr(tipAt + 36, run.out.find('\n', tipAt) -
+                                                                                            tipAt - 36);
+        if (tipAt != std::string::npos) ++tipAt;
+        // The row's tip was read before its own double-click: the row as it
+        // showed then, where another row's double-click changed it.
+        if (tip != tips[row] && tip != steps[row][row]) lost.push_back(before[row] + ": its tip is " + tip);
+        const bool stepped = steps[row + 1][row] != steps[row][row];
+        if (stepped == (tips[row] == locked)) lost.push_back(before[row] + ": the double-click steps it: " +
+                                                             (stepped ? "yes" : "no"));
         if (atOk[row].find("unknown") != std::string::npos) lost.push_back(atOk[row] + ": an option without a name");
         if (row >= again.size() || again[row] != atOk[row])
             lost.push_back(atOk[row] + ": reopened " + (row < again.size() ? again[row] : "(no row)"));
-        if (kept.count(feature) == 0 || kept.at(feature).current == fresh.at(feature).current)
-            lost.push_back(atOk[row] + ": the settings hold " + fresh.at(feature).current);
+        const bool shownChanged = atOk[row] != before[row];
+        const bool keptChanged = kept.count(feature) == 0 || kept.at(feature).current != fresh.at(feature).current;
+        if (shownChanged != keptChanged)
+            lost.push_back(atOk[row] + ": the settings hold " +
+                           (kept.count(feature) != 0 ? kept.at(feature).current : std::string("nothing")));
     }
-    std::cout << "Rows not double-clicked, and why:\n" << notChanged;
     std::string found;
     for (const std::string& line : lost) found += "  " + line + "\n";
-    EXPECT_TRUE(lost.empty()) << "rows whose double-click is not kept:\n" << found;
+    EXPECT_TRUE(lost.empty()) << "rows that do not say or keep what they show:\n" << found;
+
+    // Without a finisher its punch unit is dimmed: the tip and the box of a
+    // double-click say why.
+    Output({"set", kSamplePrinter, "Finisher", "None"});
+    const ProcessResult dimmed =
+        Sheet("page Configuration\nselect LST_D032_InstallableOptionList #1\ntip LST_D032_InstallableOptionList\n"
+              "answer ok\ndblclick LST_D032_InstallableOptionList Punch Unit\ncancel\n",
+              {.kind = "device"});
+    ASSERT_EQ(dimmed.exitCode, 0) << dimmed.err << dimmed.out;
+    const std::string why = "Punch Unit is not available with Finisher: Not Installed.";
+    EXPECT_NE(dimmed.out.find("tip LST_D032_InstallableOptionList: " + why + "\n"), std::string::npos) << dimmed.out;
+    EXPECT_NE(dimmed.out.find("message \"Setting Not Available\": " + why + " -> ok\n"), std::string::npos)
+        << dimmed.out;
 }
 
 // The items of the common tree pages (the Advanced tab of the printing
