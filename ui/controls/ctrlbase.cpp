@@ -18,8 +18,6 @@
 #include "cstdmm.h"
 #include "icsthandler.h"
 #include "idatamgr.h"
-#include "profile/preconfiginfo.h"
-#include "routines/customization.h"
 #include "routines/queryroutines.h"
 #include "spooler/printercontext.h"
 #include "support/convert.h"
@@ -40,9 +38,6 @@ HFONT g_titleFont = nullptr;
 constexpr char16_t kLineFeed = u'\n';
 // "%1 is not available with %2.": the control's name, the settings that dim it.
 constexpr DWORD kDimmedTipText = 4173;
-// "%1 is locked at %2 by the printer's profile...", "... by your administrator...".
-constexpr DWORD kLockedByProfileText = 4180;
-constexpr DWORD kLockedByAdministratorText = 4181;
 constexpr int kBoldWeight = 700;
 constexpr int kMaxMeasuredText = 256;
 
@@ -474,25 +469,6 @@ std::u16string ConstraintDimmedReason(IDataMgr& dataMgr, const std::string& feat
     if (option.empty())
         for (const CstEntry& cause : why.GetCauses()) reason += BlockedLiftReason(dataMgr, *handler, feature, cause, window);
     return reason;
-}
-
-std::u16string LockedReason(IDataMgr& dataMgr, const std::string& feature, const std::u16string& name)
-{
-    const CPreConfigInfo profile(dataMgr.GetPrinterHandle());
-    std::string enforced;
-    const auto display = profile.DisplayMap().find(feature);
-    const bool byProfile = profile.GetEnforcedOption(feature, enforced) ||
-                           (display != profile.DisplayMap().end() && display->second != "SHOW");
-    CCustomizeInfo customize(dataMgr.GetDeviceModelMgr());
-    std::u16string format;
-    if ((!byProfile && !customize.IsNotChangeable(feature)) ||
-        !dataMgr.LoadDescriptionString(byProfile ? kLockedByProfileText : kLockedByAdministratorText, format))
-        return {};
-    std::string value;
-    if (FAILED(dataMgr.GetOptionA(feature, value))) value.clear();
-    std::u16string valueName;
-    if (!dataMgr.GetOptionDisplayNameW(feature, value, valueName)) valueName = Utf8ToWide(value);
-    return FormatInserts(format, {name, StripMnemonics(valueName)});
 }
 
 // --- Help and context menu

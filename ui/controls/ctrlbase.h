@@ -210,10 +210,4 @@ bool GetCustomOptionName(IDataMgr* dataMgr, const std::string& name, std::u16str
 std::u16string ConstraintDimmedReason(IDataMgr& dataMgr, const std::string& feature, const std::u16string& name,
                                       HWND window, const std::string& option = {});
 
-// Why the feature called `name` cannot be changed at all: "NAME is locked at
-// VALUE by the printer's profile..." when the driver's profile enforces it or
-// sets its display state, "... by your administrator..." when a customized
-// driver makes it unchangeable; empty otherwise.
-std::u16string LockedReason(IDataMgr& dataMgr, const std::string& feature, const std::u16string& name);
-
 }  // namespace Kvpf

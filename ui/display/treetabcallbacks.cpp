@@ -210,10 +210,6 @@ LONG CDspTreeTab::OnItemFocus(CPSUICBPARAM& param)
                 *dataMgr_, record->feature, record->displayName.substr(0, record->displayName.find(u'\n')), param.hDlg);
             if (!dimmedBy.empty()) why = dimmedBy;
         }
-        // Nothing dims it but the printer's profile or its administrator.
-        if (why.empty())
-            why = LockedReason(*dataMgr_, record->feature,
-                               record->displayName.substr(0, record->displayName.find(u'\n')));
     }
     ShowEditorTip(param.hDlg, why);
     return CPSUICB_ACTION_NONE;

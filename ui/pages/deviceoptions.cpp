@@ -12,6 +12,9 @@
 #include "controls/msginfo.h"
 #include "base/systemuiinfo.h"
 #include "idatamgr.h"
+#include "profile/preconfiginfo.h"
+#include "routines/customization.h"
+#include "routines/queryroutines.h"
 #include "support/convert.h"
 #include "spooler/spoolerblock.h"
 #include "win/commctrl.h"
@@ -25,6 +28,30 @@ constexpr const char* kNetworkAddress = "NetworkAddress";
 // Captions and texts of what a row of the installed options says.
 constexpr DWORD kCaptionNotAvailable = 4011;  // "Setting Not Available"
 constexpr DWORD kCaptionLocked = 4160;        // "Setting Locked"
+constexpr DWORD kLockedByProfile = 4180;      // "%1 is locked at %2 by the printer's profile..."
+constexpr DWORD kLockedByAdministrator = 4181;
+
+// Why the option called `name` cannot be changed at all: the driver's
+// profile enforces it or sets its display state, or a customized driver
+// makes it unchangeable; empty otherwise.
+std::u16string LockedReason(IDataMgr& dataMgr, const std::string& option, const std::u16string& name)
+{
+    const CPreConfigInfo profile(dataMgr.GetPrinterHandle());
+    std::string enforced;
+    const auto display = profile.DisplayMap().find(option);
+    const bool byProfile = profile.GetEnforcedOption(option, enforced) ||
+                           (display != profile.DisplayMap().end() && display->second != "SHOW");
+    CCustomizeInfo customize(dataMgr.GetDeviceModelMgr());
+    std::u16string format;
+    if ((!byProfile && !customize.IsNotChangeable(option)) ||
+        !dataMgr.LoadDescriptionString(byProfile ? kLockedByProfile : kLockedByAdministrator, format))
+        return {};
+    std::string value;
+    if (FAILED(dataMgr.GetOptionA(option, value))) value.clear();
+    std::u16string valueName;
+    if (!dataMgr.GetOptionDisplayNameW(option, value, valueName)) valueName = Utf8ToWide(value);
+    return FormatInserts(format, {name, valueName});
+}
 
 // The interactive retrieval, its outcome in the settings.
 void RunInteractiveRetrieval(HWND dialog, IDataMgr* dataMgr)
