@@ -156,8 +156,8 @@ LRESULT CListBox_OptionList::OnToolTipText(CMsgInfo& msg)
     std::u16string right;
     GetItemTexts(index, left, right);
     const RowNote note = GetRowNote(option, left);
-    SetToolTipText(!note.text.empty() ? note.text : right.empty() ? left : left + u": " + right);
-    reinterpret_cast<NMTTDISPINFOW*>(msg.lParam)->lpszText = const_cast<char16_t*>(GetToolTipText().c_str());
+    toolTipText_ = !note.text.empty() ? note.text : right.empty() ? left : left + u": " + right;
+    reinterpret_cast<NMTTDISPINFOW*>(msg.lParam)->lpszText = toolTipText_.data();
     return 0;
 }
 
