@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <iterator>
 #include <map>
@@ -1277,7 +1278,9 @@ TEST_F(SheetPageTableTest, TheEveryControlTableNamesEveryPageOfBothSheets)
 // output trays of the finisher, side tray, booklet tray and mailbox, the
 // tri-folds with the tri-fold output tray), `set` refuses what they cannot,
 // naming the unit, and the device capabilities an application asks for
-// answer from the same state.
+// answer from the same state. Devmodes kept while every unit was installed,
+// printed after the change, ask the printer only for what its units do: by
+// the job's text, and the sides by the page device Ghostscript ends with.
 struct SetAnswer {
     const char* feature;
     const char* option;
@@ -1299,11 +1302,83 @@ struct DeviceConfiguration {
     std::vector<std::pair<std::string, std::string>> tips;
     std::vector<SetAnswer> sets;
     DeviceCapabilities caps;
+    // A kept devmode's job: each feature of the data file it asks for
+    // ("*KEYWORD", or "@TRMR", the trim width of the job's header) with the
+    // option it asks in every request.
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> printed;
 };
 
-class SheetConfigurationWalkTest : public hosttest::SamplePrinterHostTest,
+// The units installed while the devmodes are kept, set without the
+// constraints (as the device's retrieval sets them) and then put back.
+const std::pair<const char*, const char*> kEveryUnit[] = {
+    {"Finisher", "CFinisherBooklet"}, {"HolePunchingSettings", "2_4_Holes"}, {"TrayComposition", "4Tray"},
+    {"MailboxUnit", "Mailbox4"},      {"DuplexOption", "True"},              {"TrimmerSquareFold", "True"},
+    {"SeparatorsCoversTray", "True"}, {"BookletTray", "True"},               {"TriFoldOutputTray", "True"},
+    {"SideOutputTray", "True"},       {"OffsetCatchTray", "True"},           {"EnvelopeTraySetting", "True"},
+    {"InnerOutputTray", "True"}};
+
+// The devmodes kept then, by their file's name: what a unit does, a
+// devmode's settings at a time that go together.
+const std::pair<const char*, std::vector<std::pair<const char*, const char*>>> kKeptDevmodes[] = {
+    {"stapled.dm",
+     {{"StapleInMenu", "Staple1"},
+      {"PunchHoleInMenu", "2Hole"},
+      {"Duplex", "DuplexLongEdge"},
+      {"BookletTrim", "On"},
+      {"InputBin", "Tray4"},
+      {"OutputMethod", "MailBin3"}}},
+    {"folded.dm",
+     {{"FoldingType", "ZTriFoldSingleInside"},
+      {"InputBin", "EnvelopeTray"},
+      {"OffsetStacking", "OffsetPerJob"},
+      {"OutputMethod", "FaceUp"}}},
+    {"booklet.dm", {{"BookletLayout", "On"}, {"BookletFinishing", "Fold"}, {"InputBin", "Interposer"}}},
+};
+
+class SheetConfigurationWalkTest : public hosttest::SheetChangeTest,
                                    public ::testing::WithParamInterface<DeviceConfiguration> {
 protected:
+    // The devmodes of kKeptDevmodes kept with every unit installed, the
+    // units then put back as the printer was installed; made once for the
+    // build's tests.
+    void KeepDevmodes()
+    {
+        const std::map<std::string, hosttest::OfferedFeature> fresh =
+            hosttest::ParseOptionsListing(Output({"options", kSamplePrinter}));
+        std::vector<hosttest::KeptCommand> commands;
+        for (const auto& [feature, option] : kEveryUnit)
+            commands.push_back({.args = {"set-value", kSamplePrinter, feature, option}});
+        for (const auto& [name, settings] : kKeptDevmodes)
+            for (const auto& [feature, option] : settings)
+                commands.push_back({.args = {"set", kSamplePrinter, feature, option, "--devmode", File(name)},
+                                    .outputs = {File(name)}});
+        for (const auto& [feature, option] : kEveryUnit)
+            commands.push_back({.args = {"set-value", kSamplePrinter, feature, fresh.at(feature).current}});
+        std::string state;
+        for (hosttest::KeptCommand& command : commands) {
+            command.state = state;
+            const ProcessResult r = RunToKeptState("kept-options", command, state);
+            ASSERT_EQ(r.exitCode, 0) << command.args[0] << " " << command.args[2] << ": " << r.err;
+        }
+    }
+
+    // Whether the paper of the job is printed on both sides: the page
+    // device Ghostscript ends the job with, on a device that prints both.
+    std::string Sides(const std::string& job)
+    {
+        if (std::system("gs --version > /dev/null 2>&1") != 0) return "no Ghostscript (scripts/setup.sh installs it)";
+        const std::size_t start = job.find("%!PS");
+        const std::size_t end = job.find("\x1B%-12345X", start);
+        WriteHostFile(File("job.ps"), job.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        WriteHostFile(File("sides.ps"), "currentpagedevice /Duplex get {(two)} {(one)} ifelse print\n");
+        const std::string command = "gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=pxlmono -sOutputFile=/dev/null " +
+                                    std::string(KVPF_SOURCE_DIR) + "/samples/printer/gs/resident.ps " +
+                                    File("job.ps") + " " + File("sides.ps") + " > " + File("gs.log") + " 2>&1";
+        const int status = std::system(command.c_str());
+        const std::string out = ReadHostFile(File("gs.log"));
+        return status == 0 ? out : "failed: " + out;
+    }
+
     // The entries a DC_BINNAMES answer lists, in order.
     std::vector<std::string> BinNames()
     {
@@ -1324,6 +1399,7 @@ protected:
 TEST_P(SheetConfigurationWalkTest, EveryChoiceOfferedActsOrIsDimmedWithItsReason)
 {
     const DeviceConfiguration& c = GetParam();
+    if (!c.printed.empty()) KeepDevmodes();
     for (const auto& [feature, option] : c.options) Output({"set", kSamplePrinter, feature, option});
     for (const auto& [feature, option] : c.document) Output({"set", kSamplePrinter, feature, option});
     std::map<int, std::string> tipsOnPage;
@@ -1367,6 +1443,24 @@ TEST_P(SheetConfigurationWalkTest, EveryChoiceOfferedActsOrIsDimmedWithItsReason
     EXPECT_EQ(CapabilityResult("DC_DUPLEX"), c.caps.duplex);
     EXPECT_EQ(CapabilityResult("DC_STAPLE"), c.caps.staple);
     EXPECT_EQ(BinNames(), c.caps.bins);
+
+    // The devmodes kept before the change ask the printer for what it can do.
+    for (const auto& [devmode, features] : c.printed) {
+        SCOPED_TRACE(devmode);
+        const std::string job = PrintJob(File(devmode), "kept.prn");
+        for (const auto& [feature, option] : features) {
+            const std::string request = feature == "@TRMR" ? "@PJL SET JOBATTR=\"@TRMR=" + option + "\""
+                                                           : "%%BeginFeature: " + feature + " " + option;
+            const std::string lines = hosttest::LinesHolding(
+                job, feature == "@TRMR" ? std::string("@TRMR=") : "%%BeginFeature: " + feature + " ");
+            std::istringstream each(lines);
+            std::size_t asked = 0;
+            for (std::string line; std::getline(each, line); ++asked)
+                EXPECT_EQ(line, request + "\r") << feature;
+            EXPECT_GT(asked, 0u) << feature << " is not asked for";
+            if (feature == "*Duplex") EXPECT_EQ(Sides(job), option == "None" ? "one" : "two");
+        }
+    }
 }
 
 // The paper sources of each tray configuration.
@@ -1428,7 +1522,7 @@ const std::pair<std::string, std::string> kNoDuplexUnit = {
 const DeviceConfiguration kDeviceConfigurations[] = {
     // No finisher: the units that belong to one (the trimmer, the
     // separators/covers tray, the booklet tray) offer nothing though set;
-    // no duplex unit, side tray or offset catch tray.
+    // no duplex unit, side tray, inner output tray or offset catch tray.
     {"NoUnits",
      {{"TrimmerSquareFold", "True"}, {"SeparatorsCoversTray", "True"}, {"BookletTray", "True"},
       {"Finisher", "None"}, {"HolePunchingSettings", "None"}, {"TrayComposition", "Standard"},
@@ -1436,7 +1530,7 @@ const DeviceConfiguration kDeviceConfigurations[] = {
      {},
      {{"CMB_T004_Punch", {"Off"}},
       {"CMB_T001_InputBin", kTwoTraySources},
-      {"CMB_T003_OutputBin", With(kCenterTrays, kMailboxes)},
+      {"CMB_T003_OutputBin", With({"Center Tray"}, kMailboxes)},
       {"CMB_T003_OutputMethod", {"Printer Default", "Face Down"}}},
      {{"CMB_T004_Staple", "Staple is not available with Finisher: Not Installed."},
       {"CMB_T004_Punch", "Punch is not available with Punch Unit: Not Installed, Finisher: Not Installed."},
@@ -1455,8 +1549,18 @@ const DeviceConfiguration kDeviceConfigurations[] = {
       {"OffsetStacking", "OffsetPerJob", "causes Finisher=None"},
       {"OutputMethod", "FaceUp", "causes SideOutputTray=False"},
       {"OutputBin", "BookletTray", "causes Finisher=None"},
-      {"InputBin", "Tray3", "causes TrayComposition=Standard"}},
-     {0, 0, BinsOf(kTwoTraySources)}},
+      {"InputBin", "Tray3", "causes TrayComposition=Standard"},
+      {"OutputBin", "CenterTrayALT", "causes Finisher=None, InnerOutputTray=False"}},
+     {0, 0, BinsOf(kTwoTraySources)},
+     {{"stapled.dm",
+       {{"*StapleLocation", "None"},
+        {"*Punch", "None"},
+        {"*Duplex", "None"},
+        {"@TRMR", "0"},
+        {"*InputSlot", "AutoSelect"},
+        {"*OutputBin", "Upper"}}},
+      {"folded.dm", {{"*Fold", "Off"}, {"*InputSlot", "AutoSelect"}, {"*Jog", "None"}, {"*OutputBin", "Upper"}}},
+      {"booklet.dm", {{"*BookletFinishing", "Off"}, {"*InputSlot", "AutoSelect"}, {"*Duplex", "None"}}}}},
     {"InnerFinisher",
      {{"Finisher", "BFinisher"}, {"HolePunchingSettings", "2_Holes"}, {"TrayComposition", "2Tray"},
       {"MailboxUnit", "Mailbox4"}, {"SideOutputTray", "True"}, {"EnvelopeTraySetting", "True"}},
@@ -1472,7 +1576,15 @@ const DeviceConfiguration kDeviceConfigurations[] = {
       {"BookletTrim", "On", "causes TrimmerSquareFold=False"},
       {"OutputMethod", "FaceUp", ""},
       {"Duplex", "DuplexShortEdge", ""}},
-     {1, 1, BinsOf(With(kTwoTraySources, {"Envelope Tray"}))}},
+     {1, 1, BinsOf(With(kTwoTraySources, {"Envelope Tray"}))},
+     {{"stapled.dm",
+       {{"*StapleLocation", "Single"},
+        {"*Punch", "2Hole"},
+        {"*Duplex", "DuplexNoTumble"},
+        {"@TRMR", "0"},
+        {"*InputSlot", "AutoSelect"},
+        {"*OutputBin", "Mailbox3"}}},
+      {"folded.dm", {{"*Fold", "Off"}, {"*InputSlot", "EnvelopeTray"}, {"*Jog", "OffsetPerJob"}, {"*OutputBin", "Side"}}}}},
     // Finisher C with its separators/covers tray, booklet tray and trimmer:
     // the booklet is finished by the booklet unit alone.
     {"FinisherC",
@@ -1491,7 +1603,9 @@ const DeviceConfiguration kDeviceConfigurations[] = {
       {"BookletTrim", "On", ""},
       {"BookletFinishing", "Fold", "causes Finisher=CFinisher"},
       {"OutputBin", "SideTray", "causes SideOutputTray=False"}},
-     {1, 1, BinsOf(With(kThreeTraySources, {"Interposer"}))}},
+     {1, 1, BinsOf(With(kThreeTraySources, {"Interposer"}))},
+     {{"stapled.dm", {{"*StapleLocation", "Single"}, {"*Punch", "None"}, {"@TRMR", "1397"}, {"*InputSlot", "AutoSelect"}}},
+      {"booklet.dm", {{"*BookletFinishing", "Off"}, {"*InputSlot", "Interposer"}, {"*Duplex", "DuplexTumble"}}}}},
     // The booklet unit finishes booklets and half-folds; with the tri-fold
     // output tray it tri-folds too.
     {"BookletUnit",
@@ -1510,7 +1624,10 @@ const DeviceConfiguration kDeviceConfigurations[] = {
       {"CMB_T005_BookletFinishing", "Booklet Finishing"},
       kNoTrimmer},
      {{"FoldingType", "ZTriFoldSingleInside", ""}, {"BookletFinishing", "FoldAndStaple", ""}},
-     {1, 1, BinsOf(kFourTraySources)}},
+     {1, 1, BinsOf(kFourTraySources)},
+     {{"stapled.dm", {{"*Punch", "2Hole"}, {"@TRMR", "0"}, {"*InputSlot", "Tray4"}, {"*OutputBin", "Mailbox3"}}},
+      {"folded.dm", {{"*Fold", "ZTriFoldSingleInside"}, {"*InputSlot", "AutoSelect"}, {"*Jog", "OffsetPerJob"}}},
+      {"booklet.dm", {{"*BookletFinishing", "Fold"}, {"*InputSlot", "AutoSelect"}}}}},
     // Without the duplex unit a finisher still staples.
     {"FinisherA",
      {{"Finisher", "AFinisher"}, {"HolePunchingSettings", "2_4_Holes"}, {"TrayComposition", "4TrayHC"},
@@ -1521,7 +1638,9 @@ const DeviceConfiguration kDeviceConfigurations[] = {
       {"CMB_T003_OutputMethod", {"Printer Default", "Face Up", "Face Down"}}},
      With(WithoutFolder("Finisher A"), {kNoDuplexUnit}),
      {{"Duplex", "DuplexShortEdge", "causes DuplexOption=False"}, {"OutputBin", "SideTray", ""}},
-     {0, 1, BinsOf(kFourTraySources)}},
+     {0, 1, BinsOf(kFourTraySources)},
+     {{"stapled.dm", {{"*StapleLocation", "Single"}, {"*Punch", "2Hole"}, {"*Duplex", "None"}, {"*InputSlot", "Tray4"}}},
+      {"booklet.dm", {{"*BookletFinishing", "Off"}, {"*Duplex", "None"}}}}},
     // The four-hole unit punches four holes.
     {"FourHoles",
      {{"Finisher", "DFinisher"}, {"HolePunchingSettings", "4_Holes"}, {"TrayComposition", "Standard"},
@@ -1533,7 +1652,8 @@ const DeviceConfiguration kDeviceConfigurations[] = {
      WithoutFolder("Finisher D"),
      {{"PunchHoleInMenu", "2Hole", "has no option \"2Hole\" now (options: None 4Hole)"},
       {"InputBin", "EnvelopeTray", ""}},
-     {1, 1, BinsOf(With(kTwoTraySources, {"Envelope Tray"}))}},
+     {1, 1, BinsOf(With(kTwoTraySources, {"Envelope Tray"}))},
+     {{"stapled.dm", {{"*StapleLocation", "Single"}, {"*Punch", "None"}, {"*InputSlot", "AutoSelect"}}}}},
     // The folder half-folds into the booklet tray; without the tri-fold
     // output tray it does not tri-fold.
     {"Folder",
@@ -1549,7 +1669,8 @@ const DeviceConfiguration kDeviceConfigurations[] = {
       {"CMB_T004_Fold", "Fold"},
       {"CHK_T004_ZFoldHalfSheet", "Z-Fold Half Sheet"}},
      {{"FoldingType", "CTriFoldSingleInside", "causes TriFoldOutputTray=False"}, {"FoldingType", "BiFoldMutiple", ""}},
-     {1, 1, BinsOf(kTwoTraySources)}},
+     {1, 1, BinsOf(kTwoTraySources)},
+     {{"folded.dm", {{"*Fold", "Off"}, {"*InputSlot", "AutoSelect"}}}}},
     {"FinisherSB",
      {{"Finisher", "SBFinisher"}, {"HolePunchingSettings", "None"}, {"TrayComposition", "3Tray"},
       {"MailboxUnit", "Mailbox4"}},
@@ -1560,14 +1681,15 @@ const DeviceConfiguration kDeviceConfigurations[] = {
       {"CMB_T004_Fold", "Fold is not available with Finisher: Finisher SB."},
       {"CHK_T004_ZFoldHalfSheet", "Z-Fold Half Sheet is not available with Finisher: Finisher SB."}},
      {{"PunchHoleInMenu", "2Hole", "has no option \"2Hole\" now (options: None)"}},
-     {1, 1, BinsOf(kThreeTraySources)}},
+     {1, 1, BinsOf(kThreeTraySources)},
+     {{"stapled.dm", {{"*StapleLocation", "Single"}, {"*Punch", "None"}, {"*InputSlot", "AutoSelect"}}}}},
     // No finisher, but the trays a printer without one can have: the side
-    // tray, the offset catch tray, the mailbox (the device reports it as
-    // "Mailbox", which sets the mailbox unit). A punch unit set stays
-    // without effect.
+    // tray, the inner output tray (the second center tray), the offset catch
+    // tray, the mailbox (the device reports it as "Mailbox", which sets the
+    // mailbox unit). A punch unit set stays without effect.
     {"NoFinisherWithTrays",
      {{"Finisher", "None"}, {"HolePunchingSettings", "2_Holes"}, {"TrayComposition", "4Tray"},
-      {"SideOutputTray", "True"}, {"OffsetCatchTray", "True"}, {"MailboxTray", "True"}},
+      {"SideOutputTray", "True"}, {"InnerOutputTray", "True"}, {"OffsetCatchTray", "True"}, {"MailboxTray", "True"}},
      {},
      {{"CMB_T003_OutputBin", With(With(kCenterTrays, {"Side Tray"}), kMailboxes)},
       {"CMB_T003_OutputMethod", With({"Printer Default", "Face Up", "Face Down"}, kMailboxes)},
@@ -1576,8 +1698,16 @@ const DeviceConfiguration kDeviceConfigurations[] = {
       {"CMB_T003_Offset", "Offset"}},
      {{"PunchHoleInMenu", "2Hole", "causes Finisher=None"},
       {"OffsetStacking", "OffsetPerJob", ""},
-      {"OutputMethod", "MailBin2", ""}},
-     {1, 0, BinsOf(kFourTraySources)}},
+      {"OutputMethod", "MailBin2", ""},
+      {"OutputBin", "CenterTrayALT", ""}},
+     {1, 0, BinsOf(kFourTraySources)},
+     {{"stapled.dm",
+       {{"*StapleLocation", "None"},
+        {"*Punch", "None"},
+        {"@TRMR", "0"},
+        {"*InputSlot", "Tray4"},
+        {"*OutputBin", "Mailbox3"}}},
+      {"folded.dm", {{"*Fold", "Off"}, {"*InputSlot", "AutoSelect"}, {"*Jog", "OffsetPerJob"}, {"*OutputBin", "Side"}}}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Configurations, SheetConfigurationWalkTest, ::testing::ValuesIn(kDeviceConfigurations),
