@@ -87,6 +87,12 @@ int RunChange(const Arguments& args, std::ostream& out)
     // A time of day is typed as HH:MM and kept as its number.
     const std::string option = KeptOption(feature, args[2]);
     SettingsSession session(printer, args.devmodeFile);
+    // The sheet opens over the kept settings: what the printer's options no
+    // longer allow becomes what the printer can do (before the settings the
+    // command line arranges on its page).
+    std::vector<std::string> reasons;
+    for (const Kvpf::RuleChange& change : ApplyRules(session, Kvpf::kRulesOfOpening))
+        reasons.push_back(RuleChangeSentence(session, change));
     CommitSettings(session.Manager(), args.sets);
     RequireSettableOption(session, printer, feature, option);
     Kvpf::ICstHandler* handler = session.Manager().GetCstHandler();
@@ -100,6 +106,13 @@ int RunChange(const Arguments& args, std::ostream& out)
     const bool committed = session.Data().ChangeOptionWithConstraints(feature, option, handler, &creator);
     // A watermark's name chooses the stored watermark, as the list does.
     if (committed && feature == "wmName") SelectWatermarkByName(session, option);
+    // A refused change keeps nothing, the opening's changes neither; the
+    // settings a change keeps are those the sheet's rules allow.
+    if (!committed) reasons.clear();
+    const bool opened = !reasons.empty();
+    if (committed)
+        for (const Kvpf::RuleChange& change : ApplyRules(session, Kvpf::kRulesOfOpening))
+            reasons.push_back(RuleChangeSentence(session, change));
     const std::unique_ptr<Kvpf::SettingsSnapshot> after = session.Manager().CreateSettingsSnapshot();
 
     const std::vector<machine::MessageBoxRecord> boxes = machine::MessageBoxLog();
@@ -116,7 +129,8 @@ int RunChange(const Arguments& args, std::ostream& out)
         out << "committed " << name << "=" << ShownOption(name, value) << "\n";
         changed = true;
     }
-    if (changed) SaveChangedSettings(session, args, feature);
+    for (const std::string& reason : reasons) out << reason << "\n";
+    if (changed || opened) SaveChangedSettings(session, args, feature);
     // Choosing Delayed Print, or its time, says when the jobs will start.
     if (committed && (feature == "JobType" || Kvpf::IsTimeOfDayFeature(feature)))
         if (const std::string notice = DelayedStartNotice(session.Manager(), false); !notice.empty())

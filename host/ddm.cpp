@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ddm/ddmsession.h"
 #include "host/commands.h"
 #include "host/coredriver/coredriver.h"
 #include "host/delayed_print.h"
@@ -384,6 +385,7 @@ int RunDdm(const Arguments& args, std::ostream& out)
                         (notes.empty() ? "" : notes + ")"));
     }
     Application application(dc.get(), out);
+    const std::size_t debugBefore = machine::DebugStrings().size();
 
     Packet open(0, 1000, 0, 0);
     if (application.Send("open", open) != 1)
@@ -429,6 +431,16 @@ int RunDdm(const Arguments& args, std::ostream& out)
     if (options.commit) {
         Packet commit(0, 1002, 0, 0);
         if (application.Send("commit", commit) != 1) exit = kExitFailed;
+    }
+    // What the session changed of the settings as the sheet would open them
+    // (a setting the printer's options no longer allow), as it said it.
+    const std::vector<std::u16string> said = machine::DebugStrings();
+    const std::u16string prefix = machine::FromUtf8(Kvpf::kDdmRuleNotePrefix);
+    for (std::size_t i = debugBefore; i < said.size(); ++i) {
+        if (said[i].rfind(prefix, 0) != 0) continue;
+        std::string line = machine::ToUtf8(said[i]);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        out << "Plug-in: " << line << "\n";
     }
     return exit;
 }

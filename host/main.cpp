@@ -122,9 +122,10 @@ const std::vector<Command> kCommands = {
      true, true},
     {"prepare", host::RunPrepare, "PRINTER_NAME", 1, 1,
      {kReadDevmode},
-     "a job's start: the output-bin correction and the start constraints",
-     "prepare a job as at its start: print the output-bin correction and the settings the job's start constraints "
-     "make",
+     "a job's start: the sheet's opening rules, the output-bin correction and the start constraints",
+     "prepare a job as at its start: print the output-bin correction, each setting the rules of the document "
+     "sheet's opening change (a setting the installed options no longer allow) with why, and the settings the "
+     "job's start constraints make",
      true, true},
     {"favorite", host::RunFavorite, "PRINTER_NAME save|load NAME", 3, 3,
      {host::WordOption("--devmode", "FILE", &Arguments::devmodeFile,

@@ -168,6 +168,17 @@ std::unique_ptr<SettingsSession> ApplicationSession(const Arguments& args, bool 
     if (!args.devmodeFile.empty() && !std::filesystem::exists(args.devmodeFile))
         throw HostError("cannot read the devmode file " + args.devmodeFile);
     auto session = std::make_unique<SettingsSession>(printer, args.devmodeFile);
+    // The job's start: a setting the installed options no longer allow (a
+    // devmode kept from before an option was removed, a value set without
+    // the rules) becomes what the printer can do, as a sheet opened over the
+    // devmode would make it, and the tray follows the finishing: each
+    // setting changed is said on a line of its own, with why. The settings
+    // an application sets then meet them as on that sheet.
+    const auto startJob = [&] {
+        for (const Kvpf::RuleChange& change : ApplyRules(*session, Kvpf::kRulesOfJobStart))
+            std::cerr << "drvhost print: " << RuleChangeSentence(*session, change) << "\n";
+    };
+    startJob();
     for (const auto& [feature, option] : args.sets) {
         if (!(unidrvCore && feature == "PDLKind")) RequireJobSetting(*session, feature);
         std::string ruleMessage;
@@ -179,12 +190,8 @@ std::unique_ptr<SettingsSession> ApplicationSession(const Arguments& args, bool 
     }
     // Said once all are set: a later value may dim an earlier one.
     for (const auto& set : args.sets) WarnIfDimmed(*session, printer, set.first, "print");
-    // A devmode whose tray the rules overrule (a value set without them, a
-    // finisher installed since) takes the rules' tray, as a sheet opened
-    // over it would: said, with why.
-    Kvpf::CstEntryList moved;
-    if (const std::string message = FollowOutputBinRule(*session, moved, true); !message.empty())
-        std::cerr << "drvhost print: " << message << "\n";
+    // What the settings set left that the rules change.
+    if (!args.sets.empty()) startJob();
     return session;
 }
 

@@ -71,7 +71,8 @@ void PrintFeature(SettingsSession& session, const std::string& feature, std::ost
                                                                                                       : "  dimmed");
     }
     // A list whose every choice a rule overrides says so, as the sheet's tip.
-    if (manager.EnsureCstHandler())
+    // The session read the constraints once: their answers hold for the run.
+    if (manager.GetCstHandler() != nullptr)
         if (const std::u16string why = Kvpf::OverruledChoicesReason(data, feature, name, nullptr); !why.empty())
             out << "  overruled: " << Kvpf::WideToUtf8(why);
     out << "\n";
@@ -174,13 +175,30 @@ int RunSet(const Arguments& args, std::ostream& out)
     Kvpf::CDeviceModelMgr& manager = session.Manager();
     // The report is given once the settings were read back as kept.
     std::ostringstream report;
+    // The settings are set as on a sheet: the one it opens on (a setting
+    // the printer's options no longer allow, since an installed option was
+    // removed, becomes what the printer can do), and the one it keeps after
+    // the change; each rule's change is said with why.
+    Kvpf::CstEntryList applied;
+    const auto followRules = [&] {
+        for (const Kvpf::RuleChange& change : ApplyRules(session, Kvpf::kRulesOfOpening)) {
+            std::erase_if(applied, [&](const Kvpf::CstEntry& earlier) { return earlier.feature == change.feature; });
+            applied.push_back({change.feature, change.after, 0});
+            report << "set " << change.feature << "=" << ShownOption(change.feature, change.after) << "\n"
+                   << RuleChangeSentence(session, change) << "\n";
+        }
+    };
+    followRules();
     std::string ruleMessage;
-    const Kvpf::CstEntryList applied = SetUnderConstraints(session, args[0], feature, option, &ruleMessage);
-    if (feature == "wmName") SelectWatermarkByName(session, option);
-    for (const Kvpf::CstEntry& item : applied)
+    for (const Kvpf::CstEntry& item : SetUnderConstraints(session, args[0], feature, option, &ruleMessage)) {
+        std::erase_if(applied, [&](const Kvpf::CstEntry& earlier) { return earlier.feature == item.feature; });
+        applied.push_back(item);
         report << "set " << item.feature << "=" << ShownOption(item.feature, item.option) << "\n";
+    }
+    if (feature == "wmName") SelectWatermarkByName(session, option);
     // A tray the rules moved is told as the sheet tells it: why.
     if (!ruleMessage.empty()) report << ruleMessage << "\n";
+    followRules();
     // A paper size lands in the public devmode's paper fields, which follow
     // the core's page size.
     if (feature == "PaperSize") {
@@ -277,6 +295,10 @@ int RunPrepare(const Arguments& args, std::ostream& out)
         << (manager->binBefore == manager->binAfter ? "none (OutputBin=" + manager->binAfter + ")"
                                                     : "OutputBin " + manager->binBefore + " -> " + manager->binAfter)
         << "\n";
+    // What the rules of the sheet's opening changed, and why.
+    for (const Kvpf::RuleChange& change : manager->GetJobStartChanges())
+        out << "job-start rule: " << change.feature << " " << change.before << " -> " << change.after << ": "
+            << RuleChangeSentence(session, change) << "\n";
     if (!prepared) throw HostError("the job cannot start: the output-bin check or the constraints refuse it");
     out << "Printing=START solutions:";
     if (manager->startSolutions.empty()) out << " none";
@@ -310,20 +332,25 @@ int RunFavorite(const Arguments& args, std::ostream& out)
     bool refused = false;
     if (!store.ApplyFavorite(wide, refused))
         throw HostError(ShownText(args[0]) + " has no favorite " + ShownText(name) + "; nothing was loaded");
-    // The settings then meet the constraints as a sheet opening over them.
-    Kvpf::CFinalSolutionsInfo solutions;
-    session.Data().CheckSelectionWithConstraints(nullptr, 0, "DocProp", "OPEN", solutions);
-    std::string corrected;
-    for (const Kvpf::CstEntry& item : solutions.GetItems()) {
-        session.Data().SetOptionA(item.feature, item.option);
-        if (item.feature != "DocProp") corrected += (corrected.empty() ? "" : ", ") + item.feature + "=" + item.option;
-    }
-    // The output tray then follows the finishing settings, as on the sheet
-    // opened over them; a tray the favorite keeps is told as chosen.
+    // The settings then meet the rules of a sheet opening over them, and the
+    // output tray follows the finishing settings; a tray the favorite keeps
+    // is told as chosen.
     std::u16string favoriteTray;
     const bool trayChosen = Kvpf::CFavoriteFromReg(wide, &session.Data()).GetValue("OutputBin", favoriteTray);
+    const Kvpf::RuleChanges changes = ApplyRules(session, Kvpf::kRulesOfOpening);
+    std::string corrected;
+    std::vector<std::string> reasons;
     Kvpf::CstEntryList moved;
-    const std::string ruleMessage = FollowOutputBinRule(session, moved, trayChosen);
+    std::string ruleMessage;
+    for (const Kvpf::RuleChange& change : changes) {
+        if (change.rule == Kvpf::kRuleOutputBin) {
+            moved.push_back({change.feature, change.after, 0});
+            ruleMessage = OutputBinMoveMessage(session, change, trayChosen);
+            continue;
+        }
+        corrected += (corrected.empty() ? "" : ", ") + change.feature + "=" + change.after;
+        reasons.push_back(RuleChangeSentence(session, change));
+    }
     session.Keep();
     out << "loaded the favorite \"" << name << "\"" << (args.devmodeFile.empty() ? "" : " into " + args.devmodeFile);
     if (!store.MissingForm().empty())
@@ -338,6 +365,7 @@ int RunFavorite(const Arguments& args, std::ostream& out)
     if (!corrected.empty()) out << "; the constraints changed " << corrected;
     for (const Kvpf::CstEntry& item : moved) out << "; the output-bin rules changed " << item.feature << "=" << item.option;
     out << "\n";
+    for (const std::string& reason : reasons) out << reason << "\n";
     if (!ruleMessage.empty()) out << ruleMessage << "\n";
     if (const std::string notice = DelayedStartNotice(session.Manager(), false); !notice.empty()) out << notice << "\n";
     return kExitOk;

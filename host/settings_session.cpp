@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "checkstringcode.h"
-#include "csthandler_outputbin.h"
 #include "cstmessage.h"
 #include "feature.h"
 #include "devicemodelcontainer.h"
@@ -33,6 +32,7 @@
 #include "resources/resourcedllname.h"
 #include "routines/publicfields.h"
 #include "routines/queryroutines.h"
+#include "settingsrules.h"
 #include "spooler/printercontext.h"
 #include "support/convert.h"
 #include "win/msgbox.h"
@@ -522,41 +522,32 @@ std::string ConstraintMessageText(SettingsSession& session, std::int32_t action,
     return CaptureBox([&] { message->ShowForFeature(feature, option, Kvpf::FeatureOptionRefList(causes)); }).text;
 }
 
-std::string OutputBinMoveMessage(SettingsSession& session, const std::string& feature, const std::string& option,
-                                 const Kvpf::CstEntryList& moved)
+std::string OutputBinMoveMessage(SettingsSession& session, const Kvpf::RuleChange& move, bool chosen)
 {
-    if (moved.empty()) return {};
     Kvpf::CCstMessageCreator creator(session.Data(), session.StringLibraries(), nullptr);
-    Kvpf::CCstHandler_OutputBin rule(session.Manager().GetCstHandler(), &session.Manager());
-    const ShownBox box = CaptureBox([&] { Kvpf::ShowOutputBinMove(creator, rule, feature, option, moved); });
+    const ShownBox box = CaptureBox([&] { Kvpf::ShowOutputBinMove(creator, move, chosen); });
     if (box.text.empty()) return {};
     return "message \"" + box.caption + "\": " + box.text;
 }
 
-std::string FollowOutputBinRule(SettingsSession& session, Kvpf::CstEntryList& moved, bool trayChosen)
+Kvpf::RuleChanges ApplyRules(SettingsSession& session, unsigned rules)
 {
-    Kvpf::CDeviceModelMgr& manager = session.Manager();
-    std::string tray;
-    manager.GetOptionA("OutputBin", tray);
-    if (manager.EnsureCstHandler()) Kvpf::CCstHandler_OutputBin(manager.GetCstHandler(), &manager).Commit(&moved);
-    return OutputBinMoveMessage(session, trayChosen ? "OutputBin" : std::string(), tray, moved);
+    Kvpf::RuleChanges changes;
+    if (session.Manager().EnsureCstHandler()) Kvpf::ApplySettingsRules(session.Data(), rules, &changes);
+    return changes;
 }
 
-void WarnIfTrayMoves(SettingsSession& session, const std::string& command)
+std::string RuleChangeSentence(SettingsSession& session, const Kvpf::RuleChange& change)
 {
-    Kvpf::CDeviceModelMgr& manager = session.Manager();
-    if (!manager.EnsureCstHandler()) return;
-    Kvpf::CCstHandler_OutputBin rule(manager.GetCstHandler(), &manager);
-    Kvpf::CFinalSolutionsInfo proposal;
-    rule.ApplySolutions(std::string(), std::string(), proposal);
-    if (proposal.GetItems().size() != 1) return;
-    std::string tray;
-    manager.GetOptionA("OutputBin", tray);
-    const Kvpf::CstEntry& move = proposal.GetItems().front();
-    const std::string message = OutputBinMoveMessage(session, "OutputBin", tray, proposal.GetItems());
-    std::cerr << "drvhost " << command << ": OutputBin=" << tray << " is kept, but the sheet and drvhost print take "
-              << move.feature << "=" << move.option << ", as the output-bin rules decide"
-              << (message.empty() ? "" : ": " + message) << "\n";
+    return Kvpf::WideToUtf8(Kvpf::RuleChangeText(session.Data(), change));
+}
+
+void WarnIfRulesChange(SettingsSession& session, const std::string& command)
+{
+    for (const Kvpf::RuleChange& change : ApplyRules(session, Kvpf::kRulesOfJobStart))
+        std::cerr << "drvhost " << command << ": " << change.feature << "=" << change.before
+                  << " is kept, but the sheet and drvhost print take " << change.feature << "=" << change.after
+                  << ": " << RuleChangeSentence(session, change) << "\n";
 }
 
 // A value the constraints dim out now is kept for when the settings that
@@ -619,15 +610,13 @@ Kvpf::CstEntryList SetUnderConstraints(SettingsSession& session, const std::stri
     // The output tray follows the finishing settings as on the sheet: the
     // bin the rules move it to is the setting this change makes.
     Kvpf::CstEntryList applied = solutions.GetItems();
-    Kvpf::CstEntryList moved;
-    if (Kvpf::ICstHandler* handler = manager.GetCstHandler())
-        Kvpf::CCstHandler_OutputBin(handler, &manager).Commit(&moved);
-    for (const Kvpf::CstEntry& item : moved) {
-        std::erase_if(applied, [&](const Kvpf::CstEntry& earlier) { return earlier.feature == item.feature; });
-        applied.push_back(item);
+    if (ruleMessage != nullptr) ruleMessage->clear();
+    for (const Kvpf::RuleChange& move : ApplyRules(session, Kvpf::kRuleOutputBin)) {
+        std::erase_if(applied, [&](const Kvpf::CstEntry& earlier) { return earlier.feature == move.feature; });
+        applied.push_back({move.feature, move.after, 0});
+        // A move is told as the sheet tells it, with the settings that decide.
+        if (ruleMessage != nullptr) *ruleMessage = OutputBinMoveMessage(session, move, feature == "OutputBin");
     }
-    // A move is told as the sheet tells it, with the settings that decide.
-    if (ruleMessage != nullptr) *ruleMessage = OutputBinMoveMessage(session, feature, option, moved);
     return applied;
 }
 

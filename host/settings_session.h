@@ -19,6 +19,7 @@
 #include "datamgr.h"
 #include "host/coredriver/corepublicdevmode.h"
 #include "routines/featurestorage.h"
+#include "settingsrules.h"
 #include "devicemodelmgr.h"
 #include "spooler/printercontext.h"
 #include "win/printcore.h"
@@ -132,32 +133,32 @@ std::string ConstraintMessageText(SettingsSession& session, std::int32_t action,
                                   const Kvpf::CstEntryList& causes);
 
 // The message the sheet shows for a move of the output tray the rules made
-// after FEATURE=OPTION (Kvpf::ShowOutputBinMove), as `message "CAPTION":
-// TEXT` on one line; empty when nothing moved.
-std::string OutputBinMoveMessage(SettingsSession& session, const std::string& feature, const std::string& option,
-                                 const Kvpf::CstEntryList& moved);
+// (Kvpf::ShowOutputBinMove), as `message "CAPTION": TEXT` on one line: a
+// tray chosen (the person's, a favorite's) is named with the settings that
+// overrule it, any other move alone; empty when no box was shown.
+std::string OutputBinMoveMessage(SettingsSession& session, const Kvpf::RuleChange& move, bool chosen);
 
-// The output tray follows the rules, as on a sheet opened over the
-// settings: their move is committed and added to `moved`; the message the
-// sheet shows for it (OutputBinMoveMessage) is returned, which names the
-// tray kept until then and the settings that overrule it when the tray was
-// chosen (a devmode's, a favorite's), else the move alone; empty when
-// nothing moved.
-std::string FollowOutputBinRule(SettingsSession& session, Kvpf::CstEntryList& moved, bool trayChosen);
+// Applies the rules (Kvpf::SettingsRule flags) to the session's settings,
+// as a sheet opening over them or a job's start does; what they changed.
+Kvpf::RuleChanges ApplyRules(SettingsSession& session, unsigned rules);
 
-// Writes on the error stream, after "drvhost COMMAND: ", the move of the
-// output tray the rules make when the sheet opens over the settings or
-// drvhost print prints them, with the message the sheet shows for it;
-// nothing when the tray kept is the rules'.
-void WarnIfTrayMoves(SettingsSession& session, const std::string& command);
+// The sentence that says what a rule changed and why (Kvpf::RuleChangeText).
+std::string RuleChangeSentence(SettingsSession& session, const Kvpf::RuleChange& change);
+
+// Writes on the error stream, after "drvhost COMMAND: ", each setting the
+// rules of a job's start would change when the sheet opens over the kept
+// settings or drvhost print prints them, with why; nothing when they change
+// none. The session's settings take the changes (it is not kept).
+void WarnIfRulesChange(SettingsSession& session, const std::string& command);
 
 // Sets FEATURE=OPTION as `set` does: the option must be settable
 // (RequireSettableOption), the constraints must allow it, and the settings
-// they resolve to are applied, the output tray following the rules; each is
-// then read back. Raises HostError naming the refusal (code, message id and
-// text, causes) or a setting the model did not take. Returns the settings
-// applied; a move of the tray the rules made gives `ruleMessage` (when
-// given) its message (OutputBinMoveMessage), else it is emptied.
+// they resolve to are applied, the output tray following the rules as it
+// does on a page; each is then read back. Raises HostError naming the
+// refusal (code, message id and text, causes) or a setting the model did
+// not take. Returns the settings applied; a move of the tray the rules made
+// gives `ruleMessage` (when given) its message (OutputBinMoveMessage), else
+// it is emptied.
 Kvpf::CstEntryList SetUnderConstraints(SettingsSession& session, const std::string& printer,
                                        const std::string& feature, const std::string& option,
                                        std::string* ruleMessage = nullptr);

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "csthandler_outputbin.h"
 #include "devicemodelcontainer.h"
 #include "devicemodelplugin.h"
 #include "host/commands.h"
@@ -348,13 +347,12 @@ int RunSetValue(const Arguments& args, std::ostream& out)
         if (const std::string notice = DelayedStartNotice(reread.Manager(), false); !notice.empty())
             out << notice << "\n";
     }
-    // A setting the output-bin rules read is kept here, where no rule
-    // stands between the value and the store, but a tray it overrules is
-    // moved when a job starts or the sheet opens: said now, with why.
-    if (Kvpf::IsOutputBinRuleSetting(feature)) {
-        SettingsSession kept(args[0], args.devmodeFile);
-        WarnIfTrayMoves(kept, "set-value");
-    }
+    // The value is kept here, where no rule stands between it and the
+    // store, but what the rules of a job's start change (a tray the
+    // finishing overrules, a setting the installed options no longer allow)
+    // changes when a job starts or the sheet opens: said now, with why.
+    SettingsSession kept(args[0], args.devmodeFile);
+    WarnIfRulesChange(kept, "set-value");
     return kExitOk;
 }
 

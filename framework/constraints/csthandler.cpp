@@ -178,6 +178,30 @@ bool CCstHandler::ExplainFeatureConstraint(const std::string& feature, CWhyCstIn
     return explained;
 }
 
+bool CCstHandler::ExplainSelectionByArray(const std::string& feature, const std::string& option,
+                                          std::vector<CWhyCstInfo>& arrays)
+{
+    // As EvaluateSwitchMap, each array into a record of its own.
+    CMacroSwitchMap map;
+    model_->SetSwitchMap(&map);
+    std::string previous;
+    if (FAILED(model_->GetOption(feature, previous))) previous.clear();
+    model_->SetOption(feature, option);
+    for (const ArrayIndex* index : {&forcedIndex_, &normalIndex_}) {
+        const auto found = index->find(feature);
+        if (found == index->end()) continue;
+        for (CConstraintsArray* array : found->second) {
+            CWhyCstInfo why;
+            array->Check(feature, option, why);
+            if (why.GetAction() != kCstActionNone || !why.GetSolutions().empty()) arrays.push_back(why);
+        }
+    }
+    model_->SetOption(feature, previous);
+    model_->ResetAll();
+    model_->SetSwitchMap(nullptr);
+    return true;
+}
+
 bool CCstHandler::EvaluateMacro(const std::string& macro, const std::string& feature, std::list<std::string>& options)
 {
     auto target = CTarget::Create(feature, macro, access_.get(), model_.get());

@@ -40,6 +40,8 @@ public:
     bool RefreshConstrainedFeatures() override;
     std::int32_t GetFeatureConstraint(const std::string& feature) override;
     bool ExplainFeatureConstraint(const std::string& feature, CWhyCstInfo& result) override;
+    bool ExplainSelectionByArray(const std::string& feature, const std::string& option,
+                                 std::vector<CWhyCstInfo>& arrays) override;
     bool EvaluateMacro(const std::string& macro, const std::string& feature, std::list<std::string>& options) override;
     std::unique_ptr<CConstraintAction> CreateActionFor(const std::string& feature, const std::string& option,
                                                        CWhyCstInfo& result) override;

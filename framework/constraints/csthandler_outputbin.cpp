@@ -5,11 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "cstmessages.h"
+#include "cstmessage.h"
 #include "idatamgr.h"
 #include "idevicemodelmgr.h"
 #include "routines/queryroutines.h"
-#include "win/msgbox.h"
 
 namespace Kvpf {
 namespace {
@@ -29,6 +28,8 @@ constexpr std::int32_t kMethodLastMailBin = 12;
 constexpr std::int32_t kMethodFaceDown = 13;
 constexpr std::int32_t kMethodTop = 14;
 constexpr std::int32_t kMethodHCStack = 18;
+// The trays of a mailbox's bins: "MainBin1", "MainBin2"...
+constexpr const char* kMailboxTrayPrefix = "MainBin";
 
 // The paper sizes that the finisher which chooses by paper puts on its tray.
 constexpr const char* kAFinisherPaperMacro = "@CM_PaperSize_All_CanOutput_OutputBin_AFinisher";
@@ -63,15 +64,6 @@ constexpr CodeTable kOutputMethods[] = {
 constexpr const char* kRoutineSettings[] = {
     "StapleInMenu", "1Staple", "2Staple", "PunchHoleInMenu", "FoldingType", "ZFoldHalfSheet",
     "EnableMixSizePrint", "Orientation", "MultipleUp",
-};
-
-// The settings ReadFinishingState, ChooseOutputBin and ChooseByPaperSize
-// read themselves, the tray among them.
-constexpr const char* kOwnSettings[] = {
-    "OutputBin",       "Finisher",        "Stacker",        "OutputMethod",     "OffsetCatchTray", "OffsetStacking",
-    "PageLayout",      "BookletFinishing", "InnerOutputTray", "AddFrontCover",   "FrontCoverTray",  "AddBackCover",
-    "BackCoverTray",   "InsertSeparators", "SeparatorTray",   "Separators",      "JobType",         "SideOutputTray",
-    "PDLKind",         "FitToNewPage",     "OutputPaperSize", "PaperSize",
 };
 
 bool StapledOutsideBooklet(const FinishingState& state)
@@ -125,6 +117,8 @@ FinishingState CCstHandler_OutputBin::ReadFinishingState()
                        (Value("AddBackCover") == "On" && Value("BackCoverTray") == "Interposer") ||
                        (Value("InsertSeparators") == "On" && Value("SeparatorTray") == "Interposer") ||
                        Value("Separators") == "Tray8";
+    std::string unit;
+    if (Readable("MailboxUnit", unit)) state.mailboxUnit = unit != "None";
     if (manager_ != nullptr) {
         state.stapleCode = GetStaplePositions(*manager_);
         state.punchCode = GetPunchPositions(*manager_);
@@ -145,9 +139,13 @@ std::string CCstHandler_OutputBin::ChooseOutputBin(const FinishingState& state)
         }
     }
 
-    const std::int32_t method = state.outputMethod;
-    if (method >= kMethodFirstMailBin && method <= kMethodLastMailBin)
-        return "MainBin" + std::to_string(method - kMethodFirstMailBin + 1);
+    std::int32_t method = state.outputMethod;
+    // A mailbox's bin is a tray only with the mailbox unit; without it the
+    // finisher's rules decide, as for the printer's default method.
+    if (method >= kMethodFirstMailBin && method <= kMethodLastMailBin) {
+        if (state.mailboxUnit) return kMailboxTrayPrefix + std::to_string(method - kMethodFirstMailBin + 1);
+        method = kMethodNone;
+    }
     switch (method) {
     case kMethodNone: break;
     case kMethodLargeStack: return "FinisherTray";
@@ -257,6 +255,43 @@ CstEntryList CCstHandler_OutputBin::DecidingSettings()
     return settings;
 }
 
+CstEntryList CCstHandler_OutputBin::SettingsAgainst(const std::string& tray)
+{
+    const FinishingState now = ReadFinishingState();
+    std::string value;
+    if (tray.rfind(kMailboxTrayPrefix, 0) == 0 && !now.mailboxUnit && Readable("MailboxUnit", value))
+        return {{"MailboxUnit", value}};
+    // Each finishing setting with the states its values give the rules; the
+    // value it has now is among them, and gives another bin than the tray.
+    // The output method is no finishing: a tray it chooses is the installed
+    // options' to give.
+    const auto states = [&now](auto change, const std::vector<std::int32_t>& codes) {
+        std::vector<FinishingState> all;
+        for (const std::int32_t code : codes) {
+            FinishingState state = now;
+            change(state, code);
+            all.push_back(state);
+        }
+        return all;
+    };
+    const std::pair<const char*, std::vector<FinishingState>> alternatives[] = {
+        {"StapleInMenu", states([](FinishingState& s, std::int32_t c) { s.stapleCode = c; }, {0, 1, kStapleBooklet})},
+        {"PunchHoleInMenu", states([](FinishingState& s, std::int32_t c) { s.punchCode = c; }, {0, 1})},
+        {"FoldingType", states([](FinishingState& s, std::int32_t c) { s.foldCode = c; }, {0, 1, 2, 3, 4, 5})},
+        {"BookletFinishing", states([](FinishingState& s, std::int32_t c) { s.foldAndStaple = c != 0; }, {0, 1})},
+        {"OffsetStacking", states([](FinishingState& s, std::int32_t c) { s.offsetStacking = c != 0; }, {0, 1})},
+    };
+    CstEntryList settings;
+    for (const auto& [feature, alternative] : alternatives) {
+        // A setting dimmed or hidden now is no way to the tray.
+        if (!Readable(feature, value) || GetFeatureConstraint(feature) >= kCstActionDimOut) continue;
+        if (std::any_of(alternative.begin(), alternative.end(),
+                        [&](const FinishingState& state) { return ChooseOutputBin(state) == tray; }))
+            settings.push_back({feature, value});
+    }
+    return settings.empty() ? DecidingSettings() : settings;
+}
+
 bool CCstHandler_OutputBin::OverridesEveryChoice()
 {
     std::vector<std::string> trays;
@@ -314,29 +349,9 @@ std::u16string OverruledChoicesReason(IDataMgr& dataMgr, const std::string& feat
     return FormatInserts(format, {name, settings, keptName});
 }
 
-bool IsOutputBinRuleSetting(const std::string& feature)
-{
-    const auto named = [&](const char* keyword) { return feature == keyword; };
-    return std::any_of(std::begin(kOwnSettings), std::end(kOwnSettings), named) ||
-           std::any_of(std::begin(kRoutineSettings), std::end(kRoutineSettings), named);
-}
-
 std::unique_ptr<CCstHandler_OutputBin> CreateOutputBinCheck(ICstHandler* handler, IDeviceModelMgr* manager)
 {
     return std::make_unique<CCstHandler_OutputBin>(handler, manager);
-}
-
-int ShowOutputBinMove(CCstMessageCreator& creator, CCstHandler_OutputBin& rule, const std::string& feature,
-                      const std::string& option, const CstEntryList& moved)
-{
-    if (moved.empty()) return 0;
-    std::unique_ptr<CCstMessage> message = creator.CreateByType(kCstActionChange, std::string());
-    if (message == nullptr) return 0;
-    // A tray chosen that the settings overrule: the tray and the settings
-    // that decide it, not only the tray it became.
-    if (auto* change = dynamic_cast<CCstMessage_16*>(message.get()); change != nullptr && feature == "OutputBin")
-        return change->ShowOverruled(feature, option, rule.DecidingSettings(), moved);
-    return message->ShowForFeature(std::string(), std::string(), moved) ? IDOK : 0;
 }
 
 }  // namespace Kvpf

@@ -18,7 +18,6 @@
 
 namespace Kvpf {
 
-class CCstMessageCreator;
 class IDataMgr;
 class IDeviceModelMgr;
 
@@ -42,6 +41,9 @@ struct FinishingState {
     std::int32_t foldCode = 0;
     bool innerOutputTray = false;
     bool interposer = false;  // a cover or separator from the interposer
+    // A mailbox unit is installed: its bins are trays of the printer. True
+    // for a model that has no "MailboxUnit" setting.
+    bool mailboxUnit = true;
 
     bool operator==(const FinishingState&) const = default;
 };
@@ -71,6 +73,15 @@ public:
     // The settings the rules chose the bin by, as they are now: the
     // finisher, and each other one that is not at its "none" value.
     CstEntryList DecidingSettings();
+
+    // The settings that keep the rules off the tray, as they are now: the
+    // finishing settings one of whose other values would send the job there
+    // with the finisher installed (the staple, punch, fold, booklet or
+    // offset), of those the constraints do not dim or hide now; for a
+    // mailbox's tray without the mailbox unit, the unit; else, where no
+    // finishing setting would, the settings that decide (DecidingSettings),
+    // the finisher among them.
+    CstEntryList SettingsAgainst(const std::string& tray);
 
     // True when the rules would move each tray the list offers, other than
     // the one they choose now, were it chosen: the settings the choice of a
@@ -104,20 +115,7 @@ private:
 std::u16string OverruledChoicesReason(IDataMgr& dataMgr, const std::string& feature, const std::u16string& name,
                                       HWND window);
 
-// Whether the rules read the setting to choose the bin (the tray itself
-// among them): a change of it may move the tray.
-bool IsOutputBinRuleSetting(const std::string& feature);
-
 // The output-bin check of this engine.
 std::unique_ptr<CCstHandler_OutputBin> CreateOutputBinCheck(ICstHandler* handler, IDeviceModelMgr* manager);
-
-// Tells a move of the output tray the rules made (`moved`, as Commit gives
-// it), as the sheet tells it with message 16: a tray chosen (`feature`
-// "OutputBin", `option` the tray) that the settings overrule is named with
-// the settings that decide it and the tray it became; a move that another
-// change made is listed as a setting changed to match that selection. The
-// box's button; 0 when nothing moved or no box could be made.
-int ShowOutputBinMove(CCstMessageCreator& creator, CCstHandler_OutputBin& rule, const std::string& feature,
-                      const std::string& option, const CstEntryList& moved);
 
 }  // namespace Kvpf

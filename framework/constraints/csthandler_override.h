@@ -42,6 +42,12 @@ public:
         ICstHandler* target = GetWrappedHandler();
         return target != nullptr && target->ExplainFeatureConstraint(feature, result);
     }
+    bool ExplainSelectionByArray(const std::string& feature, const std::string& option,
+                                 std::vector<CWhyCstInfo>& arrays) override
+    {
+        ICstHandler* target = GetWrappedHandler();
+        return target != nullptr && target->ExplainSelectionByArray(feature, option, arrays);
+    }
     bool EvaluateMacro(const std::string& macro, const std::string& feature, std::list<std::string>& options) override;
     // CheckSelectionFlagged of this object, then the action for its code.
     std::unique_ptr<CConstraintAction> CreateActionFor(const std::string& feature, const std::string& option,

@@ -13,6 +13,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cstrecords.h"
 
@@ -54,6 +55,16 @@ public:
     // its lines whose arrays hold, with the other lines' settings as causes;
     // false when nothing constrains it (or the handler cannot tell).
     virtual bool ExplainFeatureConstraint(const std::string& /*feature*/, CWhyCstInfo& /*result*/) { return false; }
+    // Why a selection asks what it asks, array by array: one record for
+    // each array a line of which fires for the selection now, in the order
+    // the arrays are checked (the forced ones first), with that array's
+    // causes, solutions and the macro switch values its lines saw; false
+    // when the handler cannot tell.
+    virtual bool ExplainSelectionByArray(const std::string& /*feature*/, const std::string& /*option*/,
+                                         std::vector<CWhyCstInfo>& /*arrays*/)
+    {
+        return false;
+    }
     // Evaluates an "@" macro for the feature into its option list; false when
     // the text is no macro or the evaluation fails.
     virtual bool EvaluateMacro(const std::string& macro, const std::string& feature,

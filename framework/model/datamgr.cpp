@@ -5,11 +5,11 @@
 
 #include "constraintaction.h"
 #include "cstlockcheck.h"
-#include "csthandler_outputbin.h"
 #include "cstmessage.h"
 #include "cstmessages.h"
 #include "icsthandler.h"
 #include "routines/queryroutines.h"
+#include "settingsrules.h"
 #include "support/convert.h"
 #include "win/printcore.h"
 
@@ -84,21 +84,17 @@ bool CDataMgr::ChangeOptionWithConstraints(const std::string& feature, const std
     std::unique_ptr<CConstraintAction> action = handler->CreateActionFor(feature, option, reasons);
     if (!action) return false;
     if (!action->Execute(feature, option, manager_, reasons, handler, creator)) return false;
-    FollowOutputBinRule(creator, feature, option);
-    return true;
-}
-
-void CDataMgr::FollowOutputBinRule(CCstMessageCreator* creator, const std::string& feature, const std::string& option)
-{
     // The output tray follows the finishing settings as soon as they change,
     // as it does at OK and when a job starts: the tray the page shows is the
-    // one kept and printed. A move is told as any change a selection makes.
-    // The printer's own sheet keeps no document settings: no tray to move.
-    if (cstHandler_ == nullptr || manager_ == nullptr || manager_->GetPublicDevmode() == nullptr) return;
-    CCstHandler_OutputBin rule(cstHandler_, manager_);
-    CstEntryList moved;
-    if (!rule.Commit(&moved) || moved.empty() || creator == nullptr || !IsWarningDisplayEnabled(*manager_)) return;
-    ShowOutputBinMove(*creator, rule, feature, option, moved);
+    // one kept and printed. A move is told as any change a selection makes;
+    // a tray the person chose that the settings overrule, with why. The
+    // printer's own sheet keeps no document settings: no tray to move.
+    if (cstHandler_ == nullptr || manager_ == nullptr || manager_->GetPublicDevmode() == nullptr) return true;
+    CSettingsRules rules(*this);
+    rules.Apply(kRuleOutputBin);
+    if (creator != nullptr && IsWarningDisplayEnabled(*manager_))
+        for (const RuleChange& move : rules.Changes()) ShowOutputBinMove(*creator, move, feature == "OutputBin");
+    return true;
 }
 
 bool CDataMgr::TestOptionChange(const std::string& feature, const std::string& option, ICstHandler* handler)

@@ -308,13 +308,6 @@ private:
     // A picture reference that begins with "@" is replaced by the first
     // option of its macro (unchanged when the macro yields none).
     void ResolveImageReference(std::string& reference);
-    // After a committed change: commits the bin the output-bin rules require
-    // and, when the tray moved, shows the change message through `creator`.
-    // Moves the output tray to the one the finishing settings choose and says
-    // so; a tray the person chose (`feature` "OutputBin") that the settings
-    // overrule is told with the settings that decide it.
-    void FollowOutputBinRule(CCstMessageCreator* creator, const std::string& feature, const std::string& option);
-
     IDeviceModelMgr* manager_ = nullptr;
     ICstHandler* cstHandler_ = nullptr;
     ILayoutHandler* layout_ = nullptr;

@@ -32,6 +32,7 @@
 #include "privatedevmode.h"
 #include "profile/dmeprofile.h"
 #include "profile/passwordscramble.h"
+#include "settingsrules.h"
 #include "spooler/printercontext.h"
 #include "win/gdi.h"
 
@@ -183,8 +184,9 @@ public:
         return false;
     }
     // Loads the print-time settings, synchronises the core driver's
-    // features and applies the job's start: the output-bin correction and
-    // the solutions of the "Printing" = "START" constraints.
+    // features and applies the job's start (BeginJob): the rules of the
+    // sheet's opening, the output-bin correction and the solutions of the
+    // "Printing" = "START" constraints.
     virtual bool PrepareForPrinting();
     // Creates the constraint handler on first need, then refreshes its
     // constrained features.
@@ -195,11 +197,15 @@ public:
     virtual void GetDevmodePaperSize(WORD& paperSize, DWORD& flag);
     // 0: nothing to synchronise in this manager.
     virtual HRESULT SyncCoreFeatures() { return 0; }
-    // The output-bin correction is set, then the solutions of the
-    // "Printing" = "START" constraints are collected into the record. False
-    // without a description or constraint handler, or when the output-bin
-    // check proposes more than one correction.
+    // The rules the document sheet runs as it opens ("DocProp" = "OPEN")
+    // are applied, then the output-bin correction is set (CSettingsRules),
+    // then the solutions of the "Printing" = "START" constraints are
+    // collected into the record. False without a description or constraint
+    // handler, or when the output-bin check proposes more than one
+    // correction.
     virtual bool BeginJob(CFinalSolutionsInfo& solutions);
+    // What the rules of the last BeginJob changed, with why.
+    const RuleChanges& GetJobStartChanges() const { return jobStartChanges_; }
     // Sets every item of the record in order; true.
     virtual bool ApplySettingsList(const CFinalSolutionsInfo& solutions);
     virtual void SetContextKind(std::int32_t kind) { contextKind_ = kind; }
@@ -272,6 +278,7 @@ private:
     CDeviceModelContainer container_;
     FeatureObjects objects_;
     std::unique_ptr<ICstHandler> cstHandler_;
+    RuleChanges jobStartChanges_;
     WORD recordedPaperSize_ = 0;
     DWORD recordedPaperSizeFlag_ = 0;
     std::unique_ptr<CGlbInfo> glbInfo_;

@@ -8,6 +8,7 @@
 
 #include "csthandler.h"
 #include "currentuserregaccess.h"
+#include "datamgr.h"
 #include "favoriteregistry.h"
 #include "support/convert.h"
 #include "csthandler_outputbin.h"
@@ -16,6 +17,7 @@
 #include "feature.h"
 #include "routines/customization.h"
 #include "routines/featurestorage.h"
+#include "settingsrules.h"
 #include "spooler/printercontext.h"
 
 namespace Kvpf {
@@ -228,7 +230,22 @@ bool CDeviceModelMgr::BeginJob(CFinalSolutionsInfo& solutions)
         cstHandler_ = CCstHandler::Create(description, this);
         if (!cstHandler_) return false;
     }
-    if (!CreateOutputBinCheck()->Commit()) return false;
+    // A setting the installed options (or the other settings) no longer
+    // allow is brought to what the printer can do, as the document sheet
+    // would when it opens over these settings, and the output tray follows
+    // the finishing: the job prints what the sheet would show.
+    const std::unique_ptr<CCstHandler_OutputBin> outputBin = CreateOutputBinCheck();
+    CDataMgr data;
+    data.SetDeviceModelMgr(this);
+    data.SetCstHandler(cstHandler_.get());
+    CSettingsRules rules(data);
+    rules.SetOutputBinCheck(outputBin.get());
+    const bool applied = rules.Apply(kRulesOfOpening);
+    jobStartChanges_ = rules.Changes();
+    if (!applied) return false;
+    // The changes reach the core driver's features as the settings did
+    // before the job began.
+    if (!jobStartChanges_.empty() && SyncCoreFeatures() != 0) return false;
     cstHandler_->ApplySolutions("Printing", "START", solutions);
     return true;
 }

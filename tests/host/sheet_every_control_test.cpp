@@ -1147,10 +1147,12 @@ INSTANTIATE_TEST_SUITE_P(Groups, PrintSetTreeItemTest,
 
 // The output tray follows the finishing settings by one rule on every road:
 // a tray the rule does not give is moved at once, and every road says so
-// with the "Settings Changed" message that names the settings that decide
-// it: the page, `set` (after what it set), a job's own settings (on the
-// error stream; the job is printed) and the load of a favorite that keeps
-// the tray; a tray that is not installed is refused with the unit it needs;
+// with the "Settings Changed" message that names the settings that keep the
+// rule off it (the staple that would send the job to the finisher's own
+// tray, the punch that would send it to the top tray, else the finisher):
+// the page, `set` (after what it set), a job's own settings (on the error
+// stream; the job is printed) and the load of a favorite that keeps the
+// tray; a tray that is not installed is refused with the unit it needs;
 // what the page shows then is what is kept and printed.
 struct TrayRoad {
     const char* name;
@@ -1222,7 +1224,7 @@ INSTANTIATE_TEST_SUITE_P(
     Roads, OutputTrayRuleTest,
     ::testing::Values(TrayRoad{"SheetFinisherTray", "FinisherTray", "sheet",
                                "message \"Settings Changed\": Setting Output Tray to Finisher Tray conflicts with these "
-                               "settings:\nFinisher: Finisher C\n\nThe following settings were changed to match "
+                               "settings:\nStaple: Off\n\nThe following settings were changed to match "
                                "them:\nOutput Tray: Center Tray (Alternate)\n",
                                false},
                       TrayRoad{"SheetMailbox2", "MainBin2", "sheet",
@@ -1231,12 +1233,12 @@ INSTANTIATE_TEST_SUITE_P(
                                false},
                       TrayRoad{"SetFinisherTray", "FinisherTray", "set",
                                "message \"Settings Changed\": Setting Output Tray to Finisher Tray conflicts with these "
-                               "settings: Finisher: Finisher C The following settings were changed to match them: "
+                               "settings: Staple: Off The following settings were changed to match them: "
                                "Output Tray: Center Tray (Alternate)",
                                false},
                       TrayRoad{"PrintTopTray", "TopTray", "print",
                                "drvhost print: message \"Settings Changed\": Setting Output Tray to Finisher Top Tray "
-                               "conflicts with these settings: Finisher: Finisher C The following settings were "
+                               "conflicts with these settings: Punch: Off The following settings were "
                                "changed to match them: Output Tray: Center Tray (Alternate)\n",
                                false},
                       TrayRoad{"FavoriteCenterTray", "CenterTray", "favorite",

@@ -245,8 +245,9 @@ namespace {
 
 // A setting the output-tray rules read, set where no rule stands between the
 // value and the store: the value is kept (exit 0), and the tray the sheet
-// and a print then take is said with the sheet's message, which names why;
-// the print says it again and the job goes there. A setting the rules do not read says nothing of trays.
+// and a print then take is said with why; the print says it again and the
+// job goes there. A setting the rules do not move the tray for says nothing
+// of trays.
 TEST_F(ValuesTest, ASettingTheTrayRulesReadSaysTheTrayAJobTakesAndWhy)
 {
     const ProcessResult quiet = Run({"set-value", kSamplePrinter, "HolePunchingSettings", "3_Holes"});
@@ -255,17 +256,15 @@ TEST_F(ValuesTest, ASettingTheTrayRulesReadSaysTheTrayAJobTakesAndWhy)
     const ProcessResult r = Run({"set-value", kSamplePrinter, "Finisher", "AFinisher"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.err.find("drvhost set-value: OutputBin=CenterTrayALT is kept, but the sheet and drvhost print take "
-                         "OutputBin=FinisherTray, as the output-bin rules decide: message \"Settings Changed\": "
-                         "Setting Output Tray to Center Tray (Alternate) conflicts with these settings: Finisher: "
-                         "Finisher A The following settings were changed to match them: Output Tray: Finisher "
-                         "Tray\n"),
+                         "OutputBin=FinisherTray: Output Tray: Center Tray (Alternate) was changed to Finisher Tray, "
+                         "as the output tray follows Finisher: Finisher A.\n"),
               std::string::npos)
         << r.err;
     const std::string letter = std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps";
     const ProcessResult printed = Run({"print", kSamplePrinter, letter, io_ + "/tray.prn"});
     ASSERT_EQ(printed.exitCode, 0) << printed.err;
-    EXPECT_NE(printed.err.find("drvhost print: message \"Settings Changed\": Setting Output Tray to Center Tray "
-                               "(Alternate) conflicts with these settings: Finisher: Finisher A"),
+    EXPECT_NE(printed.err.find("drvhost print: Output Tray: Center Tray (Alternate) was changed to Finisher Tray, as "
+                               "the output tray follows Finisher: Finisher A.\n"),
               std::string::npos)
         << printed.err;
     EXPECT_NE(ReadHostFile(io_ + "/tray.prn").find("*OutputBin Finisher"), std::string::npos);

@@ -9,6 +9,7 @@
 #include "dxd/devicedescription.h"
 #include "idatamgr.h"
 #include "routines/featurestorage.h"
+#include "settingsrules.h"
 #include "spooler/printercontext.h"
 #include "base/systemuiinfo.h"
 #include "base/uihooks.h"
@@ -358,7 +359,7 @@ void CUICmd_DefaultAll::CollectAllFeatures(FeatureList& features)
 
 void CUICmd_DefaultAll::ResolveDocPropOnOpen()
 {
-    if (sheetMode_ == kModeDocumentProperties) ApplyCheckedSolutions(dataMgr_, "DocProp", "OPEN", false);
+    if (sheetMode_ == kModeDocumentProperties) ApplySettingsRules(*dataMgr_, kRuleOpening);
 }
 
 void ResetUnits(IDataMgr* dataMgr)

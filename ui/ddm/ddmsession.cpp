@@ -14,10 +14,13 @@
 #include "forms.h"
 #include "glbinfo.h"
 #include "privatedevmode.h"
+#include "resources/resourcehandler.h"
+#include "settingsrules.h"
 #include "spooler/printercontext.h"
 #include "spooler/spoolerblock.h"
 #include "support/convert.h"
 #include "win/devcaps.h"
+#include "win/debugapi.h"
 #include "win/devmode.h"
 #include "win/files.h"
 #include "win/littleendian.h"
@@ -277,6 +280,7 @@ std::int32_t CDdmSession::Create()
     }
     manager->LoadSettings(printer_, mode_ == kPrinterDefaultMode ? kKindPrinter : kKindUser, false, false);
     manager_ = std::move(manager);
+    ApplyOpeningRules();
 
     LoadFontTable();
     LoadWatermarks();
@@ -303,6 +307,9 @@ std::int32_t CDdmSession::Commit(DWORD flags)
         return kDdmFailed;
     }
 
+    // What the sets left that the printer's options do not allow is not
+    // kept as it is.
+    ApplyOpeningRules();
     BOOL written = FALSE;
     if (mode_ == kPrinterDefaultMode) {
         PRINTER_INFO_8W info{DevmodePointer()};
@@ -584,7 +591,54 @@ std::int32_t CDdmSession::SetDevmode(const BYTE* data, std::size_t room, DWORD f
             return kDdmFailed;
         if (file != nullptr && *file != '\0') manager_->LoadSettings(printer_, kKindDocPropFile, false, false);
     }
+    ApplyOpeningRules();
     return kDdmOk;
+}
+
+void CDdmSession::CopyCoreSettings(bool intoDevmode)
+{
+    auto* core = static_cast<IPrintCoreHelper*>(coreHelper_);
+    DEVMODEW* devmode = DevmodePointer();
+    LPCSTR* features = nullptr;
+    DWORD count = 0;
+    if (core == nullptr || devmode == nullptr || FAILED(core->EnumFeatures(&features, &count)) || features == nullptr)
+        return;
+    std::vector<PRINT_FEATURE_OPTION> pairs;
+    for (DWORD i = 0; i < count; ++i) {
+        LPCSTR option = nullptr;
+        if (core->GetOption(intoDevmode ? nullptr : devmode, intoDevmode ? 0 : DevmodeSize(), features[i], &option) ==
+                S_OK &&
+            option != nullptr)
+            pairs.push_back({features[i], option});
+    }
+    DWORD written = 0, result = 0;
+    core->SetOptions(intoDevmode ? devmode : nullptr, intoDevmode ? DevmodeSize() : 0, FALSE, pairs.data(),
+                     static_cast<DWORD>(pairs.size()), &written, &result);
+}
+
+void CDdmSession::ApplyOpeningRules()
+{
+    if (!manager_ || context_ == nullptr || context_->Description() == nullptr || !manager_->EnsureCstHandler())
+        return;
+    CResourceHandler resources(context_->Description()->GetDirectory());
+    CDataMgr data;
+    data.SetDeviceModelMgr(manager_.get());
+    data.SetCstHandler(manager_->GetCstHandler());
+    data.SetResourceHandler(&resources);
+    // The rules read and change the settings through the core's current
+    // ones: those of the session's DEVMODE while they run.
+    CopyCoreSettings(false);
+    RuleChanges changes;
+    ApplySettingsRules(data, kRulesOfOpening, &changes);
+    CopyCoreSettings(true);
+    // Each change is made in the DEVMODE as an item's set makes it: the
+    // public fields follow the settings they stand for.
+    for (const RuleChange& change : changes)
+        manager_->SetOptionInDevmode(DevmodePointer(), DevmodeSize(), change.feature.c_str(), change.after.c_str());
+    for (const RuleChange& change : changes) {
+        const std::u16string note = Utf8ToWide(kDdmRuleNotePrefix) + RuleChangeText(data, change) + u"\n";
+        OutputDebugStringW(note.c_str());
+    }
 }
 
 DWORD CDdmSession::FontTableSize() const

@@ -30,6 +30,10 @@ struct DEVMODEW;
 
 namespace Kvpf {
 
+// What the session says on the debug output before each setting the rules
+// changed (the settings as the sheet would open them), followed by why.
+inline constexpr char kDdmRuleNotePrefix[] = "Device data model: ";
+
 // A watermark record as the session copies it, whole.
 inline constexpr std::size_t kDdmWatermarkRecordSize = 784;
 using DdmWatermarkRecord = std::array<BYTE, kDdmWatermarkRecordSize>;
@@ -69,6 +73,14 @@ private:
 
     std::int32_t Create();
     std::int32_t Commit(DWORD flags);
+    // The settings as a sheet opened over them keeps them: what the
+    // printer's installed options no longer allow becomes what the printer
+    // can do, and the tray follows the finishing; each change is said on the
+    // debug output (kDdmRuleNotePrefix), with why.
+    void ApplyOpeningRules();
+    // The core driver's settings of the DEVMODE become its helper's current
+    // ones, or (`intoDevmode`) the current ones go into the DEVMODE.
+    void CopyCoreSettings(bool intoDevmode);
     DWORD ItemListSize(std::vector<WORD>* ids);
     std::int32_t GetItems(BYTE* data, std::size_t room, DWORD stated);
     std::int32_t SetItems(const BYTE* data, std::size_t room);

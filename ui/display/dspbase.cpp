@@ -6,7 +6,7 @@
 #include "cstmessage.h"
 #include "cstmessages.h"
 #include "cstrecords.h"
-#include "csthandler_outputbin.h"
+#include "settingsrules.h"
 #include "devicemodelmgr.h"
 #include "controls/msginfo.h"
 #include "base/systemuiinfo.h"
@@ -278,17 +278,17 @@ void CDspBase::CheckSettingsOnOpen()
         ReadSetting("DefaultSource", source) && source == "FormSource")
         dataMgr_->SetOptionA("InputBin", "Auto");
 
-    CFinalSolutionsInfo solutions;
-    const bool resolved = dataMgr_->CheckSelectionWithConstraints(nullptr, 0, "DocProp", "OPEN", solutions);
-    if (!resolved && solutions.GetWarnLocked() && RefusesLockedPrinterProperty(solutions)) return;
-    ApplySolutionItems(solutions);
-
-    // The output tray follows the finisher installed now (one changed on
-    // the printer's sheet since these settings were kept): the sheet opens
-    // on the tray a job would go to, and the first change a person makes
-    // does not report a tray moved by something else.
-    if (ICstHandler* handler = dataMgr_->GetCstHandler())
-        CreateOutputBinCheck(handler, dataMgr_->GetDeviceModelMgr())->Commit();
+    // The opening rules, then the output tray, which follows the finisher
+    // installed now (one changed on the printer's sheet since these
+    // settings were kept): the sheet opens on the settings and the tray a
+    // job would print, and the first change a person makes does not report
+    // a tray moved by something else. A resolution that would change a
+    // printer setting the administrator fixed is not applied (message 114).
+    CSettingsRules rules(*dataMgr_);
+    rules.SetOpeningCheck([this](bool resolved, const CFinalSolutionsInfo& solutions) {
+        return resolved || !solutions.GetWarnLocked() || !RefusesLockedPrinterProperty(solutions);
+    });
+    if (!rules.Apply(kRulesOfOpening)) return;
 
     // The page settings' own checks: passcode, margins, poster.
     if (auto check = CurrentUiHooks().checkPagesOnOpen) check(dataMgr_, owner_->GetWindow());

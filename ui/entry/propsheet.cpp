@@ -3,7 +3,6 @@
 #include <list>
 #include <string>
 
-#include "csthandler_outputbin.h"
 #include "devicemodelmgr.h"
 #include "devcaps/devcapshandler.h"
 #include "display/dspcreator.h"
@@ -14,6 +13,7 @@
 #include "idevicemodelmgr.h"
 #include "modifydevmode.h"
 #include "privatedevmode.h"
+#include "settingsrules.h"
 #include "support/convert.h"
 #include "cstrecords.h"
 #include "support/oshelpers.h"
@@ -122,10 +122,8 @@ LONG CPropSheet::OnSetResult(PPROPSHEETUI_INFO info, PSETRESULT_INFO setResult)
     }
     if (context == kInvokedPrintingPreferences) data_->SetOptionA("PrinterPreference", "True");
 
-    if (ICstHandler* constraints = data_->GetCstHandler()) {
-        CCstHandler_OutputBin outputBin(constraints, data_->GetDeviceModelMgr());
-        if (!outputBin.Commit()) return E_FAIL;
-    }
+    // The tray kept is the tray the finishing settings choose.
+    if (!ApplySettingsRules(*data_, kRuleOutputBin)) return E_FAIL;
     // The public devmode the sheet hands back agrees with the settings: its
     // paper (a custom size's width and length too), collation and, under
     // the Unidrv core, TrueType choice, paper source, colour and scale.

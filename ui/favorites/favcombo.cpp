@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "csthandler_outputbin.h"
 #include "cstmessages.h"
 #include "cstrecords.h"
 #include "controls/msginfo.h"
@@ -15,6 +14,7 @@
 #include "idevicemodelmgr.h"
 #include "pages/pagesettings.h"
 #include "routines/queryroutines.h"
+#include "settingsrules.h"
 #include "support/convert.h"
 #include "win/commctrl.h"
 #include "win/images.h"
@@ -118,35 +118,35 @@ void ApplyFavoriteSelection(IDataMgr* dataMgr, HWND dialog, const std::string& l
     bool invalidValue = false;
     store.ApplyFavorite(name, invalidValue);
     store.ShowMissingForm(dialog);
-    CFinalSolutionsInfo record;
-    dataMgr->CheckSelectionWithConstraints(nullptr, 0, "DocProp", "OPEN", record);
-    const CstEntryList resolved = record.GetItems();
     CFavoriteFromReg favorite(name, dataMgr);
-    FeatureList toDelete;
+    // The settings then meet the rules of a sheet opening over them, and the
+    // output tray follows the finishing settings: a tray the favorite keeps
+    // that they overrule is told as one chosen on the page, any other move
+    // as a change the choice made (the printer's own sheet keeps no tray).
+    CFinalSolutionsInfo record;
     bool changed = false;
-    store.CollectHeaderFooterChanges(favorite, record, toDelete, changed);
-    for (const CstEntry& item : record.GetItems()) {
-        dataMgr->SetOptionA(item.feature, item.option);
-        if (!changed && IsFavoriteTargetSetting(item.feature)) changed = true;
-    }
-    // The output tray then follows the finishing settings; a tray the
-    // favorite keeps that they overrule is told as one chosen on the page,
-    // any other move as a change the choice made (the printer's own sheet
-    // keeps no tray).
     IDeviceModelMgr* manager = dataMgr->GetDeviceModelMgr();
-    if (ICstHandler* handler = dataMgr->GetCstHandler();
-        handler != nullptr && manager != nullptr && manager->GetPublicDevmode() != nullptr) {
-        std::string tray;
-        dataMgr->GetOptionA("OutputBin", tray);
-        CCstHandler_OutputBin rule(handler, manager);
-        CstEntryList moved;
-        if (rule.Commit(&moved) && !moved.empty() && IsWarningDisplayEnabled(*manager)) {
-            CCstMessageCreator creator(*dataMgr, StringLibraryOf(dataMgr), dialog);
-            std::u16string kept;
-            const bool chosen = favorite.GetValue("OutputBin", kept);
-            ShowOutputBinMove(creator, rule, chosen ? "OutputBin" : listFeature, tray, moved);
-        }
+    const bool document = manager != nullptr && manager->GetPublicDevmode() != nullptr;
+    CSettingsRules rules(*dataMgr);
+    rules.Apply(document ? kRulesOfOpening : kRuleOpening);
+    for (const CstEntry& item : rules.OpeningChanges()) {
+        record.AddSolution(item.feature, item.option);
+        if (IsFavoriteTargetSetting(item.feature)) changed = true;
     }
+    for (const RuleChange& move : rules.Changes()) {
+        if (move.rule != kRuleOutputBin || manager == nullptr || !IsWarningDisplayEnabled(*manager)) continue;
+        std::u16string kept;
+        CCstMessageCreator creator(*dataMgr, StringLibraryOf(dataMgr), dialog);
+        ShowOutputBinMove(creator, move, favorite.GetValue("OutputBin", kept));
+    }
+    const CstEntryList resolved = record.GetItems();
+    FeatureList toDelete;
+    store.CollectHeaderFooterChanges(favorite, record, toDelete, changed);
+    // The header and footer values the favorite's own settings need (the
+    // rules' changes are made).
+    for (const CstEntry& item : record.GetItems())
+        if (std::find(resolved.begin(), resolved.end(), item) == resolved.end())
+            dataMgr->SetOptionA(item.feature, item.option);
     if (!invalidValue && !changed) return;
     const std::u16string library = StringLibraryOf(dataMgr);
     if (invalidValue) {
@@ -160,7 +160,6 @@ void ApplyFavoriteSelection(IDataMgr* dataMgr, HWND dialog, const std::string& l
     if (!CCstMessage_59(*dataMgr, library, dialog, listFeature, name).ShowForList(record.GetItems())) return;
     for (const std::string& value : toDelete) favorite.RemoveValue(value);
     for (const CstEntry& item : resolved) {
-        if (item.feature == "DocProp") continue;
         const std::u16string value = Utf8ToWide(item.option);
         if (item.feature == "PaperSize") store.StorePaperSettings(name, "PaperSize", value);
         store.SetFavoriteValue(name, item.feature, value);

@@ -12,6 +12,7 @@
 #include "idatamgr.h"
 #include "routines/customization.h"
 #include "routines/featurestorage.h"
+#include "settingsrules.h"
 #include "spooler/printercontext.h"
 #include "support/convert.h"
 #include "win/commctrl.h"
@@ -275,12 +276,13 @@ LRESULT CDlgLoadSetting::OnOK(CMsgInfo& msg)
     if (ResetLockedFeatures(name) || refused) CCstMessage_112(*dataMgr_, library, window_).Show();
     store.ShowMissingForm(window_);
 
-    CFinalSolutionsInfo solutions;
-    dataMgr_->CheckSelectionWithConstraints(nullptr, 0, "DocProp", "OPEN", solutions);
+    // The settings meet the rules of a sheet opening over them.
+    CSettingsRules rules(*dataMgr_);
+    rules.Apply(kRuleOpening);
+    const CstEntryList opened = rules.OpeningChanges();
     const FeatureList& recorded = store.GetFavoriteFeatureList();
     bool recordedChanged = false;
-    for (const CstEntry& item : solutions.GetItems()) {
-        dataMgr_->SetOptionA(item.feature, item.option);
+    for (const CstEntry& item : opened) {
         std::u16string shown;
         if (std::find(recorded.begin(), recorded.end(), item.feature) != recorded.end() &&
             dataMgr_->GetFeatureDisplayNameW(item.feature, shown) && !shown.empty() && shown != u"unknown")
@@ -288,7 +290,7 @@ LRESULT CDlgLoadSetting::OnOK(CMsgInfo& msg)
     }
     dataMgr_->SetOptionW(kSettingName, name);
     if (recordedChanged &&
-        CCstMessage_59(*dataMgr_, library, window_, kFavoritesFeature, name).ShowForList(solutions.GetItems()))
+        CCstMessage_59(*dataMgr_, library, window_, kFavoritesFeature, name).ShowForList(opened))
         store.WriteFavorite({name, u"", true, store.CurrentValues()}, true);
     EndDialog(window_, IDOK);
     return 0;

@@ -4,10 +4,7 @@
 // (without a message) before the text follows.
 #pragma once
 
-#include <memory>
-
 #include "controls/statictext.h"
-#include "csthandler_outputbin.h"
 
 namespace Kvpf {
 
@@ -15,13 +12,8 @@ namespace Kvpf {
 class CStaticText_OutputBin : public CStaticTextDescription {
 public:
     using CStaticTextDescription::CStaticTextDescription;
-    ~CStaticText_OutputBin() override;
 
-    bool Initialize(CToolTip* toolTip) override;
     int Refresh() override;
-
-private:
-    std::unique_ptr<CCstHandler_OutputBin> outputBin_;
 };
 
 }  // namespace Kvpf

@@ -15,6 +15,7 @@
 #include "sppages/spdisplayinfo.h"
 #include "win/window.h"
 #include "settingread.h"
+#include "settingsrules.h"
 
 namespace Kvpf {
 
@@ -66,9 +67,7 @@ void CDlgAddSPPages::SetCaptionFromString(DWORD id)
 
 void CDlgAddSPPages::StartEditing(const char* openState, DWORD editCaption)
 {
-    CFinalSolutionsInfo solutions;
-    dataMgr_->CheckSelectionWithConstraints(nullptr, 0, "DocProp", "OPEN", solutions);
-    for (const CstEntry& item : solutions.GetItems()) dataMgr_->SetOptionA(item.feature, item.option);
+    ApplySettingsRules(*dataMgr_, kRuleOpening);
     dataMgr_->SetOptionA(openState, "True");
     if (HasElementsToLoad()) {
         LoadElements();

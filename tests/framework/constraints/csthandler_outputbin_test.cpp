@@ -16,6 +16,11 @@ constexpr const char* kOutputBinMacros = R"dxd(*ConstraintMacro: CM_PaperSize_Al
 {
     *Return: .LIST(A3,A4)
 }
+*ConstraintsArray: OHP_Staple
+{
+    *Constraint: (PaperType.OHP,NORMAL,NONE,)
+    *Constraint: (StapleInMenu,DIMOUT,NONE,)
+}
 )dxd";
 
 class OutputBinTest : public cstfixture::ConstraintTest {
@@ -42,6 +47,10 @@ TEST_F(OutputBinTest, FinishingStatesChooseTheirBins)
     const std::map<std::string, std::string> centerDefault = {{"*CapSupport_CFIN_DEFAULTOUTBIN_CENTER:", "True"}};
     const Case cases[] = {
         {"mailbox 3 whatever the finisher", {.finisher = 3, .outputMethod = 5, .stapleCode = 1}, {}, {}, "MainBin3"},
+        {"mailbox 3 without the mailbox unit: the finisher decides",
+         {.finisher = 3, .outputMethod = 5, .stapleCode = 1, .mailboxUnit = false}, {}, {}, "FinisherTray"},
+        {"mailbox 3 without the mailbox unit nor a finisher", {.finisher = 0, .outputMethod = 5, .mailboxUnit = false},
+         {}, {}, "CenterTray"},
         {"large stack", {.finisher = 0, .outputMethod = 1}, {}, {}, "FinisherTray"},
         {"face up", {.finisher = 3, .outputMethod = 2}, {}, {}, "SideTray"},
         {"face down to the inner tray without finisher", {.outputMethod = 13, .innerOutputTray = true}, {}, {},
@@ -144,6 +153,12 @@ TEST_F(OutputBinTest, FinishingStateReadsTheCommittedSettings)
          {.finisher = 15, .stacker = true, .pageLayout = 2, .interposer = true}},
         {"separators from tray 8", {{"OffsetStacking", "None"}, {"Separators", "Tray8"}},
          {.finisher = 15, .stacker = true, .pageLayout = 2, .interposer = true}},
+        {"a mailbox's bin without the mailbox unit",
+         {{"OffsetStacking", "None"}, {"OutputMethod", "MailBin2"}, {"MailboxUnit", "None"}},
+         {.finisher = 15, .stacker = true, .outputMethod = 4, .pageLayout = 2, .mailboxUnit = false}},
+        {"a mailbox's bin with the mailbox unit",
+         {{"OffsetStacking", "None"}, {"OutputMethod", "MailBin2"}, {"MailboxUnit", "Mailbox4"}},
+         {.finisher = 15, .stacker = true, .outputMethod = 4, .pageLayout = 2}},
     };
     for (const Case& c : cases) {
         manager_.options = c.settings;
@@ -167,6 +182,41 @@ TEST_F(OutputBinTest, ProposesTheBinOnlyWhenItDiffersFromTheCommittedOne)
     EXPECT_TRUE(check.ApplySolutions("Ignored", "Ignored", none));
     EXPECT_TRUE(none.GetItems().empty());
     EXPECT_TRUE(manager_.changes.empty()) << "the check only proposes";
+}
+
+// A tray the rules move away from is blamed on what keeps them off it: the
+// finishing setting one of whose other values would send the job there (a
+// staple for the finisher's own tray, a punch for its top tray), the
+// mailbox unit for a mailbox's tray, and the finisher only where no
+// finishing setting of the document would (its centre tray).
+TEST_F(OutputBinTest, TheSettingsAgainstATrayAreTheOnesThatWouldSendTheJobThere)
+{
+    struct Case {
+        const char* tray;
+        std::map<std::string, std::string> settings;
+        CstEntryList against;
+    };
+    const std::map<std::string, std::string> finisherC = {
+        {"Finisher", "CFinisher"},  {"OutputMethod", "None"},   {"StapleInMenu", "Off"},  {"PunchHoleInMenu", "None"},
+        {"FoldingType", "Off"},     {"BookletFinishing", "Off"}, {"OffsetStacking", "None"}, {"PageLayout", "None"},
+        {"MailboxUnit", "None"},    {"PaperType", "Plain"}};
+    std::map<std::string, std::string> withOHP = finisherC;
+    withOHP["PaperType"] = "OHP";
+    const Case cases[] = {
+        {"FinisherTray", finisherC, {{"StapleInMenu", "Off", 0}}},
+        {"TopTray", finisherC, {{"PunchHoleInMenu", "None", 0}}},
+        {"CenterTray", finisherC, {{"Finisher", "CFinisher", 0}}},
+        {"MainBin2", finisherC, {{"MailboxUnit", "None", 0}}},
+        // A staple the other settings dim is no way to the finisher's tray.
+        {"FinisherTray", withOHP, {{"Finisher", "CFinisher", 0}}},
+    };
+    manager_.globalAttributes["*CapSupport_CFIN_DEFAULTOUTBIN_CENTER:"] = "True";
+    for (const Case& c : cases) {
+        manager_.options = c.settings;
+        handler_->RefreshConstrainedFeatures();
+        CCstHandler_OutputBin check(handler_.get(), &manager_);
+        EXPECT_EQ(check.SettingsAgainst(c.tray), c.against) << c.tray;
+    }
 }
 
 // A bin the rules name that the model's tray list lacks (a folder's own

@@ -79,6 +79,13 @@ constexpr const char* kManagerFeatures = R"dxd(*Feature: OutputBin
     *Constraint: (Printing.START,CHANGE,LIST(Staple.None),)
     *Constraint: (OutputBin.Finisher,NORMAL,NONE,)
 }
+*% A document opened with four staples on finisher C is not stapled.
+*ConstraintsArray: DocProp_FinisherC_Staple
+{
+    *Constraint: (DocProp.OPEN,SILENTCHANGE,LIST(Staple.None),)
+    *Constraint: (Finisher.C,NORMAL,NONE,)
+    *Constraint: (Staple.Staple4,NORMAL,NONE,)
+}
 *ConstraintsArray: FourStaples_Label
 {
     *Constraint: (Staple.Staple4,NORMAL,NONE,)
@@ -399,6 +406,27 @@ TEST_F(DeviceModelMgrTest, PrepareWithoutCorrectionLeavesTheStartConstraintSilen
     ASSERT_TRUE(manager_->PrepareForPrinting());
     EXPECT_EQ(Current("OutputBin"), "Center");
     EXPECT_EQ(Current("Staple"), "Staple4");
+}
+
+// A job's start brings the settings to what the sheet would open them on:
+// the rules of the document sheet's opening run first, their changes kept
+// with why, and the job-start constraints then see the result.
+TEST_F(DeviceModelMgrTest, PrepareAppliesTheSheetsOpeningRulesAndKeepsWhatTheyChanged)
+{
+    Bind();
+    ASSERT_EQ(manager_->SetOptionA("Finisher", "C"), S_OK);
+    ASSERT_EQ(manager_->SetOptionA("Staple", "Staple4"), S_OK);
+    ASSERT_TRUE(manager_->PrepareForPrinting());
+    EXPECT_EQ(Current("Staple"), "None");
+    EXPECT_EQ(manager_->GetJobStartChanges(),
+              (RuleChanges{{kRuleOpening, "Staple", "Staple4", "None", {{"Finisher", "C", 0}}}}));
+
+    // Settings the rules allow stay as they are, and nothing is said.
+    ASSERT_EQ(manager_->SetOptionA("Finisher", "A"), S_OK);
+    ASSERT_EQ(manager_->SetOptionA("Staple", "Staple4"), S_OK);
+    ASSERT_TRUE(manager_->PrepareForPrinting());
+    EXPECT_EQ(Current("Staple"), "Staple4");
+    EXPECT_TRUE(manager_->GetJobStartChanges().empty());
 }
 
 TEST_F(DeviceModelMgrTest, SetOptionsWithoutPairsIsInvalid)

@@ -1,0 +1,149 @@
+#include "settingsrules.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "csthandler_outputbin.h"
+#include "cstmessage.h"
+#include "cstmessages.h"
+#include "icsthandler.h"
+#include "idatamgr.h"
+#include "idevicemodelmgr.h"
+#include "routines/queryroutines.h"
+#include "support/convert.h"
+#include "win/msgbox.h"
+
+namespace Kvpf {
+namespace {
+
+// "%1 was changed to %2, as it is not available with %3."
+constexpr DWORD kNotAvailableText = 4260;
+// "%1 was changed to %2, as the output tray follows %3."
+constexpr DWORD kTrayFollowsText = 4261;
+// "%1 was changed to %2, to match the other settings changed."
+constexpr DWORD kFollowsChangesText = 4262;
+
+// The settings that made the arrays which ask for the feature's change
+// act: their causes and the switch values their macros read, the feature
+// itself and the pseudo-selection left out, each setting once.
+CstEntryList CausesOf(const std::vector<CWhyCstInfo>& arrays, const std::string& feature,
+                      const std::string& pseudoFeature)
+{
+    CstEntryList causes;
+    const auto add = [&](const CstEntry& entry) {
+        if (entry.feature == feature || entry.feature == pseudoFeature) return;
+        if (std::none_of(causes.begin(), causes.end(),
+                         [&](const CstEntry& known) { return known.feature == entry.feature; }))
+            causes.push_back({entry.feature, entry.option, 0});
+    };
+    for (const CWhyCstInfo& array : arrays) {
+        const CstEntryList& solutions = array.GetSolutions();
+        if (std::none_of(solutions.begin(), solutions.end(),
+                         [&](const CstEntry& solution) { return solution.feature == feature; }))
+            continue;
+        for (const CstEntry& cause : array.GetCauses()) add(cause);
+        for (const CstEntry& value : array.GetSwitchValues()) add(value);
+    }
+    return causes;
+}
+
+// The setting's name and the option's text as the constraint messages show
+// them; the keywords where the setting has no texts.
+std::pair<std::u16string, std::u16string> SettingTexts(IDataMgr& dataMgr, const std::string& feature,
+                                                       const std::string& option, HWND window)
+{
+    std::vector<std::u16string> texts;
+    if (CCstMessage(dataMgr, std::u16string(), window).BuildFeatureText(feature, option, texts) && texts.size() >= 2)
+        return {texts[0].substr(0, texts[0].find(u'\n')), texts[1]};
+    return {Utf8ToWide(feature), Utf8ToWide(option)};
+}
+
+}  // namespace
+
+bool CSettingsRules::Apply(unsigned rules)
+{
+    if ((rules & kRuleOpening) != 0 && !ApplyEvent(kRuleOpening, "DocProp", "OPEN")) return false;
+    if ((rules & kRuleOutputBin) != 0 && !ApplyOutputBin()) return false;
+    if ((rules & kRuleJobStart) != 0 && !ApplyEvent(kRuleJobStart, "Printing", "START")) return false;
+    return true;
+}
+
+bool CSettingsRules::ApplyEvent(SettingsRule rule, const std::string& feature, const std::string& option)
+{
+    CFinalSolutionsInfo solutions;
+    const bool resolved = dataMgr_.CheckSelectionWithConstraints(nullptr, 0, feature, option, solutions);
+    if (openingCheck_ && rule == kRuleOpening && !openingCheck_(resolved, solutions)) return false;
+    std::vector<CWhyCstInfo> arrays;
+    if (ICstHandler* handler = dataMgr_.GetCstHandler()) handler->ExplainSelectionByArray(feature, option, arrays);
+    for (const CstEntry& item : solutions.GetItems()) {
+        if (item.feature == feature) continue;
+        std::string before;
+        if (dataMgr_.GetOptionA(item.feature, before) != S_OK) before.clear();
+        dataMgr_.SetOptionA(item.feature, item.option);
+        std::string after;
+        if (dataMgr_.GetOptionA(item.feature, after) != S_OK || after == before) continue;
+        changes_.push_back({rule, item.feature, before, after, CausesOf(arrays, item.feature, feature)});
+    }
+    return true;
+}
+
+bool CSettingsRules::ApplyOutputBin()
+{
+    ICstHandler* handler = dataMgr_.GetCstHandler();
+    IDeviceModelMgr* manager = dataMgr_.GetDeviceModelMgr();
+    if (outputBin_ == nullptr && (handler == nullptr || manager == nullptr)) return true;
+    std::string before;
+    if (dataMgr_.GetOptionA("OutputBin", before) != S_OK) before.clear();
+    CCstHandler_OutputBin own(handler, manager);
+    CCstHandler_OutputBin& check = outputBin_ != nullptr ? *outputBin_ : own;
+    CstEntryList moved;
+    if (!check.Commit(&moved)) return false;
+    for (const CstEntry& item : moved)
+        changes_.push_back({kRuleOutputBin, item.feature, before, item.option, check.SettingsAgainst(before)});
+    return true;
+}
+
+CstEntryList CSettingsRules::OpeningChanges() const
+{
+    CstEntryList pairs;
+    for (const RuleChange& change : changes_)
+        if (change.rule == kRuleOpening) pairs.push_back({change.feature, change.after, 0});
+    return pairs;
+}
+
+bool ApplySettingsRules(IDataMgr& dataMgr, unsigned rules, RuleChanges* changes)
+{
+    CSettingsRules run(dataMgr);
+    const bool applied = run.Apply(rules);
+    if (changes != nullptr) changes->insert(changes->end(), run.Changes().begin(), run.Changes().end());
+    return applied;
+}
+
+int ShowOutputBinMove(CCstMessageCreator& creator, const RuleChange& move, bool chosen)
+{
+    std::unique_ptr<CCstMessage> message = creator.CreateByType(kCstActionChange, std::string());
+    if (message == nullptr) return 0;
+    const CstEntryList moved = {{move.feature, move.after, 0}};
+    // A tray chosen that the settings overrule: the tray and the settings
+    // against it, not only the tray it became.
+    if (auto* change = dynamic_cast<CCstMessage_16*>(message.get()); change != nullptr && chosen)
+        return change->ShowOverruled(move.feature, move.before, move.causes, moved);
+    return message->ShowForFeature(std::string(), std::string(), moved) ? IDOK : 0;
+}
+
+std::u16string RuleChangeText(IDataMgr& dataMgr, const RuleChange& change, HWND window)
+{
+    const auto [name, was] = SettingTexts(dataMgr, change.feature, change.before, window);
+    const std::u16string now = SettingTexts(dataMgr, change.feature, change.after, window).second;
+    const std::u16string causes = NameSettings(dataMgr, change.causes, window);
+    const DWORD id = causes.empty() ? kFollowsChangesText
+                     : change.rule == kRuleOutputBin ? kTrayFollowsText
+                                                     : kNotAvailableText;
+    std::u16string format;
+    if (!dataMgr.LoadDescriptionString(id, format) || format.empty())
+        return name + u": " + was + u" -> " + now + (causes.empty() ? u"" : u" (" + causes + u")");
+    return FormatInserts(format, {name + u": " + was, now, causes});
+}
+
+}  // namespace Kvpf

@@ -1,0 +1,205 @@
+// The rules every road applies in one place: the document sheet's opening
+// rules, the output-bin rule and the job-start rules, over a small
+// description; each change comes back with the settings that made its rule
+// act, and is said in one sentence.
+#include "settingsrules.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "constraint_fixture.h"
+#include "csthandler.h"
+#include "cstlockcheck.h"
+
+namespace Kvpf {
+
+// A change as a failed comparison shows it.
+void PrintTo(const RuleChange& change, std::ostream* out)
+{
+    *out << "rule " << change.rule << " " << change.feature << " " << change.before << " -> " << change.after
+         << " causes";
+    for (const CstEntry& cause : change.causes) *out << " " << cause.feature << "=" << cause.option;
+}
+
+}  // namespace Kvpf
+
+namespace {
+
+using namespace Kvpf;
+
+constexpr const char* kRules = R"dxd(*ConstraintMacro: CM_PunchHoles
+{
+    *Switch: PunchUnit
+    {
+        *Case: .TwoHoles
+        {
+            *Return: .LIST(None,TwoHole)
+        }
+    }
+    *Return: .LIST(None)
+}
+*ConstraintsArray: DocProp_NoFinisher_Staple
+{
+    *Constraint: (DocProp.OPEN,SILENTCHANGE,LIST(StapleInMenu.Off),)
+    *Constraint: (Finisher.None,NORMAL,NONE,)
+    *Constraint: (StapleInMenu.!Off,NORMAL,NONE,)
+}
+*ConstraintsArray: DocProp_PunchUnit_Punch
+{
+    *Constraint: (DocProp.OPEN,SILENTCHANGE,LIST(PunchHoleInMenu.None),)
+    *Constraint: (PunchHoleInMenu.!@CM_PunchHoles,NORMAL,NONE,)
+}
+*ConstraintsArray: StapleOff_Offset
+{
+    *Constraint: (StapleInMenu.Off,SILENTCHANGE,LIST(OffsetStacking.None),)
+    *Constraint: (OffsetStacking.OffsetPerSet,NORMAL,NONE,)
+}
+*ConstraintsArray: Printing_NoFinisher_Toner
+{
+    *Constraint: (Printing.START,SILENTCHANGE,LIST(TonerSave.On),)
+    *Constraint: (Finisher.None,NORMAL,NONE,)
+    *Constraint: (TonerSave.Off,NORMAL,NONE,)
+}
+)dxd";
+
+// A data manager over the map model with a real constraint handler, whose
+// texts are tagged "<ID %1|%2|%3>" so that a sentence shows its id.
+class RulesDataMgr : public testsupport::NamedMapDataMgr {
+public:
+    using NamedMapDataMgr::NamedMapDataMgr;
+
+    ICstHandler* handler = nullptr;
+
+    ICstHandler* GetCstHandler() override { return handler; }
+    bool CheckSelectionWithConstraints(void*, DWORD, const std::string& feature, const std::string& option,
+                                       CFinalSolutionsInfo& solutions) override
+    {
+        return ResolveAndCheckLocks(*handler, feature, option, solutions);
+    }
+    bool LoadDescriptionString(DWORD id, std::u16string& text) override
+    {
+        if (id < 4260 || id > 4262) return false;
+        const std::string tagged = "<" + std::to_string(id) + " %1|%2|%3>";
+        text.assign(tagged.begin(), tagged.end());
+        return true;
+    }
+};
+
+class SettingsRulesTest : public cstfixture::ConstraintTest {
+protected:
+    void SetUp() override
+    {
+        ConstraintTest::SetUp();
+        Describe(kRules);
+        handler_ = CCstHandler::Create(description_.get(), &manager_);
+        ASSERT_NE(handler_, nullptr);
+        data_.handler = handler_.get();
+        data_.featureNames = {{"StapleInMenu", u"Staple"}, {"PunchHoleInMenu", u"Punch"}, {"Finisher", u"Finisher"},
+                              {"PunchUnit", u"Punch Unit"}, {"OffsetStacking", u"Offset"},
+                              {"OutputBin", u"Output Tray"}, {"TonerSave", u"Toner Save"}};
+        data_.optionNames = {{{"StapleInMenu", "Staple1"}, u"1 Staple"}, {{"StapleInMenu", "Off"}, u"Off"},
+                             {{"Finisher", "None"}, u"Not Installed"}, {{"PunchUnit", "None"}, u"Not Installed"},
+                             {{"PunchHoleInMenu", "FourHole"}, u"4 Holes"}, {{"PunchHoleInMenu", "None"}, u"Off"},
+                             {{"OffsetStacking", "OffsetPerSet"}, u"Each Set"}, {{"OffsetStacking", "None"}, u"Off"},
+                             {{"OutputBin", "FinisherTray"}, u"Finisher Tray"},
+                             {{"OutputBin", "CenterTray"}, u"Center Tray"}};
+        // What a printer kept while it had its finisher and punch unit.
+        manager_.options = {{"Finisher", "None"},     {"PunchUnit", "None"},       {"StapleInMenu", "Staple1"},
+                            {"PunchHoleInMenu", "FourHole"}, {"OffsetStacking", "OffsetPerSet"},
+                            {"OutputBin", "FinisherTray"},   {"OutputMethod", "None"}, {"TonerSave", "Off"},
+                            {"PageLayout", "None"},          {"Stacker", "False"}};
+    }
+
+    // The changes in the order of their rules; within the opening rules by
+    // feature.
+    static RuleChanges Sorted(RuleChanges changes)
+    {
+        std::stable_sort(changes.begin(), changes.end(), [](const RuleChange& a, const RuleChange& b) {
+            return a.rule == b.rule && a.rule == kRuleOpening ? a.feature < b.feature : false;
+        });
+        return changes;
+    }
+
+    std::unique_ptr<CCstHandler> handler_;
+    RulesDataMgr data_{&manager_};
+};
+
+TEST_F(SettingsRulesTest, EachRuleAppliesItsChangesAndNamesTheSettingsThatMadeItAct)
+{
+    RuleChanges changes;
+    ASSERT_TRUE(ApplySettingsRules(data_, kRulesOfJobStart, &changes));
+    EXPECT_EQ(Sorted(changes),
+              (RuleChanges{
+                  // A consequence of another change of the same rules names
+                  // no cause of its own.
+                  {kRuleOpening, "OffsetStacking", "OffsetPerSet", "None", {}},
+                  // A macro's switch is a cause: the punch unit.
+                  {kRuleOpening, "PunchHoleInMenu", "FourHole", "None", {{"PunchUnit", "None", 0}}},
+                  {kRuleOpening, "StapleInMenu", "Staple1", "Off", {{"Finisher", "None", 0}}},
+                  {kRuleOutputBin, "OutputBin", "FinisherTray", "CenterTray", {{"Finisher", "None", 0}}},
+                  {kRuleJobStart, "TonerSave", "Off", "On", {{"Finisher", "None", 0}}},
+              }));
+    for (const RuleChange& change : changes)
+        EXPECT_EQ(manager_.options[change.feature], change.after) << change.feature;
+
+    // Applied again, the rules find nothing more to change.
+    RuleChanges again;
+    ASSERT_TRUE(ApplySettingsRules(data_, kRulesOfJobStart, &again));
+    EXPECT_TRUE(again.empty());
+}
+
+TEST_F(SettingsRulesTest, ARunAppliesOnlyTheRulesItIsGiven)
+{
+    RuleChanges changes;
+    ASSERT_TRUE(ApplySettingsRules(data_, kRuleOutputBin, &changes));
+    // The tray follows the settings that decide it, the staple, holes and
+    // offset the opening rules would take off among them.
+    EXPECT_EQ(changes, (RuleChanges{{kRuleOutputBin, "OutputBin", "FinisherTray", "CenterTray",
+                                     {{"Finisher", "None", 0},
+                                      {"StapleInMenu", "Staple1", 0},
+                                      {"PunchHoleInMenu", "FourHole", 0},
+                                      {"OffsetStacking", "OffsetPerSet", 0}}}}));
+    EXPECT_EQ(manager_.options["StapleInMenu"], "Staple1");
+    EXPECT_EQ(manager_.options["TonerSave"], "Off");
+}
+
+// The sheet refuses an opening resolution that would change a printer
+// setting the administrator fixed: nothing of it is applied, and the run
+// ends there.
+TEST_F(SettingsRulesTest, AnOpeningCheckThatRefusesLeavesTheSettingsAndEndsTheRun)
+{
+    CSettingsRules rules(data_);
+    CstEntryList offered;
+    rules.SetOpeningCheck([&](bool, const CFinalSolutionsInfo& solutions) {
+        offered = solutions.GetItems();
+        return false;
+    });
+    EXPECT_FALSE(rules.Apply(kRulesOfJobStart));
+    EXPECT_TRUE(rules.Changes().empty());
+    EXPECT_NE(std::find_if(offered.begin(), offered.end(),
+                           [](const CstEntry& item) { return item.feature == "StapleInMenu" && item.option == "Off"; }),
+              offered.end());
+    EXPECT_EQ(manager_.options["StapleInMenu"], "Staple1");
+    EXPECT_EQ(manager_.options["OutputBin"], "FinisherTray");
+}
+
+TEST_F(SettingsRulesTest, EachChangeIsOneSentenceOfItsRulesText)
+{
+    const std::pair<RuleChange, std::u16string> cases[] = {
+        {{kRuleOpening, "StapleInMenu", "Staple1", "Off", {{"Finisher", "None", 0}}},
+         u"<4260 Staple: 1 Staple|Off|Finisher: Not Installed>"},
+        {{kRuleJobStart, "PunchHoleInMenu", "FourHole", "None", {{"PunchUnit", "None", 0}, {"Finisher", "None", 0}}},
+         u"<4260 Punch: 4 Holes|Off|Punch Unit: Not Installed, Finisher: Not Installed>"},
+        {{kRuleOutputBin, "OutputBin", "FinisherTray", "CenterTray", {{"Finisher", "None", 0}}},
+         u"<4261 Output Tray: Finisher Tray|Center Tray|Finisher: Not Installed>"},
+        {{kRuleOpening, "OffsetStacking", "OffsetPerSet", "None", {}}, u"<4262 Offset: Each Set|Off|>"},
+    };
+    for (const auto& [change, text] : cases) EXPECT_EQ(RuleChangeText(data_, change), text) << change.feature;
+}
+
+}  // namespace
