@@ -24,8 +24,9 @@ using hosttest::LinesHolding;
 const std::vector<std::string> kKeptSaid = {
     "Paper Source: Tray 4 was changed to Auto Select, as it is not available with Tray Configuration: Tray 1 and 2.",
     "Output Method: Mailbox 3 was changed to Printer Default, as it is not available with Mailbox Unit: Not "
+    "Installed, Mailbox: Not Installed.",
+    "Punch: 4 Holes was changed to Off, as it is not available with Punch Unit: Not Installed, Finisher: Not "
     "Installed.",
-    "Punch: 4 Holes was changed to Off, as it is not available with Punch Unit: Not Installed.",
     "Staple: 1 Staple was changed to Off, as it is not available with Finisher: Not Installed.",
     "Output Tray: Mailbox 3 was changed to Center Tray, as the output tray follows Mailbox Unit: Not Installed.",
 };
@@ -59,13 +60,15 @@ struct RoadRow {
 
 class KeptSettingsRulesTest : public hosttest::SheetChangeTest, public testing::WithParamInterface<RoadRow> {
 protected:
-    // The printer with its finisher (with the booklet unit), punch unit,
-    // mailbox unit and four trays; the kept settings in the user's default
-    // devmode, in "kept.dm" and as the favorite "Kept", a Z-fold in
-    // "folded.dm" and as the favorite "Folded", a devmode without the
-    // plug-in's block that asks the kept ones of the core driver; then the options
-    // removed where no rule stands between the value and the store. Made
-    // once for the build's tests.
+    // The printer with its finisher (with the booklet unit and the tri-fold
+    // output tray), punch unit, mailbox unit and four trays; the kept
+    // settings in the user's default devmode, in "kept.dm" and as the
+    // favorite "Kept", a Z-fold in "folded.dm" and as the favorite "Folded",
+    // a devmode without the plug-in's block that asks the kept ones of the
+    // core driver; then the options removed where no rule stands between the
+    // value and the store (the mailbox unit with the mailbox the device
+    // reports, which setting the unit installed). Made once for the build's
+    // tests.
     void SetUp() override
     {
         SheetChangeTest::SetUp();
@@ -79,7 +82,8 @@ protected:
         for (const auto& [feature, option] : {std::pair{"Finisher", "CFinisherBooklet"},
                                               {"HolePunchingSettings", "2_4_Holes"},
                                               {"MailboxUnit", "Mailbox4"},
-                                              {"TrayComposition", "4Tray"}})
+                                              {"TrayComposition", "4Tray"},
+                                              {"TriFoldOutputTray", "True"}})
             set(feature, option, "");
         for (const std::string& devmode : {std::string(), kept}) {
             for (const auto& [feature, option] : {std::pair{"StapleInMenu", "Staple1"},
@@ -103,6 +107,7 @@ protected:
         for (const auto& [feature, option] : {std::pair{"Finisher", "None"},
                                               {"HolePunchingSettings", "None"},
                                               {"MailboxUnit", "None"},
+                                              {"MailboxTray", "False"},
                                               {"TrayComposition", "Standard"}})
             commands.push_back({.args = {"set-value", kSamplePrinter, feature, option}});
         std::string state;

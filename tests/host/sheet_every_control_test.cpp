@@ -1552,7 +1552,8 @@ const DeviceConfiguration kDeviceConfigurations[] = {
       {"OutputMethod", "FaceUp", "causes SideOutputTray=False"},
       {"OutputBin", "BookletTray", "causes Finisher=None"},
       {"InputBin", "Tray3", "causes TrayComposition=Standard"},
-      {"OutputBin", "CenterTrayALT", "causes Finisher=None, InnerOutputTray=False"}},
+      {"OutputBin", "CenterTrayALT", "causes Finisher=None"},
+      {"OutputBin", "CenterTrayLower", "causes InnerOutputTray=False"}},
      {0, 0, BinsOf(kTwoTraySources)},
      {{"stapled.dm",
        {{"*StapleLocation", "None"},
@@ -1686,14 +1687,15 @@ const DeviceConfiguration kDeviceConfigurations[] = {
      {1, 1, BinsOf(kThreeTraySources)},
      {{"stapled.dm", {{"*StapleLocation", "Single"}, {"*Punch", "None"}, {"*InputSlot", "AutoSelect"}}}}},
     // No finisher, but the trays a printer without one can have: the side
-    // tray, the inner output tray (the second center tray), the offset catch
+    // tray, the inner output tray (its upper and lower trays), the offset catch
     // tray, the mailbox (the device reports it as "Mailbox", which sets the
     // mailbox unit). A punch unit set stays without effect.
     {"NoFinisherWithTrays",
      {{"Finisher", "None"}, {"HolePunchingSettings", "2_Holes"}, {"TrayComposition", "4Tray"},
       {"SideOutputTray", "True"}, {"InnerOutputTray", "True"}, {"OffsetCatchTray", "True"}, {"MailboxTray", "True"}},
      {},
-     {{"CMB_T003_OutputBin", With(With(kCenterTrays, {"Side Tray"}), kMailboxes)},
+     {{"CMB_T003_OutputBin",
+       With({"Center Tray", "Inner Tray (Upper)", "Inner Tray (Lower)", "Side Tray"}, kMailboxes)},
       {"CMB_T003_OutputMethod", With({"Printer Default", "Face Up", "Face Down"}, kMailboxes)},
       {"CMB_T003_Offset", {"Off", "Each Page", "Each Copy", "Each Set", "Each Job"}}},
      {{"CMB_T004_Punch", "Punch is not available with Finisher: Not Installed."},
@@ -1701,7 +1703,8 @@ const DeviceConfiguration kDeviceConfigurations[] = {
      {{"PunchHoleInMenu", "2Hole", "causes Finisher=None"},
       {"OffsetStacking", "OffsetPerJob", ""},
       {"OutputMethod", "MailBin2", ""},
-      {"OutputBin", "CenterTrayALT", ""}},
+      {"OutputBin", "CenterTrayALT", "causes Finisher=None"},
+      {"OutputBin", "CenterTrayUpper", ""}},
      {1, 0, BinsOf(kFourTraySources)},
      {{"stapled.dm",
        {{"*StapleLocation", "None"},
