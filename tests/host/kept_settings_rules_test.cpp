@@ -8,7 +8,6 @@
 // tray: by its text, and by the page device Ghostscript ends with.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -200,19 +199,9 @@ protected:
     // could not run the job.
     std::string PageDevice(const std::string& job)
     {
-        if (std::system("gs --version > /dev/null 2>&1") != 0) return "no Ghostscript (scripts/setup.sh installs it)";
-        const std::size_t start = job.find("%!PS");
-        const std::size_t end = job.find("\x1B%-12345X", start);
-        WriteHostFile(File("job.ps"), job.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        WriteHostFile(File("device.ps"), "currentpagedevice dup /OutputType get (OutputType ) print ==only\n"
-                                         "/MediaPosition get ( MediaPosition ) print ==\n");
-        const std::string command = "gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=nullpage " +
-                                    std::string(KVPF_SOURCE_DIR) + "/samples/printer/gs/resident.ps " +
-                                    File("job.ps") + " " + File("device.ps") + " > " + File("gs.log") + " 2>&1";
-        const int status = std::system(command.c_str());
-        std::string out = ReadHostFile(File("gs.log"));
-        while (!out.empty() && out.back() == '\n') out.pop_back();
-        return status == 0 ? out : "failed: " + out;
+        return PageDeviceAfter(job, "nullpage",
+                               "currentpagedevice dup /OutputType get (OutputType ) print ==only\n"
+                               "/MediaPosition get ( MediaPosition ) print ==\n");
     }
 
     // The road's job of the devmode holds what the printer can do, and the

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <iostream>
 #include <iterator>
 #include <map>
@@ -1368,17 +1367,7 @@ protected:
     // device Ghostscript ends the job with, on a device that prints both.
     std::string Sides(const std::string& job)
     {
-        if (std::system("gs --version > /dev/null 2>&1") != 0) return "no Ghostscript (scripts/setup.sh installs it)";
-        const std::size_t start = job.find("%!PS");
-        const std::size_t end = job.find("\x1B%-12345X", start);
-        WriteHostFile(File("job.ps"), job.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        WriteHostFile(File("sides.ps"), "currentpagedevice /Duplex get {(two)} {(one)} ifelse print\n");
-        const std::string command = "gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=pxlmono -sOutputFile=/dev/null " +
-                                    std::string(KVPF_SOURCE_DIR) + "/samples/printer/gs/resident.ps " +
-                                    File("job.ps") + " " + File("sides.ps") + " > " + File("gs.log") + " 2>&1";
-        const int status = std::system(command.c_str());
-        const std::string out = ReadHostFile(File("gs.log"));
-        return status == 0 ? out : "failed: " + out;
+        return PageDeviceAfter(job, "pxlmono", "currentpagedevice /Duplex get {(two)} {(one)} ifelse print\n");
     }
 
     // The entries a DC_BINNAMES answer lists, in order.
