@@ -91,8 +91,8 @@ int RunChange(const Arguments& args, std::ostream& out)
     // longer allow becomes what the printer can do (before the settings the
     // command line arranges on its page).
     std::vector<std::string> reasons;
-    for (const Kvpf::RuleChange& change : ApplyRules(session, Kvpf::kRulesOfOpening))
-        reasons.push_back(RuleChangeSentence(session, change));
+    const Kvpf::RuleChanges opening = ApplyRules(session, Kvpf::kRulesOfOpening);
+    for (const Kvpf::RuleChange& change : opening) reasons.push_back(RuleChangeSentence(session, change));
     CommitSettings(session.Manager(), args.sets);
     RequireSettableOption(session, printer, feature, option);
     Kvpf::ICstHandler* handler = session.Manager().GetCstHandler();
@@ -119,6 +119,16 @@ int RunChange(const Arguments& args, std::ostream& out)
     for (std::size_t i = 0; i < boxes.size(); ++i) PrintBox(i + 1, boxes[i], out);
     if (boxes.empty()) out << "no message box\n";
     bool changed = false;
+    // The opening's changes are committed with the change, as they stand
+    // after it.
+    if (committed)
+        for (const Kvpf::RuleChange& change : opening) {
+            const auto now = after->find(change.feature);
+            const auto old = before->find(change.feature);
+            // One the change moved again is named with the change's own.
+            if (now == after->end() || (old != before->end() && old->second != now->second)) continue;
+            out << "committed " << change.feature << "=" << ShownOption(change.feature, now->second) << "\n";
+        }
     for (const auto& [name, value] : *after) {
         const auto old = before->find(name);
         if (old != before->end() && old->second == value) continue;

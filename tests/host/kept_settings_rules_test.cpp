@@ -210,10 +210,15 @@ protected:
     // block asks no output method of the plug-in; a favorite's load tells
     // the tray it keeps as the sheet's message does.
     void Check(Road road, const std::string& devmode, const std::string& favorite,
-               const std::vector<std::string>& said, const char* label)
+               const std::vector<std::string>& said, const std::string& settled, const char* label)
     {
         SCOPED_TRACE(label);
         const Travelled travelled = Travel(road, devmode, favorite);
+        // `set` and `change` name the setting the rules changed as one they set.
+        if (road == Road::Set || road == Road::Change) {
+            const std::string line = (road == Road::Set ? "set " : "committed ") + settled + "\n";
+            EXPECT_NE(travelled.said.find(line), std::string::npos) << line << "not in:\n" << travelled.said;
+        }
         const bool printing = road == Road::PrintSet || road == Road::DevmodeFile || road == Road::WithoutBlock ||
                               road == Road::UserDefault;
         std::size_t lines = 0;
@@ -250,15 +255,15 @@ TEST_P(KeptSettingsRulesTest, ASettingNoInstalledOptionDoesAnyMoreIsBroughtToWha
 {
     const Road road = GetParam().road;
     if (road == Road::UserDefault) {
-        Check(road, "", "", kKeptSaid, "the user's default devmode");
+        Check(road, "", "", kKeptSaid, "", "the user's default devmode");
         return;
     }
     if (road == Road::WithoutBlock) {
-        Check(road, File("kept-core.dm"), "", kKeptSaid, "the core driver's staple, holes, tray 4, mailbox");
+        Check(road, File("kept-core.dm"), "", kKeptSaid, "", "the core driver's staple, holes, tray 4, mailbox");
         return;
     }
-    Check(road, File("kept.dm"), "Kept", kKeptSaid, "staple, holes, tray 4, mailbox");
-    Check(road, File("folded.dm"), "Folded", kFoldedSaid, "Z-fold");
+    Check(road, File("kept.dm"), "Kept", kKeptSaid, "StapleInMenu=Off", "staple, holes, tray 4, mailbox");
+    Check(road, File("folded.dm"), "Folded", kFoldedSaid, "FoldingType=Off", "Z-fold");
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, KeptSettingsRulesTest,
