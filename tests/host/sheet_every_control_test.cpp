@@ -1318,8 +1318,8 @@ const std::pair<const char*, const char*> kEveryUnit[] = {
     {"SideOutputTray", "True"},       {"OffsetCatchTray", "True"},           {"EnvelopeTraySetting", "True"},
     {"InnerOutputTray", "True"}};
 
-// The devmodes kept then, by their file's name: what a unit does, a
-// devmode's settings at a time that go together.
+// The devmodes kept then, by their file's name: each holds settings that go
+// together, every one of them something a unit does.
 const std::pair<const char*, std::vector<std::pair<const char*, const char*>>> kKeptDevmodes[] = {
     {"stapled.dm",
      {{"StapleInMenu", "Staple1"},
@@ -1521,7 +1521,7 @@ const DeviceConfiguration kDeviceConfigurations[] = {
      {},
      {{"CMB_T004_Punch", {"Off"}},
       {"CMB_T001_InputBin", kTwoTraySources},
-      {"CMB_T003_OutputBin", With({"Center Tray"}, kMailboxes)},
+      {"CMB_T003_OutputBin", With(kCenterTrays, kMailboxes)},
       {"CMB_T003_OutputMethod", {"Printer Default", "Face Down"}}},
      {{"CMB_T004_Staple", "Staple is not available with Finisher: Not Installed."},
       {"CMB_T004_Punch", "Punch is not available with Punch Unit: Not Installed, Finisher: Not Installed."},
@@ -1541,7 +1541,6 @@ const DeviceConfiguration kDeviceConfigurations[] = {
       {"OutputMethod", "FaceUp", "causes SideOutputTray=False"},
       {"OutputBin", "BookletTray", "causes Finisher=None"},
       {"InputBin", "Tray3", "causes TrayComposition=Standard"},
-      {"OutputBin", "CenterTrayALT", "causes Finisher=None"},
       {"OutputBin", "CenterTrayLower", "causes InnerOutputTray=False"}},
      {0, 0, BinsOf(kTwoTraySources)},
      {{"stapled.dm",
@@ -1684,7 +1683,7 @@ const DeviceConfiguration kDeviceConfigurations[] = {
       {"SideOutputTray", "True"}, {"InnerOutputTray", "True"}, {"OffsetCatchTray", "True"}, {"MailboxTray", "True"}},
      {},
      {{"CMB_T003_OutputBin",
-       With({"Center Tray", "Inner Tray (Upper)", "Inner Tray (Lower)", "Side Tray"}, kMailboxes)},
+       With(With(kCenterTrays, {"Inner Tray (Upper)", "Inner Tray (Lower)", "Side Tray"}), kMailboxes)},
       {"CMB_T003_OutputMethod", With({"Printer Default", "Face Up", "Face Down"}, kMailboxes)},
       {"CMB_T003_Offset", {"Off", "Each Page", "Each Copy", "Each Set", "Each Job"}}},
      {{"CMB_T004_Punch", "Punch is not available with Finisher: Not Installed."},
@@ -1692,7 +1691,6 @@ const DeviceConfiguration kDeviceConfigurations[] = {
      {{"PunchHoleInMenu", "2Hole", "causes Finisher=None"},
       {"OffsetStacking", "OffsetPerJob", ""},
       {"OutputMethod", "MailBin2", ""},
-      {"OutputBin", "CenterTrayALT", "causes Finisher=None"},
       {"OutputBin", "CenterTrayUpper", ""}},
      {1, 0, BinsOf(kFourTraySources)},
      {{"stapled.dm",

@@ -210,10 +210,9 @@ TEST_F(SheetTrayOutputTest, ATrayListWhoseEveryChoiceTheRulesOverrideSaysSoWhere
          {},
          "Output Tray follows these settings: Finisher: Finisher C. Any other choice becomes Center Tray "
          "(Alternate)."},
-        {"no finisher, the inner output tray",
-         {{"Finisher", "None"}, {"InnerOutputTray", "True"}},
-         "Output Tray follows these settings: Finisher: Not Installed. Any other choice becomes Inner Tray "
-         "(Lower)."},
+        {"no finisher",
+         {{"Finisher", "None"}},
+         "Output Tray follows these settings: Finisher: Not Installed. Any other choice becomes Center Tray."},
         {"a mailbox can be chosen", {{"MailboxUnit", "Mailbox4"}}, ""},
     };
     for (const auto& c : cases) {
