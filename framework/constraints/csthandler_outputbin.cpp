@@ -117,8 +117,12 @@ FinishingState CCstHandler_OutputBin::ReadFinishingState()
                        (Value("AddBackCover") == "On" && Value("BackCoverTray") == "Interposer") ||
                        (Value("InsertSeparators") == "On" && Value("SeparatorTray") == "Interposer") ||
                        Value("Separators") == "Tray8";
+    // The device reports its mailbox as "MailboxTray", a person sets the
+    // mailbox unit: either stands for the unit.
     std::string unit;
-    if (Readable("MailboxUnit", unit)) state.mailboxUnit = unit != "None";
+    std::string reported;
+    if (Readable("MailboxUnit", unit))
+        state.mailboxUnit = unit != "None" || (Readable("MailboxTray", reported) && reported == "True");
     if (manager_ != nullptr) {
         state.stapleCode = GetStaplePositions(*manager_);
         state.punchCode = GetPunchPositions(*manager_);

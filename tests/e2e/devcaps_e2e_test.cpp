@@ -149,8 +149,13 @@ TEST_F(DevCapsE2eTest, CapabilityAnswersFromInstallThroughFormChangesToTheUnidrv
     Pin("2031-06-15 11:00:12");
     EXPECT_EQ(Query(DC_ENUMRESOLUTIONS, CoreKind::Unidrv).source, CapsSource::Plugin) << "eleven seconds on";
 
-    // The PostScript core leaves the bins to itself.
-    EXPECT_EQ(Query(DC_BINS).source, CapsSource::CoreDriver);
+    // Under the PostScript core the bins are the core's paper sources by the
+    // core's numbers (from 256 in its printer description's order), less the
+    // ones the installed options leave out: tray 4 without its unit, the
+    // interposer and the envelope tray not installed.
+    const DeviceCapsAnswer coreBins = Query(DC_BINS);
+    EXPECT_EQ(coreBins.source, CapsSource::Plugin);
+    EXPECT_EQ(Elements<WORD>(coreBins.output), (std::vector<WORD>{256, 257, 258, 259, 260, 262}));
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ TEST_F(DevcapsCommandTest, PrintsTheResultWhoAnsweredAndOneLinePerEntry)
     };
     const Case cases[] = {
         {{"18"}, "result 999\nanswered by core driver\n"},          // DC_COPIES: no plug-in class
-        {{"DC_DUPLEX"}, "result 1\nanswered by core driver\n"},     // not offered by the PostScript core
+        // The duplex unit is installed: the install stored the answer.
+        {{"DC_DUPLEX"}, "result 1\nanswered by plug-in cache\n"},
         {{"DC_TRUETYPE", "--core", "unidrv"}, "result 7\nanswered by plug-in cache\n"},
         {{"DC_COLLATE"}, "result 1\nanswered by plug-in\n"},        // needs the bound settings
     };

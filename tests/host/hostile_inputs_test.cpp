@@ -307,6 +307,7 @@ TEST_F(HostileInputTest, ScriptNumbersAreWholeAndBoundedAndAStepThatCannotActIsR
 // says it stayed and that it then ended as Cancel.
 TEST_F(HostileInputTest, OkThatTheDialogRefusesIsReportedAsStayedThenCancelled)
 {
+    ASSERT_EQ(Run({"set", kSamplePrinter, "TrimmerSquareFold", "True"}).exitCode, 0);
     WriteHostFile(io_ + "/trim.txt",
                   "page Paper Output\nclick BTN_T003_TrimmerSquareFold\nclick RB_D059_Millimeter\n"
                   "click CHK_D059_BookletTrim\ntype SPN_D059_TrimWidth 999\nanswer ok\nok\nok\n");

@@ -8,7 +8,6 @@
 // tray: by its text, and by the page device Ghostscript ends with.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -24,8 +23,9 @@ using hosttest::LinesHolding;
 const std::vector<std::string> kKeptSaid = {
     "Paper Source: Tray 4 was changed to Auto Select, as it is not available with Tray Configuration: Tray 1 and 2.",
     "Output Method: Mailbox 3 was changed to Printer Default, as it is not available with Mailbox Unit: Not "
+    "Installed, Mailbox: Not Installed.",
+    "Punch: 4 Holes was changed to Off, as it is not available with Punch Unit: Not Installed, Finisher: Not "
     "Installed.",
-    "Punch: 4 Holes was changed to Off, as it is not available with Punch Unit: Not Installed.",
     "Staple: 1 Staple was changed to Off, as it is not available with Finisher: Not Installed.",
     "Output Tray: Mailbox 3 was changed to Center Tray, as the output tray follows Mailbox Unit: Not Installed.",
 };
@@ -59,13 +59,15 @@ struct RoadRow {
 
 class KeptSettingsRulesTest : public hosttest::SheetChangeTest, public testing::WithParamInterface<RoadRow> {
 protected:
-    // The printer with its finisher (with the booklet unit), punch unit,
-    // mailbox unit and four trays; the kept settings in the user's default
-    // devmode, in "kept.dm" and as the favorite "Kept", a Z-fold in
-    // "folded.dm" and as the favorite "Folded", a devmode without the
-    // plug-in's block that asks the kept ones of the core driver; then the options
-    // removed where no rule stands between the value and the store. Made
-    // once for the build's tests.
+    // The printer with its finisher (with the booklet unit and the tri-fold
+    // output tray), punch unit, mailbox unit and four trays; the kept
+    // settings in the user's default devmode, in "kept.dm" and as the
+    // favorite "Kept", a Z-fold in "folded.dm" and as the favorite "Folded",
+    // a devmode without the plug-in's block that asks the kept ones of the
+    // core driver; then the options removed where no rule stands between the
+    // value and the store (the mailbox unit with the mailbox the device
+    // reports, which setting the unit installed). Made once for the build's
+    // tests.
     void SetUp() override
     {
         SheetChangeTest::SetUp();
@@ -79,7 +81,8 @@ protected:
         for (const auto& [feature, option] : {std::pair{"Finisher", "CFinisherBooklet"},
                                               {"HolePunchingSettings", "2_4_Holes"},
                                               {"MailboxUnit", "Mailbox4"},
-                                              {"TrayComposition", "4Tray"}})
+                                              {"TrayComposition", "4Tray"},
+                                              {"TriFoldOutputTray", "True"}})
             set(feature, option, "");
         for (const std::string& devmode : {std::string(), kept}) {
             for (const auto& [feature, option] : {std::pair{"StapleInMenu", "Staple1"},
@@ -103,6 +106,7 @@ protected:
         for (const auto& [feature, option] : {std::pair{"Finisher", "None"},
                                               {"HolePunchingSettings", "None"},
                                               {"MailboxUnit", "None"},
+                                              {"MailboxTray", "False"},
                                               {"TrayComposition", "Standard"}})
             commands.push_back({.args = {"set-value", kSamplePrinter, feature, option}});
         std::string state;
@@ -195,19 +199,9 @@ protected:
     // could not run the job.
     std::string PageDevice(const std::string& job)
     {
-        if (std::system("gs --version > /dev/null 2>&1") != 0) return "no Ghostscript (scripts/setup.sh installs it)";
-        const std::size_t start = job.find("%!PS");
-        const std::size_t end = job.find("\x1B%-12345X", start);
-        WriteHostFile(File("job.ps"), job.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        WriteHostFile(File("device.ps"), "currentpagedevice dup /OutputType get (OutputType ) print ==only\n"
-                                         "/MediaPosition get ( MediaPosition ) print ==\n");
-        const std::string command = "gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=nullpage " +
-                                    std::string(KVPF_SOURCE_DIR) + "/samples/printer/gs/resident.ps " +
-                                    File("job.ps") + " " + File("device.ps") + " > " + File("gs.log") + " 2>&1";
-        const int status = std::system(command.c_str());
-        std::string out = ReadHostFile(File("gs.log"));
-        while (!out.empty() && out.back() == '\n') out.pop_back();
-        return status == 0 ? out : "failed: " + out;
+        return PageDeviceAfter(job, "nullpage",
+                               "currentpagedevice dup /OutputType get (OutputType ) print ==only\n"
+                               "/MediaPosition get ( MediaPosition ) print ==\n");
     }
 
     // The road's job of the devmode holds what the printer can do, and the

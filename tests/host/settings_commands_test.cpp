@@ -717,19 +717,25 @@ struct CheckCase {
 };
 
 // The whole-feature codes of the fresh settings, with the billing ID's
-// line where the accounting system hides it, and the lines of the staple and
-// punch lists and the inserter where no finisher or punch unit is installed.
-// The fresh finisher has no folding unit: the fold list, its dialogs and the
-// Z-fold of half sheets are dimmed.
+// line where the accounting system hides it, and the lines of the staple
+// list, the finisher's units and the output lists where no finisher is
+// installed. The fresh finisher has no folding unit: the fold list, its
+// dialogs and the Z-fold of half sheets are dimmed.
 std::string WholeFeatureCodes(const std::string& billingId, const std::string& staple = "",
-                              const std::string& punch = "", const std::string& inserter = "")
+                              const std::string& finisherUnits = "", const std::string& outputs = "")
 {
     return "whole-feature codes:\n" + staple +
            "  FoldingType 8 DIMOUT\n  OpenFoldingDialog 8 DIMOUT\n  OpenFoldingWithTrimmerDialog 8 DIMOUT\n"
-           "  ZFoldHalfSheet 8 DIMOUT\n" +
-           punch + "  BypassPaperType 9 HIDE\n"
+           "  ZFoldHalfSheet 8 DIMOUT\n"
+           // A booklet's finishing acts only in a booklet.
+           "  BookletFinishing 9 HIDE\n" +
+           finisherUnits +
+           // The trimmer is not installed: its dialog, the trim and its width
+           // are dimmed.
+           "  OpenTrimmerSquareFold 8 DIMOUT\n  BookletTrim 8 DIMOUT\n  TrimWidth 8 DIMOUT\n" + outputs +
+           "  BypassPaperType 9 HIDE\n"
            // A booklet's subsets act only in a booklet.
-           "  BookletFinishing 9 HIDE\n  Divide 8 DIMOUT\n  SheetsPerSubsets 8 DIMOUT\n  CenterMarginInfo 9 HIDE\n"
+           "  Divide 8 DIMOUT\n  SheetsPerSubsets 8 DIMOUT\n  CenterMarginInfo 9 HIDE\n"
            "  PosterMode 9 HIDE\n  RetrieveDocName 8 DIMOUT\n  OpenJobTypeSettings 8 DIMOUT\n"
            "  MarginShiftSide1 8 DIMOUT\n  MarginShiftSide2 8 DIMOUT\n  OpenMarginShift 8 DIMOUT\n  ImageOrder 8 DIMOUT\n"
            "  BookletOutputPaperSize 8 DIMOUT\n  OutputPaperSize 8 DIMOUT\n  CenterMarginWidth 8 DIMOUT\n"
@@ -741,10 +747,10 @@ std::string WholeFeatureCodes(const std::string& billingId, const std::string& s
            "  CheckBufferSize 8 DIMOUT\n  KVJobNotice 8 DIMOUT\n  KVJobRoute 8 DIMOUT\n"
            "  PrintOnFrontCover 8 DIMOUT\n"
            // What acts only with its box ticked or its choice made: the
-           // separator pages and the cover trays, the trim width, the
-           // colour profiles, the Delete of a watermark.
+           // separator pages and the cover trays, the colour profiles, the
+           // Delete of a watermark.
            "  SeparatorLocations 8 DIMOUT\n  SeparatorTray 8 DIMOUT\n  FrontCoverTray 8 DIMOUT\n"
-           "  BackCoverTray 8 DIMOUT\n  TrimWidth 8 DIMOUT\n  ProfileMonitor 8 DIMOUT\n  MonitorICCSetting 8 DIMOUT\n"
+           "  BackCoverTray 8 DIMOUT\n  ProfileMonitor 8 DIMOUT\n  MonitorICCSetting 8 DIMOUT\n"
            "  ProfileInputImage 8 DIMOUT\n  InputImageICCSetting 8 DIMOUT\n  DeleteWatermark 8 DIMOUT\n"
            "  PosterCropMarks 8 DIMOUT\n  BookletFitToNewPage 8 DIMOUT\n"
            // The shifts without an adjusted print position.
@@ -758,8 +764,9 @@ std::string WholeFeatureCodes(const std::string& billingId, const std::string& s
            // image adjustment outside the expert's graphics.
            "  PaperTraySelectionMethod 8 DIMOUT\n  ImageAdjustmentMode 8 DIMOUT\n  OpenFontSetup 8 DIMOUT\n"
            // What a text watermark does not use.
-           "  wmTimeFormat 8 DIMOUT\n  wmBitmap 8 DIMOUT\n  wmScale 8 DIMOUT\n" +
-           inserter + "  HardDisk 8 DIMOUT\n";
+           "  wmTimeFormat 8 DIMOUT\n  wmBitmap 8 DIMOUT\n  wmScale 8 DIMOUT\n"
+           // The inserter is the separators/covers tray, not installed.
+           "  SPTray8Inserter 9 HIDE\n  SPTray8Inserter2nd 9 HIDE\n  HardDisk 8 DIMOUT\n";
 }
 
 class SettingsCheckTest : public SettingsCommandsTest, public ::testing::WithParamInterface<CheckCase> {};
@@ -797,11 +804,16 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"whole_feature_codes_without_accounting",
                   {"check", "--set", "AccountingSystem=None"},
                   WholeFeatureCodes("  BillingID 9 HIDE\n")},
-        // A list the missing unit leaves with Off alone is dimmed.
+        // A list the missing unit leaves with Off alone is dimmed; so are the
+        // units of a finisher without one, and the offset without the offset
+        // catch tray.
         CheckCase{"whole_feature_codes_without_finisher_and_punch_unit",
                   {"check", "--set", "Finisher=None", "--set", "HolePunchingSettings=None"},
-                  WholeFeatureCodes("", "  StapleInMenu 8 DIMOUT\n", "  PunchHoleInMenu 8 DIMOUT\n",
-                                    "  SPTray8Inserter 9 HIDE\n  SPTray8Inserter2nd 9 HIDE\n")},
+                  WholeFeatureCodes("", "  StapleInMenu 8 DIMOUT\n",
+                                    "  PunchHoleInMenu 8 DIMOUT\n  HolePunchingSettings 8 DIMOUT\n"
+                                    "  BookletTray 8 DIMOUT\n  SeparatorsCoversTray 8 DIMOUT\n"
+                                    "  TriFoldOutputTray 8 DIMOUT\n  TrimmerSquareFold 8 DIMOUT\n",
+                                    "  OffsetStacking 8 DIMOUT\n")},
         // Each punch unit offers the holes it punches; the installed unit is
         // named where it cannot.
         CheckCase{"four_holes_with_a_four_hole_unit",

@@ -739,6 +739,8 @@ TEST_F(SettingsReachJobTest, ASettingTheJobWouldNotCarryNowIsDimmedAndItsTipSays
                                  "tip BTN_C002_Pro_BrowseMonitor\ntip CMB_C002_PRO_INPUTIMAGE\ntip BTN_C002_InputImage\n"
                                  "leave\n"
                                  "page Watermark\ntip BTN_T014_DeleteWatermark\ncancel\n";
+    // The trimmer's dialog opens with the trimmer installed.
+    Output({"set", kSamplePrinter, "TrimmerSquareFold", "True"});
     const std::string sheet = Output({"sheet", kSamplePrinter, "document", "--script", scriptFile});
     for (const char* tip : {
              "tip CMB_T013_OutputPaperSize: Output Paper Size is not available with Page Description Language: "

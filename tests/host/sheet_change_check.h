@@ -386,6 +386,26 @@ protected:
         return RunToKeptState("preferences-ok", KeptSheet("ok\n", {}, ""), reached);
     }
 
+    // What Ghostscript prints of the page device it ends the job with, on
+    // the device given: the job's PostScript (from "%!PS" to the trailer's
+    // escape) after the printer's resident procedures, then `query`; or why
+    // it could not run the job.
+    std::string PageDeviceAfter(const std::string& job, const std::string& device, const std::string& query)
+    {
+        if (std::system("gs --version > /dev/null 2>&1") != 0) return "no Ghostscript (scripts/setup.sh installs it)";
+        const std::size_t start = job.find("%!PS");
+        const std::size_t end = job.find("\x1B%-12345X", start);
+        WriteHostFile(File("job.ps"), job.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        WriteHostFile(File("device.ps"), query);
+        const std::string command = "gs -q -dBATCH -dNOPAUSE -dSAFER -sDEVICE=" + device + " -sOutputFile=/dev/null " +
+                                    std::string(KVPF_SOURCE_DIR) + "/samples/printer/gs/resident.ps " +
+                                    File("job.ps") + " " + File("device.ps") + " > " + File("gs.log") + " 2>&1";
+        const int status = std::system(command.c_str());
+        std::string out = ReadHostFile(File("gs.log"));
+        while (!out.empty() && out.back() == '\n') out.pop_back();
+        return status == 0 ? out : "failed: " + out;
+    }
+
     // The document the jobs print.
     static std::string LetterDocument() { return std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps"; }
 

@@ -60,6 +60,8 @@ TEST_F(SheetCoversTest, BothCoversOnA3StoreAFrontAndABackCoverThatTheTicketShows
 
 TEST_F(SheetCoversTest, ASummaryOpensItsSetsMenuAndOnlyBothCoversShareTheChoice)
 {
+    // The inserter is the finisher's separators/covers tray.
+    ASSERT_EQ(Run({"set", kSamplePrinter, "SeparatorsCoversTray", "True"}).exitCode, 0);
     const ProcessResult r = Sheet("click BTN_T010_AddCovers\nselect CMB_D035_CoverOptions Front Cover\n"
                                   "click EDT_D035_CoverPaperSummary\nchoose Yellow\nlist\ncancel\ncancel\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;

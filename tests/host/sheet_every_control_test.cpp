@@ -148,7 +148,9 @@ const SheetPage kSheetPages[] = {
     // (the zoom box read-only): a person prints at another zoom by ticking
     // the application's zoom, then typing the zoom into the box it opens.
     {"document", 1, "Basic", "Basic", {"page Basic: CMB_T013_JobType"}, {}, {{"set", "ApplicationZoom", "Off"}}},
-    {"document", 2, "Paper Output", "PaperOutput", {"page Paper Output: CMB_T003_SelectFavoriteName"}, {}},
+    // The side tray installed offers face-up output, which leaves there.
+    {"document", 2, "Paper Output", "PaperOutput", {"page Paper Output: CMB_T003_SelectFavoriteName"}, {},
+     {{"set", "SideOutputTray", "True"}}},
     // The fresh finisher has no folding unit: the fold list and the Z-fold
     // of half sheets are dimmed, and no step reaches them.
     {"document", 3, "Finishing", "Finishing", {}, {}},
@@ -175,82 +177,108 @@ INSTANTIATE_TEST_SUITE_P(Pages, SheetEveryControlTest, ::testing::ValuesIn(kShee
 
 // The Configuration tab's list of installed options changes a setting by
 // the double-click its note asks for, not by the selection the page's walk
-// makes: every row that shows a setting is double-clicked once in one run
-// of the printer's properties, then OK. A row whose double-click changes
-// nothing is a fault, unless `options` shows its setting dimmed or hidden
-// (the constraints hold it); the sheet opened again shows the rows as they
-// were at OK, and the printer's settings hold for each row's setting a value
-// other than the fresh one.
+// makes: every row is selected, its tip read and double-clicked once in one
+// run of the printer's properties, then OK. Every row shows a setting. A row
+// the printer's profile locks (Hard Disk) says so in its tip and in the box
+// its double-click shows, and changes nothing; a row no setting of the
+// driver depends on says so in its tip; any other row's tip is the row, and
+// its double-click changes it. The sheet opened again shows the rows as they
+// were at OK, and the printer's settings hold what each row shows then (a
+// row changed by another's double-click included: the mailbox unit and the
+// mailbox the device reports are one). A row the other installed options dim
+// says why, in its tip and at its double-click.
 class InstalledOptionsListTest : public hosttest::SheetChangeTest {};
 
 TEST_F(InstalledOptionsListTest, EveryRowDoubleClickedStepsItsSettingAndOkKeepsIt)
 {
     const std::string listed = Output({"options", kSamplePrinter});
     const std::map<std::string, hosttest::OfferedFeature> fresh = hosttest::ParseOptionsListing(listed);
-    const auto held = [&](const std::string& feature) {
-        const std::size_t at = listed.find("\n  " + feature + " \"");
-        if (at == std::string::npos) return false;
-        const std::string line = listed.substr(at + 1, listed.find('\n', at + 1) - at - 1);
-        return line.ends_with("  dimmed") || line.ends_with("  hidden");
-    };
     ASSERT_EQ(fresh.count("InstallableOptionList"), 1u) << listed;
     const std::vector<std::string>& features = fresh.at("InstallableOptionList").offered;
-    // The rows as the list shows them, by the row's feature.
+    // The rows of the list in each listing of the Configuration page, in order.
     const auto rowsOf = [&](const ProcessResult& r) {
-        std::vector<std::string> rows;
-        const auto windows = hosttest::LastListings(r.out);
-        const auto page = windows.find("page Configuration");
-        if (page == windows.end()) return rows;
-        for (const hosttest::ListedControl& c : page->second.controls)
-            if (c.entry == "LST_D032_InstallableOptionList") rows = c.items;
-        return rows;
+        std::vector<std::vector<std::string>> listings;
+        for (const ListedWindow& window : ParseSheetListing(r.out))
+            if (window.kind == "page" && window.title == "Configuration")
+                for (const hosttest::ListedControl& c : window.controls)
+                    if (c.entry == "LST_D032_InstallableOptionList") listings.push_back(c.items);
+        return listings;
     };
     const ProcessResult opened = Sheet("page Configuration\nlist\ncancel\n", {.extra = {"--geometry"}, .kind = "device"});
     ASSERT_EQ(opened.exitCode, 0) << opened.err;
-    const std::vector<std::string> before = rowsOf(opened);
+    const std::vector<std::string> before = rowsOf(opened).back();
     ASSERT_EQ(before.size(), features.size()) << opened.out;
 
+    const std::set<std::string> forInformation = {"Controller Version", "Memory",     "Coil Punch",
+                                                  "Cancel Gloss Limitation", "Speed Mode", "Laser Marker"};
+    const std::string locked = "Hard Disk is locked at Installed by the printer's profile: it cannot be changed here.";
     std::string script = "page Configuration\n";
-    std::vector<std::size_t> clicked;
-    std::string notChanged;
+    std::vector<std::string> tips;
     for (std::size_t row = 0; row < before.size(); ++row) {
         const std::size_t colon = before[row].find(": ");
-        if (colon == std::string::npos) {
-            notChanged += before[row] + ": shows no setting\n";
-        } else if (held(features[row])) {
-            notChanged += before[row] + ": " + features[row] + " is dimmed or hidden by the constraints\n";
-        } else {
-            script += "answer ok\ndblclick LST_D032_InstallableOptionList " + before[row].substr(0, colon) + "\n";
-            clicked.push_back(row);
-        }
+        ASSERT_NE(colon, std::string::npos) << before[row] << ": shows no setting";
+        const std::string name = before[row].substr(0, colon);
+        script += "select LST_D032_InstallableOptionList #" + std::to_string(row) +
+                  "\ntip LST_D032_InstallableOptionList\nanswer ok\ndblclick LST_D032_InstallableOptionList " + name +
+                  "\nlist\n";
+        tips.push_back(name == "Hard Disk"            ? locked
+                       : forInformation.count(name) ? name + " is kept for the device's information: no setting of "
+                                                         "the printer driver depends on it."
+                                                   : before[row]);
     }
-    const ProcessResult run = Sheet(script + "list\nok\n", {.extra = {"--geometry"}, .kind = "device"});
+    const ProcessResult run = Sheet(script + "ok\n", {.extra = {"--geometry"}, .kind = "device"});
     ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
-    const std::vector<std::string> atOk = rowsOf(run);
-    ASSERT_EQ(atOk.size(), before.size()) << run.out;
-    const ProcessResult reopened = Sheet("page Configuration\nlist\ncancel\n", {.extra = {"--geometry"}, .kind = "device"});
+    EXPECT_NE(run.out.find("message \"Setting Locked\": " + locked + " -> ok\n"), std::string::npos) << run.out;
+    const std::vector<std::vector<std::string>> steps = rowsOf(run);
+    ASSERT_EQ(steps.size(), before.size() + 1) << run.out;
+    const std::vector<std::string>& atOk = steps.back();
+    const ProcessResult reopened =
+        Sheet("page Configuration\nlist\ncancel\n", {.extra = {"--geometry"}, .kind = "device"});
     ASSERT_EQ(reopened.exitCode, 0) << reopened.err;
-    const std::vector<std::string> again = rowsOf(reopened);
+    const std::vector<std::string> again = rowsOf(reopened).back();
     const std::map<std::string, hosttest::OfferedFeature> kept =
         hosttest::ParseOptionsListing(Output({"options", kSamplePrinter}));
 
     std::vector<std::string> lost;
-    for (std::size_t row : clicked) {
+    std::size_t tipAt = 0;
+    for (std::size_t row = 0; row < before.size(); ++row) {
         const std::string& feature = features[row];
-        if (atOk[row] == before[row]) {
-            lost.push_back(before[row] + ": the double-click changes nothing");
-            continue;
-        }
+        tipAt = run.out.find("tip LST_D032_InstallableOptionList: ", tipAt);
+        const std::string tip = tipAt == std::string::npos ? "(no tip)"
+                                                           : run.out.substr(tipAt + 36, run.out.find('\n', tipAt) -
+                                                                                            tipAt - 36);
+        if (tipAt != std::string::npos) ++tipAt;
+        // The row's tip was read before its own double-click: the row as it
+        // showed then, where another row's double-click changed it.
+        if (tip != tips[row] && tip != steps[row][row]) lost.push_back(before[row] + ": its tip is " + tip);
+        const bool stepped = steps[row + 1][row] != steps[row][row];
+        if (stepped == (tips[row] == locked)) lost.push_back(before[row] + ": the double-click steps it: " +
+                                                             (stepped ? "yes" : "no"));
         if (atOk[row].find("unknown") != std::string::npos) lost.push_back(atOk[row] + ": an option without a name");
         if (row >= again.size() || again[row] != atOk[row])
             lost.push_back(atOk[row] + ": reopened " + (row < again.size() ? again[row] : "(no row)"));
-        if (kept.count(feature) == 0 || kept.at(feature).current == fresh.at(feature).current)
-            lost.push_back(atOk[row] + ": the settings hold " + fresh.at(feature).current);
+        const bool shownChanged = atOk[row] != before[row];
+        const bool keptChanged = kept.count(feature) == 0 || kept.at(feature).current != fresh.at(feature).current;
+        if (shownChanged != keptChanged)
+            lost.push_back(atOk[row] + ": the settings hold " +
+                           (kept.count(feature) != 0 ? kept.at(feature).current : std::string("nothing")));
     }
-    std::cout << "Rows not double-clicked, and why:\n" << notChanged;
     std::string found;
     for (const std::string& line : lost) found += "  " + line + "\n";
-    EXPECT_TRUE(lost.empty()) << "rows whose double-click is not kept:\n" << found;
+    EXPECT_TRUE(lost.empty()) << "rows that do not say or keep what they show:\n" << found;
+
+    // Without a finisher its punch unit is dimmed: the tip and the box of a
+    // double-click say why.
+    Output({"set", kSamplePrinter, "Finisher", "None"});
+    const ProcessResult dimmed =
+        Sheet("page Configuration\nselect LST_D032_InstallableOptionList #1\ntip LST_D032_InstallableOptionList\n"
+              "answer ok\ndblclick LST_D032_InstallableOptionList Punch Unit\ncancel\n",
+              {.kind = "device"});
+    ASSERT_EQ(dimmed.exitCode, 0) << dimmed.err << dimmed.out;
+    const std::string why = "Punch Unit is not available with Finisher: Not Installed.";
+    EXPECT_NE(dimmed.out.find("tip LST_D032_InstallableOptionList: " + why + "\n"), std::string::npos) << dimmed.out;
+    EXPECT_NE(dimmed.out.find("message \"Setting Not Available\": " + why + " -> ok\n"), std::string::npos)
+        << dimmed.out;
 }
 
 // The items of the common tree pages (the Advanced tab of the printing
@@ -1242,47 +1270,138 @@ TEST_F(SheetPageTableTest, TheEveryControlTableNamesEveryPageOfBothSheets)
 }
 
 // The printer's configurations walked into the printing preferences: the
-// finisher, punch unit, tray configuration and mailbox unit are set in the
-// printer's properties (the eight configurations name every option of each
-// at least once), and the document sheet opened then lists every page with
-// every choice of its lists, one run a configuration. Every list a person
-// can open offers a choice: one the configuration leaves with a single
-// choice is dimmed, and its tip names the unit that is missing. The punch
-// list offers the unit's holes, the paper source the configuration's trays,
-// the output method the mailboxes only with the mailbox unit.
-struct DeviceConfiguration {
-    const char* name;
-    std::vector<std::pair<std::string, std::string>> options;  // printer properties
-    std::vector<std::string> punch;                            // the Punch list's choices
-    std::vector<std::string> trays;                            // the paper source's trays
-    bool mailboxes;                                            // the output method offers them
-    // The Finishing tab's tips of Staple, Punch, Fold and Z-Fold Half Sheet:
-    // the name where the control acts, else why it does not.
-    std::vector<std::string> finishingTips;
+// installed options are set in the printer's properties (the configurations
+// name every option of the finisher, punch unit, tray configuration and
+// mailbox unit at least once, and each other installed option that takes
+// something away both installed and not), and the document sheet opened then
+// lists every page with every choice of its lists, one run a configuration.
+// Every list a person can open offers a choice: one the configuration leaves
+// with a single choice is dimmed, and its tip names what is missing. The
+// lists offer what the units can do (the holes of the punch unit, the trays
+// of the tray configuration, the interposer and the envelope tray, the
+// output trays of the finisher, side tray, booklet tray and mailbox, the
+// tri-folds with the tri-fold output tray), `set` refuses what they cannot,
+// naming the unit, and the device capabilities an application asks for
+// answer from the same state. Devmodes kept while every unit was installed,
+// printed after the change, ask the printer only for what its units do: by
+// the job's text, and the sides by the page device Ghostscript ends with.
+struct SetAnswer {
+    const char* feature;
+    const char* option;
+    const char* said;  // what the refusal says (the settings it names); "" where it is taken
 };
 
-class SheetConfigurationWalkTest : public hosttest::SamplePrinterHostTest,
-                                   public ::testing::WithParamInterface<DeviceConfiguration> {};
+struct DeviceCapabilities {
+    int duplex;
+    int staple;
+    std::vector<std::string> bins;  // DC_BINNAMES, as the PostScript core's application reads them
+};
 
-// Where the control acts, its tip is its name.
-const std::vector<std::string> kFinishingNames = {"Staple", "Punch", "Fold", "Z-Fold Half Sheet"};
+struct DeviceConfiguration {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> options;   // printer properties, in order
+    std::vector<std::pair<std::string, std::string>> document;  // the user's settings before the sheet opens
+    std::map<std::string, std::vector<std::string>> lists;      // the choices of a list, by layout entry
+    // The tips of controls: why the control is dimmed, or its name where it acts.
+    std::vector<std::pair<std::string, std::string>> tips;
+    std::vector<SetAnswer> sets;
+    DeviceCapabilities caps;
+    // A kept devmode's job: each feature of the data file it asks for
+    // ("*KEYWORD", or "@TRMR", the trim width of the job's header) with the
+    // option it asks in every request.
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> printed;
+};
 
-// The tips of a finisher without a folding unit, "NAME" the finisher's.
-std::vector<std::string> WithoutFolder(const std::string& name)
-{
-    return {"Staple", "Punch", "Fold is not available with Finisher: " + name + ".",
-            "Z-Fold Half Sheet is not available with Finisher: " + name + "."};
-}
+// The units installed while the devmodes are kept, set without the
+// constraints (as the device's retrieval sets them) and then put back.
+const std::pair<const char*, const char*> kEveryUnit[] = {
+    {"Finisher", "CFinisherBooklet"}, {"HolePunchingSettings", "2_4_Holes"}, {"TrayComposition", "4Tray"},
+    {"MailboxUnit", "Mailbox4"},      {"DuplexOption", "True"},              {"TrimmerSquareFold", "True"},
+    {"SeparatorsCoversTray", "True"}, {"BookletTray", "True"},               {"TriFoldOutputTray", "True"},
+    {"SideOutputTray", "True"},       {"OffsetCatchTray", "True"},           {"EnvelopeTraySetting", "True"},
+    {"InnerOutputTray", "True"}};
+
+// The devmodes kept then, by their file's name: each holds settings that go
+// together, every one of them something a unit does.
+const std::pair<const char*, std::vector<std::pair<const char*, const char*>>> kKeptDevmodes[] = {
+    {"stapled.dm",
+     {{"StapleInMenu", "Staple1"},
+      {"PunchHoleInMenu", "2Hole"},
+      {"Duplex", "DuplexLongEdge"},
+      {"BookletTrim", "On"},
+      {"InputBin", "Tray4"},
+      {"OutputMethod", "MailBin3"}}},
+    {"folded.dm",
+     {{"FoldingType", "ZTriFoldSingleInside"},
+      {"InputBin", "EnvelopeTray"},
+      {"OffsetStacking", "OffsetPerJob"},
+      {"OutputMethod", "FaceUp"}}},
+    {"booklet.dm", {{"BookletLayout", "On"}, {"BookletFinishing", "Fold"}, {"InputBin", "Interposer"}}},
+};
+
+class SheetConfigurationWalkTest : public hosttest::SheetChangeTest,
+                                   public ::testing::WithParamInterface<DeviceConfiguration> {
+protected:
+    // The devmodes of kKeptDevmodes kept with every unit installed, the
+    // units then put back as the printer was installed; made once for the
+    // build's tests.
+    void KeepDevmodes()
+    {
+        const std::map<std::string, hosttest::OfferedFeature> fresh =
+            hosttest::ParseOptionsListing(Output({"options", kSamplePrinter}));
+        std::vector<hosttest::KeptCommand> commands;
+        for (const auto& [feature, option] : kEveryUnit)
+            commands.push_back({.args = {"set-value", kSamplePrinter, feature, option}});
+        for (const auto& [name, settings] : kKeptDevmodes)
+            for (const auto& [feature, option] : settings)
+                commands.push_back({.args = {"set", kSamplePrinter, feature, option, "--devmode", File(name)},
+                                    .outputs = {File(name)}});
+        for (const auto& [feature, option] : kEveryUnit)
+            commands.push_back({.args = {"set-value", kSamplePrinter, feature, fresh.at(feature).current}});
+        std::string state;
+        for (hosttest::KeptCommand& command : commands) {
+            command.state = state;
+            const ProcessResult r = RunToKeptState("kept-options", command, state);
+            ASSERT_EQ(r.exitCode, 0) << command.args[0] << " " << command.args[2] << ": " << r.err;
+        }
+    }
+
+    // Whether the paper of the job is printed on both sides: the page
+    // device Ghostscript ends the job with, on a device that prints both.
+    std::string Sides(const std::string& job)
+    {
+        return PageDeviceAfter(job, "pxlmono", "currentpagedevice /Duplex get {(two)} {(one)} ifelse print\n");
+    }
+
+    // The entries a DC_BINNAMES answer lists, in order.
+    std::vector<std::string> BinNames()
+    {
+        std::vector<std::string> names;
+        std::istringstream lines(Output({"devcaps", kSamplePrinter, "DC_BINNAMES"}));
+        for (std::string line; std::getline(lines, line);)
+            if (const std::size_t open = line.find('"'); open != std::string::npos)
+                names.push_back(line.substr(open + 1, line.rfind('"') - open - 1));
+        return names;
+    }
+    int CapabilityResult(const std::string& capability)
+    {
+        const std::string out = Output({"devcaps", kSamplePrinter, capability});
+        return out.rfind("result ", 0) == 0 ? std::stoi(out.substr(7)) : -1;
+    }
+};
 
 TEST_P(SheetConfigurationWalkTest, EveryChoiceOfferedActsOrIsDimmedWithItsReason)
 {
     const DeviceConfiguration& c = GetParam();
+    if (!c.printed.empty()) KeepDevmodes();
     for (const auto& [feature, option] : c.options) Output({"set", kSamplePrinter, feature, option});
+    for (const auto& [feature, option] : c.document) Output({"set", kSamplePrinter, feature, option});
+    std::map<int, std::string> tipsOnPage;
+    const std::map<std::string, int> pageOf = {{"RBG_T001", 1}, {"CMB_T001", 1}, {"BTN_T003", 2}, {"CMB_T003", 2},
+                                               {"CMB_T004", 3}, {"CHK_T004", 3}, {"BTN_T004", 3}, {"CMB_T005", 4}};
+    for (const auto& [entry, tip] : c.tips) tipsOnPage[pageOf.at(entry.substr(0, 8))] += "tip " + entry + "\n";
     std::string script;
-    for (int page = 1; page <= 11; ++page) {
-        script += "page #" + std::to_string(page) + "\n";
-        if (page == 3) script += "tip CMB_T004_Staple\ntip CMB_T004_Punch\ntip CMB_T004_Fold\ntip CHK_T004_ZFoldHalfSheet\n";
-    }
+    for (int page = 1; page <= 11; ++page) script += "page #" + std::to_string(page) + "\n" + tipsOnPage[page];
     const ProcessResult r = Sheet(script + "cancel\n", {.extra = {"--geometry"}});
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
 
@@ -1295,84 +1414,295 @@ TEST_P(SheetConfigurationWalkTest, EveryChoiceOfferedActsOrIsDimmedWithItsReason
                                                     << control.items.size() << " choice(s), enabled";
             choices.emplace(control.entry, control.items);
         }
-    EXPECT_EQ(choices["CMB_T004_Punch"], c.punch);
-    std::vector<std::string> trays;
-    for (const std::string& item : choices["CMB_T001_InputBin"])
-        if (item.rfind("Tray ", 0) == 0) trays.push_back(item);
-    EXPECT_EQ(trays, c.trays);
-    const std::vector<std::string>& methods = choices["CMB_T003_OutputMethod"];
-    EXPECT_EQ(std::count(methods.begin(), methods.end(), "Mailbox 1") == 1, c.mailboxes);
-    const char* const tipped[] = {"CMB_T004_Staple", "CMB_T004_Punch", "CMB_T004_Fold", "CHK_T004_ZFoldHalfSheet"};
-    for (std::size_t i = 0; i < c.finishingTips.size(); ++i)
-        EXPECT_NE(r.out.find("tip " + std::string(tipped[i]) + ": " + c.finishingTips[i] + "\n"), std::string::npos)
-            << c.finishingTips[i] << "\n" << r.out;
+    for (const auto& [entry, expected] : c.lists) EXPECT_EQ(choices[entry], expected) << entry;
+    for (const auto& [entry, tip] : c.tips)
+        EXPECT_NE(r.out.find("tip " + entry + ": " + tip + "\n"), std::string::npos) << entry << ": " << tip << "\n"
+                                                                                      << r.out;
+
+    // `set` answers as the sheet offers: what a unit missing cannot do is
+    // refused, naming the unit.
+    for (const SetAnswer& answer : c.sets) {
+        const std::string devmode = File(std::string("set-") + answer.feature + "-" + answer.option + ".dm");
+        const ProcessResult set = Run({"set", kSamplePrinter, answer.feature, answer.option, "--devmode", devmode});
+        if (*answer.said == '\0') {
+            EXPECT_EQ(set.exitCode, 0) << answer.feature << "=" << answer.option << ": " << set.err;
+        } else {
+            EXPECT_EQ(set.exitCode, 1) << answer.feature << "=" << answer.option << ": " << set.out;
+            EXPECT_NE(set.err.find(answer.said), std::string::npos)
+                << answer.feature << "=" << answer.option << ": " << set.err;
+        }
+    }
+
+    // The device capabilities an application asks the PostScript core for.
+    EXPECT_EQ(CapabilityResult("DC_DUPLEX"), c.caps.duplex);
+    EXPECT_EQ(CapabilityResult("DC_STAPLE"), c.caps.staple);
+    EXPECT_EQ(BinNames(), c.caps.bins);
+
+    // The devmodes kept before the change ask the printer for what it can do.
+    for (const auto& [devmode, features] : c.printed) {
+        SCOPED_TRACE(devmode);
+        const std::string job = PrintJob(File(devmode), "kept.prn");
+        for (const auto& [feature, option] : features) {
+            const std::string request = feature == "@TRMR" ? "@PJL SET JOBATTR=\"@TRMR=" + option + "\""
+                                                           : "%%BeginFeature: " + feature + " " + option;
+            const std::string lines = hosttest::LinesHolding(
+                job, feature == "@TRMR" ? std::string("@TRMR=") : "%%BeginFeature: " + feature + " ");
+            std::istringstream each(lines);
+            std::size_t asked = 0;
+            for (std::string line; std::getline(each, line); ++asked)
+                EXPECT_EQ(line, request + "\r") << feature;
+            EXPECT_GT(asked, 0u) << feature << " is not asked for";
+            if (feature == "*Duplex") EXPECT_EQ(Sides(job), option == "None" ? "one" : "two");
+        }
+    }
 }
 
-const std::vector<std::string> kTwoTrays = {"Tray 1", "Tray 2"};
-const std::vector<std::string> kThreeTrays = {"Tray 1", "Tray 2", "Tray 3"};
-const std::vector<std::string> kFourTrays = {"Tray 1", "Tray 2", "Tray 3", "Tray 4"};
+// The paper sources of each tray configuration.
+const std::vector<std::string> kTwoTraySources = {"Auto Select", "Auto Select by Type and Color", "Tray 1", "Tray 2",
+                                                  "Bypass Tray"};
+const std::vector<std::string> kThreeTraySources = {"Auto Select", "Auto Select by Type and Color", "Tray 1",
+                                                    "Tray 2",      "Tray 3",                        "Bypass Tray"};
+const std::vector<std::string> kFourTraySources = {"Auto Select", "Auto Select by Type and Color",
+                                                   "Tray 1",      "Tray 2",
+                                                   "Tray 3",      "Tray 4",
+                                                   "Bypass Tray"};
+
+// A list of choices with more at its end.
+std::vector<std::string> With(std::vector<std::string> list, const std::vector<std::string>& more)
+{
+    list.insert(list.end(), more.begin(), more.end());
+    return list;
+}
+
+// The bins the devices capabilities name: DC_BINNAMES keeps 23 characters.
+std::vector<std::string> BinsOf(std::vector<std::string> sources)
+{
+    for (std::string& source : sources) source = source.substr(0, 23);
+    return sources;
+}
+
+const std::vector<std::string> kMailboxes = {"Mailbox 1", "Mailbox 2", "Mailbox 3", "Mailbox 4"};
+const std::vector<std::string> kCenterTrays = {"Center Tray", "Center Tray (Alternate)"};
+const std::vector<std::string> kFinisherTrays = {"Finisher Top Tray", "Finisher Tray"};
+const std::vector<std::string> kHalfFolds = {"Off", "Half Fold, Single Sheet, Print Inside",
+                                             "Half Fold, Single Sheet, Print Outside", "Half Fold, Multiple Sheets",
+                                             "Half Fold and Staple, Multiple Sheets"};
+const std::vector<std::string> kTriFolds = {"Letter Fold, Print Inside", "Letter Fold, Print Outside",
+                                            "Z-Fold, Print Inside", "Z-Fold, Print Outside"};
+
+// The Finishing tab's tips of a finisher without a folding unit, "NAME" the
+// finisher's, where Staple and Punch act.
+std::vector<std::pair<std::string, std::string>> WithoutFolder(const std::string& name)
+{
+    return {{"CMB_T004_Staple", "Staple"},
+            {"CMB_T004_Punch", "Punch"},
+            {"CMB_T004_Fold", "Fold is not available with Finisher: " + name + "."},
+            {"CHK_T004_ZFoldHalfSheet", "Z-Fold Half Sheet is not available with Finisher: " + name + "."}};
+}
+
+std::vector<std::pair<std::string, std::string>> With(std::vector<std::pair<std::string, std::string>> tips,
+                                                      const std::vector<std::pair<std::string, std::string>>& more)
+{
+    tips.insert(tips.end(), more.begin(), more.end());
+    return tips;
+}
+
+const std::pair<std::string, std::string> kTrimmerButton = {"BTN_T003_TrimmerSquareFold", "Trimmer/Square Fold..."};
+const std::pair<std::string, std::string> kNoTrimmer = {
+    "BTN_T003_TrimmerSquareFold", "Trimmer/Square Fold is not available with Trimmer/Square Fold: Not Installed."};
+const std::pair<std::string, std::string> kNoDuplexUnit = {
+    "RBG_T001_Duplex", "2-Sided Printing is not available with Duplex Unit: Not Installed."};
 
 const DeviceConfiguration kDeviceConfigurations[] = {
+    // No finisher: the units that belong to one (the trimmer, the
+    // separators/covers tray, the booklet tray) offer nothing though set;
+    // no duplex unit, side tray, inner output tray or offset catch tray.
     {"NoUnits",
-     {{"Finisher", "None"}, {"HolePunchingSettings", "None"}, {"TrayComposition", "Standard"}, {"MailboxUnit", "None"}},
-     {"Off"},
-     kTwoTrays,
-     false,
-     {"Staple is not available with Finisher: Not Installed.", "Punch is not available with Punch Unit: Not Installed.",
-      "Fold is not available with Finisher: Not Installed.",
-      "Z-Fold Half Sheet is not available with Finisher: Not Installed."}},
+     {{"TrimmerSquareFold", "True"}, {"SeparatorsCoversTray", "True"}, {"BookletTray", "True"},
+      {"Finisher", "None"}, {"HolePunchingSettings", "None"}, {"TrayComposition", "Standard"},
+      {"MailboxUnit", "None"}, {"DuplexOption", "False"}},
+     {},
+     {{"CMB_T004_Punch", {"Off"}},
+      {"CMB_T001_InputBin", kTwoTraySources},
+      {"CMB_T003_OutputBin", With(kCenterTrays, kMailboxes)},
+      {"CMB_T003_OutputMethod", {"Printer Default", "Face Down"}}},
+     {{"CMB_T004_Staple", "Staple is not available with Finisher: Not Installed."},
+      {"CMB_T004_Punch", "Punch is not available with Punch Unit: Not Installed, Finisher: Not Installed."},
+      {"CMB_T004_Fold", "Fold is not available with Finisher: Not Installed."},
+      {"CHK_T004_ZFoldHalfSheet", "Z-Fold Half Sheet is not available with Finisher: Not Installed."},
+      {"BTN_T004_FoldingWithTrimmer", "Folding and Trimming is not available with Finisher: Not Installed."},
+      {"BTN_T003_TrimmerSquareFold", "Trimmer/Square Fold is not available with Finisher: Not Installed."},
+      {"CMB_T003_Offset", "Offset is not available with Finisher: Not Installed, Offset Catch Tray: Not Installed."},
+      kNoDuplexUnit,
+      {"CMB_T005_BookletLayout", "Booklet Binding is not available with Duplex Unit: Not Installed."}},
+     {{"Duplex", "DuplexLongEdge", "causes DuplexOption=False"},
+      {"PageLayout", "Booklet", "causes DuplexOption=False"},
+      {"StapleInMenu", "Staple1", "causes Finisher=None"},
+      {"InputBin", "Interposer", "causes Finisher=None"},
+      {"BookletTrim", "On", "causes Finisher=None"},
+      {"OffsetStacking", "OffsetPerJob", "causes Finisher=None"},
+      {"OutputMethod", "FaceUp", "causes SideOutputTray=False"},
+      {"OutputBin", "BookletTray", "causes Finisher=None"},
+      {"InputBin", "Tray3", "causes TrayComposition=Standard"},
+      {"OutputBin", "CenterTrayLower", "causes InnerOutputTray=False"}},
+     {0, 0, BinsOf(kTwoTraySources)},
+     {{"stapled.dm",
+       {{"*StapleLocation", "None"},
+        {"*Punch", "None"},
+        {"*Duplex", "None"},
+        {"@TRMR", "0"},
+        {"*InputSlot", "AutoSelect"},
+        {"*OutputBin", "Upper"}}},
+      {"folded.dm", {{"*Fold", "Off"}, {"*InputSlot", "AutoSelect"}, {"*Jog", "None"}, {"*OutputBin", "Upper"}}},
+      {"booklet.dm", {{"*BookletFinishing", "Off"}, {"*InputSlot", "AutoSelect"}, {"*Duplex", "None"}}}}},
     {"InnerFinisher",
      {{"Finisher", "BFinisher"}, {"HolePunchingSettings", "2_Holes"}, {"TrayComposition", "2Tray"},
-      {"MailboxUnit", "Mailbox4"}},
-     {"Off", "2 Holes"},
-     kTwoTrays,
-     true,
-     WithoutFolder("Inner Finisher B")},
+      {"MailboxUnit", "Mailbox4"}, {"SideOutputTray", "True"}, {"EnvelopeTraySetting", "True"}},
+     {},
+     {{"CMB_T004_Punch", {"Off", "2 Holes"}},
+      {"CMB_T001_InputBin", With(kTwoTraySources, {"Envelope Tray"})},
+      {"CMB_T003_OutputBin", With(With(With(kCenterTrays, kFinisherTrays), {"Side Tray"}), kMailboxes)},
+      {"CMB_T003_OutputMethod", With({"Printer Default", "Face Up", "Face Down"}, kMailboxes)}},
+     With(WithoutFolder("Inner Finisher B"), {kNoTrimmer, {"CMB_T003_Offset", "Offset"}}),
+     {{"InputBin", "EnvelopeTray", ""},
+      {"InputBin", "Interposer", "causes SeparatorsCoversTray=False"},
+      {"OutputBin", "BookletTray", "causes Finisher=BFinisher, BookletTray=False"},
+      {"BookletTrim", "On", "causes TrimmerSquareFold=False"},
+      {"OutputMethod", "FaceUp", ""},
+      {"Duplex", "DuplexShortEdge", ""}},
+     {1, 1, BinsOf(With(kTwoTraySources, {"Envelope Tray"}))},
+     {{"stapled.dm",
+       {{"*StapleLocation", "Single"},
+        {"*Punch", "2Hole"},
+        {"*Duplex", "DuplexNoTumble"},
+        {"@TRMR", "0"},
+        {"*InputSlot", "AutoSelect"},
+        {"*OutputBin", "Mailbox3"}}},
+      {"folded.dm", {{"*Fold", "Off"}, {"*InputSlot", "EnvelopeTray"}, {"*Jog", "OffsetPerJob"}, {"*OutputBin", "Side"}}}}},
+    // Finisher C with its separators/covers tray, booklet tray and trimmer:
+    // the booklet is finished by the booklet unit alone.
     {"FinisherC",
      {{"Finisher", "CFinisher"}, {"HolePunchingSettings", "3_Holes"}, {"TrayComposition", "3Tray"},
-      {"MailboxUnit", "None"}},
-     {"Off", "3 Holes"},
-     kThreeTrays,
-     false,
-     WithoutFolder("Finisher C")},
+      {"MailboxUnit", "None"}, {"SeparatorsCoversTray", "True"}, {"BookletTray", "True"},
+      {"TrimmerSquareFold", "True"}},
+     {{"BookletLayout", "On"}},
+     {{"CMB_T004_Punch", {"Off", "3 Holes"}},
+      {"CMB_T001_InputBin", With(kThreeTraySources, {"Interposer"})},
+      {"CMB_T003_OutputBin", With(With(kCenterTrays, kFinisherTrays), With({"Booklet Tray"}, kMailboxes))},
+      {"CMB_T003_OutputMethod", {"Printer Default", "Face Down"}}},
+     With(WithoutFolder("Finisher C"),
+          {kTrimmerButton,
+           {"CMB_T005_BookletFinishing", "Booklet Finishing is not available with Finisher: Finisher C."}}),
+     {{"InputBin", "Interposer", ""},
+      {"BookletTrim", "On", ""},
+      {"BookletFinishing", "Fold", "causes Finisher=CFinisher"},
+      {"OutputBin", "SideTray", "causes SideOutputTray=False"}},
+     {1, 1, BinsOf(With(kThreeTraySources, {"Interposer"}))},
+     {{"stapled.dm", {{"*StapleLocation", "Single"}, {"*Punch", "None"}, {"@TRMR", "1397"}, {"*InputSlot", "AutoSelect"}}},
+      {"booklet.dm", {{"*BookletFinishing", "Off"}, {"*InputSlot", "Interposer"}, {"*Duplex", "DuplexTumble"}}}}},
+    // The booklet unit finishes booklets and half-folds; with the tri-fold
+    // output tray it tri-folds too.
     {"BookletUnit",
      {{"Finisher", "CFinisherBooklet"}, {"HolePunchingSettings", "2_3_Holes"}, {"TrayComposition", "4Tray"},
-      {"MailboxUnit", "Mailbox4"}},
-     {"Off", "2 Holes", "3 Holes"},
-     kFourTrays,
-     true,
-     kFinishingNames},
+      {"MailboxUnit", "Mailbox4"}, {"TriFoldOutputTray", "True"}},
+     {{"BookletLayout", "On"}},
+     {{"CMB_T004_Punch", {"Off", "2 Holes", "3 Holes"}},
+      {"CMB_T004_Fold", With(kHalfFolds, kTriFolds)},
+      {"CMB_T005_BookletFinishing", {"Off", "Fold", "Fold and Staple"}},
+      {"CMB_T001_InputBin", kFourTraySources},
+      {"CMB_T003_OutputBin", With(With(kCenterTrays, kFinisherTrays), With({"Booklet Tray"}, kMailboxes))}},
+     {{"CMB_T004_Staple", "Staple"},
+      {"CMB_T004_Punch", "Punch"},
+      {"CMB_T004_Fold", "Fold"},
+      {"CHK_T004_ZFoldHalfSheet", "Z-Fold Half Sheet"},
+      {"CMB_T005_BookletFinishing", "Booklet Finishing"},
+      kNoTrimmer},
+     {{"FoldingType", "ZTriFoldSingleInside", ""}, {"BookletFinishing", "FoldAndStaple", ""}},
+     {1, 1, BinsOf(kFourTraySources)},
+     {{"stapled.dm", {{"*Punch", "2Hole"}, {"@TRMR", "0"}, {"*InputSlot", "Tray4"}, {"*OutputBin", "Mailbox3"}}},
+      {"folded.dm", {{"*Fold", "ZTriFoldSingleInside"}, {"*InputSlot", "AutoSelect"}, {"*Jog", "OffsetPerJob"}}},
+      {"booklet.dm", {{"*BookletFinishing", "Fold"}, {"*InputSlot", "AutoSelect"}}}}},
+    // Without the duplex unit a finisher still staples.
     {"FinisherA",
      {{"Finisher", "AFinisher"}, {"HolePunchingSettings", "2_4_Holes"}, {"TrayComposition", "4TrayHC"},
-      {"MailboxUnit", "None"}},
-     {"Off", "2 Holes", "4 Holes"},
-     kFourTrays,
-     false,
-     WithoutFolder("Finisher A")},
+      {"MailboxUnit", "None"}, {"SideOutputTray", "True"}, {"DuplexOption", "False"}},
+     {},
+     {{"CMB_T004_Punch", {"Off", "2 Holes", "4 Holes"}},
+      {"CMB_T001_InputBin", kFourTraySources},
+      {"CMB_T003_OutputMethod", {"Printer Default", "Face Up", "Face Down"}}},
+     With(WithoutFolder("Finisher A"), {kNoDuplexUnit}),
+     {{"Duplex", "DuplexShortEdge", "causes DuplexOption=False"}, {"OutputBin", "SideTray", ""}},
+     {0, 1, BinsOf(kFourTraySources)},
+     {{"stapled.dm", {{"*StapleLocation", "Single"}, {"*Punch", "2Hole"}, {"*Duplex", "None"}, {"*InputSlot", "Tray4"}}},
+      {"booklet.dm", {{"*BookletFinishing", "Off"}, {"*Duplex", "None"}}}}},
     // The four-hole unit punches four holes.
     {"FourHoles",
      {{"Finisher", "DFinisher"}, {"HolePunchingSettings", "4_Holes"}, {"TrayComposition", "Standard"},
-      {"MailboxUnit", "Mailbox4"}},
-     {"Off", "4 Holes"},
-     kTwoTrays,
-     true,
-     WithoutFolder("Finisher D")},
+      {"MailboxUnit", "Mailbox4"}, {"EnvelopeTraySetting", "True"}},
+     {},
+     {{"CMB_T004_Punch", {"Off", "4 Holes"}},
+      {"CMB_T001_InputBin", With(kTwoTraySources, {"Envelope Tray"})},
+      {"CMB_T003_OutputMethod", With({"Printer Default", "Face Down"}, kMailboxes)}},
+     WithoutFolder("Finisher D"),
+     {{"PunchHoleInMenu", "2Hole", "has no option \"2Hole\" now (options: None 4Hole)"},
+      {"InputBin", "EnvelopeTray", ""}},
+     {1, 1, BinsOf(With(kTwoTraySources, {"Envelope Tray"}))},
+     {{"stapled.dm", {{"*StapleLocation", "Single"}, {"*Punch", "None"}, {"*InputSlot", "AutoSelect"}}}}},
+    // The folder half-folds into the booklet tray; without the tri-fold
+    // output tray it does not tri-fold.
     {"Folder",
      {{"Finisher", "DFinisherFold"}, {"HolePunchingSettings", "3_4Holes"}, {"TrayComposition", "2Tray"},
       {"MailboxUnit", "None"}},
-     {"Off", "3 Holes", "4 Holes"},
-     kTwoTrays,
-     false,
-     kFinishingNames},
+     {},
+     {{"CMB_T004_Punch", {"Off", "3 Holes", "4 Holes"}},
+      {"CMB_T004_Fold", kHalfFolds},
+      {"CMB_T001_InputBin", kTwoTraySources},
+      {"CMB_T003_OutputBin", With(With(kCenterTrays, kFinisherTrays), With({"Booklet Tray"}, kMailboxes))}},
+     {{"CMB_T004_Staple", "Staple"},
+      {"CMB_T004_Punch", "Punch"},
+      {"CMB_T004_Fold", "Fold"},
+      {"CHK_T004_ZFoldHalfSheet", "Z-Fold Half Sheet"}},
+     {{"FoldingType", "CTriFoldSingleInside", "causes TriFoldOutputTray=False"}, {"FoldingType", "BiFoldMutiple", ""}},
+     {1, 1, BinsOf(kTwoTraySources)},
+     {{"folded.dm", {{"*Fold", "Off"}, {"*InputSlot", "AutoSelect"}}}}},
     {"FinisherSB",
      {{"Finisher", "SBFinisher"}, {"HolePunchingSettings", "None"}, {"TrayComposition", "3Tray"},
       {"MailboxUnit", "Mailbox4"}},
-     {"Off"},
-     kThreeTrays,
-     true,
-     {"Staple", "Punch is not available with Punch Unit: Not Installed.",
-      "Fold is not available with Finisher: Finisher SB.",
-      "Z-Fold Half Sheet is not available with Finisher: Finisher SB."}},
+     {},
+     {{"CMB_T004_Punch", {"Off"}}, {"CMB_T001_InputBin", kThreeTraySources}},
+     {{"CMB_T004_Staple", "Staple"},
+      {"CMB_T004_Punch", "Punch is not available with Punch Unit: Not Installed."},
+      {"CMB_T004_Fold", "Fold is not available with Finisher: Finisher SB."},
+      {"CHK_T004_ZFoldHalfSheet", "Z-Fold Half Sheet is not available with Finisher: Finisher SB."}},
+     {{"PunchHoleInMenu", "2Hole", "has no option \"2Hole\" now (options: None)"}},
+     {1, 1, BinsOf(kThreeTraySources)},
+     {{"stapled.dm", {{"*StapleLocation", "Single"}, {"*Punch", "None"}, {"*InputSlot", "AutoSelect"}}}}},
+    // No finisher, but the trays a printer without one can have: the side
+    // tray, the inner output tray (its upper and lower trays), the offset catch
+    // tray, the mailbox (the device reports it as "Mailbox", which sets the
+    // mailbox unit). A punch unit set stays without effect.
+    {"NoFinisherWithTrays",
+     {{"Finisher", "None"}, {"HolePunchingSettings", "2_Holes"}, {"TrayComposition", "4Tray"},
+      {"SideOutputTray", "True"}, {"InnerOutputTray", "True"}, {"OffsetCatchTray", "True"}, {"MailboxTray", "True"}},
+     {},
+     {{"CMB_T003_OutputBin",
+       With(With(kCenterTrays, {"Inner Tray (Upper)", "Inner Tray (Lower)", "Side Tray"}), kMailboxes)},
+      {"CMB_T003_OutputMethod", With({"Printer Default", "Face Up", "Face Down"}, kMailboxes)},
+      {"CMB_T003_Offset", {"Off", "Each Page", "Each Copy", "Each Set", "Each Job"}}},
+     {{"CMB_T004_Punch", "Punch is not available with Finisher: Not Installed."},
+      {"CMB_T003_Offset", "Offset"}},
+     {{"PunchHoleInMenu", "2Hole", "causes Finisher=None"},
+      {"OffsetStacking", "OffsetPerJob", ""},
+      {"OutputMethod", "MailBin2", ""},
+      {"OutputBin", "CenterTrayUpper", ""}},
+     {1, 0, BinsOf(kFourTraySources)},
+     {{"stapled.dm",
+       {{"*StapleLocation", "None"},
+        {"*Punch", "None"},
+        {"@TRMR", "0"},
+        {"*InputSlot", "Tray4"},
+        {"*OutputBin", "Mailbox3"}}},
+      {"folded.dm", {{"*Fold", "Off"}, {"*InputSlot", "AutoSelect"}, {"*Jog", "OffsetPerJob"}, {"*OutputBin", "Side"}}}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Configurations, SheetConfigurationWalkTest, ::testing::ValuesIn(kDeviceConfigurations),

@@ -351,8 +351,9 @@ const SheetDialog kSheetDialogs[] = {
     {"document", 2, "BTN_T003_SelectPaper > Advanced Tray Selection... > BTN_D066_TransparencySeparators",
      "Transparency Separators", "AdvancedTraySelectionTransparencySeparators", {}, {}},
     {"document", 2, "BTN_T003_TabMarginShift", "Tab Margin Shift", "TabMarginShift", {}, {}},
-    // The unit chosen is the user's own, and shown again at the next opening.
-    {"document", 2, "BTN_T003_TrimmerSquareFold", "Trimmer/Square Fold", "TrimmerSquareFold", {}, {}},
+    // The unit chosen is the user's own, and shown again at the next opening. The trimmer is installed.
+    {"document", 2, "BTN_T003_TrimmerSquareFold", "Trimmer/Square Fold", "TrimmerSquareFold", {}, {},
+     {{"set", "TrimmerSquareFold", "True"}}},
     // The folding dialogs open on a finisher with a folding unit (without
     // one their buttons are dimmed). Off as a folding type takes the
     // half-sheet Z-fold back.
@@ -362,11 +363,11 @@ const SheetDialog kSheetDialogs[] = {
      {{"set", "Finisher", "CFinisherBooklet"}}},
     // The unit chosen is the user's own, and shown again at the next opening. The
     // trimming is turned on as the Trimmer/Square Fold dialog turns it on: the width this dialog sets is then the
-    // trimmed booklet's.
+    // trimmed booklet's. The trimmer is installed.
     {"document", 3, "BTN_T004_FoldingWithTrimmer", "Folding and Trimming", "FoldingWithTrimmer",
      {},
      {},
-     {{"set", "Finisher", "CFinisherBooklet"}, {"set", "BookletTrim", "On"}}},
+     {{"set", "Finisher", "CFinisherBooklet"}, {"set", "TrimmerSquareFold", "True"}, {"set", "BookletTrim", "On"}}},
     // The exception being added goes to the special-pages list; the dialog starts afresh.
     {"document", 3, "BTN_T004_SpecialPages > BTN_D045_AddExceptions", "Add Exceptions", "SpecialPagesAddExceptions",
      {},
@@ -682,7 +683,7 @@ TEST_P(SheetDialogTableTest, TheEveryDialogTableNamesEveryDialogThePagesOpen)
     // one copy) and a fax (which wants the printer's fax module) can be
     // chosen, the binding margin's widths can be set and the watermark edited;
     // and once more with the finisher whose folding unit opens the folding
-    // dialogs.
+    // dialogs and the trimmer that opens its own.
     struct Start {
         const char* sheet;
         std::vector<std::vector<std::string>> commands;
@@ -696,7 +697,7 @@ TEST_P(SheetDialogTableTest, TheEveryDialogTableNamesEveryDialogThePagesOpen)
           {"set", "MarginShiftPosition", "Portrait_Left"},
           {"set", "FaxModule", "True"},
           {"set-value", "wmName", "CONFIDENTIAL"}}},
-        {"document", {{"set", "Finisher", "CFinisherBooklet"}}},
+        {"document", {{"set", "Finisher", "CFinisherBooklet"}, {"set", "TrimmerSquareFold", "True"}}},
     };
     for (std::size_t run = 0; run < starts.size(); ++run) {
         const char* sheet = starts[run].sheet;

@@ -20,12 +20,13 @@ class SheetFoldingTest : public hosttest::SamplePrinterHostTest {};
 
 TEST_F(SheetFoldingTest, ACaptionDimsOnlyWhenBothItsFoldTypesAreDimmed)
 {
-    // The booklet finisher offers every fold type; A5 dims both letter folds
-    // but only the inside Z-fold. Each button names its fold under its
-    // caption.
+    // The booklet finisher with the tri-fold output tray offers every fold
+    // type; A5 dims both letter folds but only the inside Z-fold. Each
+    // button names its fold under its caption.
     const std::string devmode = io_ + "/fold.dm";
     Output({"set", kSamplePrinter, "PaperSize", "A5", "--devmode", devmode});
     Output({"set", kSamplePrinter, "Finisher", "CFinisherBooklet", "--devmode", devmode});
+    Output({"set", kSamplePrinter, "TriFoldOutputTray", "True", "--devmode", devmode});
     const ProcessResult r =
         Sheet("page Finishing\nclick BTN_T004_Folding\nlist\ncancel\ncancel\n", {.devmode = devmode});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
@@ -46,6 +47,7 @@ TEST_F(SheetFoldingTest, TheFirstSheetOnAFreshPrinterOffersTheFoldsOfTheChosenFi
     // user chose stays the one whose fold types the Finishing tab offers.
     const std::string devmode = io_ + "/first.dm";
     Output({"set", kSamplePrinter, "Finisher", "CFinisherBooklet", "--devmode", devmode});
+    Output({"set", kSamplePrinter, "TriFoldOutputTray", "True", "--devmode", devmode});
     const ProcessResult r =
         Sheet("page Finishing\nselect CMB_T004_Fold Z-Fold, Print Outside\nok\n", {.devmode = devmode});
     ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
@@ -58,7 +60,9 @@ TEST_F(SheetFoldingTest, AFoldTypeChosenInEitherFoldingDialogIsKept)
     // The fold types under the four captions are one group of buttons: a
     // choice under any caption replaces the one checked before. A half fold
     // of several sheets goes to the booklet tray, which the output tray
-    // follows at once with the "Settings Changed" message.
+    // follows at once with the "Settings Changed" message. The tri-folds
+    // need the tri-fold output tray, the dialog with the trimmed width the
+    // trimmer.
     const struct {
         const char* opener;
         const char* radio;
@@ -73,6 +77,8 @@ TEST_F(SheetFoldingTest, AFoldTypeChosenInEitherFoldingDialogIsKept)
         SCOPED_TRACE(c.radio);
         const std::string devmode = io_ + "/" + c.keyword + ".dm";
         Output({"set", kSamplePrinter, "Finisher", "CFinisherBooklet", "--devmode", devmode});
+        Output({"set", kSamplePrinter, "TriFoldOutputTray", "True", "--devmode", devmode});
+        Output({"set", kSamplePrinter, "TrimmerSquareFold", "True", "--devmode", devmode});
         const ProcessResult r = Sheet(std::string("page Finishing\nclick ") + c.opener + "\n" +
                                           (c.trayMoves ? "answer ok\n" : "") + "click " + c.radio +
                                           "\nlist\nok\nok\n",
@@ -90,8 +96,10 @@ TEST_F(SheetFoldingTest, TheTrimmerEditsTheTrimmedWidthAndKeepsTheLiveLongEdge)
     // Trimming off: the job trims nothing, so the width is dimmed (its tip
     // says why) and shows the trim by the stored long edge 4200 (A3).
     // Trimming on: the live Letter sheet (long edge 279.4 mm) gives the
-    // range up to 139.7 mm, and typing 129.7 stores a trim of 10.0 mm.
+    // range up to 139.7 mm, and typing 129.7 stores a trim of 10.0 mm. The
+    // trimmer is installed.
     const std::string devmode = io_ + "/trim.dm";
+    Output({"set", kSamplePrinter, "TrimmerSquareFold", "True", "--devmode", devmode});
     const ProcessResult r = Sheet(
         "page Paper Output\n"
         "click BTN_T003_TrimmerSquareFold\n"

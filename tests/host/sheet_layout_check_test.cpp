@@ -148,27 +148,29 @@ const std::vector<LayoutCase>& LayoutCases()
          "page Paper Output\nclick BTN_T003_SelectPaper\nchoose Custom "
          "Size\ncancel\ncancel\n",
          {}},
+        // The trimmer's dialog opens with the trimmer installed.
         {"TrimmerSquareFold",
          "document",
          "Trimmer/Square Fold",
-         "",
+         "TrimmerSquareFold=True",
          "page Paper Output\nclick 3100\ncancel\ncancel\n",
          {}},
         {"TabMarginShift", "document", "Tab Margin Shift", "", "page Paper Output\nclick 3103\ncancel\ncancel\n", {}},
         {"MixedSizes", "document", "Mixed Sizes", "", "page Finishing\nclick 1198\ncancel\ncancel\n", {}},
         {"SpecialPagesDialog", "document", "Special Pages", "", "page Finishing\nclick 1199\ncancel\ncancel\n", {}},
         // The folding dialogs open on a finisher with a folding unit only:
-        // without one their buttons are dimmed.
+        // without one their buttons are dimmed. They show the tri-folds with
+        // the tri-fold output tray, the trimmed width with the trimmer.
         {"FoldingWithFolder",
          "document",
          "Folding",
-         "Finisher=DFinisherFold",
+         "Finisher=DFinisherFold TriFoldOutputTray=True",
          "page Finishing\nclick 3101\ncancel\ncancel\n",
          {}},
         {"FoldingAndTrimmingWithFolder",
          "document",
          "Folding and Trimming",
-         "Finisher=DFinisherFold",
+         "Finisher=DFinisherFold TriFoldOutputTray=True TrimmerSquareFold=True",
          "page Finishing\nclick 3104\ncancel\ncancel\n",
          {}},
         // The header/footer is printed by the PCL XL and PLW drivers only.
@@ -299,13 +301,14 @@ const std::vector<LayoutCase>& LayoutCases()
         // the folds a folder adds, a favorite with a long name (see
         // PutSheetInState) and a finishing summary of more lines than its box
         // shows (the special pages' list filled is above).
-        {"FinishingWithFolder", "document", "Finishing", "Finisher=DFinisherFold", "page Finishing\ncancel\n", {}},
+        {"FinishingWithFolder", "document", "Finishing", "Finisher=DFinisherFold TriFoldOutputTray=True",
+         "page Finishing\ncancel\n", {}},
         // The fold picture beside the fold list, and the finishing picture
         // with staples, holes and the fold icon, lying.
         {"FinishingFolded",
          "document",
          "Finishing",
-         "Finisher=DFinisherFold",
+         "Finisher=DFinisherFold TriFoldOutputTray=True",
          "page Finishing\nanswer ok\nselect 1118 ZTriFoldSingleInside\nlist\nanswer ok\nselect 1118 BiFoldAndStapleMultiple\nlist\ncancel\n",
          {}},
         {"TrayOutputStapledAndPunched",

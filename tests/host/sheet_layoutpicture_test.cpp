@@ -95,16 +95,17 @@ TEST_F(SheetLayoutPictureTest, ListingNamesThePictureOfTheSettings)
         {"4-up, converse vertical, outlines, rotated",
          {{"MultipleUp", "4Up"}, {"ImageOrder", "Converse_Vert"}, {"DrawOutlines", "On"}, {"ImageRotation", "All"}},
          "page Layout\nlist\n", "picture: 40547\n"},
-        // Booklet N-up index (((3 x 4 + 3) x 2 + 0) x 3 + 2) x 2 + 1 = 185.
+        // Booklet N-up index (((3 x 4 + 3) x 2 + 0) x 3 + 2) x 2 + 1 = 185;
+        // the booklet is folded by the booklet unit.
         {"8-up folded booklet",
-         {{"PageLayout", "Booklet"}, {"MultipleUp", "8Up"}, {"ImageOrder", "Converse_Vert"},
+         {{"Finisher", "CFinisherBooklet"}, {"PageLayout", "Booklet"}, {"MultipleUp", "8Up"}, {"ImageOrder", "Converse_Vert"},
           {"BookletFinishing", "Fold"}, {"DrawOutlines", "On"}},
          "page Layout\nlist\n", "picture: 14161\n"},
         {"4x4 poster with crop marks, rotated",
          {{"OutputColor", "Auto"}, {"PageLayout", "Poster"}, {"PosterMode", "4x4"}, {"PosterCropMarks", "On"},
           {"ImageRotation", "All"}},
          "page Layout\nlist\n", "picture: 21011\n"},
-        {"fold in the booklet-creation dialog", {{"BookletFinishing", "Fold"}},
+        {"fold in the booklet-creation dialog", {{"Finisher", "CFinisherBooklet"}, {"BookletFinishing", "Fold"}},
          "page Layout\nclick BTN_T006_BookletCreation\nlist\ncancel\n", "picture: 40284\n"},
     };
     for (const auto& c : cases) {

@@ -25,15 +25,16 @@ TEST_F(SheetMenusTest, TheTrayMenuChecksTheCurrentSourceGreysADimmedOneAndAChoic
 {
     const ProcessResult r = Sheet("select 1021 Tabloid\nclick 1043\nchoose Tray 4\nlist\nclick 1043\ncancel\n");
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    // The interposer and the envelope tray are not installed: not offered.
     EXPECT_THAT(r.out,
                 HasSubstr("menu: Auto Select [checked] | Auto Select by Type and Color | Tray 1 [grayed] | Tray 2 | "
-                          "Tray 3 | Tray 4 | Bypass Tray | Interposer | ---\n"));
+                          "Tray 3 | Tray 4 | Bypass Tray | ---\n"));
     EXPECT_THAT(r.out, HasSubstr("chose \"Tray 4\"\n"));
     EXPECT_THAT(r.out, HasSubstr("  1022 ComboBox enabled \"Tray 4\" CMB_T001_InputBin\n"));
     // The next opening is built afresh and shows the new source checked.
     EXPECT_THAT(r.out,
                 HasSubstr("menu: Auto Select | Auto Select by Type and Color | Tray 1 [grayed] | Tray 2 | Tray 3 | "
-                          "Tray 4 [checked] | Bypass Tray | Interposer | ---\n"));
+                          "Tray 4 [checked] | Bypass Tray | ---\n"));
 }
 
 TEST_F(SheetMenusTest, AGrayedItemIsRefusedNamingItsLine)
@@ -92,7 +93,7 @@ TEST_F(SheetMenusTest, WithTheDevicesTrayInformationTheTrayMenuListsThePaperOfEa
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
     // Tray 4 reports a custom size; the sample's default unit is not inches.
     EXPECT_THAT(r.out,
-                HasSubstr(" | Bypass Tray | Interposer | --- | A4, White, Plain | A4, Yellow, Recycled | "
+                HasSubstr(" | Bypass Tray | --- | A4, White, Plain | A4, Yellow, Recycled | "
                           "A4, White, Bond | 210x297mm, Blue, Plain\n"));
     EXPECT_THAT(r.out, HasSubstr("  1021 ComboBox enabled \"Custom Size\" CMB_T013_PaperSize\n"));
     EXPECT_THAT(r.out, HasSubstr("210x297mm, Blue, Plain [checked]\n"));

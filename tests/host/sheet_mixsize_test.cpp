@@ -50,7 +50,9 @@ TEST_F(SheetMixSizeTest, OnAPlwPrinterThePreviewIsComposedOfTheSettingsParts)
     ASSERT_EQ(Run({"sheet", kSamplePrinter, "document", "--script", io_ + "/open.txt"}).exitCode, 0);
     ASSERT_EQ(Run({"set-value", kSamplePrinter, "PDLKind", "PLW"}).exitCode, 0);
     const std::string devmode = io_ + "/zfold.dm";
-    for (const auto& [feature, option] : {std::pair{"PaperSize", "A3"}, std::pair{"ZFoldHalfSheet", "On"}})
+    // The Z-fold of half sheets is the folding unit's.
+    for (const auto& [feature, option] :
+         {std::pair{"Finisher", "CFinisherBooklet"}, std::pair{"PaperSize", "A3"}, std::pair{"ZFoldHalfSheet", "On"}})
         ASSERT_EQ(Run({"set", kSamplePrinter, feature, option, "--devmode", devmode}).exitCode, 0) << feature;
     WriteHostFile(io_ + "/plw.txt",
                   "page Finishing\nclick BTN_T004_MixedSizeSettings\nlist\nclick CHK_D010_EnableMixSizePrint\nlist\n"

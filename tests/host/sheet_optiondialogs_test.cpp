@@ -114,10 +114,11 @@ TEST_F(SheetOptionDialogsTest, ATabShiftTemplateWritesItsValueAndUnitAndOkKeepsT
 TEST_F(SheetOptionDialogsTest, TheFoldingDialogWithTrimmerShowsTheTrimTheTypedWidthLeaves)
 {
     // With the booklet trim on (without it the width is dimmed: the job
-    // trims nothing), the A3 sheet's long edge 4200: a trimmed width of
-    // 195.0 mm leaves a trim of 15.0 mm.
+    // trims nothing) by the trimmer installed, the A3 sheet's long edge
+    // 4200: a trimmed width of 195.0 mm leaves a trim of 15.0 mm.
     const std::string devmode = io_ + "/foldtrim.dm";
     Output({"set", kSamplePrinter, "Finisher", "CFinisherBooklet", "--devmode", devmode});
+    Output({"set", kSamplePrinter, "TrimmerSquareFold", "True", "--devmode", devmode});
     Output({"set", kSamplePrinter, "PaperSize", "A3", "--devmode", devmode});
     Output({"set", kSamplePrinter, "BookletTrim", "On", "--devmode", devmode});
     const ProcessResult r = Sheet(

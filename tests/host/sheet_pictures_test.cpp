@@ -839,8 +839,9 @@ TEST_F(SheetPicturesTest, TheFinishingTabsPicturesFollowThePositionAndTheFold)
     // Folds: the picture beside the list and the icon, one of each fold.
     Shown off, zFold, letterFold;
     show("Finisher=DFinisherFold", off);
-    show("Finisher=DFinisherFold FoldingType=ZTriFoldSingleInside", zFold);
-    show("Finisher=DFinisherFold FoldingType=CTriFoldSingleInside", letterFold);
+    // The tri-folds leave on the tri-fold output tray.
+    show("Finisher=DFinisherFold TriFoldOutputTray=True FoldingType=ZTriFoldSingleInside", zFold);
+    show("Finisher=DFinisherFold TriFoldOutputTray=True FoldingType=CTriFoldSingleInside", letterFold);
     if (HasFatalFailure()) return;
     EXPECT_NE(off.out.find("5403 Static hidden"), std::string::npos) << off.out;
     const std::optional<Box> fold = GeometryOf(zFold.out, 5403);

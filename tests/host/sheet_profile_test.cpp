@@ -106,8 +106,10 @@ TEST_F(SheetProfileTest, ARefusedProfileIsNamedAndAskedAgainAndOneThatPassesIsLi
 TEST_F(SheetProfileTest, BookletDialogsBringCustomSubsetsDownToTheMaximumAndKeepAnInchAs254)
 {
     // The subsets are chosen on a PCL printer (a PostScript one dims them);
-    // the sheets per subset hold a number above the maximum.
-    for (const auto& [feature, option] : {std::pair<const char*, const char*>{"PageLayout", "Booklet"},
+    // the sheets per subset hold a number above the maximum. The booklet is
+    // folded and stapled by the booklet unit.
+    for (const auto& [feature, option] : {std::pair<const char*, const char*>{"Finisher", "CFinisherBooklet"},
+                                          {"PageLayout", "Booklet"},
                                           {"BookletFinishing", "FoldAndStaple"},
                                           {"PDLKind", "PCL"},
                                           {"CenterMargin", "On"},

@@ -153,7 +153,7 @@ TEST_F(SheetTrayOutputTest, ATrayChosenIsKeptOrTheMessageNamesItAndTheReason)
          {},
          "page Paper Output\nanswer ok\nselect CMB_T003_OutputBin Mailbox 3\nok\n",
          "message \"Setting Not Available\": Output Tray cannot be set to Mailbox 3 together with the following "
-         "settings:\nMailbox Unit: Not Installed\n -> ok\n",
+         "settings:\nMailbox Unit: Not Installed\nMailbox: Not Installed\n -> ok\n",
          "CenterTrayALT",
          ""},
         {"a mailbox of the installed unit",
@@ -163,7 +163,7 @@ TEST_F(SheetTrayOutputTest, ATrayChosenIsKeptOrTheMessageNamesItAndTheReason)
          "MainBin3",
          "*OutputBin Mailbox3"},
         {"a fold whose tray the model lacks",
-         {{"Finisher", "DFinisherFold"}, {"PaperSize", "A4"}},
+         {{"Finisher", "DFinisherFold"}, {"TriFoldOutputTray", "True"}, {"PaperSize", "A4"}},
          "page Finishing\nclick BTN_T004_Folding\nclick 2316\nok\npage Paper Output\nok\n",
          "",
          "CenterTray",

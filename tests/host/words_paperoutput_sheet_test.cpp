@@ -62,8 +62,8 @@ TEST_F(SheetPaperWordsTest, SummariesAndPicturesFollowTheMenuChoices)
     // has reported none under its own numbers.
     EXPECT_THAT(r.out,
                 HasSubstr("| Auto Select [checked] | Auto Select by Type and Color | Tray 1 - A4 | Tray 2 - A4 | "
-                          "Tray 3 - A4 | Tray 4 - 210x297mm | Bypass Tray | Interposer | --- | Advanced Tray "
-                          "Selection... | Transparency Separators...\n"));
+                          "Tray 3 - A4 | Tray 4 - 210x297mm | Bypass Tray | --- | Advanced Tray Selection... | "
+                          "Transparency Separators...\n"));
     // A numbered tray replaces colour and type by the tray line; two staples
     // show their edge and their picture.
     EXPECT_EQ(LastLine(r.out, "EDT_T003_PaperSummary"), "  1280 Edit enabled \"Paper Size: Letter | Paper Tray: Tray 2\"");

@@ -20,6 +20,7 @@ namespace {
 
 constexpr char kCapsBinFeature[] = "InputBin";
 constexpr WORD kCapsFormSourceBin = 15;  // DMBIN_FORMSOURCE
+constexpr std::int32_t kCapsFirstCoreBin = 256;  // DMBIN_USER
 constexpr std::int32_t kCapsActionHide = 9;
 
 // "0x"/"0X" hexadecimal or decimal digits, nothing else; a larger number
@@ -221,6 +222,47 @@ bool CDevCap_InputBinCaps::ComputeAndStore(WORD index, void* output, DWORD oldRe
 {
     if (!Compute(index, output, oldResult, result)) return false;
     if (cache_ != nullptr) WriteAllBinData(*result, store);
+    return true;
+}
+
+bool CDevCap_InputBinCaps_PS::GetCapability(WORD index, bool compute, void* output, DWORD oldResult,
+                                            DWORD* result)
+{
+    // The core's sources are known only with the settings bound.
+    if (!compute) return false;
+    return CDevCaps::GetCapability(index, compute, output, oldResult, result);
+}
+
+void CDevCap_InputBinCaps_PS::CollectBins(const std::vector<std::string>& keywords, std::vector<CapsBinEntry>& bins)
+{
+    auto* full = dynamic_cast<CDeviceModelMgr*>(manager_);
+    IPrintCoreHelperPS* core = full != nullptr ? full->GetCoreHelperPS() : nullptr;
+    std::vector<std::string> mapped;
+    const char** sources = nullptr;
+    DWORD count = 0;
+    if (core == nullptr ||
+        manager_->GetFeatureAttributeList(kCapsBinFeature, "*PPDKeywordMap:", mapped) != S_OK || mapped.empty() ||
+        FAILED(core->EnumOptions(mapped.front().c_str(), &sources, &count)) || sources == nullptr)
+        return;
+    coreSources_.assign(sources, sources + count);
+    for (const std::string& keyword : keywords) {
+        std::int32_t id = 0;
+        std::u16string name;
+        if (GetBinId(keyword, id) && manager_->GetOptionDisplayNameW(kCapsBinFeature, keyword, name))
+            bins.push_back({static_cast<WORD>(id), name});
+    }
+    RemoveHiddenBins(bins);
+}
+
+bool CDevCap_InputBinCaps_PS::GetBinId(const std::string& keyword, std::int32_t& id) const
+{
+    std::vector<std::string> mapped;
+    if (manager_->GetOptionAttributeList(kCapsBinFeature, keyword, "*PPDKeywordMap:", mapped) != S_OK ||
+        mapped.empty())
+        return false;
+    const auto at = std::find(coreSources_.begin(), coreSources_.end(), mapped.front());
+    if (at == coreSources_.end()) return false;
+    id = kCapsFirstCoreBin + static_cast<std::int32_t>(at - coreSources_.begin());
     return true;
 }
 

@@ -2,7 +2,9 @@
 // core: one list of bins built once from the "InputBin" options, each
 // numbered by its "*DdmMap:"; the automatic selection (15) first while trays
 // are chosen by the application, bins renumbered by the profile's devmode
-// emulation, and bins a constraint hides left out.
+// emulation, and bins a constraint hides left out. Under the PostScript core
+// the bins are those of the core's paper sources, numbered as the core
+// numbers them, less the ones the installed options hide.
 #pragma once
 
 #include <cstdint>
@@ -44,7 +46,7 @@ public:
     // The profile's bin emulation pairs ({to, from}: the bin `to` is listed
     // again as `from`); none when emulation is off or incomplete.
     std::vector<DmeBinPair> ReadDevmodeEmulation() const;
-    bool GetBinId(const std::string& keyword, std::int32_t& id) const;
+    virtual bool GetBinId(const std::string& keyword, std::int32_t& id) const;
     static void ApplyDevmodeEmulation(const std::vector<DmeBinPair>& pairs, const std::vector<CapsBinEntry>& working,
                                       std::vector<CapsBinEntry>& bins);
     void RemoveHiddenBins(std::vector<CapsBinEntry>& bins) const;
@@ -55,6 +57,25 @@ public:
 
 private:
     std::vector<CapsBinEntry> bins_;
+};
+
+// DC_BINS and DC_BINNAMES under the PostScript core. The core numbers the
+// paper sources of its printer description from 256 (DMBIN_USER) in their
+// order and takes an application's paper source by that number; the
+// plug-in's paper sources name theirs ("*PPDKeywordMap:"). Answered with the
+// bound settings only (the second attempt) and never stored: the numbers are
+// the core's, not the ones the Unidrv core's answers store.
+class CDevCap_InputBinCaps_PS : public CDevCap_InputBinCaps {
+public:
+    using CDevCap_InputBinCaps::CDevCap_InputBinCaps;
+
+    bool GetCapability(WORD index, bool compute, void* output, DWORD oldResult, DWORD* result) override;
+    void CollectBins(const std::vector<std::string>& keywords, std::vector<CapsBinEntry>& bins) override;
+    bool GetBinId(const std::string& keyword, std::int32_t& id) const override;
+
+private:
+    // The core's paper sources in its order; filled once.
+    std::vector<std::string> coreSources_;
 };
 
 }  // namespace Kvpf

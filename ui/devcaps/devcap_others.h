@@ -1,7 +1,9 @@
 // Every capability that is neither a paper nor an input-bin query: collate,
 // duplex, resolutions, orientation, the smallest and largest paper extents,
-// N-up, staple and TrueType. Most read one setting or answer a constant; only
-// collate is offered to the PostScript core.
+// N-up, staple and TrueType. Most read one setting or answer a constant;
+// collate, duplex and staple are offered to the PostScript core too (the
+// installed options decide them, which its printer description does not
+// know).
 #pragma once
 
 #include <cstdint>

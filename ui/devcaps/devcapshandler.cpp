@@ -38,6 +38,13 @@ std::unique_ptr<CDevCaps> MakePaperCaps(const CapsMakerArgs& args)
     return std::make_unique<CDevCap_PaperCaps_Uni>(args.manager, args.cache);
 }
 
+std::unique_ptr<CDevCaps> MakeInputBinCaps(const CapsMakerArgs& args)
+{
+    // The PostScript core's numbers are not stored beside the Unidrv core's.
+    if (args.postScript) return std::make_unique<CDevCap_InputBinCaps_PS>(args.manager, nullptr);
+    return std::make_unique<CDevCap_InputBinCaps>(args.manager, args.cache);
+}
+
 std::unique_ptr<CDevCaps> MakeCollateCaps(const CapsMakerArgs& args)
 {
     if (args.postScript) return std::make_unique<CDevCap_CollateCaps_PS>(args.manager, args.cache);
@@ -57,8 +64,8 @@ constexpr CapsFactoryRow kCapsFactory[] = {
     {16, true, MakePaperCaps},
     {4, true, MakeCaps<CDevCap_xxxExtentCaps>},
     {5, true, MakeCaps<CDevCap_xxxExtentCaps>},
-    {6, true, MakeCaps<CDevCap_InputBinCaps>},
-    {12, true, MakeCaps<CDevCap_InputBinCaps>},
+    {6, true, MakeInputBinCaps},
+    {12, true, MakeInputBinCaps},
     {7, true, MakeCaps<CDevCap_Duplex>},
     {13, true, MakeCaps<CDevCap_EnumResolutions>},
     {15, false, MakeCaps<CDevCap_TrueType>},

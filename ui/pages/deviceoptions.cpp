@@ -5,12 +5,17 @@
 #include <string_view>
 #include <vector>
 
+#include "cstmessage.h"
 #include "cstrecords.h"
 #include "devinfo/adcinfo.h"
 #include "controls/dspinfo.h"
 #include "controls/msginfo.h"
 #include "base/systemuiinfo.h"
 #include "idatamgr.h"
+#include "profile/preconfiginfo.h"
+#include "routines/customization.h"
+#include "routines/queryroutines.h"
+#include "support/convert.h"
 #include "spooler/spoolerblock.h"
 #include "win/commctrl.h"
 #include "win/spooler.h"
@@ -20,6 +25,33 @@ namespace Kvpf {
 namespace {
 
 constexpr const char* kNetworkAddress = "NetworkAddress";
+// Captions and texts of what a row of the installed options says.
+constexpr DWORD kCaptionNotAvailable = 4011;  // "Setting Not Available"
+constexpr DWORD kCaptionLocked = 4160;        // "Setting Locked"
+constexpr DWORD kLockedByProfile = 4180;      // "%1 is locked at %2 by the printer's profile..."
+constexpr DWORD kLockedByAdministrator = 4181;
+
+// Why the option called `name` cannot be changed at all: the driver's
+// profile enforces it or sets its display state, or a customized driver
+// makes it unchangeable; empty otherwise.
+std::u16string LockedReason(IDataMgr& dataMgr, const std::string& option, const std::u16string& name)
+{
+    const CPreConfigInfo profile(dataMgr.GetPrinterHandle());
+    std::string enforced;
+    const auto display = profile.DisplayMap().find(option);
+    const bool byProfile = profile.GetEnforcedOption(option, enforced) ||
+                           (display != profile.DisplayMap().end() && display->second != "SHOW");
+    CCustomizeInfo customize(dataMgr.GetDeviceModelMgr());
+    std::u16string format;
+    if ((!byProfile && !customize.IsNotChangeable(option)) ||
+        !dataMgr.LoadDescriptionString(byProfile ? kLockedByProfile : kLockedByAdministrator, format))
+        return {};
+    std::string value;
+    if (FAILED(dataMgr.GetOptionA(option, value))) value.clear();
+    std::u16string valueName;
+    if (!dataMgr.GetOptionDisplayNameW(option, value, valueName)) valueName = Utf8ToWide(value);
+    return FormatInserts(format, {name, valueName});
+}
 
 // The interactive retrieval, its outcome in the settings.
 void RunInteractiveRetrieval(HWND dialog, IDataMgr* dataMgr)
@@ -80,17 +112,74 @@ void CListBox_OptionList::DrawItemText(const DRAWITEMSTRUCT& item, DWORD option)
     SetBkMode(item.hDC, oldMode);
 }
 
+bool CListBox_OptionList::SelectedRow(std::string& option, DWORD& index)
+{
+    if (dataMgr_ == nullptr || dspInfo_ == nullptr || ctrlWindow_ == nullptr) return false;
+    const LRESULT row = SendMessageW(ctrlWindow_, LB_GETCURSEL, 0, 0);
+    if (row < 0) return false;
+    index = dspInfo_->GetEnabledOption(static_cast<DWORD>(row));
+    std::vector<std::string> rows;
+    if (FAILED(dataMgr_->EnumOptionsToVector(GetFeatureName(), rows, 0)) || index >= rows.size()) return false;
+    option = rows[index];
+    return true;
+}
+
+CListBox_OptionList::RowNote CListBox_OptionList::GetRowNote(const std::string& option, const std::u16string& name)
+{
+    RowNote note;
+    if (dataMgr_ == nullptr) return note;
+    note.text = LockedReason(*dataMgr_, option, name);
+    if (!note.text.empty()) {
+        note.caption = kCaptionLocked;
+        return note;
+    }
+    // The other installed options dim or hide it: the tip of a dimmed
+    // control says why.
+    if (dataMgr_->CollectSolutions(option) != 0) {
+        note.text = ConstraintDimmedReason(*dataMgr_, option, name, ctrlWindow_);
+        note.caption = kCaptionNotAvailable;
+        return note;
+    }
+    std::vector<std::string> description;
+    if (dataMgr_->GetOptionAttributeList(GetFeatureName(), option, "*Description:", description) == S_OK &&
+        !description.empty())
+        note.text = Utf8ToWide(description.front());
+    return note;
+}
+
+LRESULT CListBox_OptionList::OnToolTipText(CMsgInfo& msg)
+{
+    std::string option;
+    DWORD index = 0;
+    if (msg.lParam == 0 || !SelectedRow(option, index)) return CListBox::OnToolTipText(msg);
+    std::u16string left;
+    std::u16string right;
+    GetItemTexts(index, left, right);
+    const RowNote note = GetRowNote(option, left);
+    toolTipText_ = !note.text.empty() ? note.text : right.empty() ? left : left + u": " + right;
+    reinterpret_cast<NMTTDISPINFOW*>(msg.lParam)->lpszText = toolTipText_.data();
+    return 0;
+}
+
 void CListBox_OptionList::OnDoubleClick(CMsgInfo& msg)
 {
     if (dataMgr_ == nullptr || dspInfo_ == nullptr || owner_ == nullptr || owner_->GetPermission() != 1) return;
-    const LRESULT row = SendMessageW(ctrlWindow_, LB_GETCURSEL, 0, 0);
-    if (row < 0) return;
-    const DWORD index = dspInfo_->GetEnabledOption(static_cast<DWORD>(row));
-    std::vector<std::string> rows;
-    if (FAILED(dataMgr_->EnumOptionsToVector(GetFeatureName(), rows, 0)) || index >= rows.size()) return;
-    const std::string& feature = rows[index];
-    // A feature the constraints dim or hide is not stepped.
-    if (dataMgr_->CollectSolutions(feature) != 0) return;
+    std::string feature;
+    DWORD index = 0;
+    if (!SelectedRow(feature, index)) return;
+    // A setting that cannot be changed here is not stepped: the box says why.
+    std::u16string left;
+    std::u16string right;
+    GetItemTexts(index, left, right);
+    const RowNote note = GetRowNote(feature, left);
+    if (note.caption != 0) {
+        if (note.text.empty()) return;
+        CMessage box(*dataMgr_, StringLibraryOf(dataMgr_), dialog_, kMessageStyleWarning);
+        box.LoadCaption(note.caption);
+        box.AddTextString(note.text, {});
+        box.Show();
+        return;
+    }
 
     std::vector<std::string> options;
     std::string current;

@@ -39,6 +39,24 @@ public:
     // The row's texts: the option's display name without surrounding blanks,
     // and the display name of the current option of the feature it names.
     virtual void GetItemTexts(DWORD option, std::u16string& left, std::u16string& right);
+    // The selected row's tip: what its note says, else its two texts.
+    LRESULT OnToolTipText(CMsgInfo& msg) override;
+
+    // What a row says of its setting beyond its value: why it cannot be
+    // changed here (the printer's profile or the administrator locks it, or
+    // the other installed options dim it), with the caption of the box a
+    // double-click shows; or, without a caption, the description of an
+    // option that no setting depends on. Empty when there is nothing to say.
+    struct RowNote {
+        std::u16string text;
+        DWORD caption = 0;
+    };
+    virtual RowNote GetRowNote(const std::string& option, const std::u16string& name);
+
+private:
+    // The option keyword of the selected row (the feature it names); false
+    // when no row is selected.
+    bool SelectedRow(std::string& option, DWORD& index);
 };
 
 class CStaticText_ProductName : public CStaticText {

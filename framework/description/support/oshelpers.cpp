@@ -314,19 +314,22 @@ bool IsProtectedModeProcess()
 bool IsHandledDeviceCapability(WORD capability, bool postScriptCore)
 {
     switch (capability) {
+    // The bins, duplex and staples follow the installed options, which the
+    // core driver's printer description does not know: the plug-in answers
+    // them under either core.
     case DC_PAPERS:
     case DC_PAPERSIZE:
     case DC_PAPERNAMES:
-    case DC_COLLATE: return true;
-    case DC_MINEXTENT:
-    case DC_MAXEXTENT:
     case DC_BINS:
     case DC_DUPLEX:
     case DC_BINNAMES:
+    case DC_STAPLE:
+    case DC_COLLATE: return true;
+    case DC_MINEXTENT:
+    case DC_MAXEXTENT:
     case DC_ENUMRESOLUTIONS:
     case DC_TRUETYPE:
     case DC_ORIENTATION:
-    case DC_STAPLE:
     case DC_NUP: return !postScriptCore;
     default: return false;
     }

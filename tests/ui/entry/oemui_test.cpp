@@ -115,9 +115,10 @@ TEST_F(OemUiTest, UnservedMethodsLeaveTheWorkToTheCoreDriver)
     EXPECT_EQ(ui->HideStandardUI(OEMCUIP_DOCPROP), S_OK);
     EXPECT_EQ(ui->PrinterEvent(const_cast<PWSTR>(kUiTestPrinter), PRINTER_EVENT_CACHE_REFRESH, 0, 0), E_NOTIMPL);
     DWORD result = 7;
-    EXPECT_EQ(ui->DeviceCapabilities(nullptr, printer_.get(), nullptr, DC_BINS, nullptr, nullptr, nullptr, 0, &result),
+    EXPECT_EQ(ui->DeviceCapabilities(nullptr, printer_.get(), nullptr, DC_ENUMRESOLUTIONS, nullptr, nullptr, nullptr, 0,
+                                     &result),
               E_NOTIMPL)
-        << "the PostScript core answers the bins itself";
+        << "the PostScript core answers the resolutions itself";
 
     OEMCUIPPARAM items{};
     items.cbSize = sizeof items;

@@ -231,14 +231,16 @@ TEST_F(OsHelpersTest, ProtectedModeComesFromTheBrowserLibrary)
     EXPECT_FALSE(IsProtectedModeProcess()) << "library cannot be loaded";
 }
 
+// The papers, collation and what the installed options decide (the bins,
+// duplex and staples) are the plug-in's under either core; the rest the
+// PostScript core answers from its printer description.
 TEST(IsHandledDeviceCapability, PostScriptCoreLeavesMostQueriesToTheCoreDriver)
 {
-    for (int always : {DC_PAPERS, DC_PAPERSIZE, DC_PAPERNAMES, DC_COLLATE}) {
+    for (int always : {DC_PAPERS, DC_PAPERSIZE, DC_PAPERNAMES, DC_COLLATE, DC_BINS, DC_BINNAMES, DC_DUPLEX, DC_STAPLE}) {
         EXPECT_TRUE(IsHandledDeviceCapability(static_cast<WORD>(always), true)) << always;
         EXPECT_TRUE(IsHandledDeviceCapability(static_cast<WORD>(always), false)) << always;
     }
-    for (int unidrvOnly : {DC_MINEXTENT, DC_MAXEXTENT, DC_BINS, DC_DUPLEX, DC_BINNAMES, DC_ENUMRESOLUTIONS,
-                            DC_TRUETYPE, DC_ORIENTATION, DC_STAPLE, DC_NUP}) {
+    for (int unidrvOnly : {DC_MINEXTENT, DC_MAXEXTENT, DC_ENUMRESOLUTIONS, DC_TRUETYPE, DC_ORIENTATION, DC_NUP}) {
         EXPECT_FALSE(IsHandledDeviceCapability(static_cast<WORD>(unidrvOnly), true)) << unidrvOnly;
         EXPECT_TRUE(IsHandledDeviceCapability(static_cast<WORD>(unidrvOnly), false)) << unidrvOnly;
     }
