@@ -447,8 +447,8 @@ std::vector<std::string> EveryListFieldRefused(const std::string& value)
                 " is no value of the TrueType fonts' handling (1 as pictures, 2 sent to the printer, 3 the printer's "
                 "fonts in their place, 4 sent as outlines): 3 is taken",
             "dmDefaultSource " + value +
-                " is no paper source of the printer (256 to 263: InputSlot AutoSelect AutoTypeColor Tray1 Tray2 Tray3 "
-                "Tray4 ManualFeed Interposer): InputSlot stays AutoSelect",
+                " is no paper source of the printer (256 to 264: InputSlot AutoSelect AutoTypeColor Tray1 Tray2 Tray3 "
+                "Tray4 ManualFeed Interposer EnvelopeTray): InputSlot stays AutoSelect",
             "dmPrintQuality " + value + " is no resolution of the printer (600dpi 1200dpi): Resolution stays 600dpi"};
 }
 

@@ -254,7 +254,8 @@ const SummaryRow kSummaryRows[] = {
     {"booklet", {{"set", "BookletLayout", "On"}}, "PageLayout", "Booklet", "page Layout\ncancel\n",
      {"  6625 Button enabled,checked \"Normal\" RB_T006_Second"}, {}},
     // The trimmed width: one value in the box, its range and the favorite.
-    {"trim width", {}, "TrimWidth", "0",
+    // The trimmer installed: its dialog opens only then.
+    {"trim width", {{"set", "TrimmerSquareFold", "True"}}, "TrimWidth", "0",
      "page Paper Output\nclick 3100\ncancel\nclick 1043\ncancel\ncancel\n",
      {"  2591 Edit disabled \"8.27\" SPN_D059_TrimWidth", "\"(7.09 to 8.27 inch)\" TXT_D059_DisplayTrimWidth",
       "node \"Trim Width : 8.27\""},

@@ -55,7 +55,7 @@ protected:
     void FillOptionList();
     // The tip of the box: its caption, or, while a rule overrides every
     // choice the list offers, why (OverruledChoicesReason).
-    std::u16string TipText();
+    virtual std::u16string TipText();
     // Whether the list holds every option not hidden with its present text.
     bool ListTextsCurrent();
     // The selected list position's option; false for none.

@@ -154,19 +154,15 @@ void CComboBox_JobType::OnSelChange(CMsgInfo& msg)
     msg.PostUpdateMessage();
 }
 
-LRESULT CComboBox_JobType::OnToolTipText(CMsgInfo& msg)
+std::u16string CComboBox_JobType::TipText()
 {
-    const LRESULT result = CComboBox::OnToolTipText(msg);
+    const std::u16string tip = CComboBox::TipText();
     std::string copies;
-    if (msg.lParam == 0 || dataMgr_ == nullptr || dataMgr_->GetOptionA(kCopiesFeature, copies) != S_OK ||
+    if (dataMgr_ == nullptr || dataMgr_->GetOptionA(kCopiesFeature, copies) != S_OK ||
         !JobTypeRefusesCopies(kSamplePrintJobType, copies))
-        return result;
-    const std::u16string why = OwnDimmedReason(dataMgr_, kSamplePrintCopiesTip, GetToolTipText());
-    if (!why.empty()) {
-        SetToolTipText(why);
-        reinterpret_cast<NMTTDISPINFOW*>(msg.lParam)->lpszText = toolTipText_.data();
-    }
-    return result;
+        return tip;
+    const std::u16string why = OwnDimmedReason(dataMgr_, kSamplePrintCopiesTip, tip);
+    return why.empty() ? tip : why;
 }
 
 LRESULT CSpinEditBox_Copies::OnDeltaPos(CMsgInfo& msg)

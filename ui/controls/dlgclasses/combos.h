@@ -38,9 +38,11 @@ class CComboBox_JobType : public CComboBox {
 public:
     using CComboBox::CComboBox;
     void OnSelChange(CMsgInfo& msg) override;
+
+protected:
     // While one copy is set the tip says why Sample Print is refused: the
     // refusal's message names no setting.
-    LRESULT OnToolTipText(CMsgInfo& msg) override;
+    std::u16string TipText() override;
 };
 // The output method of the Paper/Output tab: initialised as the output
 // colour list (pages/statuslinks.cpp), moving down with its title by the
