@@ -31,12 +31,14 @@ constexpr DWORD kMixedMarksTip = 4204;
 constexpr DWORD kNoMoveTip = 4205;
 constexpr DWORD kNothingToUndoTip = 4206;
 
-// Why a button of the list that the model does not allow is dimmed, where
-// no setting dims it: the list is empty, nothing is marked, or the
-// button's own reason. Empty while the model allows the action.
-std::u16string ListButtonReason(IDataMgr* dataMgr, const std::u16string& name, bool allowed, DWORD ownTip)
+// Why a button of the list is dimmed: the settings' reason `why` where
+// they dim it; else, for the whole button (no option) while the model does
+// not allow the action, the list is empty, nothing is marked, or the
+// button's own reason. Empty while nothing dims it.
+std::u16string ListButtonReason(IDataMgr* dataMgr, const std::u16string& why, const std::u16string& name,
+                                const std::string& option, bool allowed, DWORD ownTip)
 {
-    if (allowed) return {};
+    if (!why.empty() || !option.empty() || allowed) return why;
     const CSP_ListViewDisplayInfo& model = SPModel();
     DWORD id = ownTip;
     if (!model.HasElements())
@@ -125,25 +127,22 @@ void CButton_SP_Edit::OpenDialogAction(const std::string& dialogName)
 
 std::u16string CButton_SP_Edit::DimmedReason(const std::u16string& name, const std::string& option)
 {
-    const std::u16string why = CButton_DOT::DimmedReason(name, option);
-    if (!why.empty() || !option.empty()) return why;
-    return ListButtonReason(dataMgr_, name, SPModel().CanEditSelection(), kMixedMarksTip);
+    return ListButtonReason(dataMgr_, CButton_DOT::DimmedReason(name, option), name, option,
+                            SPModel().CanEditSelection(), kMixedMarksTip);
 }
 
 // --- Delete, Delete All, Undo.
 
 std::u16string CButton_SP_Delete::DimmedReason(const std::u16string& name, const std::string& option)
 {
-    const std::u16string why = CButton::DimmedReason(name, option);
-    if (!why.empty() || !option.empty()) return why;
-    return ListButtonReason(dataMgr_, name, SPModel().HasMarkedElement(), kNothingMarkedTip);
+    return ListButtonReason(dataMgr_, CButton::DimmedReason(name, option), name, option,
+                            SPModel().HasMarkedElement(), kNothingMarkedTip);
 }
 
 std::u16string CButton_SP_DeleteAll::DimmedReason(const std::u16string& name, const std::string& option)
 {
-    const std::u16string why = CButton::DimmedReason(name, option);
-    if (!why.empty() || !option.empty()) return why;
-    return ListButtonReason(dataMgr_, name, SPModel().HasElements(), kEmptyListTip);
+    return ListButtonReason(dataMgr_, CButton::DimmedReason(name, option), name, option, SPModel().HasElements(),
+                            kEmptyListTip);
 }
 
 std::u16string CButton_SP_Undo::DimmedReason(const std::u16string& name, const std::string& option)
@@ -291,9 +290,7 @@ bool CButton_SP_Move::CanMove()
 
 std::u16string CButton_SP_Move::DimmedReason(const std::u16string& name, const std::string& option)
 {
-    const std::u16string why = CButton::DimmedReason(name, option);
-    if (!why.empty() || !option.empty()) return why;
-    return ListButtonReason(dataMgr_, name, CanMove(), kNoMoveTip);
+    return ListButtonReason(dataMgr_, CButton::DimmedReason(name, option), name, option, CanMove(), kNoMoveTip);
 }
 
 bool CButton_SP_Move::Move()
