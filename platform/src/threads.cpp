@@ -66,6 +66,11 @@ struct ThreadState {
     DWORD suspendCount = 0;
     bool finished = false;
     DWORD exitCode = STILL_ACTIVE;
+    // Inside a wait of this layer (Sleep, WaitForMultipleObjects): it runs
+    // none of the process's code until it returns.
+    int blocked = 0;
+    // Stopped for good as the process ends (see StopWorkerLocked).
+    bool stopped = false;
 };
 
 class ThreadHandle final : public Waitable {
@@ -78,17 +83,93 @@ private:
     std::shared_ptr<ThreadState> state_;
 };
 
+// Set (under WaitLock) once the process has begun to end; never cleared.
+bool g_processEnding = false;
+
+// The state of the thread CreateThread started that runs this code; null on
+// any other thread.
+thread_local ThreadState* t_worker = nullptr;
+
+// Mutexes the calling thread owns (below).
+struct MutexState;
+void AbandonOwnedLocked(std::vector<std::weak_ptr<MutexState>>& list, DWORD self);
+std::vector<std::weak_ptr<MutexState>>& OwnedMutexesOfThisThread();
+
+// Stops the calling worker for good, as the system ends every thread of a
+// process that ends before the process's own clean-up runs: its mutexes are
+// abandoned, its handle is signalled (a wait on it during the exit is
+// answered; its exit code is 0 unless its routine returned one), and it
+// runs nothing more, so that neither its routine nor its thread's own end
+// runs beside the clean-up and the exit's leak check.
+[[noreturn]] void StopWorkerLocked(std::unique_lock<std::mutex>& guard, ThreadState& state)
+{
+    AbandonOwnedLocked(OwnedMutexesOfThisThread(), state.id);
+    if (!state.finished) state.exitCode = 0;
+    state.finished = true;
+    state.stopped = true;
+    WaitChanged().notify_all();
+    for (;;) WaitChanged().wait(guard);
+}
+
+// A worker at a point where it may stop (out of a wait, back from its
+// routine, out of its suspension) stops there once the process is ending.
+void StopIfProcessEndingLocked(std::unique_lock<std::mutex>& guard)
+{
+    if (g_processEnding && t_worker != nullptr) StopWorkerLocked(guard, *t_worker);
+}
+
+// A wait of this layer on a worker: while it lasts the worker counts as
+// stopped for the process's end, and out of it the worker stops there when
+// the process has begun to end meanwhile. WaitLock is held by the caller.
+class BlockingLocked {
+public:
+    explicit BlockingLocked(std::unique_lock<std::mutex>& guard) : guard_(guard), state_(t_worker)
+    {
+        StopIfProcessEndingLocked(guard_);
+        if (state_ != nullptr && state_->blocked++ == 0) WaitChanged().notify_all();
+    }
+    ~BlockingLocked()
+    {
+        if (state_ == nullptr) return;
+        --state_->blocked;
+        StopIfProcessEndingLocked(guard_);
+    }
+    BlockingLocked(const BlockingLocked&) = delete;
+    BlockingLocked& operator=(const BlockingLocked&) = delete;
+
+private:
+    std::unique_lock<std::mutex>& guard_;
+    ThreadState* state_;
+};
+
 // The threads CreateThread started, each until it is joined. A thread whose
 // routine returned is joined at the next CreateThread, and the process joins
-// every one before it ends: no thread of this layer is still ending (nor
-// starting: CreateThread returns once its thread runs) while the process
-// exits and the leak check, which runs after the last destructor, looks at
-// the threads' stacks. A thread whose routine is still running when the
-// process ends (a component that never answers) is waited for a while, then
-// left to end with the process, as the system ends a process's threads.
+// every such one before it ends: no thread of this layer is still ending
+// (nor starting: CreateThread returns once its thread runs) while the
+// process exits and the leak check, which runs after the last destructor,
+// looks at the threads' stacks.
+//
+// A process ends as the system ends one: when its main thread begins to
+// exit (before any of the process's objects is destroyed: see ExitStart),
+// every worker still in a wait stops there and one still running stops at
+// its next wait or as its routine returns (StopWorkerLocked). The exit waits
+// for no worker's work, only for a running one to reach such a point (at
+// most kLongestRun, for one that never waits), so that none runs the
+// process's code while its objects are destroyed.
 class Workers {
 public:
-    ~Workers() { JoinAtExit(); }
+    ~Workers()
+    {
+        StopAtExit();
+        std::lock_guard<std::mutex> guard(lock_);
+        for (Worker& worker : running_) {
+            if (Joinable(worker))
+                worker.thread.join();
+            else
+                worker.thread.detach();
+        }
+        running_.clear();
+    }
 
     void Add(std::thread thread, std::shared_ptr<ThreadState> state)
     {
@@ -97,55 +178,51 @@ public:
         running_.push_back({std::move(thread), std::move(state)});
     }
 
+    // Stops every worker as the process begins to end (see the class).
+    void StopAtExit()
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        // A forked child has none of its parent's threads.
+        if (::getpid() != owner_) {
+            for (Worker& worker : running_) worker.thread.detach();
+            running_.clear();
+            return;
+        }
+        std::unique_lock<std::mutex> wait(WaitLock());
+        g_processEnding = true;
+        WaitChanged().notify_all();
+        WaitChanged().wait_until(wait, std::chrono::steady_clock::now() + kLongestRun, [&] {
+            return std::all_of(running_.begin(), running_.end(), [](const Worker& worker) {
+                const ThreadState& state = *worker.state;
+                return state.finished || state.blocked > 0 || state.suspendCount > 0;
+            });
+        });
+    }
+
 private:
     struct Worker {
         std::thread thread;
         std::shared_ptr<ThreadState> state;
     };
 
-    // Reads a worker's state under the lock its thread writes it under.
-    static bool Finished(const Worker& worker)
+    // Whether the worker's routine returned and its thread is only ending
+    // (not stopped for good), read under the lock its thread writes it under.
+    static bool Joinable(const Worker& worker)
     {
         std::lock_guard<std::mutex> guard(WaitLock());
-        return worker.state->finished;
+        return worker.state->finished && !worker.state->stopped;
     }
 
     void JoinFinishedLocked()
     {
         std::erase_if(running_, [](Worker& worker) {
-            if (!Finished(worker)) return false;
+            if (!Joinable(worker)) return false;
             worker.thread.join();
             return true;
         });
     }
 
-    void JoinAtExit()
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        // A forked child has none of its parent's threads to join.
-        if (::getpid() != owner_) {
-            for (Worker& worker : running_) worker.thread.detach();
-            running_.clear();
-            return;
-        }
-        const auto deadline = std::chrono::steady_clock::now() + kLongestWaitAtExit;
-        {
-            std::unique_lock<std::mutex> wait(WaitLock());
-            WaitChanged().wait_until(wait, deadline, [&] {
-                return std::all_of(running_.begin(), running_.end(),
-                                   [](const Worker& worker) { return worker.state->finished; });
-            });
-        }
-        for (Worker& worker : running_) {
-            if (Finished(worker))
-                worker.thread.join();
-            else
-                worker.thread.detach();
-        }
-        running_.clear();
-    }
-
-    static constexpr auto kLongestWaitAtExit = std::chrono::seconds(10);
+    static constexpr auto kLongestRun = std::chrono::seconds(10);
     std::mutex lock_;
     std::vector<Worker> running_;
     const pid_t owner_ = ::getpid();
@@ -157,6 +234,21 @@ Workers& StartedWorkers()
 {
     static Workers workers;
     return workers;
+}
+
+// The start of the process's end. The exit of the main thread runs its
+// thread-local objects' destructors before any other clean-up: an object of
+// this kind, made on the main thread as it starts its first worker, stops
+// the workers there (Workers::StopAtExit).
+struct ExitStart {
+    ~ExitStart() { StartedWorkers().StopAtExit(); }
+};
+
+void NoteExitStartOnMainThread()
+{
+    if (static_cast<pid_t>(::syscall(SYS_gettid)) != ::getpid()) return;
+    static thread_local ExitStart start;
+    (void)start;
 }
 
 struct EventState {
@@ -298,6 +390,8 @@ struct OwnedMutexes {
     }
 };
 thread_local OwnedMutexes t_ownedMutexes;
+
+OwnedList& OwnedMutexesOfThisThread() { return t_ownedMutexes.list; }
 
 class MutexHandle final : public Waitable {
 public:
@@ -497,23 +591,27 @@ HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE
             SetLastError(ERROR_INVALID_PARAMETER);
             return nullptr;
         }
+        NoteExitStartOnMainThread();
         auto state = std::make_shared<ThreadState>();
         state->suspendCount = (dwCreationFlags & CREATE_SUSPENDED) ? 1 : 0;
         try {
             std::thread worker([state, lpStartAddress, lpParameter] {
+                t_worker = state.get();
                 {
                     std::unique_lock<std::mutex> guard(WaitLock());
                     state->id = GetCurrentThreadId();
                     WaitChanged().notify_all();
                     WaitChanged().wait(guard, [&] { return state->suspendCount == 0; });
+                    StopIfProcessEndingLocked(guard);
                 }
                 DWORD code = lpStartAddress(lpParameter);
-                std::lock_guard<std::mutex> guard(WaitLock());
+                std::unique_lock<std::mutex> guard(WaitLock());
                 // The thread ends here for its waiters: its mutexes are abandoned first.
                 AbandonOwnedLocked(t_ownedMutexes.list, state->id);
                 state->exitCode = code;
                 state->finished = true;
                 WaitChanged().notify_all();
+                StopIfProcessEndingLocked(guard);
             });
             StartedWorkers().Add(std::move(worker), state);
         } catch (const std::system_error&) {
@@ -587,7 +685,9 @@ DWORD WINAPI WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL 
     constexpr auto kPoll = std::chrono::milliseconds(1);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(dwMilliseconds);
     std::unique_lock<std::mutex> guard(WaitLock());
+    const BlockingLocked blocking(guard);
     for (;;) {
+        StopIfProcessEndingLocked(guard);
         if (bWaitAll) {
             bool all = true;
             for (auto& object : objects) all = object->Signaled(self) && all;
@@ -712,6 +812,17 @@ BOOL WINAPI ReleaseMutex(HANDLE hMutex)
 
 void WINAPI Sleep(DWORD dwMilliseconds)
 {
+    if (t_worker != nullptr) {
+        // A worker sleeps where the process's end finds it and stops it.
+        std::unique_lock<std::mutex> guard(WaitLock());
+        const BlockingLocked blocking(guard);
+        const auto ending = [] { return g_processEnding; };
+        if (dwMilliseconds == INFINITE)
+            WaitChanged().wait(guard, ending);
+        else
+            WaitChanged().wait_for(guard, std::chrono::milliseconds(dwMilliseconds), ending);
+        return;
+    }
     if (dwMilliseconds == 0) {
         std::this_thread::yield();
         return;

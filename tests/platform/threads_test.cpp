@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -101,6 +102,60 @@ DWORD WINAPI SetFlag(LPVOID flag)
 {
     static_cast<std::atomic<int>*>(flag)->store(1);
     return 7;
+}
+
+// The end of a process, run in a process of its own: it waits for no
+// worker still in a wait (one waiting for an event, one asleep for good).
+// A handler that runs after the threads were ended finds the waiting worker
+// stopped where it waited: its handle signalled, the rest of its routine
+// never run, even once its event is set; the exit then goes on to the leak
+// check, which finds nothing, and the process ends with its own code.
+namespace ending {
+
+HANDLE g_release = nullptr;
+HANDLE g_waiting = nullptr;
+std::atomic<bool> g_ranOn{false};
+
+DWORD WINAPI WaitForRelease(LPVOID)
+{
+    WaitForSingleObject(g_release, INFINITE);
+    g_ranOn = true;
+    return 5;
+}
+
+DWORD WINAPI SleepForGood(LPVOID)
+{
+    Sleep(INFINITE);
+    return 6;
+}
+
+void AfterTheThreadsEnded()
+{
+    // A watchdog's bound, not a measure: a worker never stopped fails here.
+    if (WaitForSingleObject(g_waiting, 60000) != WAIT_OBJECT_0) _exit(3);
+    SetEvent(g_release);
+    if (g_ranOn) _exit(4);
+    DWORD code = STILL_ACTIVE;
+    if (!GetExitCodeThread(g_waiting, &code) || code != 0) _exit(5);
+}
+
+[[noreturn]] void EndWithWorkersWaiting(int exitCode)
+{
+    g_release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    // Registered before the process's first thread: it runs after the
+    // threads were ended and the objects made since were destroyed.
+    std::atexit(AfterTheThreadsEnded);
+    g_waiting = CreateThread(nullptr, 0, WaitForRelease, nullptr, 0, nullptr);
+    CloseHandle(CreateThread(nullptr, 0, SleepForGood, nullptr, 0, nullptr));
+    std::exit(exitCode);
+}
+
+}  // namespace ending
+
+TEST(ThreadsEndTest, ProcessEndsWithoutWaitingForItsWorkersWhichStopWhereTheyWait)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ending::EndWithWorkersWaiting(9), ::testing::ExitedWithCode(9), "");
 }
 
 TEST_F(ThreadsTest, SuspendedThreadStartsOnlyWhenResumed)

@@ -47,7 +47,12 @@ PLATFORM_API PVOID WINAPI InterlockedCompareExchangePointer(PVOID volatile* Dest
 
 // Threads. The handle is signalled when the thread's routine returns; its
 // exit code is STILL_ACTIVE until then. Closing the handle does not stop the
-// thread.
+// thread. A process ends as the system ends one, without waiting for its
+// threads' work: as its main thread begins to exit, before any of the
+// process's objects is destroyed, every thread still in a wait (Sleep, the
+// wait functions) stops there and one still running stops at its next wait
+// or as its routine returns; a stopped thread's handle is signalled, its
+// exit code 0 unless its routine returned one, and it runs nothing more.
 PLATFORM_API HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SIZE_T dwStackSize,
                                         LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter,
                                         DWORD dwCreationFlags, LPDWORD lpThreadId);
