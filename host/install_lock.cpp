@@ -1,6 +1,8 @@
 #include "host/install_lock.h"
 
+#include <algorithm>
 #include <chrono>
+#include <exception>
 #include <sstream>
 #include <thread>
 
@@ -21,10 +23,31 @@ std::u16string LockPath(const std::u16string& driverDirectory)
     return driverDirectory + u"\\" + machine::FromUtf8(kInstallLockName);
 }
 
-// Empties the lock file; false when it cannot be.
-bool Clear(HANDLE file)
+// Replaces what the lock file says with the names, one a line; false when
+// it cannot be.
+bool WriteNames(HANDLE file, const std::vector<std::string>& names)
 {
-    return SetFilePointer(file, 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER && SetEndOfFile(file) != FALSE;
+    std::string text;
+    for (const std::string& name : names) text += name + "\n";
+    DWORD written = 0;
+    return SetFilePointer(file, 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER && SetEndOfFile(file) != FALSE &&
+           WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) != FALSE &&
+           written == text.size() && FlushFileBuffers(file) != FALSE;
+}
+
+// The names the lock file holds, one a line, read from its start.
+std::vector<std::string> ReadNames(HANDLE file)
+{
+    std::string text;
+    char buffer[4096];
+    DWORD got = 0;
+    if (SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return {};
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got != 0) text.append(buffer, got);
+    std::vector<std::string> names;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && std::find(names.begin(), names.end(), line) == names.end()) names.push_back(line);
+    return names;
 }
 
 }  // namespace
@@ -36,7 +59,12 @@ InstallLock::InstallLock(const std::u16string& driverDirectory)
     for (;;) {
         file_ = win::ScopedFile(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                                             FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (file_) return;
+        if (file_) {
+            // What installs killed before this one were placing: their files
+            // may still be there, and stay told from a lost driver's.
+            left_ = ReadNames(file_.get());
+            return;
+        }
         const DWORD error = GetLastError();
         if (error != ERROR_SHARING_VIOLATION)
             throw HostError("cannot open the install lock " + ShownPath(machine::ToUtf8(path)) + ": " +
@@ -50,17 +78,25 @@ InstallLock::InstallLock(const std::u16string& driverDirectory)
 
 InstallLock::~InstallLock()
 {
-    if (file_) Clear(file_.get());
+    // The files a done install placed are its driver's now; those a killed
+    // install left beside them are named still. A failed install put back
+    // what it replaced and removed what it made: what was left before is
+    // left as it was.
+    if (!file_) return;
+    const bool done = std::uncaught_exceptions() == exceptionsAtStart_;
+    std::vector<std::string> still;
+    for (const std::string& name : left_)
+        if (!done || std::find(placing_.begin(), placing_.end(), name) == placing_.end()) still.push_back(name);
+    WriteNames(file_.get(), still);
 }
 
 void InstallLock::Placing(const std::vector<std::string>& files)
 {
-    std::string text;
-    for (const std::string& name : files) text += name + "\n";
-    DWORD written = 0;
-    if (!Clear(file_.get()) ||
-        !WriteFile(file_.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
-        written != text.size() || !FlushFileBuffers(file_.get()))
+    placing_ = files;
+    std::vector<std::string> names = left_;
+    for (const std::string& name : files)
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    if (!WriteNames(file_.get(), names))
         throw HostError("cannot record the files being installed in the install lock: " +
                         WinErrorText(GetLastError()));
 }
@@ -75,13 +111,7 @@ InstallInFlight ReadInstallLock(const std::u16string& driverDirectory)
         state.running = GetLastError() == ERROR_SHARING_VIOLATION;
         return state;
     }
-    std::string text;
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got != 0) text.append(buffer, got);
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty()) state.leftFiles.push_back(line);
+    state.leftFiles = ReadNames(file.get());
     return state;
 }
 

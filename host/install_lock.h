@@ -7,9 +7,13 @@
 // The lock file also names the files the install holding it is placing,
 // from before the first of them is written until the install ends (done or
 // undone): one killed half-way leaves their names there, so that the files
-// it left are told from a driver the machine's database lost.
+// it left are told from a driver the machine's database lost. The next
+// install keeps those names beside its own, and at its end drops only the
+// names it placed itself (its driver's now): what several killed installs
+// left stays told apart.
 #pragma once
 
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -37,6 +41,9 @@ public:
 
 private:
     win::ScopedFile file_;
+    std::vector<std::string> left_;     // named by installs killed before this one
+    std::vector<std::string> placing_;  // this install's files
+    int exceptionsAtStart_ = std::uncaught_exceptions();  // an install that fails ends by one
 };
 
 // What the lock file says of the driver directory's files: whether an

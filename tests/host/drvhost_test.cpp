@@ -873,6 +873,37 @@ TEST_F(DrvhostTest, AFailedFirstInstallLeavesNoFalseWarning)
     EXPECT_NE(Run({"list"}).err.find("warning: the machine database"), std::string::npos);
 }
 
+// Two first installs of different packages, each killed while it copies:
+// the files of both are told from a driver the database lost, so list
+// warns of nothing, and an install that then goes through works.
+TEST_F(DrvhostTest, TwoFirstInstallsKilledOneAfterTheOtherLeaveNoFalseWarning)
+{
+    // The first package brings a file the second has not, written before
+    // the kill.
+    const std::string first = CopyOfSample();
+    std::string manifest = ReadHostFile(first + "/driver.ini");
+    const std::string after = "Dependent=kv5500.dxd\n";
+    ASSERT_NE(manifest.find(after), std::string::npos);
+    manifest.insert(manifest.find(after) + after.size(), "Dependent=first-only.dxi\n");
+    WriteHostFile(first + "/driver.ini", manifest);
+    WriteHostFile(first + "/first-only.dxi", "// only in the first package\n");
+
+    for (const std::string& folder : {first, testsupport::SamplePrinterFolder()}) {
+        const ProcessResult killed =
+            RunWithTestPoints({"install", folder, kSamplePrinter}, {"KVPF_HOST_KILL_AT_WRITE=uiplugin.so"});
+        ASSERT_EQ(killed.signal, SIGKILL) << folder << ": " << killed.exitCode << " " << killed.err;
+    }
+    ASSERT_TRUE(fs::exists(InstalledFile("first-only.dxi")));
+    const ProcessResult listed = Run({"list"});
+    EXPECT_EQ(listed.out, "No printers are installed.\n");
+    EXPECT_EQ(listed.err, "");
+
+    Install();
+    const ProcessResult installed = Run({"list"});
+    EXPECT_NE(installed.out.find(kSamplePrinter), std::string::npos) << installed.out;
+    EXPECT_EQ(installed.err, "");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Calls, DrvhostFailedInstallTest,
     ::testing::Values(FailingCall{"PrinterNameRefused", "AddPrinterW=1801",
