@@ -13,7 +13,7 @@
 namespace {
 
 struct FormFuzzFixture {
-    testsupport::MachineRoot root{"kvpf-fuzz-form"};
+    FormFuzzFixture() { testsupport::UseOwnMachine("kvpf-fuzz-form"); }
 };
 
 }  // namespace

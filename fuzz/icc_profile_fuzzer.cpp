@@ -13,9 +13,12 @@
 namespace {
 
 struct IccFuzzFixture {
-    IccFuzzFixture() { model.featureAttributes[{"MonitorICCSetting", "*MaxLength:"}] = {"259"}; }
+    IccFuzzFixture()
+    {
+        testsupport::UseOwnMachine("kvpf-fuzz-icc");
+        model.featureAttributes[{"MonitorICCSetting", "*MaxLength:"}] = {"259"};
+    }
 
-    testsupport::MachineRoot root{"kvpf-fuzz-icc"};
     testsupport::MapDeviceModelMgr model;
 };
 
