@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/ddm_item_model.h"
+#include "support/machine_root.h"
 
 namespace {
 
@@ -35,6 +36,8 @@ struct Models {
     std::vector<std::unique_ptr<ddmtest::DdmItemModel>> models;
     Models()
     {
+        // The adapters read machine settings: in a machine of the target's own.
+        testsupport::UseOwnMachine("kvpf-fuzz-ddm");
         for (const char* pdl : {"PS", "PCL", "PLW"}) {
             auto model = std::make_unique<ddmtest::DdmItemModel>(pdl, "0x07B3");
             model->options["OSType"] = "WindowsVista";

@@ -232,7 +232,7 @@ void CreateStandardFolders()
     for (const std::string& folder : folders) fs::create_directories(root + folder, ec);
 }
 
-void SetRoot(const std::string& hostFolder)
+void SetRoot(const std::string& hostFolder, bool makeStandardFolders)
 {
     std::vector<RootChangedFn> listeners;
     {
@@ -243,7 +243,7 @@ void SetRoot(const std::string& hostFolder)
         listeners = RootListeners();
     }
     for (RootChangedFn fn : listeners) fn();
-    CreateStandardFolders();
+    if (makeStandardFolders) CreateStandardFolders();
 }
 
 void OnRootChanged(RootChangedFn fn)

@@ -37,7 +37,10 @@ fs::path MachineRoot::DriveCFolder(const std::string& name) const
 
 ScopedRoot::ScopedRoot(const MachineRoot& root) : previous_(machine::Root()) { machine::SetRoot(root.Path()); }
 
-ScopedRoot::~ScopedRoot() { machine::SetRoot(previous_); }
+// The root before is given back as it is: nothing is made in it (it may be
+// the user's own machine, which a program with a root of its own never
+// touches).
+ScopedRoot::~ScopedRoot() { machine::SetRoot(previous_, false); }
 
 std::string HostPath(const std::u16string& windowsPath) { return machine::HostPath(windowsPath); }
 

@@ -33,7 +33,10 @@ inline constexpr const char* kRootVariable = "KVPF_MACHINE_ROOT";
 PLATFORM_API std::string Root();
 // Replaces the root for this process (tests give each case its own root).
 // Closes cached handles of the old root (registry database, settings).
-PLATFORM_API void SetRoot(const std::string& hostFolder);
+// Makes the root's standard folders unless told not to: a root given back
+// (a test's end restoring the one before) is not made anew, so that a
+// program that worked in a root of its own writes nothing in the other.
+PLATFORM_API void SetRoot(const std::string& hostFolder, bool makeStandardFolders = true);
 
 // Creates the folders every installed machine has (Windows, System32 and the
 // spooler's driver folder, the temporary folders, ProgramData, the public and
