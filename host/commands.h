@@ -147,6 +147,17 @@ const std::vector<MachineSetting>& MachineSettings();
 // no computer name (another program stored it): a line for the error
 // stream, after "drvhost COMMAND: "; empty when the name is one.
 std::string UnreadableComputerNameNote();
+// The same for a user name another program stored that is no user name.
+std::string UnreadableUserNameNote();
+// Both notes that hold now, computer first.
+std::vector<std::string> UnreadableNameNotes();
+
+// Why the printer's description cannot be loaded, for HostError: the file
+// being loaded (unless the loader's text names a file of its folder) and
+// the loader's text, whose names from the description (an included file's)
+// reach the terminal only as the one quoting writes control bytes.
+std::string DescriptionLoadFailure(const std::string& printerName, const std::u16string& errorFile,
+                                   const std::string& errorText);
 
 // The decimal number of an argument; UsageError naming `what` unless it is a
 // whole number from low to high.

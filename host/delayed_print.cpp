@@ -1,5 +1,6 @@
 #include "host/delayed_print.h"
 
+#include "host/utf8_text.h"
 #include "pjlattrs.h"
 #include "routines/customization.h"
 #include "support/timeofday.h"
@@ -17,7 +18,7 @@ std::string KeptOption(const std::string& feature, const std::string& given)
 std::string ShownOption(const std::string& feature, const std::string& value)
 {
     std::int32_t number = 0;
-    if (!Kvpf::IsTimeOfDayFeature(feature) || !Kvpf::ParseWholeNumber(value, number)) return value;
+    if (!Kvpf::IsTimeOfDayFeature(feature) || !Kvpf::ParseWholeNumber(value, number)) return ListedValue(value);
     return Kvpf::IsTimeOfDay(number) ? Kvpf::TimeOfDayText(number) : value + TimeNote(feature, value);
 }
 
@@ -42,7 +43,7 @@ std::string DelayedStartNotice(const std::string& jobType, const std::string& ti
     std::int32_t value = 0;
     const bool number = Kvpf::ParseWholeNumber(time, value);
     if (!number || !Kvpf::IsTimeOfDay(value))
-        return "Delayed Print: " + feature + " " + (time.empty() ? "\"\"" : time) +
+        return "Delayed Print: " + feature + " " + ListedValue(time) +
                (number ? " (" + Kvpf::TimeOfDayText(value) + ")" : "") +
                " is no time of day: the job carries no start time";
     const std::string which = " (" + feature + " " + Kvpf::TimeOfDayText(value) + (isDefault ? ", its default)" : ")");

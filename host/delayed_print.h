@@ -18,7 +18,8 @@ std::string KeptOption(const std::string& feature, const std::string& given);
 
 // The value as a listing shows it: a time feature's number as HH:MM, one
 // that is no time of day as "NUMBER (no time of day: HH:MM)"; any other
-// value unchanged.
+// value as ListedValue shows it (bare, or quoted whole where it holds a
+// control byte).
 std::string ShownOption(const std::string& feature, const std::string& value);
 
 // For a listing of stored values, what follows a time feature's number:

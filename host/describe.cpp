@@ -163,6 +163,20 @@ std::string Milliseconds(double ms)
 
 }  // namespace
 
+std::string DescriptionLoadFailure(const std::string& printerName, const std::u16string& errorFile,
+                                   const std::string& errorText)
+{
+    // The file being loaded, unless the error already starts with a file of
+    // its folder: parse errors name the file (an included one, too) and the
+    // line at fault.
+    const std::string file = machine::ToUtf8(errorFile);
+    const std::string folder = file.substr(0, file.rfind('\\') + 1);
+    const bool named = !folder.empty() && errorText.compare(0, folder.size(), folder) == 0;
+    const std::string where = file.empty() || named ? std::string() : file + ": ";
+    return "the device description of " + ShownText(printerName) + " cannot be loaded: " +
+           ControlBytesShown(where + (errorText.empty() ? std::string("unknown error") : errorText));
+}
+
 int RunDescribe(const Arguments& args, std::ostream& out)
 {
     const std::string& printerName = args[0];
@@ -172,17 +186,7 @@ int RunDescribe(const Arguments& args, std::ostream& out)
     const std::unique_ptr<Kvpf::CPrinterContext> context = Kvpf::CPrinterContext::Bind(printer.get());
     const Kvpf::DxdLoadInfo& info = context->LoadInfo();
     CDeviceDescription_PlugIn* dxd = context->Description();
-    if (dxd == nullptr) {
-        // The file being loaded, unless the error already starts with a file
-        // of its folder: parse errors name the file (an included one, too)
-        // and the line at fault.
-        const std::string file = machine::ToUtf8(info.errorFile);
-        const std::string folder = file.substr(0, file.rfind('\\') + 1);
-        const bool named = !folder.empty() && info.errorText.compare(0, folder.size(), folder) == 0;
-        const std::string where = file.empty() || named ? std::string() : file + ": ";
-        throw HostError("the device description of \"" + printerName + "\" cannot be loaded: " + where +
-                        (info.errorText.empty() ? std::string("unknown error") : info.errorText));
-    }
+    if (dxd == nullptr) throw HostError(DescriptionLoadFailure(printerName, info.errorFile, info.errorText));
 
     std::vector<std::string> features = ChildValues(*dxd, nullptr, "*Feature:");
     std::string model;

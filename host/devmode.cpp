@@ -124,6 +124,7 @@ int RunDevmode(const Arguments& args, std::ostream& out)
         args.size() != wanted)
         throw UsageError("the request is size, default OUT, convert IN OUT or merge IN OUT");
     CheckPrinterName(args[0]);
+    if (request != "size") RequireOutputFile(args.back(), "the devmode file");
     DevmodeRequests requests(args[0]);
     if (request == "size") {
         out << "OEMDM_SIZE: " << requests.Size() << " bytes\n";

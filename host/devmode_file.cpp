@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 
 #include "devicemodelcontainer.h"
 #include "devicemodelpublic.h"
@@ -204,17 +203,8 @@ std::vector<BYTE> ReadDevmodeFile(const std::string& path)
 
 void WriteDevmodeFile(const std::string& path, const std::vector<BYTE>& bytes)
 {
-    const std::string temporary = path + ".~new";
-    try {
-        WriteHostFileBytes(temporary, std::string(bytes.begin(), bytes.end()));
-    } catch (const HostError& e) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        throw HostError("cannot write the devmode file " + ShownPath(path) + " (" + e.what() + ")");
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) throw HostError("cannot write the devmode file " + ShownPath(path) + ": " + error.message());
+    WriteOutputFile(path, "the devmode file",
+                    std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace host

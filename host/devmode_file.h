@@ -69,8 +69,8 @@ inline constexpr std::uint64_t kMaxDevmodeFileBytes = 2 * std::uint64_t{0xFFFF};
 // (said by its size, before any of it is read) or holds no devmode whose
 // stated sizes fit its bytes.
 std::vector<BYTE> ReadDevmodeFile(const std::string& path);
-// Written beside the file and renamed over it, so a failed write leaves the
-// old file whole.
+// Written as every output is (WriteOutputFile): only over a regular file or
+// where nothing is, whole, so a failed write leaves the old file as it was.
 void WriteDevmodeFile(const std::string& path, const std::vector<BYTE>& bytes);
 
 }  // namespace host

@@ -255,13 +255,11 @@ void Draw(const DialogLayout& layout, const std::string& picture)
               DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     for (const ControlLayout& c : layout.controls) DrawControl(dc.get(), c, left + 1, top + captionHeight + 1, tm.tmHeight);
 
-    const bool written = machine::WritePng(dc.get(), picture);
-    const DWORD error = GetLastError();
     SelectObject(dc.get(), oldBrush);
     SelectObject(dc.get(), oldPen);
     SelectObject(dc.get(), oldFont);
     SelectObject(dc.get(), oldBitmap);
-    if (!written) throw HostError("cannot write " + ShownPath(picture) + ": " + WinErrorText(error));
+    WritePngOutputFile(static_cast<HBITMAP>(bitmap.get()), picture, "the picture");
 }
 
 // "(left,top)-(right,bottom)", appended piece by piece (the optimiser sees
@@ -291,6 +289,7 @@ int RunDialog(const Arguments& args, std::ostream& out)
     const std::string& script = args[0];
     const int id = DialogId(args);
 
+    if (args.size() == 3) RequireOutputFile(args[2], "the picture");
     const CompiledScript compiled(script);
     win::ScopedModule library(LoadLibraryExW(compiled.library.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
     if (!library)

@@ -136,6 +136,20 @@ int MoveFavorite(Kvpf::CUICmd_Favorite& command, const std::u16string& name, con
     return kExitOk;
 }
 
+// A file of the machine's temporary folder holding the bytes; its machine
+// path.
+std::u16string TemporaryCopy(const std::string& bytes)
+{
+    WCHAR folder[MAX_PATH + 1] = {};
+    WCHAR name[MAX_PATH + 1] = {};
+    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    if (length == 0 || length > MAX_PATH || GetTempFileNameW(folder, u"fav", 0, name) == 0)
+        throw HostError("no temporary file for the favorite file's copy: " + WinErrorText(GetLastError()));
+    win::ScopedTempFile made(name);
+    WriteOutputMachineFile(machine::ToUtf8(made.path()), "the favorite's temporary file", bytes);
+    return made.release();
+}
+
 int ExportFavorite(Kvpf::CUICmd_Favorite& command, SettingsSession& session, const std::u16string& name,
                    const std::string& file, std::ostream& out)
 {
@@ -150,27 +164,18 @@ int ExportFavorite(Kvpf::CUICmd_Favorite& command, SettingsSession& session, con
         bool isDefault = false;
         if (command.GetFavoriteValue(name, feature, value, isDefault)) entry.values[feature] = value;
     }
-    const std::u16string path = Kvpf::Utf8ToWide(file);
-    Kvpf::CFavoriteINIFileInfo info(path, &session.Data());
+    // The file is made in the temporary folder and written to FILE by the
+    // rule of every output: never over a FIFO, a device or a link to one.
+    RequireOutputMachineFile(file, "the favorite file");
+    const win::ScopedTempFile made(TemporaryCopy(std::string()));
+    Kvpf::CFavoriteINIFileInfo info(made.path(), &session.Data());
     if (!Kvpf::WriteFavoriteFile(info, entry))
         throw HostError("the favorite could not be written to " + ShownPath(file));
+    WriteOutputMachineFile(file, "the favorite file",
+                           ReadHostFileBytes(machine::HostPath(made.path()), "the favorite's temporary file"));
     out << "exported the favorite " << Quoted(name) << " (" << entry.values.size() << " values) to " << ShownPath(file)
         << "\n";
     return kExitOk;
-}
-
-// A file of the machine's temporary folder holding the bytes; its machine
-// path.
-std::u16string TemporaryCopy(const std::string& bytes)
-{
-    WCHAR folder[MAX_PATH + 1] = {};
-    WCHAR name[MAX_PATH + 1] = {};
-    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
-    if (length == 0 || length > MAX_PATH || GetTempFileNameW(folder, u"fav", 0, name) == 0)
-        throw HostError("no temporary file for the favorite file's copy: " + WinErrorText(GetLastError()));
-    win::ScopedTempFile made(name);
-    WriteHostFileBytes(machine::HostPath(made.path()), bytes);
-    return made.release();
 }
 
 int ImportFavorite(Kvpf::CUICmd_Favorite& command, SettingsSession& session, const std::string& file,

@@ -7,7 +7,9 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
+#include "win/gdi.h"
 #include "win/types.h"
 
 namespace host {
@@ -53,10 +55,6 @@ std::string WinErrorText(DWORD error);
 // An HRESULT as a message shows it: its name when it has a common one, else
 // its hexadecimal value.
 std::string ResultName(HRESULT hr);
-
-// Writes the bytes to a file of the host (replacing it), raising HostError
-// with the system's reason when they cannot all be written.
-void WriteHostFileBytes(const std::string& file, const std::string& bytes);
 
 // The bytes of a file of the host, raising HostError `cannot read WHAT
 // "FILE": REASON` (the system's reason, "Is a directory" for a folder) when
@@ -138,5 +136,29 @@ void RequireReadableMachineFile(const std::string& machinePath, const std::strin
 // without a drive ("/dev/zero") that it was looked for on the machine's
 // drive C:, and where.
 [[noreturn]] void RaiseMachineFileNotFound(const std::string& machinePath, const std::string& what);
+
+// The one rule for a file a command writes: its path names a regular file
+// (or a link to one, whose file is written and the link kept) or nothing.
+// Anything else (a FIFO, a device, a socket, a folder, a link to one of
+// them or to no file) raises HostError `WHAT "FILE" is a FIFO, not a regular
+// file: nothing is written`; it is looked at, never opened, so that nothing
+// is replaced and nothing waits. A command checks its outputs with it before
+// its work; the writers below check again.
+void RequireOutputFile(const std::string& file, const std::string& what);
+// As RequireOutputFile, for a machine path (C:\...), which messages name.
+void RequireOutputMachineFile(const std::string& machinePath, const std::string& what);
+// Writes the bytes as the whole new content of the output by that rule: into
+// a new file beside it, which then takes its name, so that a write that
+// fails or is killed leaves the file as it was (a file replaced keeps its
+// permissions). Raises HostError `cannot write WHAT "FILE": REASON` with the
+// system's reason.
+void WriteOutputFile(const std::string& file, const std::string& what, std::string_view bytes);
+// As WriteOutputFile, for a machine path (C:\...), which messages name.
+void WriteOutputMachineFile(const std::string& machinePath, const std::string& what, std::string_view bytes);
+// As WriteOutputFile, the content being the regular host file `from`, read a
+// block at a time; answers the number of bytes written.
+std::uint64_t CopyToOutputFile(const std::string& file, const std::string& what, const std::string& from);
+// The bitmap written as an 8-bit RGB PNG picture by WriteOutputFile.
+void WritePngOutputFile(HBITMAP bitmap, const std::string& file, const std::string& what);
 
 }  // namespace host

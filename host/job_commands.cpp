@@ -107,11 +107,11 @@ void CheckJobWords(const Arguments& args) { ParseJobOptions(args); }
 int RunJobHeader(const Arguments& args, std::ostream& out)
 {
     const JobOptions options = ParseJobOptions(args);
+    if (!options.outFile.empty()) RequireOutputFile(options.outFile, "the header file");
     SettingsSession session(options.printer, "");
     Kvpf::JobInfoRecord record;
     CollectRecord(session, options, record);
-    if (const std::string note = UnreadableComputerNameNote(); !note.empty())
-        std::cerr << "drvhost jobheader: " << note << "\n";
+    for (const std::string& note : UnreadableNameNotes()) std::cerr << "drvhost jobheader: " << note << "\n";
     Kvpf::CPJLMaker maker(session.Manager(), record);
     maker.outputMode = static_cast<Kvpf::JclOutputMode>(options.mode);
     std::string bytes;
@@ -120,7 +120,7 @@ int RunJobHeader(const Arguments& args, std::ostream& out)
     if (options.outFile.empty()) {
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     } else {
-        WriteHostFileBytes(options.outFile, bytes);
+        WriteOutputFile(options.outFile, "the header file", bytes);
         out << "Wrote the job-control " << (options.trailer ? "header and trailer" : "header") << " of job "
             << options.jobId << " (" << bytes.size() << " bytes) to " << ShownPath(options.outFile) << ".\n";
     }
@@ -130,6 +130,7 @@ int RunJobHeader(const Arguments& args, std::ostream& out)
 int RunJobInfo(const Arguments& args, std::ostream& out)
 {
     const JobOptions options = ParseJobOptions(args);
+    if (!options.outFile.empty()) RequireOutputFile(options.outFile, "the record file");
     SettingsSession session(options.printer, "");
     Kvpf::JobInfoRecord record;
     CollectRecord(session, options, record);
@@ -150,7 +151,7 @@ int RunJobInfo(const Arguments& args, std::ostream& out)
         }
         out << hex.str();
     } else {
-        WriteHostFileBytes(options.outFile, bytes);
+        WriteOutputFile(options.outFile, "the record file", bytes);
         out << "Wrote the job information of job " << options.jobId << " (" << bytes.size() << " bytes) to "
             << ShownPath(options.outFile) << ".\n";
     }

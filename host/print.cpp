@@ -126,6 +126,8 @@ void ReportLeftOut(std::size_t from, std::ostream& out)
 std::tuple<const std::string&, const std::string&, const std::string&> PrintTarget(const Arguments& args)
 {
     CheckPrinterName(args[0]);
+    // Nothing is printed for an output the job could not be written to.
+    RequireOutputFile(args[2], "the output file");
     return {args[0], args[1], args[2]};
 }
 
@@ -235,13 +237,7 @@ std::uintmax_t CopySpoolFile(const coredriver::PrintResult& result, const std::s
 {
     std::uintmax_t size = 0;
     if (result.jobId != 0) {
-        std::error_code error;
-        std::filesystem::copy_file(result.spoolFile, output, std::filesystem::copy_options::overwrite_existing,
-                                   error);
-        if (error)
-            throw HostError("cannot copy the spool file " + ShownPath(result.spoolFile) + " to " + ShownPath(output) +
-                            ": " + error.message());
-        size = std::filesystem::file_size(output, error);
+        size = CopyToOutputFile(output, "the output file", result.spoolFile);
         fate = SendToPrinter(printer, result.jobId);
     }
     // The other jobs the print made (the job data's own job) print as well.
@@ -359,8 +355,7 @@ int RunPrintUnidrv(const Arguments& args, std::ostream& out)
         request.devmode = UnidrvDevmode(session->Devmode());
         delayed = DelayedStartNotice(session->Manager(), true);
     }
-    if (const std::string note = UnreadableComputerNameNote(); !note.empty())
-        std::cerr << "drvhost print: " << note << "\n";
+    for (const std::string& note : UnreadableNameNotes()) std::cerr << "drvhost print: " << note << "\n";
     // Under the Unidrv core the application resets its context after the
     // document started, before the first page.
     DWORD resetError = ERROR_SUCCESS;
@@ -428,8 +423,7 @@ int RunPrint(const Arguments& args, std::ostream& out)
         // A delayed job says when the printer will start it.
         delayed = DelayedStartNotice(session->Manager(), true);
     }
-    if (const std::string note = UnreadableComputerNameNote(); !note.empty())
-        std::cerr << "drvhost print: " << note << "\n";
+    for (const std::string& note : UnreadableNameNotes()) std::cerr << "drvhost print: " << note << "\n";
 
     // The application resets its context with another devmode before the
     // document starts.

@@ -602,6 +602,7 @@ win::ScopedInterface<IXMLDOMDocument2> ReadTicket(IPrintCoreHelper* core, const 
 int RunPrintTicket(const Arguments& args, std::ostream& out)
 {
     const PrintTicketArgs parsed = ParseArgs(args);
+    if (!parsed.out.empty()) RequireOutputFile(parsed.out, "the ticket file");
     TicketCore core(parsed);
     out << "core: " << (parsed.unidrv ? "Unidrv" : "PostScript") << "\n";
     if (parsed.action == "from-devmode") {
@@ -612,7 +613,7 @@ int RunPrintTicket(const Arguments& args, std::ostream& out)
             out << xml;
             if (!xml.ends_with("\n")) out << "\n";
         } else {
-            WriteHostFileBytes(parsed.out, xml);
+            WriteOutputFile(parsed.out, "the ticket file", xml);
             out << (parsed.capabilities ? "capabilities" : "ticket") << " written to " << ShownPath(parsed.out) << "\n";
         }
         return kExitOk;

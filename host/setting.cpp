@@ -85,33 +85,63 @@ std::string SettingInForce(const std::string& name, std::ostream& err)
         err << "drvhost setting: the stored " << refusal << ": the real clock runs\n";
         return {};
     }
-    if (name == "computer") {
-        err << "drvhost setting: " << UnreadableComputerNameNote() << "\n";
+    if (name == "computer" || name == "user") {
+        err << "drvhost setting: " << (name == "user" ? UnreadableUserNameNote() : UnreadableComputerNameNote())
+            << "\n";
         return {};
     }
     // The machine says itself what it reads instead.
     long long lowest = 0;
     long long highest = 0;
     if (machine::SettingRange(name, lowest, highest)) return std::to_string(machine::NumberSettingOf(name, stored));
+    err << "drvhost setting: the stored " << refusal << "\n";
     return stored;
+}
+
+// One "name=value" line: an empty value as nothing, any other as a listing
+// shows a value (quoted where it holds what would act on the terminal).
+std::string SettingLine(const std::string& name, const std::string& value)
+{
+    return name + "=" + (value.empty() ? std::string() : ListedValue(value)) + "\n";
+}
+
+// What the commands say of a name another program stored that the setting
+// does not take: the refusal, the call of the system that then fails and
+// what a job's header carries instead. Empty when the name is one.
+std::string UnreadableNameNote(const char* setting, const char* call, const char* inHeader)
+{
+    const std::string refusal = machine::SettingRefusal(setting, machine::Setting(setting));
+    if (refusal.empty()) return {};
+    return "the machine's stored " + refusal + ": the system gives no " + setting + " name (" + call + " fails), and " +
+           inHeader;
 }
 
 }  // namespace
 
 std::string UnreadableComputerNameNote()
 {
-    const std::string refusal = machine::SettingRefusal("computer", machine::Setting("computer"));
-    if (refusal.empty()) return {};
-    return "the machine's stored " + refusal +
-           ": the system gives no computer name (GetComputerNameW fails), and a job's header names its host "
-           "UnknownHost";
+    return UnreadableNameNote("computer", "GetComputerNameW", "a job's header names its host UnknownHost");
+}
+
+std::string UnreadableUserNameNote()
+{
+    return UnreadableNameNote("user", "GetUserNameW",
+                              "a job's owner is UnknownUser, whom its header does not name (no @JOAU of the login)");
+}
+
+std::vector<std::string> UnreadableNameNotes()
+{
+    std::vector<std::string> notes;
+    for (std::string note : {UnreadableComputerNameNote(), UnreadableUserNameNote()})
+        if (!note.empty()) notes.push_back(std::move(note));
+    return notes;
 }
 
 int RunSetting(const Arguments& args, std::ostream& out)
 {
     const std::string& name = args[0];
     if (args.size() == 1) {
-        out << name << "=" << SettingInForce(name, std::cerr) << "\n";
+        out << SettingLine(name, SettingInForce(name, std::cerr));
         return kExitOk;
     }
     if (!machine::SetSetting(name, args[1])) {
@@ -120,7 +150,7 @@ int RunSetting(const Arguments& args, std::ostream& out)
             throw UsageError(machine::ErrorDetail(error));
         throw HostError("cannot store the machine setting " + ShownText(name) + ": " + WinErrorText(error));
     }
-    out << name << "=" << machine::Setting(name) << "\n";
+    out << SettingLine(name, machine::Setting(name));
     return kExitOk;
 }
 

@@ -131,7 +131,7 @@ int SetCoreMemory(SettingsSession& session, const std::string& value, std::ostre
             if (byte != 0) {
                 text += static_cast<char>(byte);
             } else if (!text.empty()) {
-                texts.push_back("\"" + text + "\"");
+                texts.push_back(ListedText(text));
                 text.clear();
             }
         }
@@ -217,7 +217,7 @@ int RunSet(const Arguments& args, std::ostream& out)
         for (const char* field : {"dmPaperSize", "PaperWidth", "PaperLength", "dmFormName", "DMFields"}) {
             std::string value;
             manager.GetOptionA(field, value);
-            text += std::string(" ") + field + "=" + value;
+            text += std::string(" ") + field + "=" + ListedValue(value);
         }
         std::string formName, formType;
         manager.GetOptionA("SelectedFormName", formName);
@@ -371,9 +371,10 @@ int RunFavorite(const Arguments& args, std::ostream& out)
     if (refused) {
         std::string values;
         for (const std::string& value : store.RefusedValues()) {
-            values += (values.empty() ? "" : ", ") + value;
             // Sample Print's copies are said as `set` says them.
             const std::size_t equals = value.find('=');
+            // The value as read from the store, its control bytes written out.
+            values += (values.empty() ? "" : ", ") + ControlBytesShown(value);
             if (const std::optional<Refusal> refusal =
                     CopiesRuleRefusal(session, value.substr(0, equals), value.substr(equals + 1)))
                 values += " (" + RefusalText(value.substr(0, equals), value.substr(equals + 1), *refusal) + ")";

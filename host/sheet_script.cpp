@@ -722,6 +722,7 @@ void RequireScriptDone(const SheetSession& session, std::ostream& out)
 {
     if (session.failedLine != 0)
         throw HostError("script line " + std::to_string(session.failedLine) + ": " + session.failure);
+    if (!session.pictureFailure.empty()) throw HostError(session.pictureFailure);
     if (const ScriptLine* left = session.LineLeft())
         throw HostError("script line " + std::to_string(left->number) + ": " +
                             ShownText(left->verb + (left->rest.empty() ? "" : " " + left->rest)) +

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/host_error.h"
 #include "host/sheet_geometry.h"
 #include "host/sheet_listview.h"
 #include "host/utf8_text.h"
@@ -23,6 +24,7 @@
 #include "win/compstui.h"
 #include "win/gdi.h"
 #include "win/propsheet.h"
+#include "win/scoped.h"
 #include "win/user.h"
 
 namespace host {
@@ -317,17 +319,21 @@ void SheetSession::ListTreePageItems(HWND page)
 // walk's state); the file's name, empty when none was written.
 std::string SheetSession::Picture(HWND window, const std::string& title, const char* suffix)
 {
-    if (pngFolder_.empty()) return {};
+    if (pngFolder_.empty() || !pictureFailure.empty()) return {};
     std::string name = title;
     for (char& c : name)
         if (c == ' ' || c == '/' || c == '\\') c = '_';
     char number[16];
     std::snprintf(number, sizeof number, "%02d", ++pictures_);
-    HBITMAP bitmap = machine::ui::Snapshot(window);
-    if (bitmap == nullptr) return {};
+    win::ScopedGdiObject bitmap(machine::ui::Snapshot(window));
+    if (!bitmap) return {};
     const std::string file = std::string(number) + "-" + name + suffix + ".png";
-    machine::WritePng(bitmap, pngFolder_ + "/" + file);
-    DeleteObject(bitmap);
+    try {
+        WritePngOutputFile(static_cast<HBITMAP>(bitmap.get()), pngFolder_ + "/" + file, "the picture");
+    } catch (const HostError& e) {
+        pictureFailure = e.what();
+        return {};
+    }
     return file;
 }
 

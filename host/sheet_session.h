@@ -69,6 +69,9 @@ public:
     // The line that failed (0: none) and why.
     int failedLine = 0;
     std::string failure;
+    // Why a picture of --png was not written (the first one refused); the
+    // run then keeps nothing.
+    std::string pictureFailure;
     bool okPressed = false;
     // A time picker was shown in a dialog or set by the script: the sheet
     // chose a time of day (the delayed print's), which OK then says.

@@ -158,7 +158,10 @@ void CheckStagedDescription(const std::string& sourceFolder, const std::vector<S
         for (std::size_t i = 1; i < order.size(); ++i) tree.Load(stage.Path() + machine::FromUtf8(order[i]));
         const Kvpf::CDxdImage image(tree);
     } catch (const std::exception& e) {
-        throw HostError(std::string(kNotLoaded) + InSourceFolder(e.what(), stagedPrefix, sourceFolder, files));
+        // Names from the description (an included file's) reach the
+        // terminal only as the one quoting writes control bytes.
+        throw HostError(std::string(kNotLoaded) +
+                        InSourceFolder(ControlBytesShown(e.what()), stagedPrefix, sourceFolder, files));
     }
 }
 

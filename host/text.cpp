@@ -52,6 +52,7 @@ int WholeNumber(const std::string& value, const char* what, int low, int high)
 int RunText(const Arguments& args, std::ostream& out)
 {
     const TextOptions o = Parse(args);
+    RequireOutputFile(o.picture, "the picture");
     const std::u16string text = machine::FromUtf8(o.text);
     const std::u16string face = machine::FromUtf8(o.face);
 
@@ -90,11 +91,9 @@ int RunText(const Arguments& args, std::ostream& out)
     SetBkMode(dc.get(), TRANSPARENT);
     RECT drawn{margin, margin, margin + (o.width > 0 ? o.width : box.right), margin + box.bottom};
     DrawTextW(dc.get(), text.c_str(), static_cast<int>(text.size()), &drawn, format);
-    const bool written = machine::WritePng(dc.get(), o.picture);
-    const DWORD error = GetLastError();
     SelectObject(dc.get(), oldBitmap);
     SelectObject(dc.get(), oldFont);
-    if (!written) throw HostError("cannot write " + ShownPath(o.picture) + ": " + WinErrorText(error));
+    WritePngOutputFile(static_cast<HBITMAP>(bitmap.get()), o.picture, "the picture");
 
     out << "Face: " << machine::ToUtf8(realised) << (o.bold ? " (bold)" : "") << "\n"
         << "Size: " << o.points << " points at " << dpi << " dpi\n"

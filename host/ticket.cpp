@@ -118,6 +118,7 @@ int RunTicket(const Arguments& args, std::ostream& out)
     const std::string& printer = args[0];
     const std::vector<BYTE> summary = summaryHex.empty() ? std::vector<BYTE>() : ParseSummary(summaryHex);
     if (!summaryHex.empty()) CheckSummary(summary);
+    if (!outFile.empty()) RequireOutputFile(outFile, "the ticket file");
 
     SettingsSession session(printer, args.devmodeFile);
     Kvpf::CDeviceModelMgr& manager = session.Manager();
@@ -146,9 +147,9 @@ int RunTicket(const Arguments& args, std::ostream& out)
         out << "\n";
         return kExitOk;
     }
-    WriteHostFileBytes(outFile, ticket);
+    WriteOutputFile(outFile, "the ticket file", ticket);
     out << "Wrote the special-pages ticket of \"" << printer << "\" (" << CountSpecialPages(manager)
-        << " special pages, " << ticket.size() << " bytes) to " << outFile << ".\n";
+        << " special pages, " << ticket.size() << " bytes) to " << ShownPath(outFile) << ".\n";
     return kExitOk;
 }
 

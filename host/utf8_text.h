@@ -121,6 +121,14 @@ inline std::string ShownValue(std::string_view value)
     return !value.empty() && shown.size() == value.size() + 2 ? std::string(value) : shown;
 }
 
+// A value a listing shows, as ShownValue shows it but whole: bare where the
+// quoting would show it as it is, else quoted as ListedText quotes it.
+inline std::string ListedValue(std::string_view value)
+{
+    std::string shown = ListedText(value);
+    return !value.empty() && shown.size() == value.size() + 2 ? std::string(value) : shown;
+}
+
 // A setting as a message names it: FEATURE=VALUE, the value as ShownValue
 // shows it.
 inline std::string SettingText(std::string_view feature, std::string_view value)

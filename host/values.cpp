@@ -107,8 +107,8 @@ public:
         printer_ = OpenPrinterOrThrow(printerName, PRINTER_ACCESS_USE | MAXIMUM_ALLOWED);
         context_ = Kvpf::CPrinterContext::Bind(printer_.get());
         if (context_->Description() == nullptr)
-            throw HostError("the device description of " + ShownText(printerName) + " cannot be loaded: " +
-                            context_->LoadInfo().errorText);
+            throw HostError(DescriptionLoadFailure(printerName, context_->LoadInfo().errorFile,
+                                                   context_->LoadInfo().errorText));
         core_ = OpenPostScriptCore(printer_.get(), printerName);
 
         models_.SetCoreHelperPS(core_.get());

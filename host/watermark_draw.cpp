@@ -3,7 +3,6 @@
 // through the screen back-end, or as a one-page PostScript document whose
 // body the PostScript back-end wrote at the devmode's print quality. Prints
 // the watermark's extent and its bounds on the page.
-#include <fstream>
 #include <iterator>
 #include <ostream>
 #include <string>
@@ -52,6 +51,8 @@ int RunWatermark(const Arguments& args, std::ostream& out)
     const std::string& form = args[1];
     const std::string& file = args[2];
     if (form != "png" && form != "ps") throw UsageError("the picture is png or ps, not " + ShownText(form));
+    const char* const what = form == "png" ? "the picture" : "the document";
+    RequireOutputFile(file, what);
     SettingsSession session(args[0], args.devmodeFile);
     Kvpf::IDeviceModelMgr& data = session.Manager();
     // In their order: a watermark's name chooses the stored watermark, whose
@@ -83,9 +84,8 @@ int RunWatermark(const Arguments& args, std::ostream& out)
             Kvpf::CGraphics graphics(paint);
             drawn = Paint(graphics, dc.get(), record, out);
         }
-        const bool written = machine::WritePng(dc.get(), file);
         SelectObject(dc.get(), previous);
-        if (!written) throw HostError("the picture could not be written to " + ShownPath(file));
+        WritePngOutputFile(static_cast<HBITMAP>(surface.get()), file, what);
     } else {
         std::string kind;
         data.GetOptionA("PDLKind", kind);
@@ -111,9 +111,7 @@ int RunWatermark(const Arguments& args, std::ostream& out)
                                std::to_string(dpi) + " div dup neg scale\r\n";
         document.append(sink.buffer->bytes.get(), sink.buffer->used);
         document += "showpage\r\n%%EOF\r\n";
-        std::ofstream stream(file, std::ios::binary);
-        stream << document;
-        if (!stream.flush()) throw HostError("the document could not be written to " + ShownPath(file));
+        WriteOutputFile(file, what, document);
     }
     out << (drawn ? "drawn" : "not drawn") << " " << ShownPath(file) << "\n";
     return drawn ? 0 : 1;

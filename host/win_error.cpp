@@ -4,11 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "host/host_error.h"
 #include "host/utf8_text.h"
@@ -85,24 +89,6 @@ namespace {
 std::string SystemReason() { return std::generic_category().message(errno); }
 
 }  // namespace
-
-void WriteHostFileBytes(const std::string& file, const std::string& bytes)
-{
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) throw HostError("cannot write " + ShownPath(file) + ": " + SystemReason());
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) {
-            const std::string reason = wrote < 0 ? SystemReason() : "nothing more could be written";
-            ::close(fd);
-            throw HostError("cannot write " + ShownPath(file) + ": " + reason);
-        }
-        done += static_cast<std::size_t>(wrote);
-    }
-    if (::close(fd) != 0) throw HostError("cannot write " + ShownPath(file) + ": " + SystemReason());
-}
 
 namespace {
 
@@ -375,6 +361,166 @@ std::string ReadRegularHostFileBytes(const std::string& file, const std::string&
         throw HostError(tooLarge);
     }
     return ReadOpenHostFile(fd, named, limit, tooLarge);
+}
+
+// ----- Files a command writes
+
+namespace {
+
+// What the output path names: empty for a regular file (or a link to one)
+// and for nothing at all (`absent` set), else what it is. The path is looked
+// at, never opened. A path that cannot be looked at (a name too long, a
+// folder on the way that is none or cannot be searched) raises HostError
+// `cannot write NAMED: REASON`.
+std::string OutputKind(const std::string& file, const std::string& named, bool& absent)
+{
+    absent = false;
+    struct stat own {};
+    if (::lstat(file.c_str(), &own) != 0) {
+        if (errno != ENOENT) throw HostError("cannot write " + named + ": " + SystemReason());
+        // The folder it is to be made in is there, or nothing could be.
+        const std::size_t slash = file.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+        struct stat in {};
+        if (::stat(folder.c_str(), &in) != 0) throw HostError("cannot write " + named + ": " + SystemReason());
+        if (!S_ISDIR(in.st_mode))
+            throw HostError("cannot write " + named + ": " + std::generic_category().message(ENOTDIR));
+        absent = true;
+        return std::string();
+    }
+    if (!S_ISLNK(own.st_mode)) return KindOf(own.st_mode);
+    struct stat followed {};
+    if (::stat(file.c_str(), &followed) != 0) {
+        if (errno == ENOENT) return "a link to no file";
+        throw HostError("cannot write " + named + ": " + SystemReason());
+    }
+    return KindOf(followed.st_mode);
+}
+
+// The regular file the output path names (a link followed to its file), or
+// the path itself when it names nothing yet.
+std::string OutputTarget(const std::string& file, const std::string& named)
+{
+    bool absent = false;
+    OutputKind(file, named, absent);
+    if (absent) return file;
+    char* resolved = ::realpath(file.c_str(), nullptr);
+    if (resolved == nullptr) return file;
+    std::string target(resolved);
+    std::free(resolved);
+    return target;
+}
+
+// The output rule on the host path `file`, which messages name as `named`.
+void CheckOutputFile(const std::string& file, const std::string& named)
+{
+    bool absent = false;
+    const std::string kind = OutputKind(file, named, absent);
+    if (!kind.empty()) throw HostError(named + " is " + kind + ", not a regular file: nothing is written");
+}
+
+// Writes the content `fill` gives into a new file beside the output, which
+// then takes the output's name: a write that fails or is killed leaves the
+// output as it was. A file replaced keeps its permissions.
+void ReplaceOutputFile(const std::string& file, const std::string& named, const std::function<void(int fd)>& fill)
+{
+    CheckOutputFile(file, named);
+    const std::string target = OutputTarget(file, named);
+    struct stat was {};
+    const bool replaces = ::stat(target.c_str(), &was) == 0;
+    // A short name of its own in the file's folder, whatever the file's
+    // name: one that fits there makes a new file that fits too.
+    const std::size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    std::string temporary;
+    int fd = -1;
+    for (unsigned attempt = 0; fd < 0; ++attempt) {
+        temporary = folder + ".~new-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0 && (errno != EEXIST || attempt == 99))
+            throw HostError("cannot write " + named + ": " + SystemReason());
+    }
+    try {
+        if (replaces) ::fchmod(fd, was.st_mode & 07777);
+        fill(fd);
+        if (::close(fd) != 0) {
+            fd = -1;
+            throw HostError("cannot write " + named + ": " + SystemReason());
+        }
+        fd = -1;
+        // What was checked may have been swapped since: it is checked again
+        // right before the new file takes its name.
+        CheckOutputFile(file, named);
+        if (::rename(temporary.c_str(), target.c_str()) != 0)
+            throw HostError("cannot write " + named + ": " + SystemReason());
+    } catch (...) {
+        if (fd >= 0) ::close(fd);
+        ::unlink(temporary.c_str());
+        throw;
+    }
+}
+
+// Writes the bytes whole to the descriptor; raises HostError naming the
+// output with the system's reason.
+void WriteAll(int fd, const char* bytes, std::size_t size, const std::string& named)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t wrote = ::write(fd, bytes + done, size - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0)
+            throw HostError("cannot write " + named + ": " +
+                            (wrote < 0 ? SystemReason() : std::string("nothing more could be written")));
+        done += static_cast<std::size_t>(wrote);
+    }
+}
+
+}  // namespace
+
+void RequireOutputFile(const std::string& file, const std::string& what) { CheckOutputFile(file, Named(file, what)); }
+
+void RequireOutputMachineFile(const std::string& machinePath, const std::string& what)
+{
+    CheckOutputFile(machine::HostPath(machine::FromUtf8(machinePath)), Named(machinePath, what));
+}
+
+void WriteOutputFile(const std::string& file, const std::string& what, std::string_view bytes)
+{
+    const std::string named = Named(file, what);
+    ReplaceOutputFile(file, named, [&](int fd) { WriteAll(fd, bytes.data(), bytes.size(), named); });
+}
+
+void WriteOutputMachineFile(const std::string& machinePath, const std::string& what, std::string_view bytes)
+{
+    const std::string named = Named(machinePath, what);
+    ReplaceOutputFile(machine::HostPath(machine::FromUtf8(machinePath)), named,
+                      [&](int fd) { WriteAll(fd, bytes.data(), bytes.size(), named); });
+}
+
+std::uint64_t CopyToOutputFile(const std::string& file, const std::string& what, const std::string& from)
+{
+    const std::string named = Named(file, what);
+    std::uint64_t copied = 0;
+    ReplaceOutputFile(file, named, [&](int fd) {
+        const RegularHostFile source(from, "", ShownPath(from) + " is ", ", not a regular file", UINT64_MAX, "");
+        std::vector<char> block(1 << 20);
+        while (copied < source.Size()) {
+            const std::size_t size =
+                static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), source.Size() - copied));
+            source.ReadAt(copied, block.data(), size);
+            WriteAll(fd, block.data(), size, named);
+            copied += size;
+        }
+    });
+    return copied;
+}
+
+void WritePngOutputFile(HBITMAP bitmap, const std::string& file, const std::string& what)
+{
+    std::string bytes;
+    if (!machine::PngBytes(bitmap, bytes))
+        throw HostError("no picture for " + Named(file, what) + ": " + WinErrorText(GetLastError()));
+    WriteOutputFile(file, what, bytes);
 }
 
 }  // namespace host

@@ -5,6 +5,8 @@
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "gdi_objects.h"
 #include "machine/machine.h"
@@ -18,13 +20,17 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-bool WriteBitmap(const Bitmap& bitmap, const std::string& path)
+void AppendToString(png_structp png, png_bytep data, png_size_t length)
 {
-    File file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
-        SetLastError(ERROR_PATH_NOT_FOUND);
-        return false;
-    }
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+
+void NoFlush(png_structp) {}
+
+// The bitmap as an 8-bit RGB PNG file's bytes.
+bool EncodeBitmap(const Bitmap& bitmap, std::string& bytes)
+{
+    bytes.clear();
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (info == nullptr) {
@@ -38,7 +44,7 @@ bool WriteBitmap(const Bitmap& bitmap, const std::string& path)
         SetLastError(ERROR_WRITE_FAULT);
         return false;
     }
-    png_init_io(png, file.get());
+    png_set_write_fn(png, &bytes, AppendToString, NoFlush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(bitmap.width), static_cast<png_uint_32>(bitmap.height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -53,7 +59,18 @@ bool WriteBitmap(const Bitmap& bitmap, const std::string& path)
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (std::fflush(file.get()) != 0) {
+    return true;
+}
+
+// Writes a PNG file's bytes at the host path.
+bool WriteBytes(const std::string& bytes, const std::string& path)
+{
+    File file(std::fopen(path.c_str(), "wb"));
+    if (!file) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() || std::fflush(file.get()) != 0) {
         SetLastError(ERROR_WRITE_FAULT);
         return false;
     }
@@ -64,7 +81,7 @@ bool WriteBitmap(const Bitmap& bitmap, const std::string& path)
 
 namespace machine {
 
-bool WritePng(HBITMAP bitmap, const std::string& hostPath)
+bool PngBytes(HBITMAP bitmap, std::string& bytes)
 {
     std::lock_guard lock(Lock());
     auto b = FindAs<Bitmap>(bitmap, Kind::Bitmap);
@@ -72,18 +89,28 @@ bool WritePng(HBITMAP bitmap, const std::string& hostPath)
         SetLastError(ERROR_INVALID_HANDLE);
         return false;
     }
-    return WriteBitmap(*b, hostPath);
+    return EncodeBitmap(*b, bytes);
+}
+
+bool WritePng(HBITMAP bitmap, const std::string& hostPath)
+{
+    std::string bytes;
+    return PngBytes(bitmap, bytes) && WriteBytes(bytes, hostPath);
 }
 
 bool WritePng(HDC dc, const std::string& hostPath)
 {
-    std::lock_guard lock(Lock());
-    auto d = FindDc(dc);
-    if (!d) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return false;
+    std::string bytes;
+    {
+        std::lock_guard lock(Lock());
+        auto d = FindDc(dc);
+        if (!d) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return false;
+        }
+        if (!EncodeBitmap(*d->state.bitmap, bytes)) return false;
     }
-    return WriteBitmap(*d->state.bitmap, hostPath);
+    return WriteBytes(bytes, hostPath);
 }
 
 bool ReadPng(const std::string& hostPath, PngImage& image)

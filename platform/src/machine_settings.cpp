@@ -172,11 +172,78 @@ std::string ComputerNameRefusal(const std::string& value)
            " letters A to Z, digits and hyphens, not digits alone)";
 }
 
+// Why the text is no separator of numbers ("decimal", "thousand"); empty
+// when it is one. The locale keeps a separator in four characters with its
+// closing zero: 1 to 3 characters (none for "thousand": the language's
+// own), valid UTF-8, none a digit or a control character.
+std::string SeparatorRefusal(const std::string& name, const std::string& value)
+{
+    std::u16string wide;
+    const bool utf8 = platform::DecodeUtf8(reinterpret_cast<const unsigned char*>(value.data()), value.size(), true,
+                                           wide) == platform::Outcome::Ok;
+    const bool allowed = std::none_of(value.begin(), value.end(), [](unsigned char c) {
+        return c < 0x20 || c == 0x7F || (c >= '0' && c <= '9');
+    });
+    const std::size_t least = name == "thousand" ? 0 : 1;
+    if (utf8 && allowed && wide.size() >= least && wide.size() <= 3) return {};
+    return Quoted(value) + " is no value of " + name + " (" + (least == 0 ? "empty or " : "") +
+           "1 to 3 characters, none a digit or a control character)";
+}
+
+// Why the text is no version of the system ("os_version"); empty when it is
+// one: MAJOR.MINOR or MAJOR.MINOR.BUILD, each a whole number of at most 10
+// digits up to 4294967295.
+std::string VersionRefusal(const std::string& value)
+{
+    std::size_t parts = 0;
+    bool good = true;
+    for (std::size_t start = 0; good && start <= value.size(); ++parts) {
+        std::size_t dot = value.find('.', start);
+        if (dot == std::string::npos) dot = value.size();
+        long long number = 0;
+        const std::string part = value.substr(start, dot - start);
+        good = !part.empty() && part.size() <= 10 && part.find('-') == std::string::npos &&
+               ReadWholeNumber(part, number) && number <= 4294967295LL;
+        start = dot + 1;
+    }
+    if (good && (parts == 2 || parts == 3)) return {};
+    return Quoted(value) + " is no value of os_version (MAJOR.MINOR or MAJOR.MINOR.BUILD, whole numbers up to "
+           "4294967295, as 10.0.19045)";
+}
+
+// Why the text is no list of languages ("language"); empty when it is one:
+// empty (the system's own), or language names separated by ";" or ","
+// (blanks around them allowed), each of 2 to 84 letters, digits, hyphens
+// and underscores (a locale name: en-US, zh-Hans-CN), 255 characters in all
+// at most.
+std::string LanguageRefusal(const std::string& value)
+{
+    bool good = value.size() <= 255;
+    for (std::size_t start = 0; good && !value.empty() && start <= value.size();) {
+        std::size_t end = value.find_first_of(";,", start);
+        if (end == std::string::npos) end = value.size();
+        std::string name = value.substr(start, end - start);
+        name.erase(0, name.find_first_not_of(' '));
+        name.erase(name.find_last_not_of(' ') + 1);
+        good = name.size() >= 2 && name.size() <= 84 && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+                   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                          c == '_';
+               });
+        start = end + 1;
+    }
+    if (good) return {};
+    return Quoted(value) + " is no value of language (empty, or locale names as en-US separated by ; or , of 2 to "
+           "84 letters, digits, hyphens and underscores each, 255 characters in all at most)";
+}
+
 // Why the value is no value of the setting; empty when it is one.
 std::string RefusalOf(const std::string& name, const std::string& value)
 {
     if (name == "user") return UserNameRefusal(value);
     if (name == "computer") return ComputerNameRefusal(value);
+    if (name == "decimal" || name == "thousand") return SeparatorRefusal(name, value);
+    if (name == "os_version") return VersionRefusal(value);
+    if (name == "language") return LanguageRefusal(value);
     if (name == "clock") {
         if (value.empty() || machine::IsClockText(value)) return {};
         return Quoted(value) + " is no value of clock (a local time \"YYYY-MM-DD hh:mm:ss\" of a day that exists, "

@@ -294,6 +294,14 @@ extern "C" {
 BOOL WINAPI GetUserNameW(LPWSTR lpBuffer, LPDWORD pcbBuffer)
 {
     return platform::LastErrorCall("GetUserNameW", 0, [&]() -> BOOL {
+        // A name another program stored that is no user name (a device's
+        // name, a control character, too long for the user's folder) is no
+        // name the process runs as: the call fails, as for the computer.
+        if (const std::string refusal = machine::SettingRefusal("user", machine::Setting("user"));
+            !refusal.empty()) {
+            machine::SetErrorDetail(ERROR_INVALID_NAME, refusal);
+            return Fail(ERROR_INVALID_NAME);
+        }
         return CopyName("user", lpBuffer, pcbBuffer, ERROR_INSUFFICIENT_BUFFER, true);
     });
 }

@@ -667,6 +667,7 @@ TEST_P(DrvhostUnreadableFolderTest, InstallFailsAndChangesNothing)
     ProcessResult r = Run({"install", folder, kSamplePrinter});
     EXPECT_EQ(r.exitCode, 1) << r.out;
     EXPECT_NE(r.err.find(GetParam().expectedText), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
     EXPECT_EQ(Run({"list"}).out.find(kSamplePrinter), std::string::npos);
     EXPECT_FALSE(fs::exists(InstalledFile("kv5500.dxd")));
 }
@@ -701,6 +702,11 @@ INSTANTIATE_TEST_SUITE_P(
                          fs::create_directories(f + "/driver.ini");
                      },
                      "driver.ini\" is a folder, not a regular file"},
+        // A name from the description reaches the terminal with its control
+        // bytes written out.
+        BrokenFolder{"IncludeNamedWithControlBytes",
+                     [](const std::string& f) { Append(f + "/kv5500_job.dxi", "*INCLUDE: a\x1b[31mb.dxi\r\n"); },
+                     "a\\x1B[31mb.dxi cannot be opened (error 123)"},
         BrokenFolder{"ManifestWithoutName",
                      [](const std::string& f) {
                          std::ofstream(f + "/driver.ini", std::ios::trunc) << "[Driver]\nDataFile=kv5500.ppd\n";
@@ -983,10 +989,13 @@ TEST_P(DrvhostBrokenDescriptionTest, DescribeReportsTheErrorAndFails)
     else
         Append(InstalledFile(b.file), b.appended);
 
-    ProcessResult r = Run({"describe", kSamplePrinter});
-    EXPECT_EQ(r.exitCode, 1) << r.out;
-    EXPECT_NE(r.err.find(b.expectedText), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("cannot be loaded"), std::string::npos) << r.err;
+    for (const char* command : {"describe", "values"}) {
+        const ProcessResult r = Run({command, kSamplePrinter});
+        EXPECT_EQ(r.exitCode, 1) << command << ": " << r.out;
+        EXPECT_NE(r.err.find(b.expectedText), std::string::npos) << command << ": " << r.err;
+        EXPECT_NE(r.err.find("cannot be loaded"), std::string::npos) << command << ": " << r.err;
+        EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << command << ": " << r.err;
+    }
     // Still broken on the next run: no cache file was made from half a description.
     EXPECT_EQ(Run({"describe", kSamplePrinter}).exitCode, 1);
 }
@@ -995,6 +1004,8 @@ INSTANTIATE_TEST_SUITE_P(
     Breaks, DrvhostBrokenDescriptionTest,
     ::testing::Values(
         BrokenDescription{"MissingInclude", "kv5500_job.dxi", nullptr, "kv5500_job.dxi is not found"},
+        BrokenDescription{"IncludeNamedWithControlBytes", "kv5500_job.dxi", "*INCLUDE: a\x1b[31mb.dxi\r\n",
+                          "a\\x1B[31mb.dxi cannot be opened (error 123)"},
         BrokenDescription{"UnclosedBlock", "kv5500.dxdt", "*Tab: TAB_T099_Broken\r\n{\r\n", "lack of close brace"},
         BrokenDescription{"ExtraCloseBrace", "kv5500.dxds", "}\r\n", "too many close braces"},
         BrokenDescription{"UnclosedBlockInInclude", "kv5500_paper.dxi", "*Feature: Broken\r\n{\r\n",

@@ -208,6 +208,133 @@ TEST_F(HostileInputTest, NamedFilesThatAreNoRegularFilesAreRefusedAndBlockNoOthe
     EXPECT_FALSE(std::filesystem::exists(io_ + "/input.prn"));
 }
 
+// Every command that writes a file the user names writes it only where the
+// name is a regular file or nothing: a FIFO, a device, a folder, a socket or
+// a link to nothing is refused with what it is before the command's work,
+// left as it was, and waits on nothing; a link to a regular file has that
+// file written and stays a link.
+TEST_F(HostileInputTest, OutputsThatAreNoRegularFilesAreRefusedByTheirKindAndLeftAsTheyWere)
+{
+    const std::string letter = std::string(testsupport::SourceTreePath()) + "/samples/printer/jobs/letter.ps";
+    const std::string devmode = io_ + "/job.dm";
+    ASSERT_EQ(Run({"devmode", kSamplePrinter, "default", devmode}).exitCode, 0);
+    ASSERT_EQ(Run({"favorites", kSamplePrinter, "save", "Base"}).exitCode, 0);
+    ASSERT_EQ(Run({"addjob", kSamplePrinter, "Report"}).exitCode, 0);
+    struct Writer {
+        const char* what;
+        // The command writing to the machine path (C:\x\NAME) or host path.
+        std::vector<std::string> (*args)(const std::string& machinePath, const std::string& hostPath,
+                                         const std::string& letter, const std::string& devmode);
+        const char* written;  // what the command says once it wrote the file
+    };
+    const Writer writers[] = {
+        {"devmode default",
+         [](const std::string&, const std::string& h, const std::string&, const std::string&) {
+             return std::vector<std::string>{"devmode", kSamplePrinter, "default", h};
+         },
+         "Devmode written to"},
+        {"favorites export",
+         [](const std::string& m, const std::string&, const std::string&, const std::string&) {
+             return std::vector<std::string>{"favorites", kSamplePrinter, "export", "Base", m};
+         },
+         "exported the favorite"},
+        {"text", [](const std::string&, const std::string& h, const std::string&,
+                    const std::string&) { return std::vector<std::string>{"text", "abc", h}; },
+         "Picture:"},
+        {"watermark png",
+         [](const std::string&, const std::string& h, const std::string&, const std::string&) {
+             return std::vector<std::string>{"watermark", kSamplePrinter, "png", h};
+         },
+         "drawn"},
+        {"watermark ps",
+         [](const std::string&, const std::string& h, const std::string&, const std::string&) {
+             return std::vector<std::string>{"watermark", kSamplePrinter, "ps", h};
+         },
+         "drawn"},
+        {"printticket --out",
+         [](const std::string&, const std::string& h, const std::string&, const std::string& d) {
+             return std::vector<std::string>{"printticket", kSamplePrinter, "from-devmode", d, "--out", h};
+         },
+         "ticket written to"},
+        {"jobheader --out",
+         [](const std::string&, const std::string& h, const std::string&, const std::string&) {
+             return std::vector<std::string>{"jobheader", kSamplePrinter, "1", "--out", h};
+         },
+         "Wrote the job-control header"},
+        {"jobinfo --out",
+         [](const std::string&, const std::string& h, const std::string&, const std::string&) {
+             return std::vector<std::string>{"jobinfo", kSamplePrinter, "1", "--out", h};
+         },
+         "Wrote the job information"},
+        {"print",
+         [](const std::string&, const std::string& h, const std::string& l, const std::string&) {
+             return std::vector<std::string>{"print", kSamplePrinter, l, h};
+         },
+         "is copied to"},
+    };
+    struct Target {
+        const char* name;
+        const char* kind;
+        std::function<void(const std::string& at)> make;
+    };
+    const std::string socket = folder_ + "/socket";
+    const Target targets[] = {
+        {"fifo", "a FIFO", [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0666), 0); }},
+        {"device", "a device", [](const std::string& at) { std::filesystem::create_symlink("/dev/null", at); }},
+        {"folder", "a folder", [](const std::string& at) { std::filesystem::create_directories(at); }},
+        {"socket", "a socket", [&](const std::string& at) { std::filesystem::create_symlink(socket, at); }},
+        {"nowhere", "a link to no file",
+         [](const std::string& at) { std::filesystem::create_symlink(at + "-missing", at); }},
+    };
+    // What is at the path, as lstat and readlink tell it.
+    const auto state = [](const std::string& at) {
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) != 0) return std::string("nothing");
+        std::error_code ec;
+        const std::string link = S_ISLNK(st.st_mode) ? std::filesystem::read_symlink(at, ec).string() : "";
+        return std::to_string(st.st_mode & S_IFMT) + " " + link + " " +
+               std::to_string(S_ISDIR(st.st_mode) ? 0 : st.st_size);
+    };
+    int run = 0;
+    for (const Target& target : targets) {
+        std::vector<RunningHost> started;
+        std::vector<std::string> paths, before;
+        for (const Writer& writer : writers) {
+            const std::string name = "out-" + std::string(target.name) + "-" + std::to_string(++run);
+            paths.push_back(folder_ + "/" + name);
+            target.make(paths.back());
+            before.push_back(state(paths.back()));
+            std::filesystem::create_directories(io_ + "/" + name);
+            started.push_back(hosttest::StartHost(writer.args("C:\\x\\" + name, paths.back(), letter, devmode),
+                                                  Root(), io_ + "/" + name));
+        }
+        for (std::size_t w = 0; w < std::size(writers); ++w) {
+            const ProcessResult r = WaitOrKill(started[w]);
+            const std::string label = std::string(writers[w].what) + " to " + target.kind;
+            EXPECT_EQ(r.signal, 0) << label << " hung or crashed";
+            EXPECT_EQ(r.exitCode, 1) << label << ": " << r.out << r.err;
+            EXPECT_THAT(r.err, HasSubstr(std::string(target.kind) + ", not a regular file: nothing is written"))
+                << label;
+            EXPECT_THAT(r.out, Not(HasSubstr(writers[w].written))) << label;
+            EXPECT_EQ(state(paths[w]), before[w]) << label;
+        }
+    }
+    // A link to a regular file: the file is written, the link stays.
+    for (const Writer& writer : writers) {
+        const std::string name = "linked-" + std::to_string(++run);
+        const std::string file = io_ + "/" + name + ".target";
+        WriteHostFile(file, "old");
+        std::filesystem::create_symlink(file, folder_ + "/" + name);
+        std::filesystem::create_directories(io_ + "/" + name);
+        const ProcessResult r = hosttest::RunHost(writer.args("C:\\x\\" + name, folder_ + "/" + name, letter, devmode),
+                                                  Root(), io_ + "/" + name);
+        EXPECT_EQ(r.exitCode, 0) << writer.what << ": " << r.err;
+        EXPECT_THAT(r.out, HasSubstr(writer.written)) << writer.what;
+        EXPECT_TRUE(std::filesystem::is_symlink(folder_ + "/" + name)) << writer.what;
+        EXPECT_NE(ReadHostFile(file), "old") << writer.what;
+    }
+}
+
 // A socket cannot be opened as a file at all; it is named for what it is,
 // not reported as a missing device.
 TEST_F(HostileInputTest, ASocketIsRefusedAsASocket)
@@ -669,6 +796,10 @@ TEST_F(HostileInputTest, EveryMessageQuotesOutsideTextByItsStartAndLengthWithCon
          }, {{1, "{} is no value of wmName"}, {1, "{} is no value of wmName"}}},
         {"", words({"addjob", kSamplePrinter}), {{0, "({}) to \"Sample Printer\""}, {0, "({}) to \"Sample Printer\""}}},
         {"", words({"setting", "computer"}), {{2, "{} is no computer name"}, {2, "{} is no computer name"}}},
+        {"", words({"setting", "decimal"}), {{2, "{} is no value of decimal"}, {2, "{} is no value of decimal"}}},
+        {"", words({"setting", "os_version"}),
+         {{2, "{} is no value of os_version"}, {2, "{} is no value of os_version"}}},
+        {"", words({"setting", "language"}), {{2, "{} is no value of language"}, {2, "{} is no value of language"}}},
         {"", words({"ddm", kSamplePrinter, "store-watermark"}),
          {{1, "store-watermark {} -> -10\n  not stored: {} is no value of wmName: it has 2006 characters, and wmName "
               "takes at most 63\n"},
@@ -698,17 +829,18 @@ TEST_F(HostileInputTest, EveryMessageQuotesOutsideTextByItsStartAndLengthWithCon
          {{1, "cannot read the devmode file {P}: "}, {1, "cannot read the devmode file {P}: "}}},
         {dirs[2], pathWords(dirs[2], {"print", kSamplePrinter}, {out}),
          {{1, "cannot read the document {P}: "}, {1, "cannot read the document {P}: "}}},
-        {dirs[3], pathWords(dirs[3], {"print", kSamplePrinter, in}), {{1, " to {P}: "}, {0, "is copied to {P} and removed"}}},
+        {dirs[3], pathWords(dirs[3], {"print", kSamplePrinter, in}),
+         {{1, "cannot write the output file {P}: File name too long"}, {0, "is copied to {P} and removed"}}},
         {dirs[4], pathWords(dirs[4], {"sheet", kSamplePrinter, "document", "--script"}),
          {{1, "cannot read the script {P}: "}, {1, "cannot read the script {P}: "}}},
         {dirs[5], pathWords(dirs[5], {"install"}, {"Other"}),
          {{1, "cannot read the driver folder {P}: "}, {1, "cannot read the driver folder {P}: "}}},
         {dirs[6], pathWords(dirs[6], {"dialog"}, {"1"}), {{1, "{P}: File name too long"}, {1, "{P}: no such resource script"}}},
-        {dirs[7], pathWords(dirs[7], {"jobheader", kSamplePrinter, "1", "--out"}), {{1, "cannot write {P}: "}, {0, "to {P}."}}},
+        {dirs[7], pathWords(dirs[7], {"jobheader", kSamplePrinter, "1", "--out"}), {{1, "cannot write the header file {P}: File name too long"}, {0, "to {P}."}}},
         {dirs[8], pathWords(dirs[8], {"watermark", kSamplePrinter, "png"}),
-         {{1, "the picture could not be written to {P}"}, {0, "drawn {P}"}}},
+         {{1, "cannot write the picture {P}: File name too long"}, {0, "drawn {P}"}}},
         {dirs[9], pathWords(dirs[9], {"devmode", kSamplePrinter, "default"}),
-         {{1, "cannot write the devmode file {P} "}, {0, "Devmode written to {P}"}}},
+         {{1, "cannot write the devmode file {P}: File name too long"}, {0, "Devmode written to {P}"}}},
         {dirs[10], pathWords(dirs[10], {"printticket", kSamplePrinter, "to-devmode"}, {"--devmode", io_ + "/t.dm"}),
          {{1, "cannot read the ticket {P}: "}, {1, "cannot read the ticket {P}: "}}},
         {"C:\\", pathWords("C:\\", {"version-info"}),
@@ -758,6 +890,28 @@ TEST_F(HostileInputTest, EveryMessageQuotesOutsideTextByItsStartAndLengthWithCon
     EXPECT_THAT(nul.err, HasSubstr("script line 1: no page " + shownNul + "\n"));
     const ProcessResult lineEnd = Run({"set", kSamplePrinter, "Duplex", "a\nb\x1b[31m\t"});
     EXPECT_THAT(lineEnd.err, HasSubstr("Duplex has no option \"a\\nb\\x1B[31m\\t\" now"));
+}
+
+// A text setting kept with control bytes is listed quoted, its control
+// bytes written out, by every command that lists it back.
+TEST_F(HostileInputTest, ATextValueWithControlBytesIsListedQuotedOnEveryRoad)
+{
+    const std::string value = "ab\x1b[31mc\x07.txt";
+    const std::string shown = "\"ab\\x1B[31mc\\x07.txt\"";
+    const struct {
+        std::vector<std::string> args;
+        std::string said;
+    } roads[] = {
+        {{"set", kSamplePrinter, "DocPropFileName", value}, "set DocPropFileName=" + shown + "\n"},
+        {{"options", kSamplePrinter, "DocPropFileName"}, "(text): " + shown + "\n"},
+        {{"change", kSamplePrinter, "DocPropFileName", "d\x1b\x07" "e"}, "committed DocPropFileName=\"d\\x1B\\x07e\"\n"},
+    };
+    for (const auto& road : roads) {
+        const ProcessResult r = Run(road.args);
+        EXPECT_EQ(r.exitCode, 0) << road.args[0] << ": " << r.err;
+        EXPECT_THAT(r.out, HasSubstr(road.said)) << road.args[0];
+        EXPECT_EQ((r.out + r.err).find_first_of("\x1b\x07"), std::string::npos) << road.args[0];
+    }
 }
 
 // A text longer than its feature takes is refused whole: nothing is cut to

@@ -289,35 +289,57 @@ TEST_F(PclJobHeaderTest, RealClockDatesTheCommentsAndLinesEndWithLineFeedsAlone)
     EXPECT_EQ(lines.back(), "@PJL ENTER LANGUAGE=PCLXL\n");
 }
 
-// A computer name another program stored that is no computer name is no
-// name the machine goes by: the job's header names its host UnknownHost, and
-// the command says so, with why; `setting computer` says it too.
-TEST(StoredComputerNameTest, ANameThatIsNoComputerNameGivesUnknownHostAndIsSaid)
+// A computer or user name another program stored that is no such name is no
+// name the machine goes by: the job's header names its host UnknownHost, or
+// no owner of the login (its owner is UnknownUser), and the command says
+// so, with why; `setting` says it too. A name set again is the job's.
+TEST(StoredNameTest, ANameThatIsNoneIsNotTheJobsAndIsSaid)
 {
-    testsupport::MachineRoot root;
-    // Settings an older machine kept, taken over as they are.
-    const std::string machine = root.Path() + "/old";
-    const std::string io = root.Path() + "/io";
-    testsupport::WriteHostFile(machine + "/machine.ini", "computer=my_pc\nuser=user1\n");
-    fs::create_directories(io);
-    auto run = [&](const std::vector<std::string>& args) { return hosttest::RunHost(args, machine, io); };
-    ASSERT_EQ(run({"install", testsupport::SamplePrinterFolder(), kOfficePrinter}).exitCode, 0);
-    ASSERT_EQ(run({"addjob", kOfficePrinter, "Report.text"}).exitCode, 0);
-    const std::string said = "the machine's stored \"my_pc\" is no computer name (1 to 15 letters A to Z, digits and "
-                             "hyphens, not digits alone): the system gives no computer name (GetComputerNameW fails), "
-                             "and a job's header names its host UnknownHost";
-    const ProcessResult header = run({"jobheader", kOfficePrinter, "1"});
-    ASSERT_EQ(header.exitCode, 0) << header.err;
-    EXPECT_NE(header.out.find(Attr("CNAM=UnknownHost")), std::string::npos) << header.out;
-    EXPECT_EQ(header.err, "drvhost jobheader: " + said + "\n");
-    const ProcessResult setting = run({"setting", "computer"});
-    EXPECT_EQ(setting.out, "computer=\n");
-    EXPECT_EQ(setting.err, "drvhost setting: " + said + "\n");
-    // A computer name set again is the job's.
-    ASSERT_EQ(run({"setting", "computer", "PC1"}).exitCode, 0);
-    const ProcessResult named = run({"jobheader", kOfficePrinter, "1"});
-    EXPECT_NE(named.out.find(Attr("CNAM=PC1")), std::string::npos) << named.out;
-    EXPECT_EQ(named.err, "");
+    const struct {
+        const char* setting;
+        const char* settings;  // an older machine's, taken over as they are
+        std::string said;
+        std::string inHeader;  // "" where the header has no line of it
+        const char* attribute;
+        const char* setAgain;
+        std::string inHeaderAgain;
+    } cases[] = {
+        {"computer", "computer=my_pc\nuser=user1\n",
+         "the machine's stored \"my_pc\" is no computer name (1 to 15 letters A to Z, digits and hyphens, not digits "
+         "alone): the system gives no computer name (GetComputerNameW fails), and a job's header names its host "
+         "UnknownHost",
+         Attr("CNAM=UnknownHost"), "@CNAM=", "PC1", Attr("CNAM=PC1")},
+        {"user", "computer=PC1\nuser=COM1\n",
+         "the machine's stored \"COM1\" is no user name: COM1 is the name of a device, which no folder can bear: the "
+         "system gives no user name (GetUserNameW fails), and a job's owner is UnknownUser, whom its header does "
+         "not name (no @JOAU of the login)",
+         "", "@JOAU=", "user1", Attr("JOAU=user1")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        testsupport::MachineRoot root;
+        const std::string machine = root.Path() + "/old";
+        const std::string io = root.Path() + "/io";
+        testsupport::WriteHostFile(machine + "/machine.ini", c.settings);
+        fs::create_directories(io);
+        auto run = [&](const std::vector<std::string>& args) { return hosttest::RunHost(args, machine, io); };
+        ASSERT_EQ(run({"install", testsupport::SamplePrinterFolder(), kOfficePrinter}).exitCode, 0);
+        ASSERT_EQ(run({"addjob", kOfficePrinter, "Report.text"}).exitCode, 0);
+        const ProcessResult header = run({"jobheader", kOfficePrinter, "1"});
+        ASSERT_EQ(header.exitCode, 0) << header.err;
+        if (c.inHeader.empty())
+            EXPECT_EQ(header.out.find(c.attribute), std::string::npos) << header.out;
+        else
+            EXPECT_NE(header.out.find(c.inHeader), std::string::npos) << header.out;
+        EXPECT_EQ(header.err, "drvhost jobheader: " + c.said + "\n");
+        const ProcessResult setting = run({"setting", c.setting});
+        EXPECT_EQ(setting.out, std::string(c.setting) + "=\n");
+        EXPECT_EQ(setting.err, "drvhost setting: " + c.said + "\n");
+        ASSERT_EQ(run({"setting", c.setting, c.setAgain}).exitCode, 0);
+        const ProcessResult named = run({"jobheader", kOfficePrinter, "1"});
+        EXPECT_NE(named.out.find(c.inHeaderAgain), std::string::npos) << named.out;
+        EXPECT_EQ(named.err, "");
+    }
 }
 
 }  // namespace

@@ -58,10 +58,17 @@ TEST_F(MachineStateTest, ParallelSettingsOfDifferentNamesKeepEveryValue)
                                             "measure", "decimal",  "os_version", "language"};
     // Several rounds: a lost update shows only when two writers overlap.
     for (int round = 0; round < 5; ++round) {
-        // A computer name is not digits alone.
+        // Each a value its setting takes: a computer name is not digits
+        // alone, a decimal separator no digit, a version MAJOR.MINOR.BUILD
+        // and a language a locale name.
         auto valueOf = [&](size_t i) {
             const std::string number = std::to_string(100 + round * 10 + i);
-            return names[i] == "measure" ? std::to_string(round % 2) : names[i] == "computer" ? "PC" + number : number;
+            if (names[i] == "measure") return std::to_string(round % 2);
+            if (names[i] == "computer") return "PC" + number;
+            if (names[i] == "decimal") return std::string(1, ",.;:'"[round]);
+            if (names[i] == "os_version") return "10.0." + number;
+            if (names[i] == "language") return "en-" + number;
+            return number;
         };
         std::vector<std::vector<std::string>> commands;
         for (size_t i = 0; i < names.size(); ++i) commands.push_back({"setting", names[i], valueOf(i)});

@@ -205,6 +205,36 @@ TEST_F(MachinePaths, SettingsRefuseValuesTheyDoNotTake)
         {"clock", "2024-02-29 23:59:59", nullptr},
         {"clock", "", nullptr},
         {"language", "", nullptr},
+        // A separator of numbers: 1 to 3 characters (none for the thousands:
+        // the language's own), no digit and no control character.
+        {"decimal", ",", nullptr},
+        {"decimal", "\xC2\xB7", nullptr},
+        {"decimal", "abc", nullptr},
+        {"decimal", "", "\"\" is no value of decimal (1 to 3 characters, none a digit or a control character)"},
+        {"decimal", "abcd", "\"abcd\" is no value of decimal"},
+        {"decimal", "1", "\"1\" is no value of decimal"},
+        {"decimal", "\x1b", "\"\\x1B\" is no value of decimal"},
+        {"decimal", std::string(2000, '.'), "(2000 bytes) is no value of decimal"},
+        {"thousand", "", nullptr},
+        {"thousand", "'", nullptr},
+        {"thousand", "\xff", "\"\\xFF\" is no value of thousand (empty or 1 to 3 characters"},
+        // The system's version: MAJOR.MINOR[.BUILD] of whole numbers.
+        {"os_version", "6.1", nullptr},
+        {"os_version", "10.0.4294967295", nullptr},
+        {"os_version", "10", "\"10\" is no value of os_version (MAJOR.MINOR or MAJOR.MINOR.BUILD"},
+        {"os_version", "10.0.19045.1", "is no value of os_version"},
+        {"os_version", "10.0.4294967296", "is no value of os_version"},
+        {"os_version", "10..0", "is no value of os_version"},
+        {"os_version", "10.0.-1", "is no value of os_version"},
+        {"os_version", "10.0.\x1b[31m", "\"10.0.\\x1B[31m\" is no value of os_version"},
+        // Languages: locale names separated by ; or , within 255 characters.
+        {"language", "ja-JP; en-US", nullptr},
+        {"language", "zh-Hans-CN,en_GB", nullptr},
+        {"language", "e", "\"e\" is no value of language (empty, or locale names as en-US"},
+        {"language", "en-US;", "is no value of language"},
+        {"language", "en US", "is no value of language"},
+        {"language", "en-US\x07", "\"en-US\\x07\" is no value of language"},
+        {"language", std::string(2000, 'a'), "(2000 bytes) is no value of language"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + "=" + c.value.substr(0, 80));

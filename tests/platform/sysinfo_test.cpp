@@ -69,23 +69,36 @@ TEST_F(SysInfoTest, ComputerNameReportsOverflowWithTheSizeNeeded)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
 }
 
-// A name another program stored that is no computer name is no name the
-// machine goes by: the call fails and says why, so that a job names its
-// host UnknownHost rather than the text stored.
-TEST_F(SysInfoTest, AStoredComputerNameThatIsNoneIsNotGiven)
+// A name another program stored that is no computer or user name is no name
+// the machine goes by: the call fails and says why, so that a job names its
+// host UnknownHost, and its owner UnknownUser, rather than the text stored.
+TEST_F(SysInfoTest, AStoredNameThatIsNoneIsNotGiven)
 {
-    const std::string legacy = Root() + "/legacy";
-    WriteHostFile(legacy + "/machine.ini", "computer=my_pc\n");
-    machine::SetRoot(legacy);
-    WCHAR buffer[MAX_COMPUTERNAME_LENGTH + 1];
-    DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
-    const BOOL given = GetComputerNameW(buffer, &size);
-    const DWORD error = GetLastError();
-    const std::string detail = machine::ErrorDetail(ERROR_INVALID_NAME);
-    machine::SetRoot(Root());
-    EXPECT_FALSE(given);
-    EXPECT_EQ(error, static_cast<DWORD>(ERROR_INVALID_NAME));
-    EXPECT_NE(detail.find("\"my_pc\" is no computer name"), std::string::npos) << detail;
+    const struct {
+        std::string line;  // of the older machine's settings file
+        BOOL (*call)(LPWSTR buffer, LPDWORD size);
+        const char* said;
+    } cases[] = {
+        {"computer=my_pc\n", GetComputerNameW, "\"my_pc\" is no computer name"},
+        {"user=COM1\n", GetUserNameW, "\"COM1\" is no user name: COM1 is the name of a device"},
+        {"user=a\x1b[31m\n", GetUserNameW, "\"a\\x1B[31m\" is no user name"},
+        {"user=" + std::string(200, 'J') + "\n",
+         GetUserNameW, "(200 bytes) is no user name: it has more than 64 bytes"},
+    };
+    for (const auto& c : cases) {
+        const std::string legacy = Root() + "/legacy-" + std::to_string(&c - cases);
+        WriteHostFile(legacy + "/machine.ini", c.line);
+        machine::SetRoot(legacy);
+        WCHAR buffer[512];
+        DWORD size = 512;
+        const BOOL given = c.call(buffer, &size);
+        const DWORD error = GetLastError();
+        const std::string detail = machine::ErrorDetail(ERROR_INVALID_NAME);
+        machine::SetRoot(Root());
+        EXPECT_FALSE(given) << c.line;
+        EXPECT_EQ(error, static_cast<DWORD>(ERROR_INVALID_NAME)) << c.line;
+        EXPECT_NE(detail.find(c.said), std::string::npos) << detail;
+    }
 }
 
 TEST_F(SysInfoTest, ClockSettingFixesLocalTimeAndOffsetGivesUtc)

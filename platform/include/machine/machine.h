@@ -86,7 +86,11 @@ PLATFORM_API std::u16string WindowsPath(const std::string& hostPath);
 // dot, so neither "." nor "..", no device name as CON or COM1, with or
 // without an extension, and none of the shared profile folders Public,
 // Default, All Users and Default User), "clock" an empty text or a local time
-// IsClockText takes; the error's detail says why, with the value (at most 60
+// IsClockText takes, "decimal" 1 to 3 characters and "thousand" 0 to 3, none
+// a digit or a control character, "os_version" MAJOR.MINOR[.BUILD] of whole
+// numbers up to 4294967295, "language" an empty text or locale names (2 to
+// 84 letters, digits, hyphens and underscores) separated by ; or , within
+// 255 characters; the error's detail says why, with the value (at most 60
 // of its characters, and its length) and the range.
 PLATFORM_API std::string Setting(const std::string& name);
 // Several settings, in the order named, read together as one look at the
@@ -326,6 +330,8 @@ PLATFORM_API std::size_t GdiObjectCount(GdiObjectKind kind);
 // written.
 PLATFORM_API bool WritePng(HBITMAP bitmap, const std::string& hostPath);
 PLATFORM_API bool WritePng(HDC dc, const std::string& hostPath);
+// The same PNG file's bytes, for a caller that writes them itself.
+PLATFORM_API bool PngBytes(HBITMAP bitmap, std::string& bytes);
 
 // A PNG read back: pixels row by row from the top as COLORREF values.
 struct PngImage {

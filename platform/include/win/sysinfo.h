@@ -38,7 +38,10 @@ extern "C" {
 // terminating zero; a small buffer gives ERROR_INSUFFICIENT_BUFFER and the
 // size needed (terminator counted). GetComputerNameW: on success *nSize is the
 // length without the terminator; a small buffer gives ERROR_BUFFER_OVERFLOW
-// and the size needed (terminator counted).
+// and the size needed (terminator counted). A name another program stored
+// that the setting does not take (machine::SettingRefusal) is no name the
+// machine goes by: both calls fail with ERROR_INVALID_NAME, the refusal as
+// the error's detail.
 PLATFORM_API BOOL WINAPI GetUserNameW(LPWSTR lpBuffer, LPDWORD pcbBuffer);
 PLATFORM_API BOOL WINAPI GetComputerNameW(LPWSTR lpBuffer, LPDWORD nSize);
 
