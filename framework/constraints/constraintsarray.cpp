@@ -1,5 +1,6 @@
 #include "constraintsarray.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "cstdmm.h"
@@ -93,6 +94,24 @@ bool CConstraintsArray::CollectConstrainedFeatures(CCstFeaturesInfo& features)
         if (line->GetTargetKind() == kTargetNone && IsActive(*line))
             features.AddFeature(line->GetFeature(), line->GetAction());
     return true;
+}
+
+bool CConstraintsArray::ConstrainsFeature(const std::string& feature, std::int32_t& code)
+{
+    bool found = false;
+    for (const auto& line : lines_)
+        if (line->GetTargetKind() == kTargetNone && line->GetFeature() == feature && IsActive(*line)) {
+            code = found ? std::max(code, line->GetAction()) : line->GetAction();
+            found = true;
+        }
+    return found;
+}
+
+bool CConstraintsArray::HasWholeFeatureLine(const std::string& feature) const
+{
+    for (const auto& line : lines_)
+        if (line->GetTargetKind() == kTargetNone && line->GetFeature() == feature) return true;
+    return false;
 }
 
 bool CConstraintsArray::ExplainFeatureConstraint(const std::string& feature, CWhyCstInfo& result)

@@ -1,5 +1,7 @@
 #include "csthandler.h"
 
+#include <algorithm>
+
 #include "constraintaction.h"
 #include "target.h"
 
@@ -31,7 +33,7 @@ void CCstHandler::Initialize(IDeviceModelMgr* manager)
 }
 
 void CCstHandler::LoadArrays(const char* key, std::vector<std::unique_ptr<CConstraintsArray>>& arrays,
-                             ArrayIndex& index)
+                             ArrayIndex& index, ArrayIndex& wholeIndex)
 {
     // Every entry in order; arrays need not have distinct names.
     std::vector<DxdNodeHandle> entries;
@@ -43,15 +45,21 @@ void CCstHandler::LoadArrays(const char* key, std::vector<std::unique_ptr<CConst
             std::vector<CConstraintsArray*>& listed = index[line->GetFeature()];
             if ((listed.empty() || listed.back() != array) && array->CanFireFor(line->GetFeature()))
                 listed.push_back(array);
+            std::vector<CConstraintsArray*>& whole = wholeIndex[line->GetFeature()];
+            if ((whole.empty() || whole.back() != array) && array->HasWholeFeatureLine(line->GetFeature()))
+                whole.push_back(array);
         }
     }
 }
 
-void CCstHandler::LoadConstraintsArray() { LoadArrays("*ConstraintsArray:", normalArrays_, normalIndex_); }
+void CCstHandler::LoadConstraintsArray()
+{
+    LoadArrays("*ConstraintsArray:", normalArrays_, normalIndex_, normalWholeIndex_);
+}
 
 void CCstHandler::LoadForcedConstraintsArray()
 {
-    LoadArrays("*ForcedConstraintsArray:", forcedArrays_, forcedIndex_);
+    LoadArrays("*ForcedConstraintsArray:", forcedArrays_, forcedIndex_, forcedWholeIndex_);
 }
 
 void CCstHandler::SetDeviceModelMgr(IDeviceModelMgr* manager) { model_->SetDeviceModelMgr(manager); }
@@ -168,6 +176,31 @@ std::int32_t CCstHandler::GetFeatureConstraint(const std::string& feature)
     for (const auto& item : cachedFeatures_.GetItems())
         if (item.feature == feature) return item.code;
     return kCstActionNone;
+}
+
+std::int32_t CCstHandler::EvaluateFeatureConstraint(const std::string& feature)
+{
+    // As CollectConstrainedFeatures with the forced arrays merged over the
+    // normal ones, for the one feature: only its arrays are read.
+    const auto codeOf = [&](const ArrayIndex& index, std::int32_t& code) {
+        bool found = false;
+        const auto arrays = index.find(feature);
+        if (arrays == index.end()) return false;
+        for (CConstraintsArray* array : arrays->second) {
+            std::int32_t own = kCstActionNone;
+            if (!array->ConstrainsFeature(feature, own)) continue;
+            code = found ? std::max(code, own) : own;
+            found = true;
+        }
+        return found;
+    };
+    std::int32_t normal = kCstActionNone;
+    std::int32_t forced = kCstActionNone;
+    const bool normalFound = codeOf(normalWholeIndex_, normal);
+    if (!codeOf(forcedWholeIndex_, forced)) return normal;
+    // A forced code below "not allowed" does not lift a normal one at or
+    // above it (CCstFeaturesInfo::Merge).
+    return normalFound && forced < kCstActionNotAllowed && normal >= kCstActionNotAllowed ? normal : forced;
 }
 
 bool CCstHandler::ExplainFeatureConstraint(const std::string& feature, CWhyCstInfo& result)

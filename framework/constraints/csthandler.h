@@ -39,6 +39,7 @@ public:
                         CFinalSolutionsInfo& solutions) override;
     bool RefreshConstrainedFeatures() override;
     std::int32_t GetFeatureConstraint(const std::string& feature) override;
+    std::int32_t EvaluateFeatureConstraint(const std::string& feature) override;
     bool ExplainFeatureConstraint(const std::string& feature, CWhyCstInfo& result) override;
     bool ExplainSelectionByArray(const std::string& feature, const std::string& option,
                                  std::vector<CWhyCstInfo>& arrays) override;
@@ -66,7 +67,8 @@ public:
 private:
     using ArrayIndex = std::unordered_map<std::string, std::vector<CConstraintsArray*>>;
 
-    void LoadArrays(const char* key, std::vector<std::unique_ptr<CConstraintsArray>>& arrays, ArrayIndex& index);
+    void LoadArrays(const char* key, std::vector<std::unique_ptr<CConstraintsArray>>& arrays, ArrayIndex& index,
+                    ArrayIndex& wholeIndex);
 
     CDeviceDescription_PlugIn* description_;
     std::unique_ptr<CCstDMM> model_;
@@ -77,6 +79,10 @@ private:
     // check visits only these, since no other array records anything.
     ArrayIndex normalIndex_;
     ArrayIndex forcedIndex_;
+    // The arrays with a line without a target of a feature, in load order:
+    // the only ones that constrain the feature as a whole.
+    ArrayIndex normalWholeIndex_;
+    ArrayIndex forcedWholeIndex_;
     CCstFeaturesInfo cachedFeatures_;
 };
 

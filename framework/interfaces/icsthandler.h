@@ -51,6 +51,13 @@ public:
     virtual bool RefreshConstrainedFeatures() = 0;
     // The whole-feature code of the last refresh; 0 when the feature has none.
     virtual std::int32_t GetFeatureConstraint(const std::string& feature) = 0;
+    // The whole-feature code the settings give the feature now, as a refresh
+    // would record it, without recording anything; by default a refresh's.
+    virtual std::int32_t EvaluateFeatureConstraint(const std::string& feature)
+    {
+        RefreshConstrainedFeatures();
+        return GetFeatureConstraint(feature);
+    }
     // Why the feature is constrained as a whole now: the code and message of
     // its lines whose arrays hold, with the other lines' settings as causes;
     // false when nothing constrains it (or the handler cannot tell).

@@ -141,8 +141,9 @@ PdlKind CPJLMaker::ReadPdlKind()
 bool CPJLMaker::WriteAttributes(std::string& out)
 {
     if (outputMode == kJclNoOutput) return true;
-    // Every setting read below reflects the constraints of the settings now.
-    manager_.EnsureCstHandler();
+    // A generator that asks whether the constraints let a setting count asks
+    // for the settings now, one feature at a time (PjlAttrIsOptionSelectable):
+    // the header reads only the arrays of the features it writes.
     auto run = [&](GeneratorMaker make) {
         std::unique_ptr<CPjlAttr> generator = make(manager_, record_);
         out += generator->MakeStringWithLineEnd(outputMode, pdlKind);

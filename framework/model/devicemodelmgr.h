@@ -191,7 +191,8 @@ public:
     // Creates the constraint handler on first need, then refreshes its
     // constrained features.
     virtual bool EnsureCstHandler();
-    // False when the constraint handler dims the feature out or hides it.
+    // False when the constraints dim the feature out or hide it for the
+    // settings now (only the arrays that constrain the feature are read).
     virtual bool IsOptionSelectable(const std::string& feature);
     virtual void SetDevmodePaperSize(WORD paperSize, DWORD flag);
     virtual void GetDevmodePaperSize(WORD& paperSize, DWORD& flag);
@@ -238,6 +239,8 @@ protected:
     virtual std::unique_ptr<CCstHandler_OutputBin> CreateOutputBinCheck();
 
 private:
+    // Creates the constraint handler on first need; false without one.
+    bool MakeCstHandler();
     // Builds the features: description and core driver's features, the
     // public devmode's, then the system features. False creates nothing.
     bool CreateFeatureObjects();

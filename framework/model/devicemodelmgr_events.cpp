@@ -178,22 +178,26 @@ CDeviceDescription_PlugIn* CDeviceModelMgr::PrinterDescription()
     return cache != nullptr ? cache->GetDxd(GetPrinterHandle()) : nullptr;
 }
 
+bool CDeviceModelMgr::MakeCstHandler()
+{
+    if (cstHandler_) return true;
+    CDeviceDescription_PlugIn* description = PrinterDescription();
+    if (description == nullptr) return false;
+    cstHandler_ = CCstHandler::Create(description, this);
+    return cstHandler_ != nullptr;
+}
+
 bool CDeviceModelMgr::EnsureCstHandler()
 {
-    if (!cstHandler_) {
-        CDeviceDescription_PlugIn* description = PrinterDescription();
-        if (description == nullptr) return false;
-        cstHandler_ = CCstHandler::Create(description, this);
-        if (!cstHandler_) return false;
-    }
+    if (!MakeCstHandler()) return false;
     cstHandler_->RefreshConstrainedFeatures();
     return true;
 }
 
 bool CDeviceModelMgr::IsOptionSelectable(const std::string& feature)
 {
-    if (!cstHandler_ && !EnsureCstHandler()) return true;
-    return cstHandler_->GetFeatureConstraint(feature) < kCstActionDimOut;
+    if (!MakeCstHandler()) return true;
+    return cstHandler_->EvaluateFeatureConstraint(feature) < kCstActionDimOut;
 }
 
 void CDeviceModelMgr::SetDevmodePaperSize(WORD paperSize, DWORD flag)

@@ -238,6 +238,52 @@ TEST_F(CstHandlerTest, WholeFeatureCodesComeFromLinesWithoutTarget)
     EXPECT_EQ(handler_->GetFeatureConstraint("Staple"), 0);
 }
 
+// A feature's whole-feature code asked for the settings now, reading only
+// its own arrays, is the one a refresh records, the forced arrays' merged
+// over the normal ones' as the refresh merges them, in every state.
+TEST_F(CstHandlerTest, AWholeFeatureCodeAskedNowIsTheRefreshs)
+{
+    Load(R"dxd(*ConstraintsArray: NoFinisher
+{
+    *Constraint: (Finisher.None,NORMAL,NONE,W)
+    *Constraint: (Stapling,HIDE,NONE,W)
+    *Constraint: (Punch,DIMOUT,NONE,W)
+}
+*ConstraintsArray: BigPaper
+{
+    *Constraint: (PaperSize.A3,NORMAL,NONE,W)
+    *Constraint: (Stapling,DIMOUT,NONE,W)
+    *Constraint: (Tray,NOTALLOW,NONE,W)
+}
+*ForcedConstraintsArray: ForcedNoFinisher
+{
+    *Constraint: (Finisher.None,NORMAL,NONE,W)
+    *Constraint: (Punch,NORMAL,NONE,W)
+    *Constraint: (Tray,SHOW,NONE,W)
+}
+*ForcedConstraintsArray: ForcedBigPaper
+{
+    *Constraint: (PaperSize.A3,NORMAL,NONE,W)
+    *Constraint: (Tray,HIDE,NONE,W)
+    *Constraint: (Staple.Staple1,NOTALLOW,NONE,W)
+}
+)dxd");
+    for (const char* finisher : {"None", "Inner"})
+        for (const char* paper : {"A3", "A4"}) {
+            manager_.options["Finisher"] = finisher;
+            manager_.options["PaperSize"] = paper;
+            handler_->RefreshConstrainedFeatures();
+            for (const char* feature : {"Stapling", "Punch", "Tray", "Staple", "Finisher", "Nowhere"})
+                EXPECT_EQ(handler_->EvaluateFeatureConstraint(feature), handler_->GetFeatureConstraint(feature))
+                    << feature << " with Finisher " << finisher << " and PaperSize " << paper;
+        }
+    // Asked now, it follows the settings without a refresh.
+    manager_.options["Finisher"] = "None";
+    manager_.options["PaperSize"] = "A4";
+    EXPECT_GE(handler_->EvaluateFeatureConstraint("Stapling"), kCstActionHide);
+    ExpectModelUntouched();
+}
+
 // Why a feature is constrained as a whole: the code and message of its line
 // and the settings of the other lines of its array, while that array holds.
 TEST_F(CstHandlerTest, AWholeFeatureConstraintIsExplainedByTheSettingsOfItsArray)
