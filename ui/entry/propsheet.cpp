@@ -1,5 +1,6 @@
 #include "entry/propsheet.h"
 
+#include <cstdint>
 #include <list>
 #include <string>
 
@@ -129,6 +130,7 @@ LONG CPropSheet::OnSetResult(PPROPSHEETUI_INFO info, PSETRESULT_INFO setResult)
     // the Unidrv core, TrueType choice, paper source, colour and scale.
     if (auto* model = dynamic_cast<CDeviceModelMgr*>(data_->GetDeviceModelMgr()))
         CModifyDevmode(model).ApplyToDevmode();
+    const std::uint64_t settingsBefore = PrinterSettingsState(printer);
     data_->SaveSettings(printer, static_cast<DWORD>(context));
     // The security-marking settings go where they were read from.
     if (IDeviceModelMgr* model = data_->GetDeviceModelMgr())
@@ -137,8 +139,12 @@ LONG CPropSheet::OnSetResult(PPROPSHEETUI_INFO info, PSETRESULT_INFO setResult)
     const bool postScript = data_->GetDeviceModelMgr()->GetCoreDriverKind() == kCorePostScript;
     std::unique_ptr<CDevCaps_Handler> handler;
     int store = kCapsStorePrinter;
+    bool onlyChanged = true;
     if (context == kInvokedPrinterProperties && uiInfo_.GetPermission() != 0) {
-        if (IsDevCapsRefreshNeeded(printer, data_->GetDeviceModelMgr()))
+        // An installed option changed at this OK: every printer's copy of
+        // the answers is computed anew from what is installed now.
+        onlyChanged = PrinterSettingsState(printer) == settingsBefore;
+        if (!onlyChanged || IsDevCapsRefreshNeeded(printer, data_->GetDeviceModelMgr()))
             handler = std::make_unique<CDevCaps_HandlerForDevice>(data_->GetDeviceModelMgr(), postScript, printer);
     } else if (context == kInvokedPrintingDefaults) {
         handler = std::make_unique<CDevCaps_Handler>(data_->GetDeviceModelMgr(), postScript, printer, false);
@@ -146,7 +152,7 @@ LONG CPropSheet::OnSetResult(PPROPSHEETUI_INFO info, PSETRESULT_INFO setResult)
         handler = std::make_unique<CDevCaps_Handler>(data_->GetDeviceModelMgr(), postScript, printer, true);
         store = kCapsStoreUser;
     }
-    if (handler) handler->Invalidate(kRefreshedCapabilities, std::size(kRefreshedCapabilities), store, true);
+    if (handler) handler->Invalidate(kRefreshedCapabilities, std::size(kRefreshedCapabilities), store, onlyChanged);
     return 0;
 }
 
