@@ -264,6 +264,8 @@ void SettingsSession::SyncDevmode()
     if (manager_->GetOptionA("Collate", collate) == S_OK)
         if (const auto* collation = Kvpf::FindFieldOption(Kvpf::FindPublicField("Collate")->options, collate))
             devmode->dmCollate = static_cast<short>(collation->value);
+    // So is the description's own TrueType choice: the job's is the field.
+    Kvpf::CModifyDevmode(manager_.get()).ApplyTrueTypeChoice();
     MarkSetPublicFields(devmode, publicBefore_);
     // The custom size's width and length are the paper's while the custom
     // size is the paper; a local form keeps its own size.
