@@ -582,9 +582,10 @@ std::string RuleChangeSentence(SettingsSession& session, const Kvpf::RuleChange&
 void WarnIfRulesChange(SettingsSession& session, const std::string& command)
 {
     for (const Kvpf::RuleChange& change : ApplyRules(session, Kvpf::kRulesOfJobStart))
-        std::cerr << "drvhost " << command << ": " << change.feature << "=" << change.before
-                  << " is kept, but the sheet and drvhost print take " << change.feature << "=" << change.after
-                  << ": " << RuleChangeSentence(session, change) << "\n";
+        std::cerr << "drvhost " << command << ": " << change.feature << "=" << change.before << " is kept, but "
+                  // A hidden value stays on the sheet, out of sight.
+                  << (change.rule == Kvpf::kRuleHidden ? "a job takes " : "the sheet and drvhost print take ")
+                  << change.feature << "=" << change.after << ": " << RuleChangeSentence(session, change) << "\n";
 }
 
 // A value the constraints dim out now is kept for when the settings that

@@ -109,7 +109,12 @@ TEST_F(HiddenValuesJobTest, AHiddenValueIsNotWrittenToTheJobOnAnyRoadAndTheRoadS
 TEST_F(HiddenValuesJobTest, TheRenderingPlugInsJobStartLeavesAHiddenValueOut)
 {
     ASSERT_EQ(Run({"set", kSamplePrinter, "Finisher", "CFinisherBooklet"}).exitCode, 0);
-    ASSERT_EQ(Run({"set", kSamplePrinter, "BookletFinishing", "Fold"}).exitCode, 0);
+    // Kept as it is given, and said to be no job's.
+    const ProcessResult kept = Run({"set-value", kSamplePrinter, "BookletFinishing", "Fold"});
+    ASSERT_EQ(kept.exitCode, 0) << kept.err;
+    EXPECT_EQ(kept.err, "drvhost set-value: BookletFinishing=Fold is kept, but a job takes BookletFinishing=Off: "
+                        "Booklet Finishing: Fold was changed to Off, as it is not available with Page Layout: "
+                        "Normal.\n");
     const std::string prepared = Output({"prepare", kSamplePrinter});
     EXPECT_NE(prepared.find("job-start rule: BookletFinishing Fold -> Off: Booklet Finishing: Fold was changed to Off, "
                             "as it is not available with Page Layout: Normal.\n"),
