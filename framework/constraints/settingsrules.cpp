@@ -105,16 +105,18 @@ void CSettingsRules::ApplyHidden()
     if (dataMgr_.EnumFeaturesToVector(features) != S_OK) return;
     // Only what a job carries: a printer's or a user's own store describes
     // the device or the user, not the job.
-    std::erase_if(features, [&](const std::string& feature) {
+    const auto carried = [&](const std::string& feature) {
         const FeatureStorage storage = dataMgr_.Context().Storage(feature);
-        return !storage.InDevmode() && !storage.BesideDevmode();
-    });
+        return storage.InDevmode() || storage.BesideDevmode();
+    };
     std::set<std::string> changed;
     for (bool again = true; again;) {
         again = false;
         handler->RefreshConstrainedFeatures();
         for (const std::string& feature : features) {
-            if (changed.contains(feature) || handler->GetFeatureConstraint(feature) != kCstActionHide) continue;
+            if (changed.contains(feature) || handler->GetFeatureConstraint(feature) != kCstActionHide ||
+                !carried(feature))
+                continue;
             std::vector<std::string> defaults;
             std::string before;
             if (dataMgr_.GetFeatureAttributeList(feature, "DefaultOption", defaults) != S_OK || defaults.empty() ||

@@ -146,21 +146,17 @@ TEST_F(FontSubstitutionPrintTest, TheTrueTypeChoiceIsTheJobsOnEveryRoadAndAMarke
         const char* handling;               // what every reader then says
         const char* note;                   // what the print says of the field, or null
     };
+    // The Quality tab's choice made on the printing preferences, then OK.
+    const auto qualityTab = [&](const std::string& choice) {
+        return [&, choice] {
+            const ProcessResult r = Sheet("page Quality\nselect CMB_T006_TrueType " + choice + "\nok\n");
+            EXPECT_EQ(r.exitCode, 0) << r.err << r.out;
+            return std::string();
+        };
+    };
     const Road roads[] = {
-        {"the Quality tab's choice, then OK",
-         [&] {
-             const ProcessResult r = Sheet("page Quality\nselect CMB_T006_TrueType SubDev\nok\n");
-             EXPECT_EQ(r.exitCode, 0) << r.err << r.out;
-             return std::string();
-         },
-         "SubDev", nullptr},
-        {"the Quality tab's choice back, then OK",
-         [&] {
-             const ProcessResult r = Sheet("page Quality\nselect CMB_T006_TrueType Download\nok\n");
-             EXPECT_EQ(r.exitCode, 0) << r.err << r.out;
-             return std::string();
-         },
-         "Download", nullptr},
+        {"the Quality tab's choice, then OK", qualityTab("SubDev"), "SubDev", nullptr},
+        {"the Quality tab's choice back, then OK", qualityTab("Download"), "Download", nullptr},
         {"an application's substitution over a kept download",
          [&] { return application("substitute.dm", "Download", "SubDev"); }, "SubDev", nullptr},
         {"an application's download over a kept substitution",

@@ -139,12 +139,13 @@ LONG CPropSheet::OnSetResult(PPROPSHEETUI_INFO info, PSETRESULT_INFO setResult)
     const bool postScript = data_->GetDeviceModelMgr()->GetCoreDriverKind() == kCorePostScript;
     std::unique_ptr<CDevCaps_Handler> handler;
     int store = kCapsStorePrinter;
-    bool onlyChanged = true;
     if (context == kInvokedPrinterProperties && uiInfo_.GetPermission() != 0) {
-        // An installed option changed at this OK: every printer's copy of
-        // the answers is computed anew from what is installed now.
-        onlyChanged = PrinterSettingsState(printer) == settingsBefore;
-        if (!onlyChanged || IsDevCapsRefreshNeeded(printer, data_->GetDeviceModelMgr()))
+        // An installed option changed at this OK: that is news for every
+        // answer, as a retrieval from the device is, and the printer's
+        // copies are computed anew from what is installed now.
+        if (PrinterSettingsState(printer) != settingsBefore)
+            for (const char* flag : kCapsChangedFlags) data_->GetDeviceModelMgr()->SetOptionA(flag, "On");
+        if (IsDevCapsRefreshNeeded(printer, data_->GetDeviceModelMgr()))
             handler = std::make_unique<CDevCaps_HandlerForDevice>(data_->GetDeviceModelMgr(), postScript, printer);
     } else if (context == kInvokedPrintingDefaults) {
         handler = std::make_unique<CDevCaps_Handler>(data_->GetDeviceModelMgr(), postScript, printer, false);
@@ -152,7 +153,7 @@ LONG CPropSheet::OnSetResult(PPROPSHEETUI_INFO info, PSETRESULT_INFO setResult)
         handler = std::make_unique<CDevCaps_Handler>(data_->GetDeviceModelMgr(), postScript, printer, true);
         store = kCapsStoreUser;
     }
-    if (handler) handler->Invalidate(kRefreshedCapabilities, std::size(kRefreshedCapabilities), store, onlyChanged);
+    if (handler) handler->Invalidate(kRefreshedCapabilities, std::size(kRefreshedCapabilities), store, true);
     return 0;
 }
 

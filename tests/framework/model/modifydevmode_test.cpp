@@ -18,6 +18,7 @@
 #include "devmodehandler.h"
 #include "feature_fixture.h"
 #include "machine/printcore.h"
+#include "routines/publicfields.h"
 
 namespace Kvpf {
 namespace {
@@ -322,11 +323,13 @@ TEST_F(TrueTypeFieldTest, TheSheetsOkWritesTheChoiceIntoTheMarkedPublicField)
     }
 }
 
-// A page opening over an application's devmode: a marked field the
-// description offers is the choice, as the other marked fields are; an
-// unmarked one, or a handling the description does not offer, leaves the
-// choice as it is.
-TEST_F(TrueTypeFieldTest, AMarkedFieldIsTheChoiceWhereTheDescriptionOffersIt)
+// An application's devmode, as a page opening over it takes it and as the
+// job's merge (the rendering plug-in's, which has no settings model) takes
+// it: a marked field the description offers is the choice, as the other
+// marked fields are; an unmarked one, or a handling the description does
+// not offer, leaves the choice as it is, and the merge writes that choice
+// into the field, marked.
+TEST_F(TrueTypeFieldTest, AMarkedFieldIsTheChoiceWhereTheDescriptionOffersItOnOpeningAndAtTheJobsMerge)
 {
     struct Case {
         const char* name;
@@ -341,47 +344,26 @@ TEST_F(TrueTypeFieldTest, AMarkedFieldIsTheChoiceWhereTheDescriptionOffersIt)
         {"substitute, not marked", DMTT_SUBDEV, false, "Download", "Download"},
         {"as bitmaps, which the description does not offer", DMTT_BITMAP, true, "SubDev", "SubDev"},
     };
-    for (const Case& c : cases) {
+    const auto given = [&](const Case& c) {
         ASSERT_EQ(manager_->SetOptionA("TTOption", c.kept), S_OK);
         devmode_.Devmode()->dmTTOption = c.field;
         if (c.marked)
             devmode_.Devmode()->dmFields |= DM_TTOPTION;
         else
             devmode_.Devmode()->dmFields &= ~DWORD{DM_TTOPTION};
-        CModifyDevmode(manager_.get()).ApplyFromDevmode();
-        EXPECT_EQ(Choice(), c.taken) << c.name;
-    }
-}
-
-// The job's merge (the rendering plug-in's, which has no settings model):
-// a marked field the description offers is the job's handling; any other
-// takes the description's choice, marked.
-TEST_F(TrueTypeFieldTest, TheJobsMergeKeepsAMarkedFieldTheDescriptionOffersAndElseWritesTheChoice)
-{
-    struct Case {
-        const char* name;
-        short field;
-        bool marked;
-        const char* choice;
-        short printed;
-    };
-    const Case cases[] = {
-        {"substitute, marked", DMTT_SUBDEV, true, "Download", DMTT_SUBDEV},
-        {"download, marked", DMTT_DOWNLOAD, true, "SubDev", DMTT_DOWNLOAD},
-        {"substitute, not marked", DMTT_SUBDEV, false, "Download", DMTT_DOWNLOAD},
-        {"as bitmaps, which the description does not offer", DMTT_BITMAP, true, "SubDev", DMTT_SUBDEV},
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(manager_->SetOptionA("TTOption", c.choice), S_OK);
-        devmode_.Devmode()->dmTTOption = c.field;
-        if (c.marked)
-            devmode_.Devmode()->dmFields |= DM_TTOPTION;
-        else
-            devmode_.Devmode()->dmFields &= ~DWORD{DM_TTOPTION};
+        given(c);
+        CModifyDevmode(manager_.get()).ApplyFromDevmode();
+        EXPECT_EQ(Choice(), c.taken) << c.name << ", opening";
+
+        given(c);
         CDevmodeHandler(printer_.get(), 2, kCorePostScript)
             .ApplyTrueTypeChoiceToJob(devmode_.Devmode(), devmode_.Block(), postScript_.get());
-        EXPECT_EQ(devmode_.Devmode()->dmTTOption, c.printed) << c.name;
-        EXPECT_NE(devmode_.Devmode()->dmFields & DM_TTOPTION, 0u) << c.name;
+        EXPECT_EQ(devmode_.Devmode()->dmTTOption,
+                  FindFieldOption(FindPublicField("TTOption")->options, c.taken)->value)
+            << c.name << ", the job's merge";
+        EXPECT_NE(devmode_.Devmode()->dmFields & DM_TTOPTION, 0u) << c.name << ", the job's merge";
     }
 }
 
