@@ -98,11 +98,17 @@ std::map<std::string, std::string> WhatAJobTakes(SettingsSession& session)
     for (const Kvpf::RuleChange& change : ApplyRules(session, Kvpf::kRulesOfJobStart)) {
         auto& [option, sentences] = taken[change.feature];
         option = change.after;
-        sentences += (sentences.empty() ? "" : " ") + RuleChangeSentence(session, change);
+        if (!sentences.empty()) sentences += ' ';
+        sentences += RuleChangeSentence(session, change);
     }
     std::map<std::string, std::string> notes;
-    for (const auto& [feature, said] : taken)
-        notes[feature] = "  a job takes " + ShownOption(feature, said.first) + ": " + said.second;
+    for (const auto& [feature, said] : taken) {
+        std::string& note = notes[feature];
+        note = "  a job takes ";
+        note += ShownOption(feature, said.first);
+        note += ": ";
+        note += said.second;
+    }
     return notes;
 }
 
