@@ -3,6 +3,7 @@
 // pages and print-time code do, kept in a devmode file between runs.
 #include <algorithm>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,9 +53,9 @@ std::string NamePart(const std::u16string& name)
     return plain.empty() ? std::string() : " \"" + Kvpf::WideToUtf8(plain) + "\"";
 }
 
-// One line of `options`: current option, display name, input type, the
-// options after the feature's macro, lock, and whether the constraints dim
-// it out or hide it.
+// One line of `options` (its end left to the caller): current option,
+// display name, input type, the options after the feature's macro, lock,
+// and whether the constraints dim it out or hide it.
 void PrintFeature(SettingsSession& session, const std::string& feature, std::ostream& out)
 {
     Kvpf::CDeviceModelMgr& manager = session.Manager();
@@ -85,7 +86,30 @@ void PrintFeature(SettingsSession& session, const std::string& feature, std::ost
     if (manager.GetCstHandler() != nullptr)
         if (const std::u16string why = Kvpf::OverruledChoicesReason(data, feature, name, nullptr); !why.empty())
             out << "  overruled: " << Kvpf::WideToUtf8(why);
-    out << "\n";
+}
+
+// What a job takes of each setting whose kept value it does not use: the
+// rules of a job's start run over the session's settings (the same rules
+// and sentences as `print`), the last value each changed setting takes
+// with every sentence that changed it. The session is not kept after.
+std::map<std::string, std::string> WhatAJobTakes(SettingsSession& session)
+{
+    std::map<std::string, std::pair<std::string, std::string>> taken;
+    for (const Kvpf::RuleChange& change : ApplyRules(session, Kvpf::kRulesOfJobStart)) {
+        auto& [option, sentences] = taken[change.feature];
+        option = change.after;
+        if (!sentences.empty()) sentences += ' ';
+        sentences += RuleChangeSentence(session, change);
+    }
+    std::map<std::string, std::string> notes;
+    for (const auto& [feature, said] : taken) {
+        std::string& note = notes[feature];
+        note = "  a job takes ";
+        note += ShownOption(feature, said.first);
+        note += ": ";
+        note += said.second;
+    }
+    return notes;
 }
 
 }  // namespace
@@ -101,18 +125,34 @@ int RunOptions(const Arguments& args, std::ostream& out)
             throw HostError(ShownText(args[0]) + " has no feature " + ShownText(wanted));
         features.assign(1, wanted);
     }
-    out << "Settings: " << session.Source() << "\n";
-    for (const std::string& feature : features) PrintFeature(session, feature, out);
+    // The kept settings are listed first, as they are; a job's start may
+    // then change the settings.
+    std::vector<std::string> lines;
+    for (const std::string& feature : features) {
+        std::ostringstream line;
+        PrintFeature(session, feature, line);
+        lines.push_back(line.str());
+    }
     // One feature asked for: each option offered now with its display name.
+    std::ostringstream offered;
     if (args.size() == 2) {
         std::vector<std::string> options;
         session.Data().EnumOptionsToVector(features.front(), options, 0);
         for (const std::string& option : options) {
             std::u16string name;
             session.Manager().GetOptionDisplayNameW(features.front(), option, name);
-            out << "    " << option << NamePart(name) << "\n";
+            offered << "    " << option << NamePart(name) << "\n";
         }
     }
+    // Where a job does not take the kept value, the line says what it takes
+    // and why, as `print` says it.
+    const std::map<std::string, std::string> jobTakes = WhatAJobTakes(session);
+    out << "Settings: " << session.Source() << "\n";
+    for (std::size_t i = 0; i < features.size(); ++i) {
+        const auto note = jobTakes.find(features[i]);
+        out << lines[i] << (note != jobTakes.end() ? note->second : std::string()) << "\n";
+    }
+    out << offered.str();
     return kExitOk;
 }
 

@@ -264,6 +264,8 @@ void SettingsSession::SyncDevmode()
     if (manager_->GetOptionA("Collate", collate) == S_OK)
         if (const auto* collation = Kvpf::FindFieldOption(Kvpf::FindPublicField("Collate")->options, collate))
             devmode->dmCollate = static_cast<short>(collation->value);
+    // So is the description's own TrueType choice: the job's is the field.
+    Kvpf::CModifyDevmode(manager_.get()).ApplyTrueTypeChoice();
     MarkSetPublicFields(devmode, publicBefore_);
     // The custom size's width and length are the paper's while the custom
     // size is the paper; a local form keeps its own size.
@@ -580,9 +582,10 @@ std::string RuleChangeSentence(SettingsSession& session, const Kvpf::RuleChange&
 void WarnIfRulesChange(SettingsSession& session, const std::string& command)
 {
     for (const Kvpf::RuleChange& change : ApplyRules(session, Kvpf::kRulesOfJobStart))
-        std::cerr << "drvhost " << command << ": " << change.feature << "=" << change.before
-                  << " is kept, but the sheet and drvhost print take " << change.feature << "=" << change.after
-                  << ": " << RuleChangeSentence(session, change) << "\n";
+        std::cerr << "drvhost " << command << ": " << change.feature << "=" << change.before << " is kept, but "
+                  // A hidden value stays on the sheet, out of sight.
+                  << (change.rule == Kvpf::kRuleHidden ? "a job takes " : "the sheet and drvhost print take ")
+                  << change.feature << "=" << change.after << ": " << RuleChangeSentence(session, change) << "\n";
 }
 
 // A value the constraints dim out now is kept for when the settings that

@@ -141,6 +141,20 @@ public:
         Take("dmPaperLength", "CustomPageLength", std::to_string(length));
     }
 
+    // Under the PostScript core the job's TrueType handling is the public
+    // field: a marked one is the description's own choice where the
+    // description offers the choice ("TTOption"); one it does not offer is
+    // said, and the plug-in's choice stays, which the devmode then says.
+    void TrueType()
+    {
+        if (!Marked(DM_TTOPTION) || manager_.GetCoreDriverKind() != kCorePostScript ||
+            manager_.FindFeature("TTOption") == nullptr)
+            return;
+        const PublicFieldOption* option = FindFieldValue(FindPublicField("TTOption")->options, devmode_.dmTTOption);
+        // The core driver took only a handling it has.
+        if (option != nullptr) Take("dmTTOption", "TTOption", option->option);
+    }
+
     std::vector<std::string> Notes() { return std::move(notes_); }
 
 private:
@@ -161,6 +175,7 @@ std::vector<std::string> TakeMarkedPublicFields(CDeviceModelMgr& manager)
     marked.Copies();
     marked.Collate();
     marked.Scale();
+    marked.TrueType();
     return marked.Notes();
 }
 

@@ -1598,7 +1598,8 @@ const DeviceConfiguration kDeviceConfigurations[] = {
       {"BookletFinishing", "Fold", "causes Finisher=CFinisher"},
       {"OutputBin", "SideTray", "causes SideOutputTray=False"}},
      {1, 1, BinsOf(With(kThreeTraySources, {"Interposer"}))},
-     {{"stapled.dm", {{"*StapleLocation", "Single"}, {"*Punch", "None"}, {"@TRMR", "1397"}, {"*InputSlot", "AutoSelect"}}},
+     // The stapled job folds nothing: the trim it keeps has nothing to cut.
+     {{"stapled.dm", {{"*StapleLocation", "Single"}, {"*Punch", "None"}, {"@TRMR", "0"}, {"*InputSlot", "AutoSelect"}}},
       {"booklet.dm", {{"*BookletFinishing", "Off"}, {"*InputSlot", "Interposer"}, {"*Duplex", "DuplexTumble"}}}}},
     // The booklet unit finishes booklets and half-folds; with the tri-fold
     // output tray it tri-folds too.
