@@ -322,7 +322,11 @@ TEST_F(SettingsCommandsTest, OptionsMaskAPasscode)
 TEST_F(SettingsCommandsTest, OptionsListANameByItsOwnTextWithoutItsVariants)
 {
     const std::string out = Output({"options", kSamplePrinter, "FoldingType"});
-    EXPECT_NE(out.find("    BiFoldSingleInside \"Half Fold, Single Sheet, Print Inside\"\n"), std::string::npos) << out;
+    // The finisher has no folding unit: the fold is listed, hidden by it.
+    EXPECT_NE(out.find("    BiFoldSingleInside \"Half Fold, Single Sheet, Print Inside\"  hidden by Finisher: "
+                       "Finisher C\n"),
+              std::string::npos)
+        << out;
     EXPECT_EQ(out.find("RBN_D014_FoldingType"), std::string::npos) << out;
 }
 

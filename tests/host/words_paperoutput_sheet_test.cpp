@@ -59,10 +59,11 @@ TEST_F(SheetPaperWordsTest, SummariesAndPicturesFollowTheMenuChoices)
     // keep their numbers after the automatic selection by type and colour;
     // the tray dialogs' entries follow them. The high-capacity trays 3 and
     // 4 show the papers the printer's settings give them, while the device
-    // has reported none under its own numbers.
+    // has reported none under its own numbers; tray 4's custom size of 210
+    // by 297 mm is named as the sheet names that paper.
     EXPECT_THAT(r.out,
                 HasSubstr("| Auto Select [checked] | Auto Select by Type and Color | Tray 1 - A4 | Tray 2 - A4 | "
-                          "Tray 3 - A4 | Tray 4 - 210x297mm | Bypass Tray | --- | Advanced Tray Selection... | "
+                          "Tray 3 - A4 | Tray 4 - A4 | Bypass Tray | --- | Advanced Tray Selection... | "
                           "Transparency Separators...\n"));
     // A numbered tray replaces colour and type by the tray line; two staples
     // show their edge and their picture.
