@@ -241,10 +241,10 @@ TEST_P(SheetSummaryWordsTest, EachSummaryLineShowsTheValueInForceInTheJob)
 }
 
 const SummaryRow kSummaryRows[] = {
-    // On PostScript the bypass tray feeds the job's own paper type; the
-    // bypass tray's type box is hidden and in force in no job.
+    // On PostScript the bypass tray feeds the job's own paper, its size and
+    // its type; the bypass tray's type box is hidden and in force in no job.
     {"bypass tray", {{"set", "PaperType", "Thick2"}}, "PaperType", "Thick2",
-     "page Tray Output\ncancel\n", {"    item #6 \"Bypass Tray: Thick 2\"\n"}, {"Bypass Tray: Plain"}},
+     "page Tray Output\ncancel\n", {"    item #6 \"Bypass Tray: Letter, Thick 2\"\n"}, {"Bypass Tray: Letter, Plain"}},
     // A paper a person sets for a tray on the Advanced tab is the tray's
     // paper in the tray list and the paper menu, whatever the printer's
     // tray configuration numbers the device's trays by.
