@@ -395,9 +395,10 @@ int RunFavorite(const Arguments& args, std::ostream& out)
         throw HostError(ShownText(args[0]) + " has no favorite " + ShownText(name) + "; nothing was loaded");
     // The settings then meet the rules of a sheet opening over them, and the
     // output tray follows the finishing settings; a tray the favorite keeps
-    // is told as chosen.
+    // is told as chosen where it was taken (one refused is said as refused,
+    // and the tray the rules move is then not the favorite's).
     std::u16string favoriteTray;
-    const bool trayChosen = Kvpf::CFavoriteFromReg(wide, &session.Data()).GetValue("OutputBin", favoriteTray);
+    const bool keepsTray = Kvpf::CFavoriteFromReg(wide, &session.Data()).GetValue("OutputBin", favoriteTray);
     const Kvpf::RuleChanges changes = ApplyRules(session, Kvpf::kRulesOfOpening);
     std::string corrected;
     std::vector<std::string> reasons;
@@ -406,7 +407,8 @@ int RunFavorite(const Arguments& args, std::ostream& out)
     for (const Kvpf::RuleChange& change : changes) {
         if (change.rule == Kvpf::kRuleOutputBin) {
             moved.push_back({change.feature, change.after, 0});
-            ruleMessage = OutputBinMoveMessage(session, change, trayChosen);
+            ruleMessage =
+                OutputBinMoveMessage(session, change, keepsTray && change.before == Kvpf::WideToUtf8(favoriteTray));
             continue;
         }
         corrected += (corrected.empty() ? "" : ", ") + change.feature + "=" + change.after;
