@@ -1155,7 +1155,8 @@ INSTANTIATE_TEST_SUITE_P(Groups, PrintSetTreeItemTest,
 // the page, `set` (after what it set), a job's own settings (on the error
 // stream; the job is printed) and the load of a favorite that keeps the
 // tray; a tray that is not installed is refused with the unit it needs;
-// what the page shows then is what is kept and printed.
+// what the page shows then is what is kept and printed. (A mailbox's tray
+// without the mailbox unit is not offered on the page at all.)
 struct TrayRoad {
     const char* name;
     const char* tray;  // chosen by the person
@@ -1228,10 +1229,6 @@ INSTANTIATE_TEST_SUITE_P(
                                "message \"Settings Changed\": Setting Output Tray to Finisher Tray conflicts with these "
                                "settings:\nStaple: Off\n\nThe following settings were changed to match "
                                "them:\nOutput Tray: Center Tray (Alternate)\n",
-                               false},
-                      TrayRoad{"SheetMailbox2", "MainBin2", "sheet",
-                               "message \"Setting Not Available\": Output Tray cannot be set to Mailbox 2 together "
-                               "with the following settings:\nMailbox Unit: Not Installed\n",
                                false},
                       TrayRoad{"SetFinisherTray", "FinisherTray", "set",
                                "message \"Settings Changed\": Setting Output Tray to Finisher Tray conflicts with these "
@@ -1524,7 +1521,7 @@ const DeviceConfiguration kDeviceConfigurations[] = {
      {},
      {{"CMB_T004_Punch", {"Off"}},
       {"CMB_T001_InputBin", kTwoTraySources},
-      {"CMB_T003_OutputBin", With(kCenterTrays, kMailboxes)},
+      {"CMB_T003_OutputBin", kCenterTrays},
       {"CMB_T003_OutputMethod", {"Printer Default", "Face Down"}}},
      {{"CMB_T004_Staple", "Staple is not available with Finisher: Not Installed."},
       {"CMB_T004_Punch", "Punch is not available with Punch Unit: Not Installed, Finisher: Not Installed."},
@@ -1588,7 +1585,7 @@ const DeviceConfiguration kDeviceConfigurations[] = {
      {{"BookletLayout", "On"}},
      {{"CMB_T004_Punch", {"Off", "3 Holes"}},
       {"CMB_T001_InputBin", With(kThreeTraySources, {"Interposer"})},
-      {"CMB_T003_OutputBin", With(With(kCenterTrays, kFinisherTrays), With({"Booklet Tray"}, kMailboxes))},
+      {"CMB_T003_OutputBin", With(With(kCenterTrays, kFinisherTrays), {"Booklet Tray"})},
       {"CMB_T003_OutputMethod", {"Printer Default", "Face Down"}}},
      With(WithoutFolder("Finisher C"),
           {kTrimmerButton,
@@ -1657,7 +1654,7 @@ const DeviceConfiguration kDeviceConfigurations[] = {
      {{"CMB_T004_Punch", {"Off", "3 Holes", "4 Holes"}},
       {"CMB_T004_Fold", kHalfFolds},
       {"CMB_T001_InputBin", kTwoTraySources},
-      {"CMB_T003_OutputBin", With(With(kCenterTrays, kFinisherTrays), With({"Booklet Tray"}, kMailboxes))}},
+      {"CMB_T003_OutputBin", With(With(kCenterTrays, kFinisherTrays), {"Booklet Tray"})}},
      {{"CMB_T004_Staple", "Staple"},
       {"CMB_T004_Punch", "Punch"},
       {"CMB_T004_Fold", "Fold"},
