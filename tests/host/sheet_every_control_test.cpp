@@ -209,8 +209,15 @@ TEST_F(InstalledOptionsListTest, EveryRowDoubleClickedStepsItsSettingAndOkKeepsI
     const std::vector<std::string> before = rowsOf(opened).back();
     ASSERT_EQ(before.size(), features.size()) << opened.out;
 
-    const std::set<std::string> forInformation = {"Controller Version", "Memory",     "Coil Punch",
-                                                  "Cancel Gloss Limitation", "Speed Mode", "Laser Marker"};
+    // The rows no setting depends on say so; the phone book's row says the
+    // one thing it acts on.
+    std::set<std::string> forInformation = {"Controller Version", "Memory",       "Coil Punch",
+                                            "Cancel Gloss Limitation", "Speed Mode", "Laser Marker",
+                                            "High Capacity Feeder", "Stacker"};
+    for (int mailbox = 1; mailbox <= 10; ++mailbox)
+        forInformation.insert("Mailbox " + std::to_string(mailbox) + " Permitted");
+    const std::string phoneBook = "Phone Book Expansion is told to the fax helper as a fax job starts: no other "
+                                  "setting of the printer driver depends on it.";
     const std::string locked = "Hard Disk is locked at Installed by the printer's profile: it cannot be changed here.";
     std::string script = "page Configuration\n";
     std::vector<std::string> tips;
@@ -221,10 +228,11 @@ TEST_F(InstalledOptionsListTest, EveryRowDoubleClickedStepsItsSettingAndOkKeepsI
         script += "select LST_D032_InstallableOptionList #" + std::to_string(row) +
                   "\ntip LST_D032_InstallableOptionList\nanswer ok\ndblclick LST_D032_InstallableOptionList " + name +
                   "\nlist\n";
-        tips.push_back(name == "Hard Disk"            ? locked
-                       : forInformation.count(name) ? name + " is kept for the device's information: no setting of "
-                                                         "the printer driver depends on it."
-                                                   : before[row]);
+        tips.push_back(name == "Hard Disk"                ? locked
+                       : name == "Phone Book Expansion" ? phoneBook
+                       : forInformation.count(name)     ? name + " is kept for the device's information: no setting of "
+                                                             "the printer driver depends on it."
+                                                         : before[row]);
     }
     const ProcessResult run = Sheet(script + "ok\n", {.extra = {"--geometry"}, .kind = "device"});
     ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
@@ -1506,7 +1514,7 @@ std::vector<std::pair<std::string, std::string>> With(std::vector<std::pair<std:
 
 const std::pair<std::string, std::string> kTrimmerButton = {"BTN_T003_TrimmerSquareFold", "Trimmer/Square Fold..."};
 const std::pair<std::string, std::string> kNoTrimmer = {
-    "BTN_T003_TrimmerSquareFold", "Trimmer/Square Fold is not available with Trimmer/Square Fold: Not Installed."};
+    "BTN_T003_TrimmerSquareFold", "Trimmer/Square Fold is not available with Trimmer/Square Fold Unit: Not Installed."};
 const std::pair<std::string, std::string> kNoDuplexUnit = {
     "RBG_T001_Duplex", "2-Sided Printing is not available with Duplex Unit: Not Installed."};
 
