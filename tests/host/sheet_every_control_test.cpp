@@ -1240,17 +1240,17 @@ INSTANTIATE_TEST_SUITE_P(
                                false},
                       TrayRoad{"SetFinisherTray", "FinisherTray", "set",
                                "message \"Settings Changed\": Setting Output Tray to Finisher Tray conflicts with these "
-                               "settings: Staple: Off The following settings were changed to match them: "
+                               "settings: Staple: Off. The following settings were changed to match them: "
                                "Output Tray: Center Tray (Alternate)",
                                false},
                       TrayRoad{"PrintTopTray", "TopTray", "print",
                                "drvhost print: message \"Settings Changed\": Setting Output Tray to Finisher Top Tray "
-                               "conflicts with these settings: Punch: Off The following settings were "
+                               "conflicts with these settings: Punch: Off. The following settings were "
                                "changed to match them: Output Tray: Center Tray (Alternate)\n",
                                false},
                       TrayRoad{"FavoriteCenterTray", "CenterTray", "favorite",
                                "message \"Settings Changed\": Setting Output Tray to Center Tray conflicts with these "
-                               "settings: Finisher: Finisher C The following settings were changed to match them: "
+                               "settings: Finisher: Finisher C. The following settings were changed to match them: "
                                "Output Tray: Center Tray (Alternate)",
                                false},
                       TrayRoad{"PrintMailbox2", "MainBin2", "print", "causes MailboxUnit=None", true}),
