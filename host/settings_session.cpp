@@ -8,6 +8,8 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "checkstringcode.h"
@@ -480,6 +482,48 @@ struct ShownBox {
     std::string text;
 };
 
+// A line that ends a sentence or leads into what follows (its last
+// character . ! ? or :), as against an item of a list ("Staple: Off").
+bool EndsSentence(const std::string& line)
+{
+    return !line.empty() && std::string_view(".!?:").find(line.back()) != std::string_view::npos;
+}
+
+// The box's text on one line, read as its lines read: a sentence goes on
+// after a blank, items of a list are joined by ", ", and the list ends in
+// ". " before the sentence after it (or the next paragraph), so that no two
+// sentences run together.
+std::string OneLineText(const std::string& box)
+{
+    std::vector<std::string> lines;
+    std::vector<bool> paragraphBefore;
+    bool blank = false;
+    std::size_t start = 0;
+    while (start <= box.size()) {
+        std::size_t end = box.find('\n', start);
+        if (end == std::string::npos) end = box.size();
+        std::string line = box.substr(start, end - start);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (line.empty()) {
+            blank = true;
+        } else {
+            lines.push_back(line);
+            paragraphBefore.push_back(blank);
+            blank = false;
+        }
+        start = end + 1;
+    }
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            text += EndsSentence(lines[i - 1])                            ? " "
+                    : paragraphBefore[i] || EndsSentence(lines[i])         ? ". "
+                                                                           : ", ";
+        text += lines[i];
+    }
+    return text;
+}
+
 ShownBox CaptureBox(const std::function<void()>& show)
 {
     machine::ResetMessageBoxes();
@@ -488,20 +532,7 @@ ShownBox CaptureBox(const std::function<void()>& show)
     const std::vector<machine::MessageBoxRecord> boxes = machine::MessageBoxLog();
     machine::ResetMessageBoxes();
     if (boxes.empty()) return {};
-    const std::string box = Kvpf::WideToUtf8(boxes.front().text);
-    // One line: each run of the box's line breaks becomes one space.
-    std::string text;
-    text.reserve(box.size());
-    bool inBreak = false;
-    for (const char c : box) {
-        const bool lineBreak = c == '\r' || c == '\n';
-        if (!lineBreak)
-            text.push_back(c);
-        else if (!inBreak)
-            text.push_back(' ');
-        inBreak = lineBreak;
-    }
-    while (!text.empty() && text.back() == ' ') text.pop_back();
+    const std::string text = OneLineText(Kvpf::WideToUtf8(boxes.front().text));
     // A value the box inserts (a name given) is outside text.
     return {ControlBytesShown(Kvpf::WideToUtf8(boxes.front().caption)), ControlBytesShown(text)};
 }
@@ -600,7 +631,13 @@ void WarnIfDimmed(SettingsSession& session, const std::string& printer, const st
     if (!manager.EnsureCstHandler() || manager.IsOptionSelectable(feature)) return;
     Kvpf::ICstHandler* handler = manager.GetCstHandler();
     const bool hidden = handler != nullptr && handler->GetFeatureConstraint(feature) == Kvpf::kCstActionHide;
-    std::cerr << "drvhost " << command << ": " << feature << " is " << (hidden ? "hidden" : "dimmed")
+    // The setting as the sheet names it; the command that shows its state
+    // takes its keyword.
+    std::u16string name;
+    if (!session.Data().GetFeatureDisplayNameW(feature, name)) name.clear();
+    name = Kvpf::PlainDisplayName(name.substr(0, name.find(u'\n')));
+    std::cerr << "drvhost " << command << ": " << (name.empty() ? feature : Kvpf::WideToUtf8(name)) << " is "
+              << (hidden ? "hidden" : "dimmed")
               << " by the settings it depends on: it is kept, and a job uses it only once they change; its state: "
                  "drvhost options \""
               << printer << "\" " << feature << "\n";

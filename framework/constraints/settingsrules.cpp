@@ -149,8 +149,13 @@ bool CSettingsRules::ApplyOutputBin()
     CCstHandler_OutputBin& check = outputBin_ != nullptr ? *outputBin_ : own;
     CstEntryList moved;
     if (!check.Commit(&moved)) return false;
+    // The settings this run changed, with their values before: one of them
+    // may be what moved the tray.
+    CstEntryList changedFrom;
+    for (const RuleChange& change : changes_) changedFrom.push_back({change.feature, change.before, 0});
     for (const CstEntry& item : moved)
-        changes_.push_back({kRuleOutputBin, item.feature, before, item.option, check.SettingsAgainst(before)});
+        changes_.push_back(
+            {kRuleOutputBin, item.feature, before, item.option, check.SettingsAgainst(before, changedFrom)});
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "idevicemodelmgr.h"
 #include "routines/queryroutines.h"
 #include "support/convert.h"
+#include "support/measure.h"
 #include "support/oshelpers.h"
 #include "win/littleendian.h"
 
@@ -75,7 +76,12 @@ HRESULT CFeature_PaperSize_Common::GetFeatureAttributeRaw(const char* attribute,
     return CFeature_PlugIn::GetFeatureAttributeRaw(attribute, type, data, size);
 }
 
-const char* CFeature_PaperSize_Common::GetLocaleDefaultPaper() { return LocalePaper(); }
+// The paper a new devmode starts with: the core driver picks Letter for a
+// user who measures in U.S. units and A4 otherwise, and the family's default
+// is that paper, so that the printer's default settings (the "Standard"
+// favorite, a setting put back to its default) are the ones a new devmode
+// holds.
+const char* CFeature_PaperSize_Common::GetLocaleDefaultPaper() { return IsUsMeasure() ? "Letter" : "A4"; }
 
 // --- Unit conversions.
 

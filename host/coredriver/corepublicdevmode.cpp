@@ -4,9 +4,11 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "host/coredriver/devicecaps.h"
 #include "host/host_error.h"
 #include "host/utf8_text.h"
 #include "machine/machine.h"
@@ -15,6 +17,7 @@
 #include "spooler/spoolerblock.h"
 #include "support/measure.h"
 #include "support/wholenumber.h"
+#include "win/devcaps.h"
 #include "win/devmode.h"
 #include "win/spooler.h"
 
@@ -345,12 +348,14 @@ bool IsMeaningful(const FieldMeaning (&meanings)[N], short value)
                        [value](const FieldMeaning& m) { return m.value == value; });
 }
 
-std::string Listed(const std::vector<std::string>& items)
+std::string Joined(const std::vector<std::string>& items, const char* separator)
 {
     std::string text;
-    for (const std::string& item : items) text += (text.empty() ? "" : " ") + item;
+    for (const std::string& item : items) text += (text.empty() ? "" : separator) + item;
     return text;
 }
+
+std::string Listed(const std::vector<std::string>& items) { return Joined(items, " "); }
 
 // "FIELD VALUE is no value of WHAT (1 portrait, 2 landscape)".
 template <std::size_t N>
@@ -360,6 +365,36 @@ std::string NoValueOf(const char* field, short value, const char* what, const Fi
     for (const FieldMeaning& m : meanings)
         listed += (listed.empty() ? "" : ", ") + std::to_string(m.value) + " " + m.meaning;
     return std::string(field) + " " + std::to_string(value) + " is no value of " + what + " (" + listed + ")";
+}
+
+// The paper sources an application is offered, as "N NAME" each: the
+// numbers of the printer's answer to DC_BINS, which its plug-in gives (an
+// option not installed is none of them), each named as the data file names
+// the core's source of that number; empty when they cannot be had.
+std::vector<std::string> OfferedSources(HANDLE printer, IPrintCoreHelperPS* core,
+                                        const std::vector<std::string>& sources)
+{
+    const Kvpf::SpoolerBlock block = Kvpf::ReadSpoolerBlock(
+        [&](BYTE* buffer, DWORD capacity, DWORD* needed) { return GetPrinterW(printer, 4, buffer, capacity, needed); });
+    const auto* info = block.As<PRINTER_INFO_4W>();
+    if (info == nullptr || info->pPrinterName == nullptr) return {};
+    try {
+        const coredriver::DeviceCapsAnswer bins = coredriver::DeviceCapabilitiesW(
+            printer, machine::ToUtf8(info->pPrinterName), coredriver::CoreKind::PostScript, DC_BINS, nullptr);
+        std::vector<std::string> offered;
+        for (std::size_t i = 0; i < bins.result && 2 * i + 2 <= bins.output.size(); ++i) {
+            WORD number = 0;
+            std::memcpy(&number, bins.output.data() + 2 * i, 2);
+            const int index = number - kFirstSourceNumber;
+            if (index < 0 || static_cast<std::size_t>(index) >= sources.size()) continue;
+            const std::string name = OptionText(core, kSourceFeature, sources[static_cast<std::size_t>(index)].c_str());
+            offered.push_back(std::to_string(number) + " " +
+                              (name.empty() ? sources[static_cast<std::size_t>(index)] : name));
+        }
+        return offered;
+    } catch (const HostError&) {
+        return {};
+    }
 }
 
 std::u16string FormNameOf(const DEVMODEW* devmode)
@@ -516,6 +551,11 @@ AskedOptions OptionsAsked(HANDLE printer, IPrintCoreHelperPS* core, const DEVMOD
         const int index = devmode->dmDefaultSource - kFirstSourceNumber;
         if (index >= 0 && static_cast<std::size_t>(index) < sources.size())
             asked.wanted.emplace_back(kSourceFeature, sources[static_cast<std::size_t>(index)]);
+        else if (const std::vector<std::string> offered = OfferedSources(printer, core, sources); !offered.empty())
+            // The sources the application was offered, by their numbers and names.
+            said.push_back("dmDefaultSource " + std::to_string(devmode->dmDefaultSource) +
+                           " is no paper source of the printer (" + Joined(offered, ", ") + "): " + kSourceFeature +
+                           " stays " + *source);
         else
             said.push_back("dmDefaultSource " + std::to_string(devmode->dmDefaultSource) +
                            " is no paper source of the printer (" + std::to_string(kFirstSourceNumber) + " to " +

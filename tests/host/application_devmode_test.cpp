@@ -446,9 +446,11 @@ std::vector<std::string> EveryListFieldRefused(const std::string& value)
             "dmTTOption " + value +
                 " is no value of the TrueType fonts' handling (1 as pictures, 2 sent to the printer, 3 the printer's "
                 "fonts in their place, 4 sent as outlines): 3 is taken",
+            // The sources the printer offers an application (DC_BINS): not
+            // the interposer and the envelope tray, which are not installed.
             "dmDefaultSource " + value +
-                " is no paper source of the printer (256 to 264: InputSlot AutoSelect AutoTypeColor Tray1 Tray2 Tray3 "
-                "Tray4 ManualFeed Interposer EnvelopeTray): InputSlot stays AutoSelect",
+                " is no paper source of the printer (256 Auto Select, 257 Auto Select by Type and Color, 258 Tray 1, "
+                "259 Tray 2, 260 Tray 3, 261 Tray 4, 262 Bypass Tray): InputSlot stays AutoSelect",
             "dmPrintQuality " + value + " is no resolution of the printer (600dpi 1200dpi): Resolution stays 600dpi"};
 }
 
