@@ -64,7 +64,7 @@ TEST_F(HiddenValuesJobTest, AHiddenValueIsNotWrittenToTheJobOnAnyRoadAndTheRoadS
     // On a normal layout the booklet finishing is hidden: kept, and said so.
     const ProcessResult kept = Run({"set", kSamplePrinter, "BookletFinishing", "FoldAndStaple"});
     ASSERT_EQ(kept.exitCode, 0) << kept.err;
-    EXPECT_NE(kept.err.find("BookletFinishing is hidden by the settings it depends on"), std::string::npos)
+    EXPECT_NE(kept.err.find("Booklet Finishing is hidden by the settings it depends on"), std::string::npos)
         << kept.err;
 
     struct Road {
