@@ -276,17 +276,36 @@ FormRecord* CFeature_PaperSize::FindEntryBySelectedForm(const DEVMODEW* devmode,
     return FindEntryByFormName(name, IsSelectedFormLocal());
 }
 
-FormRecord* CFeature_PaperSize::FindLocalSelection(const DEVMODEW* devmode, DWORD size)
+FormRecord* CFeature_PaperSize::FindFormSelection(const DEVMODEW* devmode, DWORD size)
 {
     const char* kind = nullptr;
     const HRESULT hr = devmode != nullptr ? Manager()->GetOptionFromDevmode(devmode, size, "SelectedFormType", &kind)
                                           : Manager()->GetOption("SelectedFormType", &kind);
-    if (FAILED(hr) || kind == nullptr || std::string_view(kind) != "Local") return nullptr;
+    if (FAILED(hr) || kind == nullptr) return nullptr;
+    const bool local = std::string_view(kind) == KindName(kFormLocal);
+    if (!local && std::string_view(kind) != KindName(kFormCommon)) return nullptr;
     const std::u16string name = GetSelectedFormName(devmode, size);
     if (name.empty()) return nullptr;
-    FormRecord* entry = FindEntryByFormName(name, true);
-    if (entry == nullptr || !MatchesDevmodePaper(devmode, size, *entry)) return nullptr;
-    return entry;
+    LoadCustomEntries(false);
+    for (FormRecord& entry : custom_)
+        if (entry.formName == name && entry.kind == (local ? kFormLocal : kFormCommon))
+            return MatchesDevmodePaper(devmode, size, entry) ? &entry : nullptr;
+    return nullptr;
+}
+
+FormRecord* CFeature_PaperSize::FindFormOfDevmode(const DEVMODEW* devmode, DWORD size)
+{
+    FormRecord* selected = FindFormSelection(devmode, size);
+    if (selected != nullptr) return selected;
+    // A common form the devmode names by its number, which no paper size
+    // of the core has as its own.
+    BuildFixedEntries();
+    for (const FormRecord& entry : fixed_)
+        if (entry.kind == kFormFixed && MatchesDevmodePaper(devmode, size, entry)) return nullptr;
+    LoadCustomEntries(false);
+    for (FormRecord& entry : custom_)
+        if (entry.kind == kFormCommon && MatchesDevmodePaper(devmode, size, entry)) return &entry;
+    return nullptr;
 }
 
 HRESULT CFeature_PaperSize::QueryOptionFromDevmodeBase(const DEVMODEW* devmode, DWORD size, const char** option)
@@ -536,12 +555,15 @@ HRESULT CFeature_PaperSize::QueryOptionFromDevmode(const DEVMODEW* devmode, DWOR
 {
     const std::int32_t context = Manager()->GetContextKind();
     if (context == kInvokedPrinterProperties || context == kInvokedUnknown) {
-        // A local form's keyword is its place among the user's local forms,
-        // which deleting an earlier form moves: the selection is found by the
-        // form's name, as long as the devmode's paper is still that form.
-        FormRecord* local = FindLocalSelection(devmode, size);
-        if (local == nullptr) return QueryOptionFromDevmodeBase(devmode, size, option);
-        if (option != nullptr) *option = local->keyword.c_str();
+        // The core's page size cannot tell a form from the paper it prints
+        // it on (a form on the custom size's road, a form of a paper's
+        // size): a form the devmode's paper is, chosen by its name (a local
+        // form's keyword is its place among the user's local forms, which
+        // deleting an earlier form moves) or named by its number, is the
+        // option.
+        FormRecord* form = FindFormOfDevmode(devmode, size);
+        if (form == nullptr) return QueryOptionFromDevmodeBase(devmode, size, option);
+        if (option != nullptr) *option = form->keyword.c_str();
         return S_OK;
     }
     FormRecord* entry = nullptr;

@@ -129,9 +129,13 @@ public:
     // --- Entries.
     FormRecord* FindEntry(const char* keyword);
     FormRecord* FindEntryByFormName(const std::u16string& name, bool local);
-    // The local form the devmode's "SelectedFormName" names, when
-    // "SelectedFormType" is "Local" and the devmode's paper is that form's.
-    FormRecord* FindLocalSelection(const DEVMODEW* devmode, DWORD size);
+    // The local or common form the devmode's "SelectedFormName" names, when
+    // "SelectedFormType" is "Local" or "Common" and the devmode's paper is
+    // that form's.
+    FormRecord* FindFormSelection(const DEVMODEW* devmode, DWORD size);
+    // That selection, else the common form whose number the devmode's
+    // paper is, where no paper size of the core has that number.
+    FormRecord* FindFormOfDevmode(const DEVMODEW* devmode, DWORD size);
     FormRecord* FindEntryByDevmode(const DEVMODEW* devmode, DWORD size);
     bool MatchesDevmodePaper(const DEVMODEW* devmode, DWORD size, const FormRecord& entry);
     void BuildFixedEntries();

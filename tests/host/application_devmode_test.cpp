@@ -440,16 +440,18 @@ std::vector<std::string> EveryListFieldRefused(const std::string& value)
 {
     return {"dmOrientation " + value + " is no value of Orientation (1 portrait, 2 landscape): portrait is taken",
             "dmDuplex " + value +
-                " is no value of two-sided printing (1 one-sided, 2 on the long edge, 3 on the short edge): Duplex "
-                "stays DuplexNoTumble",
-            "dmColor " + value + " is no value of colour (1 black and white, 2 colour): ColorModel stays Gray",
+                " is no value of two-sided printing (1 one-sided, 2 on the long edge, 3 on the short edge): 2-Sided "
+                "Printing stays Long Edge",
+            "dmColor " + value +
+                " is no value of colour (1 black and white, 2 colour): Color Mode stays Black and White",
             "dmTTOption " + value +
                 " is no value of the TrueType fonts' handling (1 as pictures, 2 sent to the printer, 3 the printer's "
                 "fonts in their place, 4 sent as outlines): 3 is taken",
             "dmDefaultSource " + value +
-                " is no paper source of the printer (256 to 264: InputSlot AutoSelect AutoTypeColor Tray1 Tray2 Tray3 "
-                "Tray4 ManualFeed Interposer EnvelopeTray): InputSlot stays AutoSelect",
-            "dmPrintQuality " + value + " is no resolution of the printer (600dpi 1200dpi): Resolution stays 600dpi"};
+                " is no paper source of the printer (256 to 264: Auto Select, Auto Select by Type and Color, Tray 1, "
+                "Tray 2, Tray 3, Tray 4, Bypass Tray, Interposer, Envelope Tray): Paper Source stays Auto Select",
+            "dmPrintQuality " + value +
+                " is no resolution of the printer (600 dpi, 1200 dpi): Resolution stays 600 dpi"};
 }
 
 const std::vector<hosttest::ExpectedEffect> kListFieldsKept = {
@@ -485,11 +487,19 @@ const HostileDevmode kHostileDevmodes[] = {
      .clears = DM_FORMNAME, .said = {PaperRefused("dmPaperSize 0")}, .effects = {kLetter}},
     {.name = "PaperNumberNegative", .values = {{offsetof(DEVMODEW, dmPaperSize), -1}}, .marks = DM_PAPERSIZE,
      .clears = DM_FORMNAME, .said = {PaperRefused("dmPaperSize -1")}, .effects = {kLetter}},
-    // A standard paper number whose form the spooler has, which the
-    // printer does not offer.
-    {.name = "PaperNumberOfAFormThePrinterLacks", .values = {{offsetof(DEVMODEW, dmPaperSize), 41}},
+    // A standard paper number whose form the spooler has and the data file
+    // has no page size of: the form prints at its own size, by the custom
+    // size's road.
+    {.name = "PaperNumberOfAFormOutsideTheDataFile", .values = {{offsetof(DEVMODEW, dmPaperSize), 41}},
      .marks = DM_PAPERSIZE, .clears = DM_FORMNAME,
-     .said = {PaperRefused("dmPaperSize 41 (the form \"German Legal Fanfold\")")}, .effects = {kLetter}},
+     .effects = {hosttest::PaperOf(612, 936), hosttest::Request("%%BeginFeature: *CustomPageSize")}},
+    // A form of the spooler too large for the custom size.
+    {.name = "PaperNumberOfAFormTooLarge", .values = {{offsetof(DEVMODEW, dmPaperSize), 25}},
+     .marks = DM_PAPERSIZE, .clears = DM_FORMNAME,
+     .said = {"dmPaperSize 25 (the form \"D size sheet\") is no paper of the printer (it is 558.8 x 863.6 mm, and "
+              "the printer's custom size takes 98.1 to 320 mm wide and 139.7 to 1199.8 mm long): the paper stays "
+              "Letter"},
+     .effects = {kLetter}},
     {.name = "PaperNumber9999", .values = {{offsetof(DEVMODEW, dmPaperSize), 9999}}, .marks = DM_PAPERSIZE,
      .clears = DM_FORMNAME, .said = {PaperRefused("dmPaperSize 9999")}, .effects = {kLetter}},
     {.name = "PaperNumber32767", .values = {{offsetof(DEVMODEW, dmPaperSize), 32767}}, .marks = DM_PAPERSIZE,
