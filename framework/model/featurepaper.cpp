@@ -41,6 +41,24 @@ std::u16string WideAttributeText(const BYTE* data, DWORD size)
     return data != nullptr ? win::LoadLe16Text({data, size}) : std::u16string();
 }
 
+std::optional<std::u16string> PaperFormName(IDeviceModelMgr& manager, const std::string& option, const char* feature)
+{
+    DWORD type = 0, size = 0;
+    const BYTE* data = nullptr;
+    if (manager.GetOptionAttribute(feature, option.c_str(), "FormName", &type, &data, &size) != S_OK || data == nullptr)
+        return std::nullopt;
+    return WideAttributeText(data, size);
+}
+
+std::string PaperOptionOfForm(IDeviceModelMgr& manager, const std::u16string& name, DWORD flags)
+{
+    std::vector<std::string> options;
+    if (manager.EnumOptionsToVector("PaperSize", options, flags) != S_OK) return {};
+    for (const std::string& option : options)
+        if (PaperFormName(manager, option) == name) return option;
+    return {};
+}
+
 bool GetCustomSizeRange(IDeviceModelMgr& manager, CustomSizeRange& range)
 {
     std::int32_t values[4] = {};

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,16 @@ struct CustomSizeRange {
     }
 };
 bool GetCustomSizeRange(IDeviceModelMgr& manager, CustomSizeRange& range);
+
+// The form a paper option is: its "FormName" attribute (a spooler form's or
+// a local form's name, the core's name of a page size; "\\" for the output
+// paper that is the document's); none when the feature cannot say. Every
+// reader of a paper's form reads it here.
+std::optional<std::u16string> PaperFormName(IDeviceModelMgr& manager, const std::string& option,
+                                            const char* feature = "PaperSize");
+// The first option of "PaperSize" among those `flags` enumerates whose form
+// has that name (case counts); empty when none.
+std::string PaperOptionOfForm(IDeviceModelMgr& manager, const std::u16string& name, DWORD flags);
 
 // An attribute answer of wide text (type kADT_UNICODE) that points into the
 // text; its size counts the characters' bytes without the terminating zero.

@@ -112,17 +112,27 @@ TEST_F(SheetCustomFormTest, ASavedLocalFormIsListedOfferedAndSelected)
 }
 
 // A devmode that names its paper by the name would get the printer's paper:
-// a local form cannot take the name of a paper size or of a spooler form.
-TEST_F(SheetCustomFormTest, ALocalFormNamedAsAPaperOfThePrinterIsRefused)
+// no form, local or shared, takes a name the printer shows for a paper (a
+// paper size's keyword or form, the name a list shows, a page size of the
+// core only the booklet list offers) or that of a spooler form.
+TEST_F(SheetCustomFormTest, AFormNamedAsAPaperOfThePrinterIsRefused)
 {
-    const ProcessResult r = Sheet(std::string(kOpenInMillimetres) +
-                                  "click CHK_D052_ShareCustomForm\n"
-                                  "type EDT_D052_CustomFormName Letter\n"
-                                  "type SPN_D052_CustomFormWidth 100\ntype SPN_D052_CustomFormLength 150\n"
-                                  "answer ok\nclick BTN_D052_SaveCustomForm\ncancel\ncancel\n");
-    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    EXPECT_THAT(r.out, HasSubstr("message \"Custom Form\": The name \"Letter\" is already used by another form."));
-    EXPECT_THAT(Output({"forms", kSamplePrinter}), HasSubstr("Common forms (0):\nLocal forms (0):")) << "nothing saved";
+    const struct {
+        const char* name;
+        bool shared;
+    } cases[] = {{"Letter", false}, {"SRA3", false}, {"Legal (8.5 x 14 in)", true}, {"12x18", true}};
+    for (const auto& c : cases) {
+        const ProcessResult r = Sheet(std::string(kOpenInMillimetres) +
+                                      (c.shared ? "" : "click CHK_D052_ShareCustomForm\n") +
+                                      "type EDT_D052_CustomFormName " + c.name +
+                                      "\ntype SPN_D052_CustomFormWidth 100\ntype SPN_D052_CustomFormLength 150\n"
+                                      "answer ok\nclick BTN_D052_SaveCustomForm\ncancel\ncancel\n");
+        ASSERT_EQ(r.exitCode, 0) << c.name << ": " << r.err << r.out;
+        EXPECT_THAT(r.out, HasSubstr(std::string("message \"Custom Form\": The name \"") + c.name +
+                                     "\" is already used by another form."));
+        EXPECT_THAT(Output({"forms", kSamplePrinter}), HasSubstr("Common forms (0):\nLocal forms (0):"))
+            << c.name << ": nothing saved";
+    }
 }
 
 TEST_F(SheetCustomFormTest, AWidthAboveTheLengthIsRefusedAndSwapped)
