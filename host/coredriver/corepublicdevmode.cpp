@@ -431,7 +431,14 @@ bool CoreFollowsPublicPaper(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* 
     const auto own = now.find(kPaperFeature);
     if (own == now.end()) return false;
     const PaperAsked asked = CorePapers(printer, core).Asked(devmode, own->second);
-    if (!asked.paper) return false;
+    if (!asked.paper) {
+        // Fields that name no paper any more (a form name the plug-in did
+        // not take left them) name the core's.
+        constexpr DWORD kPaperFields = DM_PAPERSIZE | DM_FORMNAME | DM_PAPERWIDTH | DM_PAPERLENGTH;
+        if ((devmode->dmFields & kPaperFields) != 0) return false;
+        FollowPaper(printer, core, devmode, own->second);
+        return true;
+    }
     const bool taken = TakeOption(core, now, kPaperFeature, asked.paper->pageSize);
     const DEVMODEW before = *devmode;
     WritePaperFields(devmode, *asked.paper);
