@@ -13,17 +13,6 @@
 namespace host {
 namespace {
 
-std::vector<std::string> OptionsOf(IPrintCoreHelper* core, const char* feature)
-{
-    LPCSTR* options = nullptr;
-    DWORD count = 0;
-    if (core->EnumOptions(feature, &options, &count) != S_OK || options == nullptr) return {};
-    std::vector<std::string> listed;
-    for (DWORD i = 0; i < count; ++i)
-        if (options[i] != nullptr) listed.emplace_back(options[i]);
-    return listed;
-}
-
 std::string WideAnswer(const BYTE* data, DWORD size)
 {
     std::u16string text(reinterpret_cast<const char16_t*>(data), size / sizeof(char16_t));
@@ -80,6 +69,17 @@ std::string SizeText(LONG width, LONG length) { return MillimetreText(width) + "
 
 }  // namespace
 
+std::vector<std::string> CoreFeatureOptions(IPrintCoreHelper* core, const char* feature)
+{
+    LPCSTR* options = nullptr;
+    DWORD count = 0;
+    if (core->EnumOptions(feature, &options, &count) != S_OK || options == nullptr) return {};
+    std::vector<std::string> listed;
+    for (DWORD i = 0; i < count; ++i)
+        if (options[i] != nullptr) listed.emplace_back(options[i]);
+    return listed;
+}
+
 std::string MillimetreText(LONG micrometres)
 {
     const LONG tenths = (std::labs(micrometres) + 50) / 100;
@@ -122,7 +122,7 @@ std::vector<CoreForm> SpoolerForms(HANDLE printer)
 
 CorePapers::CorePapers(HANDLE printer, IPrintCoreHelperPS* core) : core_(core), forms_(SpoolerForms(printer))
 {
-    for (std::string& option : OptionsOf(core, kCorePaperFeature))
+    for (std::string& option : CoreFeatureOptions(core, kCorePaperFeature))
         if (option != kCoreCustomPaper) pageSizes_.push_back(std::move(option));
     DWORD type = 0, size = 0;
     const BYTE* data = nullptr;
@@ -143,7 +143,7 @@ CorePapers::CorePapers(HANDLE printer, IPrintCoreHelperPS* core) : core_(core), 
 
 bool CorePapers::HasCustomSize() const
 {
-    const std::vector<std::string> options = OptionsOf(core_, kCorePaperFeature);
+    const std::vector<std::string> options = CoreFeatureOptions(core_, kCorePaperFeature);
     return std::find(options.begin(), options.end(), kCoreCustomPaper) != options.end();
 }
 

@@ -109,6 +109,9 @@ private:
 // as they are.
 void WritePaperFields(DEVMODEW* devmode, const CorePaper& paper);
 
+// The options of the core's feature, in the data file's order.
+std::vector<std::string> CoreFeatureOptions(IPrintCoreHelper* core, const char* feature);
+
 // The display name the data file gives the feature (option null) or its
 // option; the keyword where it gives none.
 std::string CoreDisplayName(IPrintCoreHelperPS* core, const char* feature, const char* option = nullptr);

@@ -13,11 +13,9 @@
 #include "machine/machine.h"
 #include "machine/printcore.h"
 #include "spooler/driverinfo.h"
-#include "spooler/spoolerblock.h"
 #include "support/measure.h"
 #include "support/wholenumber.h"
 #include "win/devmode.h"
-#include "win/spooler.h"
 
 namespace host {
 
@@ -96,20 +94,9 @@ void FollowPaper(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode, co
     WritePaperFields(devmode, papers.OfPageSize(option));
 }
 
-std::vector<std::string> OptionsOf(IPrintCoreHelper* core, const char* feature)
-{
-    LPCSTR* options = nullptr;
-    DWORD count = 0;
-    if (core->EnumOptions(feature, &options, &count) != S_OK || options == nullptr) return {};
-    std::vector<std::string> listed;
-    for (DWORD i = 0; i < count; ++i)
-        if (options[i] != nullptr) listed.emplace_back(options[i]);
-    return listed;
-}
-
 bool HasOption(IPrintCoreHelper* core, const char* feature, const std::string& option)
 {
-    const std::vector<std::string> options = OptionsOf(core, feature);
+    const std::vector<std::string> options = CoreFeatureOptions(core, feature);
     return std::find(options.begin(), options.end(), option) != options.end();
 }
 
@@ -170,7 +157,7 @@ void PublicFieldsFollowOptions(HANDLE printer, IPrintCoreHelperPS* core, DEVMODE
     if (const std::string* paper = changed(kPaperFeature)) FollowPaper(printer, core, devmode, *paper);
     if (const std::string* duplex = changed(kDuplexFeature)) SetPublicDuplex(devmode, *duplex);
     if (const std::string* source = changed(kSourceFeature)) {
-        const std::vector<std::string> sources = OptionsOf(core, kSourceFeature);
+        const std::vector<std::string> sources = CoreFeatureOptions(core, kSourceFeature);
         const auto at = std::find(sources.begin(), sources.end(), *source);
         if (at != sources.end()) {
             devmode->dmDefaultSource = static_cast<short>(kFirstSourceNumber + (at - sources.begin()));
@@ -314,7 +301,7 @@ AskedOptions OptionsAsked(HANDLE printer, IPrintCoreHelperPS* core, const DEVMOD
         if (devmode->dmColor == DMCOLOR_MONOCHROME && !isGray) {
             asked.wanted.emplace_back(kColourFeature, kGrayMode);
         } else if (devmode->dmColor == DMCOLOR_COLOR && isGray) {
-            for (const std::string& mode : OptionsOf(core, kColourFeature))
+            for (const std::string& mode : CoreFeatureOptions(core, kColourFeature))
                 if (mode != kGrayMode) {
                     asked.wanted.emplace_back(kColourFeature, mode);
                     break;
@@ -325,7 +312,7 @@ AskedOptions OptionsAsked(HANDLE printer, IPrintCoreHelperPS* core, const DEVMOD
         }
     }
     if (const std::string* source = kept(kSourceFeature); source != nullptr && marked(DM_DEFAULTSOURCE)) {
-        const std::vector<std::string> sources = OptionsOf(core, kSourceFeature);
+        const std::vector<std::string> sources = CoreFeatureOptions(core, kSourceFeature);
         const int index = devmode->dmDefaultSource - kFirstSourceNumber;
         if (index >= 0 && static_cast<std::size_t>(index) < sources.size())
             asked.wanted.emplace_back(kSourceFeature, sources[static_cast<std::size_t>(index)]);
@@ -336,7 +323,7 @@ AskedOptions OptionsAsked(HANDLE printer, IPrintCoreHelperPS* core, const DEVMOD
                            ListedNames(core, kSourceFeature, sources) + "): " + Stays(core, kSourceFeature, *source));
     }
     if (const std::string* resolution = kept(kResolutionFeature); resolution != nullptr && marked(DM_PRINTQUALITY)) {
-        const std::vector<std::string> resolutions = OptionsOf(core, kResolutionFeature);
+        const std::vector<std::string> resolutions = CoreFeatureOptions(core, kResolutionFeature);
         const bool yMarked = marked(DM_YRESOLUTION) && devmode->dmYResolution > 0;
         // A negative quality is a level (draft to high), no resolution: the
         // y resolution the devmode marks beside it names the resolution.

@@ -17,10 +17,13 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "geometry_listing.h"
 #include "run_process.h"
 #include "sample_host_fixture.h"
+#include "support/convert.h"
+#include "win/registry.h"
 
 namespace {
 
@@ -280,9 +283,10 @@ TEST_F(SheetCustomFormTest, AFormSharedWithAllUsersSaysWhereItWentAndIsOfferedOn
     EXPECT_THAT(set.out, HasSubstr("selected form \"Shared\" (Common)"));
 }
 
-// A stored form beyond the printer's limits shows its size; a refused entry
-// left by the focus puts the nearer limit in its place after message 86,
-// and the form replaced next takes that limit.
+// A stored form beyond the printer's limits (kept by another program, or
+// before such forms were refused) shows its size; a refused entry left by
+// the focus puts the nearer limit in its place after message 86, and the
+// form replaced next takes that limit.
 struct BeyondRangeCase {
     const char* name;
     const char* width;
@@ -301,7 +305,19 @@ class BeyondRangeTest : public SheetCustomFormTest, public ::testing::WithParamI
 TEST_P(BeyondRangeTest, ARefusedEntryTakesTheNearerLimitWithMessage86)
 {
     const BeyondRangeCase& c = GetParam();
-    Output({"forms", kSamplePrinter, "add", "Odd", c.width, c.length, "local"});
+    // As the user's local forms are kept: one key a form, named by the form's
+    // name in four hexadecimal digits a character, its sizes in micrometres.
+    const std::u16string key = u"Software\\KVPF\\Sample C5500 PS\\CustomForms\\" + Kvpf::EscapeToHex4(u"Odd");
+    HKEY form = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &form, nullptr),
+              ERROR_SUCCESS);
+    for (const auto& [value, millimetres] : {std::pair{u"FormWidth", c.width}, std::pair{u"FormLength", c.length}}) {
+        const DWORD micrometres = static_cast<DWORD>(std::atoi(millimetres)) * 1000;
+        EXPECT_EQ(RegSetValueExW(form, value, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&micrometres),
+                                 sizeof micrometres),
+                  ERROR_SUCCESS);
+    }
+    RegCloseKey(form);
     const ProcessResult r = Sheet(std::string(kOpenInMillimetres) +
                                   "select LST_D052_CustomFormListView #0\nlist\ntype SPN_D052_CustomFormWidth 9999\n"
                                   "answer ok\ntype EDT_D052_CustomFormName Odd\nlist\nanswer yes\n"
