@@ -83,8 +83,13 @@ std::vector<std::string> CoreFeatureOptions(IPrintCoreHelper* core, const char* 
 std::string MillimetreText(LONG micrometres)
 {
     const LONG tenths = (std::labs(micrometres) + 50) / 100;
-    std::string text = (micrometres < 0 ? "-" : "") + std::to_string(tenths / 10);
-    if (tenths % 10 != 0) text += "." + std::to_string(tenths % 10);
+    std::string text;
+    if (micrometres < 0) text += '-';
+    text += std::to_string(tenths / 10);
+    if (tenths % 10 != 0) {
+        text += '.';
+        text += std::to_string(tenths % 10);
+    }
     return text;
 }
 
