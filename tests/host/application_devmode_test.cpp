@@ -499,6 +499,17 @@ const HostileDevmode kHostileDevmodes[] = {
     {.name = "PaperNumber32767", .values = {{offsetof(DEVMODEW, dmPaperSize), 32767}}, .marks = DM_PAPERSIZE,
      .clears = DM_FORMNAME, .said = {PaperRefused("dmPaperSize 32767")},
      .effects = {kLetter, hosttest::Request("%%BeginFeature: *PageSize Letter\r\n")}},
+    // A size of the user's own is read from its width and length only where
+    // dmFields marks them.
+    {.name = "CustomSizeUnmarked",
+     .values = {{offsetof(DEVMODEW, dmPaperSize), DMPAPER_USER},
+                {offsetof(DEVMODEW, dmPaperWidth), 1500},
+                {offsetof(DEVMODEW, dmPaperLength), 2000}},
+     .marks = DM_PAPERSIZE, .clears = DM_FORMNAME | DM_PAPERWIDTH | DM_PAPERLENGTH,
+     .said = {std::string("dmPaperSize 256 asks a size of the user's own, and dmFields does not mark its width and "
+                          "length") +
+              kLetterStays},
+     .effects = {kLetter}, .shown = {"  dmPaperSize: 1\n"}},
     {.name = "CustomWidthNegative",
      .values = {{offsetof(DEVMODEW, dmPaperSize), DMPAPER_USER},
                 {offsetof(DEVMODEW, dmPaperWidth), -100},
