@@ -294,14 +294,19 @@ FormRecord* CFeature_PaperSize::FindEntryBySelectedForm(const DEVMODEW* devmode,
     return FindEntryByFormName(name, IsSelectedFormLocal());
 }
 
-FormRecord* CFeature_PaperSize::FindFormSelection(const DEVMODEW* devmode, DWORD size)
+std::string CFeature_PaperSize::GetSelectedFormKind(const DEVMODEW* devmode, DWORD size)
 {
     const char* kind = nullptr;
     const HRESULT hr = devmode != nullptr ? Manager()->GetOptionFromDevmode(devmode, size, "SelectedFormType", &kind)
                                           : Manager()->GetOption("SelectedFormType", &kind);
-    if (FAILED(hr) || kind == nullptr) return nullptr;
-    const bool local = std::string_view(kind) == KindName(kFormLocal);
-    if (!local && std::string_view(kind) != KindName(kFormCommon)) return nullptr;
+    return SUCCEEDED(hr) && kind != nullptr ? kind : "";
+}
+
+FormRecord* CFeature_PaperSize::FindFormSelection(const DEVMODEW* devmode, DWORD size)
+{
+    const std::string kind = GetSelectedFormKind(devmode, size);
+    const bool local = kind == KindName(kFormLocal);
+    if (!local && kind != KindName(kFormCommon)) return nullptr;
     const std::u16string name = GetSelectedFormName(devmode, size);
     if (name.empty()) return nullptr;
     LoadCustomEntries(false);
@@ -316,13 +321,19 @@ FormRecord* CFeature_PaperSize::FindFormOfDevmode(const DEVMODEW* devmode, DWORD
     FormRecord* selected = FindFormSelection(devmode, size);
     if (selected != nullptr) return selected;
     // A common form the devmode names by its number, which no paper size
-    // of the core has as its own.
+    // of the core has as its own; a size of the user's own that is a local
+    // form's, unless the custom size was chosen at that size (an
+    // application's size is read as the sheet reads it: the first local
+    // form of the size).
     BuildFixedEntries();
     for (const FormRecord& entry : fixed_)
         if (entry.kind == kFormFixed && MatchesDevmodePaper(devmode, size, entry)) return nullptr;
+    const bool customChosen = GetSelectedFormKind(devmode, size) == KindName(kFormCustom);
     LoadCustomEntries(false);
     for (FormRecord& entry : custom_)
-        if (entry.kind == kFormCommon && MatchesDevmodePaper(devmode, size, entry)) return &entry;
+        if ((entry.kind == kFormCommon || (entry.kind == kFormLocal && !customChosen)) &&
+            MatchesDevmodePaper(devmode, size, entry))
+            return &entry;
     return nullptr;
 }
 
@@ -455,10 +466,18 @@ bool CFeature_PaperSize::IsAmongOtherForms(const FormRecord& entry, const std::v
 HRESULT CFeature_PaperSize::EnumOptions(const char* const** options, DWORD* count, DWORD flags)
 {
     if (options == nullptr || count == nullptr) return E_INVALIDARG;
-    if (flags == 0) flags = 31;
+    if (flags == 0) flags = 31 | kPaperInForce;
     BuildFixedEntries();
     LoadCustomEntries(true);
     options_.clear();
+    // The paper in force, listed even where the list would leave it out:
+    // the sheet, `options` and the device data model then show the paper
+    // the job prints. Copied: the answer points into the lists.
+    std::string inForce;
+    if ((flags & kPaperInForce) != 0) {
+        const char* current = nullptr;
+        if (SUCCEEDED(QueryOption(&current)) && current != nullptr) inForce = current;
+    }
 
     bool hideMacro = (flags & kPaperNoHideMacro) == 0;
     if ((flags & kPaperFixed) != 0) {
@@ -475,7 +494,7 @@ HRESULT CFeature_PaperSize::EnumOptions(const char* const** options, DWORD* coun
                 if (entry.kind != kFormFixed) continue;
                 bool hidden = false;
                 for (const std::string& name : cannotOutput) hidden = hidden || name == entry.keyword;
-                if (!hidden) options_.push_back(entry.keyword.c_str());
+                if (!hidden || entry.keyword == inForce) options_.push_back(entry.keyword.c_str());
             }
         }
         if (hideMacro) EvaluateMacroOption(GetKeyword(), options_);
@@ -489,16 +508,18 @@ HRESULT CFeature_PaperSize::EnumOptions(const char* const** options, DWORD* coun
     if (emulation) CForm::GetInstance(Manager())->GetForms(others, kFormsCommon, true);
     CustomSizeRange range;
     const bool haveRange = GetCustomSizeRange(*Manager(), range);
-    auto addCustom = [&](std::int32_t kind, bool among) {
+    // Common forms while they are not shown: the one in force alone.
+    auto addCustom = [&](std::int32_t kind, bool among, bool onlyInForce) {
         if (!haveRange) return;
         for (const FormRecord& entry : custom_) {
             if (entry.kind != kind || !range.Holds(entry.width, entry.length)) continue;
             if (kind == kFormCommon && IsAmongOtherForms(entry, others) != among) continue;
+            if (onlyInForce && entry.keyword != inForce) continue;
             options_.push_back(entry.keyword.c_str());
         }
     };
-    if ((flags & kPaperCommonForms) != 0 && showCommon) addCustom(kFormCommon, false);
-    if ((flags & kPaperLocalForms) != 0) addCustom(kFormLocal, false);
+    if ((flags & kPaperCommonForms) != 0) addCustom(kFormCommon, false, !showCommon);
+    if ((flags & kPaperLocalForms) != 0) addCustom(kFormLocal, false, false);
     if ((flags & kPaperSpecifySize) != 0) {
         for (const FormRecord& entry : fixed_)
             if (entry.kind == kFormCustom) {
@@ -506,7 +527,7 @@ HRESULT CFeature_PaperSize::EnumOptions(const char* const** options, DWORD* coun
                 break;
             }
     }
-    if ((flags & kPaperOtherForms) != 0 && emulation && showCommon) addCustom(kFormCommon, true);
+    if ((flags & kPaperOtherForms) != 0 && emulation) addCustom(kFormCommon, true, !showCommon);
 
     *options = options_.data();
     *count = static_cast<DWORD>(options_.size());

@@ -1,12 +1,15 @@
 // Every form the spooler holds and every paper the document sheet's Paper
-// Size list offers, with Show Common Forms on, a form a user added for all
-// users and one of the user's own: each prints at its own size on every road
-// that can ask for it (an application's devmode by its number and by its
-// form name, the sheet, print --set, set and a favorite saved and loaded,
-// the device data model's paper item), the sheet's devmode naming the form it prints as the
-// core writes it, and Ghostscript measures every sheet. A form no list
-// offers (larger or smaller than the printer's custom size) is refused by
-// number and by name, said, and the paper stays.
+// Size list offers, with Show Common Forms on and off, a form a user added
+// for all users and one of the user's own: each prints at its own size on
+// every road that can ask for it (an application's devmode by its number and
+// by its form name, the sheet, print --set, set and a favorite saved and
+// loaded, the device data model's paper item), the sheet's devmode naming
+// the form it prints as the core writes it, and Ghostscript measures every
+// sheet. The sheet opened over the application's devmode, `options`, `set`
+// and the device data model name the paper the job prints, a common form
+// too while the printer shows no common forms (which then cannot be chosen
+// anew). A form no list offers (larger or smaller than the printer's custom
+// size) is refused by number and by name, said, and the paper stays.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -34,6 +37,13 @@ struct PaperRoad {
     const char16_t* formName;
     std::int32_t width, length;  // micrometres
     const char* option;          // the Paper Size list's option; null where no list offers it
+};
+
+// A row on a printer that shows the spooler's common forms, or one that
+// does not.
+struct PaperRoadCase {
+    PaperRoad row;
+    bool commonFormsShown;
 };
 
 // The spooler's built-in forms in its order, the form a user added for all
@@ -92,6 +102,13 @@ constexpr int kLetterWidth = 612, kLetterLength = 792;
 // A length in micrometres in points, as the sheet Ghostscript draws has it.
 int Points(std::int32_t micrometres) { return static_cast<int>(std::lround(micrometres * 72.0 / 25400.0)); }
 
+std::vector<PaperRoadCase> Cases(bool commonFormsShown)
+{
+    std::vector<PaperRoadCase> cases;
+    for (const PaperRoad& row : kPaperRoads) cases.push_back({row, commonFormsShown});
+    return cases;
+}
+
 std::string Utf8(const char16_t* text)
 {
     std::string out;
@@ -99,16 +116,31 @@ std::string Utf8(const char16_t* text)
     return out;
 }
 
-class PaperRoadTest : public hosttest::SamplePrinterHostTest, public ::testing::WithParamInterface<PaperRoad> {
+// A spooler form of no paper size of the core: the list offers it only while
+// the printer shows common forms.
+bool IsCommonForm(const PaperRoad& row) { return row.option != nullptr && std::string(row.option).starts_with("KVC_"); }
+
+// The Paper Size list's name of the paper a devmode asking for the row
+// prints: the form's name (the user's local form with its size in inches),
+// Letter where the row's paper is refused.
+std::string ShownName(const PaperRoad& row)
+{
+    if (row.option == nullptr) return "Letter";
+    return row.number != 0 ? Utf8(row.formName) : Utf8(row.formName) + " (4 x 6 in)";
+}
+
+class PaperRoadTest : public hosttest::SamplePrinterHostTest, public ::testing::WithParamInterface<PaperRoadCase> {
 protected:
     // The machine every row starts from, made once for the build's tests:
-    // the printer shows common forms, a user added "Card 5x7" for all users
-    // and "Label 4x6" for themself, and the devmode files the roads start
-    // from print Letter one-sided (an envelope refuses two-sided printing).
+    // the printer shows common forms or not, a user added "Card 5x7" for all
+    // users and "Label 4x6" for themself, and the devmode files the roads
+    // start from print Letter one-sided (an envelope refuses two-sided
+    // printing).
     void MakeMachine()
     {
+        const char* shown = GetParam().commonFormsShown ? "On" : "Off";
         const std::vector<hosttest::KeptCommand> made = {
-            {.args = {"set", kSamplePrinter, "pfsst_DisplayUserSize", "On"}},
+            {.args = {"set", kSamplePrinter, "pfsst_DisplayUserSize", shown}},
             {.args = {"forms", kSamplePrinter, "add", "Card 5x7", "127", "177.8", "common"}},
             {.args = {"forms", kSamplePrinter, "add", "Label 4x6", "101.6", "152.4", "local"}},
             {.args = {"set", kSamplePrinter, "Duplex", "None"}},
@@ -155,12 +187,15 @@ protected:
 
 TEST_P(PaperRoadTest, ThePaperPrintsAtItsOwnSizeOnEveryRoadThatAsksForIt)
 {
-    const PaperRoad& row = GetParam();
+    const PaperRoad& row = GetParam().row;
     MakeMachine();
     if (HasFatalFailure()) return;
     testsupport::WriteHostFile(File("page.ps"), "%!PS-Adobe-3.0\n%%Pages: 1\n%%EndComments\n%%Page: 1 1\n"
                                                 "100 100 moveto 200 200 lineto stroke\n%%Trailer\n%%EOF\n");
+    // A paper some list offers prints by any road that asks for it; the
+    // list offers a common form to choose only while the printer shows them.
     const bool offered = row.option != nullptr;
+    const bool listed = offered && (GetParam().commonFormsShown || !IsCommonForm(row));
     const int width = offered ? Points(row.width) : kLetterWidth;
     const int length = offered ? Points(row.length) : kLetterLength;
 
@@ -178,10 +213,20 @@ TEST_P(PaperRoadTest, ThePaperPrintsAtItsOwnSizeOnEveryRoadThatAsksForIt)
                                     nullptr, DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH, DM_FORMNAME);
     hosttest::WritePublicFields(plain, File("name.dm"), {}, row.formName, DM_FORMNAME,
                                 DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH);
-    std::vector<std::vector<std::string>> first = {Print(File("number.dm"), "number.prn"),
-                                                   Print(File("name.dm"), "name.prn")};
+    // The sheet opened over each: its Paper Size lists and the paper
+    // summary name the paper, and its OK keeps it.
+    testsupport::WriteHostFile(File("look.txt"), "page #2\nlist\nok\n");
+    for (const char* file : {"number", "name"})
+        testsupport::WriteHostFile(File(std::string(file) + "-ok.dm"),
+                                   testsupport::ReadHostFile(File(std::string(file) + ".dm")));
+    std::vector<std::vector<std::string>> first = {
+        Print(File("number.dm"), "number.prn"),
+        Print(File("name.dm"), "name.prn"),
+        {"sheet", kSamplePrinter, "document", "--devmode", File("number-ok.dm"), "--script", File("look.txt")},
+        {"sheet", kSamplePrinter, "document", "--devmode", File("name-ok.dm"), "--script", File("look.txt")},
+        {"options", kSamplePrinter, "PaperSize", "--devmode", File("number.dm")}};
     const std::string script = File("choose.txt");
-    if (offered) {
+    if (listed) {
         // The sheet's list, set and the device data model's paper item (by
         // the form's number, into the user's default devmode).
         testsupport::WriteHostFile(script, std::string("select CMB_T013_PaperSize ") + row.option + "\nok\n");
@@ -203,7 +248,44 @@ TEST_P(PaperRoadTest, ThePaperPrintsAtItsOwnSizeOnEveryRoadThatAsksForIt)
     }
     EXPECT_EQ(SheetsOf("number.prn", width, length), "");
     EXPECT_EQ(SheetsOf("name.prn", width, length), "");
-    if (!offered) return;
+    const std::string shown = ShownName(row);
+    for (const ProcessResult& sheet : {asked[2], asked[3]}) {
+        EXPECT_THAT(sheet.out, HasSubstr("ComboBox enabled \"" + shown + "\" CMB_T013_PaperSize\n"));
+        EXPECT_THAT(sheet.out, HasSubstr("ComboBox enabled \"" + shown + "\" ICB_T003_PaperSize\n"));
+        EXPECT_THAT(sheet.out, HasSubstr("\"Paper Size: " + shown + " | "));
+    }
+    // `options` names the paper as current and among the options offered.
+    const std::string current = offered ? row.option : "Letter";
+    EXPECT_THAT(asked[4].out, HasSubstr("(list): " + current + "  ["));
+    EXPECT_THAT(asked[4].out, HasSubstr("\n    " + current + " \""));
+
+    std::vector<std::vector<std::string>> then = {Print(File("number-ok.dm"), "number-ok.prn"),
+                                                  Print(File("name-ok.dm"), "name-ok.prn")};
+    if (offered) {
+        // set over the devmode takes the paper in force again; the device
+        // data model reads the paper's number from it.
+        testsupport::WriteHostFile(File("again.dm"), testsupport::ReadHostFile(File("number.dm")));
+        then.push_back({"set", kSamplePrinter, "PaperSize", row.option, "--devmode", File("again.dm")});
+        if (row.number != 0) then.push_back({"ddm", kSamplePrinter, "get", "8", "--devmode", File("number.dm")});
+    }
+    const std::vector<ProcessResult> after = Together(then, "after the sheet");
+    EXPECT_EQ(SheetsOf("number-ok.prn", width, length), "");
+    EXPECT_EQ(SheetsOf("name-ok.prn", width, length), "");
+    if (offered && row.number != 0) EXPECT_THAT(after[3].out, HasSubstr("\n  8 integer " + std::to_string(row.number) + "\n"));
+    if (offered) {
+        Together({Print(File("again.dm"), "again.prn")}, "again");
+        EXPECT_EQ(SheetsOf("again.prn", width, length), "");
+    }
+    if (offered && !listed) {
+        // A common form the printer does not show cannot be chosen anew,
+        // and saying so changes nothing.
+        testsupport::WriteHostFile(File("hidden.dm"), testsupport::ReadHostFile(plain));
+        const ProcessResult refused = Run({"set", kSamplePrinter, "PaperSize", row.option, "--devmode", File("hidden.dm")});
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_THAT(refused.err, HasSubstr(std::string("PaperSize has no option \"") + row.option + "\" now"));
+        EXPECT_TRUE(testsupport::ReadHostFile(File("hidden.dm")) == testsupport::ReadHostFile(plain));
+    }
+    if (!listed) return;
 
     EXPECT_EQ(SheetsOf("print-set.prn", width, length), "");
     const std::vector<ProcessResult> kept =
@@ -236,7 +318,9 @@ TEST_P(PaperRoadTest, ThePaperPrintsAtItsOwnSizeOnEveryRoadThatAsksForIt)
     EXPECT_EQ(SheetsOf("favorite.prn", width, length), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, PaperRoadTest, ::testing::ValuesIn(kPaperRoads),
-                         [](const ::testing::TestParamInfo<PaperRoad>& info) { return std::string(info.param.name); });
+std::string CaseName(const ::testing::TestParamInfo<PaperRoadCase>& info) { return info.param.row.name; }
+
+INSTANTIATE_TEST_SUITE_P(Forms, PaperRoadTest, ::testing::ValuesIn(Cases(true)), CaseName);
+INSTANTIATE_TEST_SUITE_P(CommonFormsHidden, PaperRoadTest, ::testing::ValuesIn(Cases(false)), CaseName);
 
 }  // namespace
