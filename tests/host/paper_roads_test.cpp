@@ -271,7 +271,8 @@ TEST_P(PaperRoadTest, ThePaperPrintsAtItsOwnSizeOnEveryRoadThatAsksForIt)
     const std::vector<ProcessResult> after = Together(then, "after the sheet");
     EXPECT_EQ(SheetsOf("number-ok.prn", width, length), "");
     EXPECT_EQ(SheetsOf("name-ok.prn", width, length), "");
-    if (offered && row.number != 0) EXPECT_THAT(after[3].out, HasSubstr("\n  8 integer " + std::to_string(row.number) + "\n"));
+    if (offered && row.number != 0)
+        EXPECT_THAT(after[3].out, HasSubstr("\n  8 integer " + std::to_string(row.number) + "\n"));
     if (offered) {
         Together({Print(File("again.dm"), "again.prn")}, "again");
         EXPECT_EQ(SheetsOf("again.prn", width, length), "");
@@ -280,7 +281,8 @@ TEST_P(PaperRoadTest, ThePaperPrintsAtItsOwnSizeOnEveryRoadThatAsksForIt)
         // A common form the printer does not show cannot be chosen anew,
         // and saying so changes nothing.
         testsupport::WriteHostFile(File("hidden.dm"), testsupport::ReadHostFile(plain));
-        const ProcessResult refused = Run({"set", kSamplePrinter, "PaperSize", row.option, "--devmode", File("hidden.dm")});
+        const ProcessResult refused =
+            Run({"set", kSamplePrinter, "PaperSize", row.option, "--devmode", File("hidden.dm")});
         EXPECT_EQ(refused.exitCode, 1);
         EXPECT_THAT(refused.err, HasSubstr(std::string("PaperSize has no option \"") + row.option + "\" now"));
         EXPECT_TRUE(testsupport::ReadHostFile(File("hidden.dm")) == testsupport::ReadHostFile(plain));
