@@ -16,6 +16,7 @@
 #include "cstmessage.h"
 #include "cstmessages.h"
 #include "feature.h"
+#include "featurepaper.h"
 #include "devicemodelcontainer.h"
 #include "devicemodelpublic.h"
 #include "devmodehandler.h"
@@ -461,15 +462,10 @@ std::string RangeRefusal(const std::string& feature, const std::string& value, s
 static bool IsSelectedForm(Kvpf::CDeviceModelMgr& manager, const std::string& feature, const std::string& option)
 {
     if (feature != "PaperSize") return false;
-    DWORD type = 0, size = 0;
-    const BYTE* data = nullptr;
     std::string selected;
-    if (manager.GetOptionAttribute("PaperSize", option.c_str(), "FormName", &type, &data, &size) != S_OK ||
-        data == nullptr || manager.GetOptionA("SelectedFormName", selected) != S_OK || selected.empty())
-        return false;
-    std::u16string name(reinterpret_cast<const char16_t*>(data), size / sizeof(char16_t));
-    if (const std::size_t nul = name.find(u'\0'); nul != std::u16string::npos) name.resize(nul);
-    return Kvpf::WideToUtf8(name) == selected;
+    const std::optional<std::u16string> name = Kvpf::PaperFormName(manager, option);
+    if (!name || manager.GetOptionA("SelectedFormName", selected) != S_OK || selected.empty()) return false;
+    return Kvpf::WideToUtf8(*name) == selected;
 }
 
 namespace {

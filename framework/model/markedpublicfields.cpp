@@ -93,23 +93,8 @@ public:
         if (Marked(DM_PAPERSIZE) && devmode_.dmPaperSize != kUserPaperId && devmode_.dmPaperSize > 0) return;
         const std::u16string name(devmode_.dmFormName,
                                   std::find(devmode_.dmFormName, devmode_.dmFormName + CCHFORMNAME, u'\0'));
-        std::vector<std::string> options;
-        if (manager_.EnumOptionsToVector("PaperSize", options, kPaperCommonForms | kPaperLocalForms) != S_OK) return;
-        for (const std::string& option : options) {
-            DWORD type = 0, size = 0;
-            const BYTE* data = nullptr;
-            std::int32_t kind = 0;
-            if (manager_.GetOptionAttribute("PaperSize", option.c_str(), "FormType", &type, &data, &size) != S_OK ||
-                data == nullptr || size < sizeof kind)
-                continue;
-            std::memcpy(&kind, data, sizeof kind);
-            if (kind != kFormLocal && kind != kFormCommon) continue;
-            if (manager_.GetOptionAttribute("PaperSize", option.c_str(), "FormName", &type, &data, &size) != S_OK ||
-                data == nullptr)
-                continue;
-            std::u16string form(reinterpret_cast<const char16_t*>(data), size / sizeof(char16_t));
-            form.resize(std::min(form.find(u'\0'), form.size()));
-            if (form != name) continue;
+        const std::string option = PaperOptionOfForm(manager_, name, kPaperCommonForms | kPaperLocalForms);
+        if (!option.empty()) {
             Take("dmFormName", "PaperSize", option);
             return;
         }
