@@ -279,9 +279,8 @@ std::vector<std::string> OfferedSources(HANDLE printer, IPrintCoreHelperPS* core
             std::memcpy(&number, bins.output.data() + 2 * i, 2);
             const int index = number - kFirstSourceNumber;
             if (index < 0 || static_cast<std::size_t>(index) >= sources.size()) continue;
-            const std::string name = OptionText(core, kSourceFeature, sources[static_cast<std::size_t>(index)].c_str());
             offered.push_back(std::to_string(number) + " " +
-                              (name.empty() ? sources[static_cast<std::size_t>(index)] : name));
+                              CoreDisplayName(core, kSourceFeature, sources[static_cast<std::size_t>(index)].c_str()));
         }
         return offered;
     } catch (const HostError&) {
