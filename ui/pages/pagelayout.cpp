@@ -121,7 +121,7 @@ bool CRadioButtons_PageLayout::Initialize(CToolTip* toolTip)
 {
     if (HasDspInfo()) return true;
     SetDspInfo(new CDspInfo_PageLayout(dataMgr_));
-    if (toolTip != nullptr) toolTip->AddTool(GetCtrlWindow());
+    AddTips(toolTip);
     AddButtonTools(toolTip);
     if (IsFeatureAvailable()) return true;
     Update();

@@ -145,7 +145,7 @@ bool CSelectOptionBitmap_NoChange::Initialize(CToolTip* toolTip)
         if (dataMgr_ == nullptr || !dataMgr_->GetLayoutFeature(name_, feature)) feature.clear();
         SetDspInfo(CDspInfo::CreateDspInfo(dataMgr_, feature, nullptr));
     }
-    if (toolTip != nullptr) toolTip->AddTool(ctrlWindow_);
+    AddTips(toolTip);
     if (!IsFeatureAvailable()) {
         SetCtrlState(kCtrlStateHidden, nullptr);
         return false;
