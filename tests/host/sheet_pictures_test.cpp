@@ -129,6 +129,8 @@ TEST_F(SheetPicturesTest, SliderPagesByItsFrequencyAndStopsAtTheEnds)
 TEST_F(SheetPicturesTest, StaplePictureIsScaledAndItsMagentaShowsThePage)
 {
     ASSERT_EQ(Run({"setting", "logpixels", "120"}).exitCode, 0);
+    // In colour, the print's heading bars are blue (grey in black and white).
+    ASSERT_EQ(Run({"set", kSamplePrinter, "OutputColor", "Color"}).exitCode, 0);
     const std::string pictures = io_ + "/png";
     const std::string script = io_ + "/finishing.txt";
     WriteHostFile(script, "page Finishing\ncancel\n");
@@ -244,7 +246,8 @@ RECT BoundsOf(const hosttest::DialogPicture& picture, const Box& box, std::uint3
 }  // namespace
 
 // The white paper of the sheet.
-RECT SheetOf(const hosttest::DialogPicture& picture, const Box& box)
+template <typename Picture>
+RECT SheetOf(const Picture& picture, const Box& box)
 {
     // Its white and the white of the pages printed on it (an N-up sheet's
     // pages are framed), not the small white of the two-sided mark beside
@@ -523,12 +526,17 @@ int PageGrey(int page) { return 24 + 13 * (page - 1); }
 
 // A document of `count` pages, each a square in its own grey with a black
 // mark in its upper left corner, all within the lower 612 x 612 points of
-// the page, so that a landscape page shows the same as a portrait one.
-std::string GreyPagesDocument(int count)
+// the page, so that a landscape page shows the same as a portrait one;
+// with `yellowBars` each page has a yellow bar above its square too (grey
+// a job in black and white prints lighter than any page's square; the
+// procedure is not bound, so that it takes the colour operators the job's
+// setup gives).
+std::string GreyPagesDocument(int count, bool yellowBars = false)
 {
     std::ostringstream doc;
     doc << "%!PS-Adobe-3.0\n%%Pages: " << count << "\n%%EndComments\n%%BeginProlog\n"
-        << "/numbered { 255 div setgray 106 106 400 400 rectfill 0 setgray 106 446 60 60 rectfill } bind def\n"
+        << "/numbered { 255 div setgray 106 106 400 400 rectfill 0 setgray 106 446 60 60 rectfill"
+        << (yellowBars ? " 1 1 0 setrgbcolor 106 540 400 40 rectfill } def\n" : " } bind def\n")
         << "%%EndProlog\n";
     for (int page = 1; page <= count; ++page)
         doc << "%%Page: " << page << " " << page << "\n" << PageGrey(page) << " numbered\nshowpage\n";
@@ -550,8 +558,10 @@ std::ostream& operator<<(std::ostream& out, const PageBox& b)
     return out << "(" << b.left << ", " << b.top << ") to (" << b.right << ", " << b.bottom << ")";
 }
 
+// `turned`, when given, takes the quarter turns that bring the pages
+// upright.
 Placement JobPlacement(const hosttest::DrawnSheet& sheet, int count, std::string& why,
-                       std::vector<PageBox>* boxes = nullptr)
+                       std::vector<PageBox>* boxes = nullptr, int* turned = nullptr)
 {
     std::vector<std::pair<int, int>> centres;
     int turns = -1;
@@ -597,6 +607,7 @@ Placement JobPlacement(const hosttest::DrawnSheet& sheet, int count, std::string
                               (pageTop + 792 * down) / height});
         }
     }
+    if (turned != nullptr) *turned = turns;
     return PlacementOf(centres, 10);
 }
 
@@ -785,6 +796,165 @@ TEST_P(SheetPagePlacementTest, ThePicturesPlaceThePagesAsTheJobDoes)
 INSTANTIATE_TEST_SUITE_P(PagesPerSheet, SheetPagePlacementTest, ::testing::Values(2, 4, 6, 9, 16),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::to_string(info.param) + "Up";
+                         });
+
+// ----- Black and white, and the layout, as the printed sheet -----------------
+
+// Whether the pixel is of a colour of ink: its parts lie apart more than a
+// grey's (the background pattern, the paper's edge, a staple's steel), and
+// it is no transparent magenta.
+bool IsInkColour(std::uint32_t pixel)
+{
+    const int r = static_cast<int>(pixel & 0xFF), g = static_cast<int>((pixel >> 8) & 0xFF),
+              b = static_cast<int>((pixel >> 16) & 0xFF);
+    return pixel != 0xFFFFFFFFu && !(r == 255 && g == 0 && b == 255) &&
+           std::max({r, g, b}) - std::min({r, g, b}) > 24;
+}
+
+// Where page 1 lies on a sheet as a person reads it (turned so that its
+// pages stand upright): whether the sheet lies, and the half of its long
+// side page 1 is on (0 the left or top half, 1 the right or bottom one).
+struct PageOnePlace {
+    bool lying = false;
+    int half = 0;
+    bool operator==(const PageOnePlace&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const PageOnePlace& p)
+{
+    return out << (p.lying ? "lying sheet, " : "upright sheet, ") << (p.half == 0 ? "first half" : "second half");
+}
+
+PageOnePlace PlaceOf(bool lying, double x, double y) { return {lying, (lying ? x : y) < 0.5 ? 0 : 1}; }
+
+// The layouts of one page a sheet, several a sheet and a booklet (of
+// upright and of lying pages), each printed and pictured in
+// black and white and in colour: every picture of the Basic, Layout,
+// Finishing and Tray Output tabs is in colour exactly while the job prints
+// in colour, and the Basic tab's picture lies as the job's sheet does, page 1
+// (and the Layout tab's for a booklet) on the half the job prints it on.
+struct PictureLayoutCase {
+    const char* name;
+    const char* settings;  // FEATURE=OPTION, blank-separated
+    bool numbered;         // the Basic tab's picture numbers page 1
+};
+
+const PictureLayoutCase kPictureLayoutCases[] = {
+    {"OnePage", "", false},
+    {"TwoUp", "MultipleUp=2Up", true},
+    {"Booklet", "BookletLayout=On", true},
+    {"BookletOfLyingPages", "BookletLayout=On Orientation=Landscape", true},
+};
+
+// The case's name in failure messages, not its bytes.
+void PrintTo(const PictureLayoutCase& layout, std::ostream* out) { *out << layout.name; }
+
+class SheetPictureColourTest : public SheetPicturesTest, public ::testing::WithParamInterface<PictureLayoutCase> {};
+
+TEST_P(SheetPictureColourTest, EveryPictureFollowsBlackAndWhiteAndTheLayoutAsTheJobPrints)
+{
+    const PictureLayoutCase& layout = GetParam();
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript (scripts/setup.sh)";
+    constexpr int kPages = 4;
+    const std::string document = File("pages.ps");
+    WriteHostFile(document, GreyPagesDocument(kPages, true));
+    hosttest::JobDrawings drawings(io_ + "/drawn");
+    for (const bool colour : {false, true}) {
+        SCOPED_TRACE(colour ? "in colour" : "in black and white");
+        const std::string devmode = File(colour ? "colour.dm" : "grey.dm");
+        std::istringstream words(std::string(layout.settings) + (colour ? " OutputColor=Color" : " OutputColor=Gray"));
+        for (std::string word; words >> word;) {
+            const std::size_t equals = word.find('=');
+            Output({"set", kSamplePrinter, word.substr(0, equals), word.substr(equals + 1), "--devmode", devmode});
+        }
+        // The job: its first sheet's colour, and where page 1 lies on it.
+        const std::string job = File(colour ? "colour.prn" : "grey.prn");
+        const ProcessResult printed = Run({"print", kSamplePrinter, "--devmode", devmode, document, job});
+        ASSERT_EQ(printed.exitCode, 0) << printed.out << printed.err;
+        const hosttest::DrawnJob& drawn = drawings.Of(ReadHostFile(job));
+        ASSERT_EQ(drawn.failure, "");
+        ASSERT_FALSE(drawn.sheets.empty());
+        const hosttest::DrawnSheet& sheet = drawn.sheets[0];
+        EXPECT_EQ(sheet.coloured, colour) << "the job";
+        std::string unplaced;
+        std::vector<PageBox> boxes;
+        int turns = 0;
+        JobPlacement(sheet, 1, unplaced, &boxes, &turns);
+        ASSERT_EQ(unplaced, "");
+        ASSERT_EQ(boxes.size(), 1u);
+        const bool jobLying = (sheet.width > sheet.height) != (turns % 2 == 1);
+        const PageOnePlace printedAt = PlaceOf(jobLying, (boxes[0].left + boxes[0].right) / 2,
+                                               (boxes[0].top + boxes[0].bottom) / 2);
+
+        // The pictures, each tab shown once.
+        const std::string pictures = File(colour ? "colour" : "grey");
+        const ProcessResult shown =
+            Sheet("page Basic\npage Layout\npage Finishing\npage Tray Output\ncancel\n",
+                  {.devmode = devmode, .extra = {"--png", pictures, "--geometry"}});
+        ASSERT_EQ(shown.exitCode, 0) << shown.err;
+        struct Pictured {
+            const char* tab;
+            int id;
+            int iconColumns;  // the width of the icons at the picture's left, not the print
+        };
+        for (const Pictured& p : {Pictured{"Basic", 5013, 80}, Pictured{"Layout", 6626, 0},
+                                  Pictured{"Finishing", 5401, 0}, Pictured{"Finishing", 5402, 0},
+                                  Pictured{"Tray Output", 5016, 80}}) {
+            SCOPED_TRACE(std::string(p.tab) + " " + std::to_string(p.id));
+            const std::string heading = " \"" + std::string(p.tab) + "\" @0,0,";
+            const std::size_t at = shown.out.find(heading);
+            ASSERT_NE(at, std::string::npos) << shown.out;
+            const std::string listing = shown.out.substr(at, shown.out.find("\npage ", at + 1) - at);
+            Box area;
+            ASSERT_EQ(std::sscanf(listing.c_str() + heading.size() - 6, " @0,0,%d,%d", &area.w, &area.h), 2);
+            std::string named = "-" + std::string(p.tab) + ".png";
+            std::replace(named.begin(), named.end(), ' ', '_');
+            std::string file;
+            for (const auto& entry : std::filesystem::directory_iterator(pictures))
+                if (entry.path().filename().string().ends_with(named)) file = entry.path().string();
+            hosttest::DialogPicture picture;
+            ASSERT_TRUE(picture.Read(file, area)) << file;
+            const std::optional<Box> control = GeometryOf(listing, p.id);
+            ASSERT_TRUE(control) << listing;
+            const Box print{control->x + p.iconColumns, control->y, control->w - p.iconColumns, control->h};
+            EXPECT_EQ(picture.Count(print, IsInkColour) > 0, colour) << "the picture's colour";
+            if (p.id == 5013) {
+                // The Basic tab's sheet in the job's shape, page 1 where the
+                // job prints it.
+                const RECT paper = SheetOf(picture, print);
+                ASSERT_GE(paper.right, paper.left) << "no sheet";
+                const bool lying = paper.right - paper.left > paper.bottom - paper.top;
+                std::string unread;
+                const auto numbers = PageNumbersIn(picture, print, unread);
+                if (!layout.numbered) {
+                    EXPECT_EQ(lying, printedAt.lying) << "the sheet's shape";
+                    continue;
+                }
+                ASSERT_TRUE(numbers.contains(1)) << "page 1 not numbered";
+                const double x = (numbers.at(1).first - paper.left) / double(paper.right - paper.left + 1);
+                const double y = (numbers.at(1).second - paper.top) / double(paper.bottom - paper.top + 1);
+                EXPECT_EQ(PlaceOf(lying, x, y), printedAt) << "page 1 on the Basic tab's picture";
+            }
+            if (p.id == 6626 && std::string(layout.settings).find("Booklet") != std::string::npos) {
+                // The Layout tab's booklet is its printed sheet too.
+                const UnstretchedPicture drawnAt{picture, *control, 96, 72};
+                const RECT paper = SheetOf(drawnAt, Box{0, 0, 96, 72});
+                ASSERT_GE(paper.right, paper.left) << "no sheet";
+                std::string unread;
+                const auto numbers = PageNumbersIn(drawnAt, Box{0, 0, 96, 72}, unread);
+                ASSERT_TRUE(numbers.contains(1)) << "page 1 not numbered";
+                const bool lying = paper.right - paper.left > paper.bottom - paper.top;
+                const double x = (numbers.at(1).first - paper.left) / double(paper.right - paper.left + 1);
+                const double y = (numbers.at(1).second - paper.top) / double(paper.bottom - paper.top + 1);
+                EXPECT_EQ(PlaceOf(lying, x, y), printedAt) << "page 1 on the Layout tab's picture";
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, SheetPictureColourTest, ::testing::ValuesIn(kPictureLayoutCases),
+                         [](const ::testing::TestParamInfo<PictureLayoutCase>& info) {
+                             return std::string(info.param.name);
                          });
 
 }  // namespace

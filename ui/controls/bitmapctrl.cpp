@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "base/guardedcall.h"
 #include "controls/dspinfo.h"
@@ -19,6 +21,9 @@ namespace {
 
 constexpr COLORREF kBitmapTransparentColour = RGB(255, 0, 255);
 constexpr int kBitmapDesignDpi = 96;
+// A colour whose parts lie further apart than this is ink; nearer, a grey
+// (the paper's edge, the steel of a staple) that a picture keeps.
+constexpr int kInkSpread = 24;
 
 // The picture control's own procedure: the object is in the window's user
 // data.
@@ -127,7 +132,42 @@ void CBitmapCtrl::Redraw()
 HBITMAP CBitmapCtrl::LoadBitmapHandle(HMODULE module, int id)
 {
     if (module == nullptr) return nullptr;
-    return static_cast<HBITMAP>(LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0));
+    auto* bitmap = static_cast<HBITMAP>(LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0));
+    if (bitmap != nullptr && DrawsInGrey()) GreyInk(bitmap);
+    return bitmap;
+}
+
+bool GreyInk(HBITMAP bitmap)
+{
+    BITMAP info{};
+    if (bitmap == nullptr || GetObjectW(bitmap, sizeof info, &info) == 0 || info.bmWidth <= 0 || info.bmHeight <= 0)
+        return false;
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    format.bmiHeader.biWidth = info.bmWidth;
+    format.bmiHeader.biHeight = -info.bmHeight;  // top-down
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    const auto lines = static_cast<UINT>(info.bmHeight);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(info.bmWidth) * lines);
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (dc == nullptr) return false;
+    bool done = GetDIBits(dc, bitmap, 0, lines, pixels.data(), &format, DIB_RGB_COLORS) == static_cast<int>(lines);
+    if (done) {
+        for (std::uint32_t& pixel : pixels) {
+            // 0x00RRGGBB in a 32-bit DIB.
+            const int r = static_cast<int>((pixel >> 16) & 0xFF), g = static_cast<int>((pixel >> 8) & 0xFF),
+                      b = static_cast<int>(pixel & 0xFF);
+            if (r == 255 && g == 0 && b == 255) continue;
+            if (std::max({r, g, b}) - std::min({r, g, b}) <= kInkSpread) continue;
+            const auto grey = static_cast<std::uint32_t>((r * 30 + g * 59 + b * 11 + 50) / 100);
+            pixel = (pixel & 0xFF000000u) | (grey << 16) | (grey << 8) | grey;
+        }
+        done = SetDIBits(dc, bitmap, 0, lines, pixels.data(), &format, DIB_RGB_COLORS) == static_cast<int>(lines);
+    }
+    DeleteDC(dc);
+    return done;
 }
 
 bool CBitmapCtrl::LoadLayer(HMODULE module, int id, LoadedBitmapLayer& layer)

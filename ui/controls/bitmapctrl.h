@@ -53,6 +53,13 @@ void FreeMaskedLayer(LoadedBitmapLayer& layer);
 // then the picture with SRCAND.
 void DrawMaskedLayer(HDC target, int x, int y, const LoadedBitmapLayer& layer);
 
+// Turns the colours of ink of the picture into their greys (the job's
+// weights 0.3, 0.59 and 0.11), as a job in black and white prints them; the
+// transparent magenta and the greys (a colour whose parts lie within 24 of
+// each other: paper edges, staples' steel) stay. False when the picture's
+// pixels cannot be read or written.
+bool GreyInk(HBITMAP bitmap);
+
 // Where a picture of width x height is drawn to fill a client area of
 // clientWidth x clientHeight: as large as the area holds with its aspect
 // kept (rounded to the nearest pixel), centred; empty when either size is
@@ -85,7 +92,11 @@ public:
     virtual bool OnPaint(const LayerList& layers);
     virtual void AddLayer(int id, int x, int y);
     virtual bool ComposeLayers(HDC dc, const LayerList& layers);
+    // The picture, its ink in grey while DrawsInGrey.
     virtual HBITMAP LoadBitmapHandle(HMODULE module, int id);
+    // Whether the picture shows a print that comes out in black and white
+    // now: its ink is drawn in grey. No picture does by itself.
+    virtual bool DrawsInGrey() { return false; }
     virtual void BeforeRefresh() {}
     // The second "*Bitmap:" value of the current option (of the feature
     // when it has no options) as a whole number; 0 unless exactly two.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "controls/bitmapctrl.h"
+#include "pages/pagesettings.h"
 
 namespace Kvpf {
 
@@ -37,6 +38,8 @@ unsigned FinishingTabFoldPicture(IDataMgr* dataMgr);
 // picture they choose changes: a change of the staple position leaves its
 // feature as it was. Without a picture of its own it shows its feature's
 // option picture, or (HideWithout) nothing.
+// The picture's print is grey while the job prints in black and white, as
+// the job's is: it redraws when that changes too.
 template <typename Base, unsigned (*Picture)(IDataMgr*), bool HideWithout>
 class CPositionPicture : public Base {
 public:
@@ -50,8 +53,11 @@ public:
     bool NeedsRedraw(bool stateChanged, bool valueChanged) override
     {
         const int before = shown_;
-        return Base::NeedsRedraw(stateChanged, valueChanged) || GetPictureID() != before;
+        const bool wasGrey = grey_;
+        grey_ = DrawsInGrey();
+        return Base::NeedsRedraw(stateChanged, valueChanged) || GetPictureID() != before || grey_ != wasGrey;
     }
+    bool DrawsInGrey() override { return !PrintsInColour(this->dataMgr_); }
     void Update() override
     {
         Base::Update();
@@ -60,6 +66,7 @@ public:
 
 private:
     int shown_ = -1;
+    bool grey_ = false;
 };
 using CClickBitmap_FinishingStaple = CPositionPicture<CSelectOptionBitmap, FinishingTabStaplePicture, false>;
 using CBitmapCtrl_FinishingPunch = CPositionPicture<CBitmapCtrl, FinishingTabPunchPicture, false>;
@@ -69,6 +76,7 @@ class CBitmapCtrl_FinisherSummaryA : public CBitmapCtrl {
 public:
     using CBitmapCtrl::CBitmapCtrl;
     virtual unsigned LoadNamedBitmap() { return FinisherPictureA(dataMgr_); }
+    bool DrawsInGrey() override { return !PrintsInColour(dataMgr_); }
     int GetPictureID() override { return static_cast<int>(LoadNamedBitmap()); }
     void Update() override
     {
@@ -87,6 +95,7 @@ class CBitmapCtrl_FinisherSummaryB : public CBitmapCtrl {
 public:
     using CBitmapCtrl::CBitmapCtrl;
     virtual unsigned LoadNamedBitmap() { return FinisherPictureB(dataMgr_); }
+    bool DrawsInGrey() override { return !PrintsInColour(dataMgr_); }
     int GetPictureID() override { return static_cast<int>(LoadNamedBitmap()); }
     void Update() override
     {

@@ -23,6 +23,12 @@ inline constexpr DWORD kNoFinisherOffsetText = 35251;
 // length included); false when it cannot be read.
 bool IsSettingValue(IDataMgr*& dataMgr, const std::string& feature, const std::string& option);
 
+// Whether the job prints in colour, as every picture of the pages shows it:
+// not while the core's colour mode ("ColorMode") asks for black and white,
+// nor while it asks for colour and the description's colour mode
+// ("OutputColor") is gray.
+bool PrintsInColour(IDataMgr* dataMgr);
+
 // The text library's string `id` (LoadDescriptionString); empty when there
 // is none.
 std::u16string DescriptionTextOrEmpty(IDataMgr* dataMgr, DWORD id);

@@ -3,10 +3,10 @@
 // pictures: the one-sided picture the sheet opens with over the default
 // devmode, then the two-sided one after the user picks long-edge duplex,
 // then six pages a sheet, top to bottom then left, picked on the Layout
-// tab (each page numbered where the job places it). The generated parts draw
-// what they stand for on magenta, which lets the sheet and the background
-// pattern under them through, so a wrong part, a wrong position or a wrong
-// drawing order all change pixels.
+// tab (each page numbered where the job places it); and a booklet in black
+// and white. The generated parts draw what they stand for on magenta, which
+// lets the sheet and the background pattern under them through, so a wrong
+// part, a wrong position or a wrong drawing order all change pixels.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,6 +26,10 @@ constexpr int kGoldenTwoSidedLongItem = 1032;
 // pages and of "Top to Bottom, then Left".
 constexpr int kGoldenMultipleUpItem = 1122, kGoldenSixUp = 3;
 constexpr int kGoldenImageOrderItem = 1123, kGoldenTopToBottomThenLeft = 3;
+// The Layout tab's booklet and its item On; the Basic tab's colour mode and
+// its item Black and White.
+constexpr int kGoldenBookletItem = 1127, kGoldenBookletOn = 1;
+constexpr int kGoldenColourModeItem = 1023, kGoldenBlackAndWhite = 2;
 
 class FinishingGoldenTest : public uitest::PluginSheetTest {
 protected:
@@ -112,6 +116,48 @@ TEST_F(FinishingGoldenTest, OneSidedTwoSidedAndSixUpPicturesMatchTheReviewedPict
     EXPECT_TRUE(found) << "no page holds the finishing picture";
     for (std::size_t i = 0; i < before.size(); ++i)
         EXPECT_EQ(machine::GdiObjectCount(kinds[i]), before[i]) << "kind " << i;
+}
+
+// A booklet printed in black and white: the sheet the job prints, lying
+// with a page on each half, page 1 on the right half, in greys only.
+TEST_F(FinishingGoldenTest, BookletInBlackAndWhiteMatchesTheReviewedPicture)
+{
+    bool found = false;
+    OpenSheet(true, [&](machine::ui::ModalKind kind, HWND window) {
+        if (kind == machine::ui::ModalKind::MessageBox) {
+            machine::ui::Click(machine::ui::Item(window, IDOK));
+            return;
+        }
+        if (kind != machine::ui::ModalKind::PropertySheet) return;
+        HWND basic = nullptr;
+        HWND picture = nullptr;
+        for (int page = 0; SendMessageW(window, PSM_INDEXTOPAGE, static_cast<WPARAM>(page), 0) != 0; ++page) {
+            machine::ui::Activate(window, page);
+            HWND pageWindow =
+                reinterpret_cast<HWND>(SendMessageW(window, PSM_INDEXTOHWND, static_cast<WPARAM>(page), 0));
+            if (HWND booklet = machine::ui::Item(pageWindow, kGoldenBookletItem)) {
+                EXPECT_TRUE(machine::ui::SelectItem(booklet, kGoldenBookletOn));
+                machine::ui::Pump();
+            }
+            if (machine::ui::Item(pageWindow, kGoldenPictureItem) != nullptr) {
+                basic = pageWindow;
+                EXPECT_TRUE(machine::ui::SelectItem(machine::ui::Item(pageWindow, kGoldenColourModeItem),
+                                                    kGoldenBlackAndWhite));
+                machine::ui::Pump();
+            }
+        }
+        for (int page = 0; basic != nullptr && SendMessageW(window, PSM_INDEXTOPAGE, static_cast<WPARAM>(page), 0) != 0;
+             ++page)
+            if (reinterpret_cast<HWND>(SendMessageW(window, PSM_INDEXTOHWND, static_cast<WPARAM>(page), 0)) == basic) {
+                machine::ui::Activate(window, page);
+                machine::ui::Pump();
+                picture = machine::ui::Item(basic, kGoldenPictureItem);
+            }
+        found = picture != nullptr;
+        if (found) ExpectLikeGolden(picture, "basic_booklet_grey.png");
+        machine::ui::Cancel(window);
+    });
+    EXPECT_TRUE(found) << "no page holds the finishing picture";
 }
 
 }  // namespace
