@@ -186,17 +186,12 @@ TEST_P(OwnReasonTest, EachControlsDimmedStateAndTipFollowItsOwnPredicate)
             return;
         }
         if (kind != machine::ui::ModalKind::PropertySheet) return;
-        for (int page = 0; SendMessageW(window, PSM_INDEXTOPAGE, static_cast<WPARAM>(page), 0) != 0; ++page) {
-            machine::ui::Activate(window, page);
-            HWND pageWindow =
-                reinterpret_cast<HWND>(SendMessageW(window, PSM_INDEXTOHWND, static_cast<WPARAM>(page), 0));
-            if (machine::ui::Item(pageWindow, state.pageItem) == nullptr) continue;
+        if (HWND page = ShowPageWith(window, state.pageItem)) {
             machine::ui::Pump();
             if (state.opens.empty())
-                compare(pageWindow);
+                compare(page);
             else
-                machine::ui::Click(machine::ui::Item(pageWindow, state.opens.front()));
-            break;
+                machine::ui::Click(machine::ui::Item(page, state.opens.front()));
         }
         machine::ui::Cancel(window);
     });

@@ -129,32 +129,17 @@ TEST_F(FinishingGoldenTest, BookletInBlackAndWhiteMatchesTheReviewedPicture)
             return;
         }
         if (kind != machine::ui::ModalKind::PropertySheet) return;
-        HWND basic = nullptr;
-        HWND picture = nullptr;
-        for (int page = 0; SendMessageW(window, PSM_INDEXTOPAGE, static_cast<WPARAM>(page), 0) != 0; ++page) {
-            machine::ui::Activate(window, page);
-            HWND pageWindow =
-                reinterpret_cast<HWND>(SendMessageW(window, PSM_INDEXTOHWND, static_cast<WPARAM>(page), 0));
-            if (HWND booklet = machine::ui::Item(pageWindow, kGoldenBookletItem)) {
-                EXPECT_TRUE(machine::ui::SelectItem(booklet, kGoldenBookletOn));
-                machine::ui::Pump();
-            }
-            if (machine::ui::Item(pageWindow, kGoldenPictureItem) != nullptr) {
-                basic = pageWindow;
-                EXPECT_TRUE(machine::ui::SelectItem(machine::ui::Item(pageWindow, kGoldenColourModeItem),
-                                                    kGoldenBlackAndWhite));
-                machine::ui::Pump();
-            }
+        if (HWND layout = ShowPageWith(window, kGoldenBookletItem)) {
+            EXPECT_TRUE(machine::ui::SelectItem(machine::ui::Item(layout, kGoldenBookletItem), kGoldenBookletOn));
+            machine::ui::Pump();
         }
-        for (int page = 0; basic != nullptr && SendMessageW(window, PSM_INDEXTOPAGE, static_cast<WPARAM>(page), 0) != 0;
-             ++page)
-            if (reinterpret_cast<HWND>(SendMessageW(window, PSM_INDEXTOHWND, static_cast<WPARAM>(page), 0)) == basic) {
-                machine::ui::Activate(window, page);
-                machine::ui::Pump();
-                picture = machine::ui::Item(basic, kGoldenPictureItem);
-            }
-        found = picture != nullptr;
-        if (found) ExpectLikeGolden(picture, "basic_booklet_grey.png");
+        if (HWND basic = ShowPageWith(window, kGoldenPictureItem)) {
+            EXPECT_TRUE(
+                machine::ui::SelectItem(machine::ui::Item(basic, kGoldenColourModeItem), kGoldenBlackAndWhite));
+            machine::ui::Pump();
+            found = true;
+            ExpectLikeGolden(machine::ui::Item(basic, kGoldenPictureItem), "basic_booklet_grey.png");
+        }
         machine::ui::Cancel(window);
     });
     EXPECT_TRUE(found) << "no page holds the finishing picture";
