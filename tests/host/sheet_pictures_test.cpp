@@ -829,9 +829,10 @@ PageOnePlace PlaceOf(bool lying, double x, double y) { return {lying, (lying ? x
 
 // The layouts of one page a sheet, several a sheet and a booklet (of
 // upright and of lying pages), each printed and pictured in
-// black and white and in colour: every picture of the Basic, Layout,
-// Finishing and Tray Output tabs is in colour exactly while the job prints
-// in colour, and the Basic tab's picture lies as the job's sheet does, page 1
+// black and white and in colour: every picture of a print (the Basic,
+// Layout, Finishing, Tray Output and Special Pages tabs, the exception
+// pages' and the print position's dialogs) shows its ink in colour exactly
+// while the job prints in colour, and the Basic tab's picture lies as the job's sheet does, page 1
 // (and the Layout tab's for a booklet) on the half the job prints it on.
 struct PictureLayoutCase {
     const char* name;
@@ -849,6 +850,27 @@ const PictureLayoutCase kPictureLayoutCases[] = {
 // The case's name in failure messages, not its bytes.
 void PrintTo(const PictureLayoutCase& layout, std::ostream* out) { *out << layout.name; }
 
+// The pictures of a print, by the tab or dialog that shows them (the sheet
+// script below shows each once). Those that keep colours which are no ink
+// (the paper a cover or an insert is on, the arrows of a shift) keep them
+// in black and white as they are in colour: only the ink changes, to grey.
+struct ColourPicture {
+    const char* window;  // the tab's or dialog's title
+    int id;
+    int iconColumns;  // the width of the icons at the picture's left, not the print
+    bool keepsPaper;  // shows colours that are no ink
+};
+
+const ColourPicture kColourPictures[] = {
+    {"Basic", 5013, 80, false},        {"Layout", 6626, 0, false},         {"Finishing", 5401, 0, false},
+    {"Finishing", 5402, 0, false},     {"Tray Output", 5016, 80, false},   {"Special Pages", 4412, 0, true},
+    {"Special Pages", 4413, 0, true},  {"Special Pages", 4414, 0, true},   {"Add Exceptions", 3703, 0, false},
+    {"Print Position", 2254, 0, true},
+};
+constexpr const char* kColourPicturesScript =
+    "page Basic\npage Layout\npage Finishing\npage Tray Output\npage Special Pages\n"
+    "click BMP_T010_AddExceptions\ncancel\npage Quality\nclick BTN_T005_PrintPosition\ncancel\ncancel\n";
+
 class SheetPictureColourTest : public SheetPicturesTest, public ::testing::WithParamInterface<PictureLayoutCase> {};
 
 TEST_P(SheetPictureColourTest, EveryPictureFollowsBlackAndWhiteAndTheLayoutAsTheJobPrints)
@@ -859,6 +881,8 @@ TEST_P(SheetPictureColourTest, EveryPictureFollowsBlackAndWhiteAndTheLayoutAsThe
     const std::string document = File("pages.ps");
     WriteHostFile(document, GreyPagesDocument(kPages, true));
     hosttest::JobDrawings drawings(io_ + "/drawn");
+    // Each picture in black and white, to hold its colour one against.
+    std::map<int, hosttest::DialogPicture> greys;
     for (const bool colour : {false, true}) {
         SCOPED_TRACE(colour ? "in colour" : "in black and white");
         const std::string devmode = File(colour ? "colour.dm" : "grey.dm");
@@ -886,28 +910,20 @@ TEST_P(SheetPictureColourTest, EveryPictureFollowsBlackAndWhiteAndTheLayoutAsThe
         const PageOnePlace printedAt = PlaceOf(jobLying, (boxes[0].left + boxes[0].right) / 2,
                                                (boxes[0].top + boxes[0].bottom) / 2);
 
-        // The pictures, each tab shown once.
+        // The pictures, each window shown once.
         const std::string pictures = File(colour ? "colour" : "grey");
         const ProcessResult shown =
-            Sheet("page Basic\npage Layout\npage Finishing\npage Tray Output\ncancel\n",
-                  {.devmode = devmode, .extra = {"--png", pictures, "--geometry"}});
+            Sheet(kColourPicturesScript, {.devmode = devmode, .extra = {"--png", pictures, "--geometry"}});
         ASSERT_EQ(shown.exitCode, 0) << shown.err;
-        struct Pictured {
-            const char* tab;
-            int id;
-            int iconColumns;  // the width of the icons at the picture's left, not the print
-        };
-        for (const Pictured& p : {Pictured{"Basic", 5013, 80}, Pictured{"Layout", 6626, 0},
-                                  Pictured{"Finishing", 5401, 0}, Pictured{"Finishing", 5402, 0},
-                                  Pictured{"Tray Output", 5016, 80}}) {
-            SCOPED_TRACE(std::string(p.tab) + " " + std::to_string(p.id));
-            const std::string heading = " \"" + std::string(p.tab) + "\" @0,0,";
+        for (const ColourPicture& p : kColourPictures) {
+            SCOPED_TRACE(std::string(p.window) + " " + std::to_string(p.id));
+            const std::string heading = " \"" + std::string(p.window) + "\" @0,0,";
             const std::size_t at = shown.out.find(heading);
             ASSERT_NE(at, std::string::npos) << shown.out;
             const std::string listing = shown.out.substr(at, shown.out.find("\npage ", at + 1) - at);
             Box area;
             ASSERT_EQ(std::sscanf(listing.c_str() + heading.size() - 6, " @0,0,%d,%d", &area.w, &area.h), 2);
-            std::string named = "-" + std::string(p.tab) + ".png";
+            std::string named = "-" + std::string(p.window) + ".png";
             std::replace(named.begin(), named.end(), ' ', '_');
             std::string file;
             for (const auto& entry : std::filesystem::directory_iterator(pictures))
@@ -917,7 +933,23 @@ TEST_P(SheetPictureColourTest, EveryPictureFollowsBlackAndWhiteAndTheLayoutAsThe
             const std::optional<Box> control = GeometryOf(listing, p.id);
             ASSERT_TRUE(control) << listing;
             const Box print{control->x + p.iconColumns, control->y, control->w - p.iconColumns, control->h};
-            EXPECT_EQ(picture.Count(print, IsInkColour) > 0, colour) << "the picture's colour";
+            if (!colour) {
+                // No colour of ink, but for the paper's and the sheet's own.
+                EXPECT_EQ(picture.Count(print, IsInkColour) > 0, p.keepsPaper) << "the picture's colour";
+                greys.emplace(p.id, picture);
+            } else if (const auto grey = greys.find(p.id); grey != greys.end()) {
+                // In colour, ink that is grey in black and white; any other
+                // colour the same in both.
+                int inked = 0, changed = 0;
+                for (int y = print.y; y < print.y + print.h; ++y)
+                    for (int x = print.x; x < print.x + print.w; ++x) {
+                        const std::uint32_t shade = grey->second.At(x, y), hue = picture.At(x, y);
+                        if (IsInkColour(hue) && !IsInkColour(shade)) ++inked;
+                        if (IsInkColour(shade) && shade != hue) ++changed;
+                    }
+                EXPECT_GT(inked, 0) << "the picture's ink in colour";
+                EXPECT_EQ(changed, 0) << "colours that are no ink change";
+            }
             if (p.id == 5013) {
                 // The Basic tab's sheet in the job's shape, page 1 where the
                 // job prints it.

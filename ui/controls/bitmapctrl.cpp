@@ -8,6 +8,7 @@
 
 #include "base/guardedcall.h"
 #include "controls/dspinfo.h"
+#include "controls/palettepicture.h"
 #include "cstmessage.h"
 #include "idatamgr.h"
 #include "support/convert.h"
@@ -74,7 +75,10 @@ int CBitmapCtrl::Refresh()
     const bool valueChanged = dspInfo_ != nullptr && dspInfo_->UpdateValue();
     SubclassWindow();
     Update();
-    if (NeedsRedraw(bits != 0, valueChanged)) Redraw();
+    const bool grey = DrawsInGrey();
+    const bool greyChanged = grey != drawnGrey_;
+    drawnGrey_ = grey;
+    if (NeedsRedraw(bits != 0, valueChanged) || greyChanged) Redraw();
     return 0;
 }
 
@@ -132,9 +136,28 @@ void CBitmapCtrl::Redraw()
 HBITMAP CBitmapCtrl::LoadBitmapHandle(HMODULE module, int id)
 {
     if (module == nullptr) return nullptr;
+    const bool grey = DrawsInGrey();
+    if (grey && InkInPalette()) {
+        PaletteBitmapKind kind = PaletteBitmapKind::Broken;
+        HBITMAP recoloured = LoadRecolouredPicture(
+            module, id, ctrlWindow_ != nullptr ? ctrlWindow_ : dialog_,
+            [](PaletteEntryBgr* table) {
+                for (int i = kFirstInkEntry; i <= kLastInkEntry; ++i) {
+                    PaletteEntryBgr& entry = table[i];
+                    entry.red = entry.green = entry.blue = PrintedGrey(entry.red, entry.green, entry.blue);
+                }
+            },
+            &kind);
+        if (kind != PaletteBitmapKind::NotPalette) return recoloured;
+    }
     auto* bitmap = static_cast<HBITMAP>(LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0));
-    if (bitmap != nullptr && DrawsInGrey()) GreyInk(bitmap);
+    if (bitmap != nullptr && grey) GreyInk(bitmap);
     return bitmap;
+}
+
+std::uint8_t PrintedGrey(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+{
+    return static_cast<std::uint8_t>((red * 30 + green * 59 + blue * 11 + 50) / 100);
 }
 
 bool GreyInk(HBITMAP bitmap)
@@ -161,7 +184,8 @@ bool GreyInk(HBITMAP bitmap)
                       b = static_cast<int>(pixel & 0xFF);
             if (r == 255 && g == 0 && b == 255) continue;
             if (std::max({r, g, b}) - std::min({r, g, b}) <= kInkSpread) continue;
-            const auto grey = static_cast<std::uint32_t>((r * 30 + g * 59 + b * 11 + 50) / 100);
+            const std::uint32_t grey =
+                PrintedGrey(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b));
             pixel = (pixel & 0xFF000000u) | (grey << 16) | (grey << 8) | grey;
         }
         done = SetDIBits(dc, bitmap, 0, lines, pixels.data(), &format, DIB_RGB_COLORS) == static_cast<int>(lines);

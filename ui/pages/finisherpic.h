@@ -39,7 +39,7 @@ unsigned FinishingTabFoldPicture(IDataMgr* dataMgr);
 // feature as it was. Without a picture of its own it shows its feature's
 // option picture, or (HideWithout) nothing.
 // The picture's print is grey while the job prints in black and white, as
-// the job's is: it redraws when that changes too.
+// the job's is.
 template <typename Base, unsigned (*Picture)(IDataMgr*), bool HideWithout>
 class CPositionPicture : public Base {
 public:
@@ -53,9 +53,7 @@ public:
     bool NeedsRedraw(bool stateChanged, bool valueChanged) override
     {
         const int before = shown_;
-        const bool wasGrey = grey_;
-        grey_ = DrawsInGrey();
-        return Base::NeedsRedraw(stateChanged, valueChanged) || GetPictureID() != before || grey_ != wasGrey;
+        return Base::NeedsRedraw(stateChanged, valueChanged) || GetPictureID() != before;
     }
     bool DrawsInGrey() override { return !PrintsInColour(this->dataMgr_); }
     void Update() override
@@ -66,7 +64,6 @@ public:
 
 private:
     int shown_ = -1;
-    bool grey_ = false;
 };
 using CClickBitmap_FinishingStaple = CPositionPicture<CSelectOptionBitmap, FinishingTabStaplePicture, false>;
 using CBitmapCtrl_FinishingPunch = CPositionPicture<CBitmapCtrl, FinishingTabPunchPicture, false>;

@@ -276,6 +276,13 @@ std::uint32_t CBitmapCtrl_NupBooklet::LoadNamedBitmap()
 
 int CBitmapCtrl_NupBooklet::GetPictureID() { return static_cast<int>(LoadNamedBitmap()); }
 
+bool CBitmapCtrl_NupBooklet::DrawsInGrey()
+{
+    if (dataMgr_ == nullptr || PrintsInColour(dataMgr_)) return false;
+    const std::uint32_t picture = LoadNamedBitmap();
+    return picture >= nupbooklet::kBookletNupTable.front() && picture <= nupbooklet::kBookletNupTable.back();
+}
+
 bool CBitmapCtrl_NupBooklet::DrawScaled(HDC target, HDC source, int width, int height, bool mixed)
 {
     RECT client{};

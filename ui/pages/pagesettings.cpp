@@ -1,11 +1,8 @@
 // Setting tests of the pages: see pagesettings.h.
 #include "pages/pagesettings.h"
 
-#include <span>
-
 #include "controls/ctrlbase.h"
 #include "idatamgr.h"
-#include "routines/publicfields.h"
 #include "support/convert.h"
 
 namespace Kvpf {
@@ -14,28 +11,6 @@ bool IsSettingValue(IDataMgr*& dataMgr, const std::string& feature, const std::s
 {
     std::string value;
     return dataMgr != nullptr && dataMgr->GetOptionA(feature, value) == S_OK && value == option;
-}
-
-namespace {
-
-// The value of the public field the feature's option stands for; 0 when
-// the feature holds none of the options.
-std::int32_t FieldValueOf(IDataMgr* dataMgr, const char* feature, std::span<const PublicFieldOption> options)
-{
-    for (const PublicFieldOption& row : options)
-        if (IsSettingValue(dataMgr, feature, row.option)) return row.value;
-    return 0;
-}
-
-}  // namespace
-
-bool PrintsInColour(IDataMgr* dataMgr)
-{
-    const PublicField* colourMode = FindPublicField(kDescribedColour.keyword);
-    const std::int32_t field =
-        colourMode != nullptr ? FieldValueOf(dataMgr, kDescribedColour.keyword, colourMode->options) : 0;
-    const std::int32_t described = FieldValueOf(dataMgr, kDescribedColour.feature, kDescribedColour.options);
-    return field != DMCOLOR_MONOCHROME && !(field == DMCOLOR_COLOR && described == DMCOLOR_MONOCHROME);
 }
 
 std::u16string DescriptionTextOrEmpty(IDataMgr* dataMgr, DWORD id)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "controls/printcolour.h"  // PrintsInColour, which the pages' pictures follow
 #include "settingread.h"
 #include "win/types.h"
 
@@ -22,12 +23,6 @@ inline constexpr DWORD kNoFinisherOffsetText = 35251;
 // The feature's current option equals `option` byte for byte (case and
 // length included); false when it cannot be read.
 bool IsSettingValue(IDataMgr*& dataMgr, const std::string& feature, const std::string& option);
-
-// Whether the job prints in colour, as every picture of the pages shows it:
-// not while the core's colour mode ("ColorMode") asks for black and white,
-// nor while it asks for colour and the description's colour mode
-// ("OutputColor") is gray.
-bool PrintsInColour(IDataMgr* dataMgr);
 
 // The text library's string `id` (LoadDescriptionString); empty when there
 // is none.

@@ -5,6 +5,7 @@
 
 #include "cstmessages.h"
 #include "controls/dspinfo.h"
+#include "controls/printcolour.h"
 #include "idatamgr.h"
 #include "sppages/spdisplayinfo.h"
 #include "sppages/spsummarylist.h"
@@ -359,6 +360,8 @@ void CButton_SP_Move::Redraw()
 }
 
 // --- Pictures.
+
+bool CActionBitmap_SpecialPage::DrawsInGrey() { return !PrintsInColour(dataMgr_); }
 
 void CActionBitmap_Covers::OpenDialogAction(const std::string& dialogName)
 {

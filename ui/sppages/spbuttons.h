@@ -126,25 +126,35 @@ private:
     int lastPicture_ = 0;
 };
 
-// The Add pictures: open their dialog on a click (Inserts and Exceptions
-// only while one more may be added).
-class CActionBitmap_Covers : public CActionBitmap {
+// The Add pictures: what each adds among the job's pages. Their print is
+// grey while the job prints in black and white; the paper of the covers,
+// inserts and exception pages keeps its colour.
+class CActionBitmap_SpecialPage : public CActionBitmap {
 public:
     using CActionBitmap::CActionBitmap;
+    bool DrawsInGrey() override;
+    bool InkInPalette() override { return true; }
+};
+
+// They open their dialog on a click (Inserts and Exceptions only while one
+// more may be added).
+class CActionBitmap_Covers : public CActionBitmap_SpecialPage {
+public:
+    using CActionBitmap_SpecialPage::CActionBitmap_SpecialPage;
     virtual void OpenDialogAction(const std::string& dialogName);
 };
 
-class CActionBitmap_Inserts : public CActionBitmap {
+class CActionBitmap_Inserts : public CActionBitmap_SpecialPage {
 public:
-    using CActionBitmap::CActionBitmap;
+    using CActionBitmap_SpecialPage::CActionBitmap_SpecialPage;
     LRESULT OnSetCursor(CMsgInfo& msg) override;
     bool OnClickAction(CMsgInfo& msg) override;
     virtual void OpenDialogAction(const std::string& dialogName);
 };
 
-class CActionBitmap_Exceptions : public CActionBitmap {
+class CActionBitmap_Exceptions : public CActionBitmap_SpecialPage {
 public:
-    using CActionBitmap::CActionBitmap;
+    using CActionBitmap_SpecialPage::CActionBitmap_SpecialPage;
     LRESULT OnSetCursor(CMsgInfo& msg) override;
     bool OnClickAction(CMsgInfo& msg) override;
     virtual void OpenDialogAction(const std::string& dialogName);

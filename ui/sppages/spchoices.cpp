@@ -4,6 +4,7 @@
 #include "controls/tooltip.h"
 #include "cstmessages.h"
 #include "controls/msginfo.h"
+#include "controls/printcolour.h"
 #include "idatamgr.h"
 #include "sppages/spaddctrls.h"
 #include "sppages/spdisplayinfo.h"
@@ -134,6 +135,8 @@ bool CComboBox_NoChange::Initialize(CToolTip* toolTip)
 }
 
 bool CSelectOptionBitmap_NoChange::IsEditingSeveral() { return IsEditingSeveralSP(); }
+
+bool CSelectOptionBitmap_NoChange::DrawsInGrey() { return !PrintsInColour(dataMgr_); }
 
 bool CSelectOptionBitmap_NoChange::Initialize(CToolTip* toolTip)
 {

@@ -205,20 +205,32 @@ TEST_F(NupBookletControlTest, ThePictureFollowsTheCurrentSettingsAndIsAlwaysRedr
 
 // The picture is in colour while the job prints in colour, Color as Auto
 // Color, and in greys under Black and White, set by the description's
-// colour mode or by the core's.
+// colour mode or by the core's: a picture of its own in greys, or (a
+// booklet of several pages a side, which has none) its ink drawn grey.
 TEST_F(NupBookletControlTest, ThePictureIsInColourExactlyWhileTheJobPrintsInColour)
 {
     const struct {
         const char* colorMode;
         const char* outputColor;
+        const char* layout;
+        const char* pages;
         std::uint32_t id;
+        bool drawnGrey;
     } cases[] = {
-        {"Color", "Auto", 40300}, {"Color", "Color", 40300}, {"Color", "Gray", 40512}, {"Mono", "Auto", 40512}};
+        {"Color", "Auto", "None", "None", 40300, false},   {"Color", "Color", "None", "None", 40300, false},
+        {"Color", "Gray", "None", "None", 40512, false},   {"Mono", "Auto", "None", "None", 40512, false},
+        {"Color", "Auto", "Booklet", "2Up", 14000, false}, {"Color", "Gray", "Booklet", "2Up", 14000, true},
+        {"Mono", "Auto", "Booklet", "8Up", 14120, true},   {"Mono", "Auto", "Booklet", "None", 40156, false},
+    };
     for (const auto& c : cases) {
-        model_.options = {{"PageLayout", "None"}, {"MultipleUp", "None"}, {"ColorMode", c.colorMode},
-                          {"OutputColor", c.outputColor}, {"Orientation", "Portrait"}, {"ImageRotation", "Off"}};
+        model_.options = {{"PageLayout", c.layout},       {"MultipleUp", c.pages},   {"ColorMode", c.colorMode},
+                          {"OutputColor", c.outputColor}, {"Orientation", "Portrait"}, {"ImageRotation", "Off"},
+                          {"ImageOrder", "Regular_Horz"}, {"BookletFinishing", "Off"}, {"DrawOutlines", "Off"},
+                          {"BindEdge", "LeftTop"},        {"Divide", "NoSubsets"}};
         Kvpf::CBitmapCtrl_NupBooklet control(nullptr, &dataMgr_, nullptr, "BMP_T006_BookletFinishingBitmap", 0);
-        EXPECT_EQ(control.LoadNamedBitmap(), c.id) << c.colorMode << " " << c.outputColor;
+        SCOPED_TRACE(std::string(c.colorMode) + " " + c.outputColor + " " + c.layout + " " + c.pages);
+        EXPECT_EQ(control.LoadNamedBitmap(), c.id);
+        EXPECT_EQ(control.DrawsInGrey(), c.drawnGrey);
     }
 }
 

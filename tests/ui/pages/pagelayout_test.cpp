@@ -63,17 +63,25 @@ TEST_F(PageLayoutTest, ButtonsListTheOptionsLastFirstWithoutBooklet)
     // A second binding to the same feature keeps the list.
     EXPECT_FALSE(info.Initialize("PageLayout"));
 
-    // The value "Booklet" has no button: a booklet prints pages, not a
-    // poster's tiles, so the normal layout's button is ticked.
     EXPECT_TRUE(info.UpdateValue());
     EXPECT_EQ(info.GetCurrentIndex(), 1u);
     model_.options["PageLayout"] = "Poster";
     EXPECT_TRUE(info.UpdateValue());
     EXPECT_EQ(info.GetCurrentIndex(), 0u);
+    // The value "Booklet" has no button: neither the poster nor the normal
+    // layout is in force, and none is ticked (an index past the list).
     model_.options["PageLayout"] = "Booklet";
     EXPECT_TRUE(info.UpdateValue());
-    EXPECT_EQ(info.GetCurrentIndex(), 1u);
+    EXPECT_EQ(info.GetCurrentIndex(), 2u);
     EXPECT_FALSE(info.UpdateValue());
+    model_.options["PageLayout"] = "None";
+    EXPECT_TRUE(info.UpdateValue());
+    EXPECT_EQ(info.GetCurrentIndex(), 1u);
+    // The booklet binding on is the booklet, whatever the layout reads.
+    model_.options["BookletLayout"] = "On";
+    EXPECT_TRUE(info.UpdateValue());
+    EXPECT_EQ(info.GetCurrentIndex(), 2u);
+    model_.options["BookletLayout"] = "Off";
     model_.options["PageLayout"] = "Poster";
     EXPECT_TRUE(info.UpdateValue());
     EXPECT_EQ(info.GetCurrentIndex(), 0u);

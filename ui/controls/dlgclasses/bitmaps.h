@@ -34,6 +34,10 @@ public:
     LRESULT OnMessage(CMsgInfo& msg) override;
     // The id of the picture for the current settings; 0 for none.
     virtual std::uint32_t LoadNamedBitmap();
+    // The pictures of a booklet of several pages a side, which have none in
+    // greys, draw their ink grey while the job prints in black and white;
+    // the others have their own pictures in greys.
+    bool DrawsInGrey() override;
 
 private:
     const nupbooklet::PictureMaps& maps_;
