@@ -9,7 +9,8 @@ current size beside the sheet of the paired size, each upright or lying as
 its orientation says, the paired big sheet Z-folded to the small size when
 the Z-fold is on, the staples and punch holes along the binding edge, the
 print turned where the image is rotated; 56568 and 56569 show one sheet
-upright and lying. The image-type previews 59026-59055 and 59063-59080 show
+upright and lying, in 24 bits, as the composed preview of a PLW printer
+takes its parts too. The image-type previews 59026-59055 and 59063-59080 show
 a small scene (a photo, lines of text, a chart) in a colour of their own;
 the black-and-white ones 59029-59031 show it in greys.
 The adjustment samples 59056 (colours-used 256) and 59057 (colours-used 0)
@@ -744,8 +745,10 @@ def icon_file(c):
 
 def pictures():
     yield LOGO_ID, logo()
-    for picture_id in range(MIX_FIRST, MIX_LAST + 1):
+    for picture_id in range(MIX_FIRST, MIX_LAST - 1):
         yield picture_id, bmp4_bytes(mix_preview(picture_id), MIX_PALETTE)
+    for picture_id in (MIX_LAST - 1, MIX_LAST):
+        yield picture_id, mix_preview(picture_id).bitmap()
     for picture_id in PREVIEW_IDS:
         yield picture_id, preview(picture_id)
     palette = sample_palette()

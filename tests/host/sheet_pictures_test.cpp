@@ -828,12 +828,13 @@ std::ostream& operator<<(std::ostream& out, const PageOnePlace& p)
 PageOnePlace PlaceOf(bool lying, double x, double y) { return {lying, (lying ? x : y) < 0.5 ? 0 : 1}; }
 
 // The layouts of one page a sheet, several a sheet and a booklet (of
-// upright and of lying pages), each printed and pictured in
-// black and white and in colour: every picture of a print (the Basic,
-// Layout, Finishing, Tray Output and Special Pages tabs, the exception
-// pages' and the print position's dialogs) shows its ink in colour exactly
-// while the job prints in colour, and the Basic tab's picture lies as the job's sheet does, page 1
-// (and the Layout tab's for a booklet) on the half the job prints it on.
+// upright and of lying pages), and a job of mixed paper sizes, each printed
+// and pictured in black and white and in colour: every picture of a print
+// (the Basic, Layout, Finishing, Tray Output and Special Pages tabs, the
+// mixed sizes', exception pages' and print position's dialogs) shows its
+// ink in colour exactly while the job prints in colour, and the Basic tab's
+// picture lies as the job's sheet does, page 1 (and the Layout tab's for a
+// booklet) on the half the job prints it on.
 struct PictureLayoutCase {
     const char* name;
     const char* settings;  // FEATURE=OPTION, blank-separated
@@ -845,6 +846,8 @@ const PictureLayoutCase kPictureLayoutCases[] = {
     {"TwoUp", "MultipleUp=2Up", true},
     {"Booklet", "BookletLayout=On", true},
     {"BookletOfLyingPages", "BookletLayout=On Orientation=Landscape", true},
+    // The mixed sizes' preview shows a sheet of each size.
+    {"MixedSizes", "PaperSize=A4 EnableMixSizePrint=True MixPageOrientation=Landscape", false},
 };
 
 // The case's name in failure messages, not its bytes.
@@ -865,11 +868,32 @@ const ColourPicture kColourPictures[] = {
     {"Basic", 5013, 80, false},        {"Layout", 6626, 0, false},         {"Finishing", 5401, 0, false},
     {"Finishing", 5402, 0, false},     {"Tray Output", 5016, 80, false},   {"Special Pages", 4412, 0, true},
     {"Special Pages", 4413, 0, true},  {"Special Pages", 4414, 0, true},   {"Add Exceptions", 3703, 0, false},
-    {"Print Position", 2254, 0, true},
+    {"Print Position", 2254, 0, true}, {"Mixed Sizes", 3126, 0, false},
 };
 constexpr const char* kColourPicturesScript =
-    "page Basic\npage Layout\npage Finishing\npage Tray Output\npage Special Pages\n"
-    "click BMP_T010_AddExceptions\ncancel\npage Quality\nclick BTN_T005_PrintPosition\ncancel\ncancel\n";
+    "page Basic\npage Layout\npage Finishing\nclick BTN_T004_MixedSizeSettings\ncancel\npage Tray Output\n"
+    "page Special Pages\nclick BMP_T010_AddExceptions\ncancel\npage Quality\nclick BTN_T005_PrintPosition\ncancel\n"
+    "cancel\n";
+
+// The listing of the window `title` (a tab or dialog shown once) in the
+// sheet's output `out`, up to the next page shown, and its picture in the
+// folder of `--png`.
+void ShownWindow(const std::string& out, const std::string& pictures, const std::string& title, std::string& listing,
+                 hosttest::DialogPicture& picture)
+{
+    const std::string heading = " \"" + title + "\" @0,0,";
+    const std::size_t at = out.find(heading);
+    ASSERT_NE(at, std::string::npos) << out;
+    listing = out.substr(at, out.find("\npage ", at + 1) - at);
+    Box area;
+    ASSERT_EQ(std::sscanf(listing.c_str() + heading.size() - 6, " @0,0,%d,%d", &area.w, &area.h), 2);
+    std::string named = "-" + title + ".png";
+    std::replace(named.begin(), named.end(), ' ', '_');
+    std::string file;
+    for (const auto& entry : std::filesystem::directory_iterator(pictures))
+        if (entry.path().filename().string().ends_with(named)) file = entry.path().string();
+    ASSERT_TRUE(picture.Read(file, area)) << file;
+}
 
 class SheetPictureColourTest : public SheetPicturesTest, public ::testing::WithParamInterface<PictureLayoutCase> {};
 
@@ -917,19 +941,10 @@ TEST_P(SheetPictureColourTest, EveryPictureFollowsBlackAndWhiteAndTheLayoutAsThe
         ASSERT_EQ(shown.exitCode, 0) << shown.err;
         for (const ColourPicture& p : kColourPictures) {
             SCOPED_TRACE(std::string(p.window) + " " + std::to_string(p.id));
-            const std::string heading = " \"" + std::string(p.window) + "\" @0,0,";
-            const std::size_t at = shown.out.find(heading);
-            ASSERT_NE(at, std::string::npos) << shown.out;
-            const std::string listing = shown.out.substr(at, shown.out.find("\npage ", at + 1) - at);
-            Box area;
-            ASSERT_EQ(std::sscanf(listing.c_str() + heading.size() - 6, " @0,0,%d,%d", &area.w, &area.h), 2);
-            std::string named = "-" + std::string(p.window) + ".png";
-            std::replace(named.begin(), named.end(), ' ', '_');
-            std::string file;
-            for (const auto& entry : std::filesystem::directory_iterator(pictures))
-                if (entry.path().filename().string().ends_with(named)) file = entry.path().string();
+            std::string listing;
             hosttest::DialogPicture picture;
-            ASSERT_TRUE(picture.Read(file, area)) << file;
+            ShownWindow(shown.out, pictures, p.window, listing, picture);
+            if (HasFatalFailure()) return;
             const std::optional<Box> control = GeometryOf(listing, p.id);
             ASSERT_TRUE(control) << listing;
             const Box print{control->x + p.iconColumns, control->y, control->w - p.iconColumns, control->h};
@@ -988,6 +1003,41 @@ INSTANTIATE_TEST_SUITE_P(Layouts, SheetPictureColourTest, ::testing::ValuesIn(kP
                          [](const ::testing::TestParamInfo<PictureLayoutCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// On a PLW printer the mixed sizes' preview is composed of parts (the
+// sheets, their pages, the marks): their print is in colour exactly while
+// the job prints in colour, the orientation picture's as the two sizes'.
+TEST_F(SheetPicturesTest, APlwPrintersMixedSizesPreviewFollowsBlackAndWhite)
+{
+    WriteHostFile(File("open.txt"), "cancel\n");
+    ASSERT_EQ(Run({"sheet", kSamplePrinter, "document", "--script", File("open.txt")}).exitCode, 0);
+    ASSERT_EQ(Run({"set-value", kSamplePrinter, "PDLKind", "PLW"}).exitCode, 0);
+    for (const bool colour : {false, true})
+        for (const bool mixed : {false, true}) {
+            const std::string name = std::string(colour ? "colour" : "grey") + (mixed ? "-mixed" : "");
+            SCOPED_TRACE(name);
+            const std::string devmode = File(name + ".dm");
+            for (const auto& [feature, option] :
+                 {std::pair{"PaperSize", "B5"}, std::pair{"OutputColor", colour ? "Color" : "Gray"},
+                  std::pair{"EnableMixSizePrint", mixed ? "True" : "False"}})
+                Output({"set", kSamplePrinter, feature, option, "--devmode", devmode});
+            const std::string pictures = File(name);
+            const ProcessResult shown =
+                Sheet("page Finishing\nclick BTN_T004_MixedSizeSettings\ncancel\ncancel\n",
+                      {.devmode = devmode, .extra = {"--png", pictures, "--geometry"}});
+            ASSERT_EQ(shown.exitCode, 0) << shown.err;
+            const std::size_t last = shown.out.find("dialog \"Mixed Sizes\"");
+            ASSERT_NE(last, std::string::npos) << shown.out;
+            EXPECT_EQ(shown.out.find("    parts: 56568@0,0\n", last) != std::string::npos, !mixed) << shown.out;
+            std::string listing;
+            hosttest::DialogPicture picture;
+            ShownWindow(shown.out, pictures, "Mixed Sizes", listing, picture);
+            if (HasFatalFailure()) return;
+            const std::optional<Box> preview = GeometryOf(listing, 3126);
+            ASSERT_TRUE(preview) << listing;
+            EXPECT_EQ(picture.Count(*preview, IsInkColour) > 0, colour) << "the preview's colour";
+        }
+}
 
 }  // namespace
 
