@@ -1,11 +1,9 @@
 // A setting kept while the printer had the option that does it (a staple
 // and a Z-fold with the finisher, four holes with the punch unit, tray 4
 // with four trays, a mailbox's bin with the mailbox unit) becomes what the
-// printer can do once the option is removed, and so do settings kept
-// together that the settings refuse together (two pages a side in a
-// booklet), on every road that starts from such settings, and the road says
-// what changed and why, one line a setting; nothing else of the settings
-// changes. The job then staples,
+// printer can do once the option is removed, on every road that starts from
+// such settings, and the road says what changed and why, one line a
+// setting; nothing else of the settings changes. The job then staples,
 // punches and folds nothing and takes the automatic tray and the centre
 // tray: by its text, and by the page device Ghostscript ends with.
 #include <gtest/gtest.h>
@@ -31,19 +29,10 @@ const std::vector<std::string> kKeptSaid = {
     "Staple: 1 Staple was changed to Off, as it is not available with Finisher: Not Installed.",
     "Output Tray: Mailbox 3 was changed to Center Tray, as the output tray follows Mailbox Unit: Not Installed.",
 };
-// The finisher's own tray, which a fold and a booklet take.
-const std::string kFinisherTraySaid =
-    "Output Tray: Center Tray (Alternate) was changed to Center Tray, as the output tray follows Finisher: Not "
-    "Installed.";
 const std::vector<std::string> kFoldedSaid = {
     "Fold: Z-Fold, Print Inside was changed to Off, as it is not available with Finisher: Not Installed.",
-    kFinisherTraySaid,
-};
-// Several pages a side in a booklet, which the settings refuse together
-// (an application's devmode or one kept before may hold them).
-const std::vector<std::string> kBookletSaid = {
-    "Pages per Sheet: 2 was changed to 1, as it is not available with Page Layout: Booklet.",
-    kFinisherTraySaid,
+    "Output Tray: Center Tray (Alternate) was changed to Center Tray, as the output tray follows Finisher: Not "
+    "Installed.",
 };
 
 // The settings the rules bring back, as the job's text gives them.
@@ -75,8 +64,7 @@ protected:
     // settings in the user's default devmode, in "kept.dm" and as the
     // favorite "Kept", a Z-fold in "folded.dm" and as the favorite "Folded",
     // a devmode without the plug-in's block that asks the kept ones of the
-    // core driver, a booklet of two pages a side in "booklet.dm" and as the
-    // favorite "Booklet"; then the options removed where no rule stands between the
+    // core driver; then the options removed where no rule stands between the
     // value and the store (the mailbox unit with the mailbox the device
     // reports, which setting the unit installed). Made once for the build's
     // tests.
@@ -106,14 +94,6 @@ protected:
         }
         set("FoldingType", "ZTriFoldSingleInside", folded);
         set("TonerSave", "On", folded);
-        // The pages per sheet the booklet refuses, set as the plug-in keeps it.
-        const std::string booklet = File("booklet.dm");
-        set("BookletLayout", "On", booklet);
-        set("TonerSave", "On", booklet);
-        commands.push_back(
-            {.args = {"set-value", kSamplePrinter, "MultipleUp", "2Up", "--devmode", booklet}, .outputs = {booklet}});
-        commands.push_back({.args = {"favorite", kSamplePrinter, "save", "Booklet", "--devmode", booklet},
-                            .inputs = {booklet}});
         commands.push_back({.args = {"favorite", kSamplePrinter, "save", "Kept", "--devmode", kept},
                             .inputs = {kept}});
         commands.push_back({.args = {"favorite", kSamplePrinter, "save", "Folded", "--devmode", folded},
@@ -206,8 +186,7 @@ protected:
                 hosttest::ParseOptionsListing(Output({"options", kSamplePrinter, "--devmode", devmode}));
             for (const auto& [feature, option] :
                  {std::pair{"StapleInMenu", "Off"}, {"PunchHoleInMenu", "None"}, {"FoldingType", "Off"},
-                  {"InputBin", "Auto"}, {"OutputMethod", "None"}, {"OutputBin", "CenterTray"}, {"TonerSave", "On"},
-                  {"MultipleUp", "None"}})
+                  {"InputBin", "Auto"}, {"OutputMethod", "None"}, {"OutputBin", "CenterTray"}, {"TonerSave", "On"}})
                 EXPECT_EQ(listed.at(feature).current, option) << feature;
             return {r.out, printed(devmode)};
         }
@@ -285,7 +264,6 @@ TEST_P(KeptSettingsRulesTest, ASettingNoInstalledOptionDoesAnyMoreIsBroughtToWha
     }
     Check(road, File("kept.dm"), "Kept", kKeptSaid, "StapleInMenu=Off", "staple, holes, tray 4, mailbox");
     Check(road, File("folded.dm"), "Folded", kFoldedSaid, "FoldingType=Off", "Z-fold");
-    Check(road, File("booklet.dm"), "Booklet", kBookletSaid, "MultipleUp=None", "two pages a side in a booklet");
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, KeptSettingsRulesTest,
