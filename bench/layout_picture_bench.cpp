@@ -22,10 +22,10 @@ std::vector<nb::LayoutPictureSettings> LayoutPictureBenchSettings()
     std::vector<nb::LayoutPictureSettings> all;
     nb::LayoutPictureSettings s;
     s.bookletLayout = "Off";
-    for (const char* colour : {"Auto", "Color"})
+    for (const bool colour : {true, false})
         for (const char* orientation : {"Portrait", "Landscape"})
             for (const char* rotation : {"Off", "All"}) {
-                s.outputColor = colour;
+                s.colour = colour;
                 s.orientation = orientation;
                 s.imageRotation = rotation;
                 s.pageLayout = "None";

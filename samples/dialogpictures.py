@@ -9,7 +9,8 @@ current size beside the sheet of the paired size, each upright or lying as
 its orientation says, the paired big sheet Z-folded to the small size when
 the Z-fold is on, the staples and punch holes along the binding edge, the
 print turned where the image is rotated; 56568 and 56569 show one sheet
-upright and lying. The image-type previews 59026-59055 and 59063-59080 show
+upright and lying, in 24 bits, as the composed preview of a PLW printer
+takes its parts too. The image-type previews 59026-59055 and 59063-59080 show
 a small scene (a photo, lines of text, a chart) in a colour of their own;
 the black-and-white ones 59029-59031 show it in greys.
 The adjustment samples 59056 (colours-used 256) and 59057 (colours-used 0)
@@ -32,8 +33,14 @@ back cover in colour around them, 5902 a blank coloured sheet inserted
 between them, 5903 one page printed on other paper among them; 5911-5913
 the exception pages' printing: one side, two sides turned on the long edge,
 two sides turned on the short edge (the back's print upside down).
+The special-pages pictures 5901-5903 and the print-position pictures have
+256 colours, the print's ink in the colour-table entries 2 to 127 and the
+rest (the paper and its colour, the arrows of the shift) in the others, so
+that the sheet greys the print alone while the job prints in black and
+white.
 Usage: dialogpictures.py OUTPUT_FOLDER
 """
+import contextlib
 import math
 import os
 import struct
@@ -516,6 +523,60 @@ FOLD_PICTURES = {5461: ("half", False), 5462: ("half", True), 5463: ("sheets", F
                  5469: ("zhalf", False)}
 
 
+class InkCanvas(Canvas):
+    """A canvas that knows which of its pixels are the print's ink: those
+    drawn last while `inking` is set. Its picture has 256 colours, the ink's
+    in the colour-table entries 2 to 127 and every other colour (magenta,
+    the paper and its colour, the marks about the sheet) in 0, 1 and from
+    128 on, so that the sheet greys the print alone when the job prints in
+    black and white."""
+
+    FIRST_INK, LAST_INK = 2, 127
+
+    def __init__(self, width, height):
+        super().__init__(width, height)
+        self.inking = False
+        self.ink = [[False] * width for _ in range(height)]
+
+    def put(self, x, y, colour):
+        if 0 <= x < self.width and 0 <= y < self.height:
+            self.rows[y][x] = colour
+            self.ink[y][x] = self.inking
+
+    def rect(self, x0, y0, x1, y1, colour):
+        for y in range(max(y0, 0), min(y1, self.height)):
+            for x in range(max(x0, 0), min(x1, self.width)):
+                self.rows[y][x] = colour
+                self.ink[y][x] = self.inking
+
+    def bitmap(self):
+        entries = {}
+        others = iter([0, 1] + list(range(self.LAST_INK + 1, 256)))
+        inks = iter(range(self.FIRST_INK, self.LAST_INK + 1))
+        for y in range(self.height):
+            for x in range(self.width):
+                key = (self.rows[y][x], self.ink[y][x])
+                if key not in entries:
+                    entries[key] = next(inks if key[1] else others)
+        palette = [(0, 0, 0)] * 256
+        for (colour, _), entry in entries.items():
+            palette[entry] = colour
+        return bmp8_bytes(self.width, self.height, palette,
+                          lambda x, y: entries[(self.rows[y][x], self.ink[y][x])], 0)
+
+
+@contextlib.contextmanager
+def inking(c):
+    """What is drawn on the canvas meanwhile is the print's ink (on an
+    InkCanvas; any other keeps no such mark)."""
+    was = getattr(c, "inking", False)
+    c.inking = True
+    try:
+        yield
+    finally:
+        c.inking = was
+
+
 # The print-position pictures: 22401 an upright sheet, 22402 a lying one.
 POSITION_BOX = (82, 65)
 POSITION_PICTURES = {22401: False, 22402: True}
@@ -524,7 +585,7 @@ POSITION_PICTURES = {22401: False, 22402: True}
 def position_picture(lying):
     """A sheet with the place of its print dashed and the print moved
     right and down from it, an arrow along each shift."""
-    c = Canvas(*POSITION_BOX)
+    c = InkCanvas(*POSITION_BOX)
     w, h = (70, 50) if lying else (44, 60)
     x0, y0 = (POSITION_BOX[0] - w - 2) // 2, (POSITION_BOX[1] - h - 2) // 2
     sheet(c, x0, y0, x0 + w, y0 + h)
@@ -536,7 +597,8 @@ def position_picture(lying):
     for y in range(py0, py1, 4):
         c.rect(px0, y, px0 + 1, y + 2, EDGE)
         c.rect(px1 - 1, y, px1, y + 2, EDGE)
-    printed(c, px0 + shift, py0 + shift, px1 + shift, py1 + shift, ACCENTS[0])
+    with inking(c):
+        printed(c, px0 + shift, py0 + shift, px1 + shift, py1 + shift, ACCENTS[0])
     arrow = ACCENTS[1]
     cx, cy = (px0 + px1) // 2, (py0 + py1) // 2
     c.rect(cx - 6, cy, cx + shift + 3, cy + 1, arrow)
@@ -615,19 +677,22 @@ def fanned_pages(c, kinds):
         kind = kinds[i]
         if kind == "page":
             sheet(c, x0, y0, x0 + w, y0 + h)
-            printed(c, x0, y0, x0 + w, y0 + h, ACCENTS[0])
+            with inking(c):
+                printed(c, x0, y0, x0 + w, y0 + h, ACCENTS[0])
         else:
             paper, print_it = kind
             sheet(c, x0, y0, x0 + w, y0 + h, paper)
             if print_it == "title":
-                c.rect(x0 + 5, y0 + 10, x0 + w - 5, y0 + 16, INK)
+                with inking(c):
+                    c.rect(x0 + 5, y0 + 10, x0 + w - 5, y0 + 16, INK)
                 c.rect(x0 + 5, y0 + 20, x0 + w - 12, y0 + 22, PAPER)
             elif print_it:
-                printed(c, x0, y0, x0 + w, y0 + h, ACCENTS[1])
+                with inking(c):
+                    printed(c, x0, y0, x0 + w, y0 + h, ACCENTS[1])
 
 
 def add_picture(picture_id):
-    c = Canvas(*ADD_BOX)
+    c = InkCanvas(*ADD_BOX)
     if picture_id == ADD_COVERS:
         fanned_pages(c, [(COVER_PAPER, "title"), "page", "page", "page", (COVER_PAPER, None)])
     elif picture_id == ADD_INSERTS:
@@ -680,8 +745,10 @@ def icon_file(c):
 
 def pictures():
     yield LOGO_ID, logo()
-    for picture_id in range(MIX_FIRST, MIX_LAST + 1):
+    for picture_id in range(MIX_FIRST, MIX_LAST - 1):
         yield picture_id, bmp4_bytes(mix_preview(picture_id), MIX_PALETTE)
+    for picture_id in (MIX_LAST - 1, MIX_LAST):
+        yield picture_id, mix_preview(picture_id).bitmap()
     for picture_id in PREVIEW_IDS:
         yield picture_id, preview(picture_id)
     palette = sample_palette()

@@ -9,15 +9,20 @@ its number in the cell the job places it in, on the sheet turned as the
 job turns it; 26320-26351 those of six pages a sheet), the reverse side,
 staples and punch holes
 along the sheet's edge or in its corner where their place in the picture
-puts them, a booklet, poster tiles, crop marks, the duplex and Z-fold marks,
+puts them, the sheet of a booklet as the job prints it (two pages a side,
+turned against its pages, page 1 on the half after the binding), the other
+booklets, poster tiles, crop marks, the duplex and Z-fold marks,
 and the icons of the orientation, collation, overlays, covers and inserts,
 mixed sizes and folds. Magenta
 is transparent: a part is laid over the sheet and shows only its own
 drawing. The layout pictures draw a sheet with its pages numbered in the
 job's order (two, six, eight and thirty-two pages side by side along the
 sheet's long edge), framed when the outlines are on, in colour or grey, turned when the
-image is rotated; a booklet's open spread with its spine, staples and
-binding side; a poster's picture cut into its tiles with their crop marks.
+image is rotated; a booklet's first sheet as the job prints it, its pages
+on either side of the fold with its staples, page 1 on the half after the
+binding edge; a poster's picture cut into its tiles with their crop marks.
+The prints of the finishing picture's pages are grey: a colour part laid
+over their headings says that the job prints in colour.
 The layout pictures are drawn at twice their first size (96 x 72, 256
 colours), so that stretched to the box they sit in they keep fine lines.
 The background tile 24257 is an 8 x 8 checker of two light greys.
@@ -287,6 +292,119 @@ def printed(c, x0, y0, x1, y1, accent, turned=False):
         n += 1
 
 
+# The booklet a PostScript job prints: the sheet turned against its pages,
+# two pages a side (an upright page on each half of a lying sheet, a lying
+# page on each half of an upright one), the fold between them, the first
+# page on the half after the binding edge (the right half, or the lower one,
+# of a booklet bound on the left or the top). The sheet lies where the
+# normal layout's sheet of its shape lies; the pages turned by 180 degrees
+# and their colour lie on its paper but for a margin of two pixels.
+# Sheets: id -> (lying, first page on the far half).
+BOOKLET_SHEETS = {23842: (True, True), 23843: (True, False), 23844: (False, True), 23845: (False, False)}
+# The pages turned: id -> (lying, first page on the far half).
+BOOKLET_TURNED = {23850: (True, True), 23851: (True, False), 23852: (False, True), 23853: (False, False)}
+# The colour over the pages' headings, rows 0-7 of the booklet colour
+# table (the booklet digit, the bind edge digit, the rotation digit):
+# id -> (lying, first page on the far half, turned).
+BOOKLET_COLOURS = {23958 + row: (row >> 2 == 0, (row >> 1) & 1 == 0, row & 1 == 1) for row in range(8)}
+# The staples on the fold: id -> lying sheet.
+BOOKLET_FOLD_STAPLES = {23838: True, 23839: True, 23840: False, 23841: False}
+BOOKLET_HEADING = GREYS[0]
+
+
+def colour_bars(c, x0, y0, x1, y1):
+    """Cyan, magenta and yellow side by side over the box: the colour a job
+    in colour prints where the picture shows a grey heading."""
+    for i, colour in enumerate(((0, 160, 220), (220, 0, 130), (240, 210, 0))):
+        c.rect(x0 + i * (x1 - x0) // 3, y0, x0 + (i + 1) * (x1 - x0) // 3, y1, colour)
+
+
+def booklet_halves(lying):
+    """The two halves of the booklet sheet's print (the paper less two
+    pixels), as boxes in the print's own coordinates: the near half (left,
+    or top) first."""
+    width, height = (96, 72) if lying else (72, 96)
+    if lying:
+        return [(0, 0, width // 2 - 1, height), (width // 2 + 1, 0, width, height)]
+    return [(0, 0, width, height // 2 - 1), (0, height // 2 + 1, width, height)]
+
+
+def booklet_heading(x0, y0, x1, y1, turned):
+    """The heading bar of a booklet page in its half: along its top, or its
+    foot when the page is turned."""
+    pad = 4
+    top = y1 - pad - 4 if turned else y0 + pad
+    return x0 + pad, top, x1 - pad, top + 4
+
+
+def booklet_pages(c, dx, dy, lying, first_far, turned):
+    """The booklet's two pages, each a white page with a grey heading and
+    lines of text (the heading at its foot and its lines above when
+    turned); the first page carries its number 1 by the heading."""
+    for k, (x0, y0, x1, y1) in enumerate(booklet_halves(lying)):
+        x0, y0, x1, y1 = x0 + dx, y0 + dy, x1 + dx, y1 + dy
+        c.rect(x0, y0, x1, y1, PAPER)
+        c.frame(x0, y0, x1, y1, EDGE)
+        hx0, hy0, hx1, hy1 = booklet_heading(x0, y0, x1, y1, turned)
+        c.rect(hx0, hy0, hx1, hy1, BOOKLET_HEADING)
+        first = (k == 1) == first_far
+        nw, nh = number_size(1, 2)
+        if first:
+            ny = hy0 - 2 - nh if turned else hy1 + 2
+            c.number((x0 + x1 - nw + 1) // 2, ny, 1, INK, turned=turned, scale=2)
+        lines = range(hy0 - 4, y0 + 3, -3) if turned else range(hy1 + 3, y1 - 3, 3)
+        for n, y in enumerate(lines):
+            if first and (ny - 1 <= y <= ny + nh):
+                continue
+            short = (x1 - x0) // 3 if n % 4 == 3 else 0
+            c.rect(x0 + 4 + (short if turned else 0), y, x1 - 4 - (0 if turned else short), y + 1, TEXT)
+
+
+def booklet_fold(c, dx, dy, lying):
+    """The fold line down the middle of the booklet sheet's paper."""
+    w, h = (100, 76) if lying else (76, 100)
+    if lying:
+        c.line(dx + w // 2, dy + 1, dx + w // 2, dy + h - 2, INK, dash=2)
+    else:
+        c.line(dx + 1, dy + h // 2, dx + w - 2, dy + h // 2, INK, dash=2)
+
+
+def booklet_part(part_id):
+    """A part of the booklet a PostScript job prints, or None for another
+    part."""
+    if part_id in BOOKLET_SHEETS:
+        lying, first_far = BOOKLET_SHEETS[part_id]
+        w, h = (100, 76) if lying else (76, 100)
+        c = Canvas(w + 2, h + 2)
+        sheet(c, 0, 0, w, h)
+        booklet_pages(c, 2, 2, lying, first_far, False)
+        booklet_fold(c, 0, 0, lying)
+        return c
+    if part_id in BOOKLET_TURNED:
+        lying, first_far = BOOKLET_TURNED[part_id]
+        c = Canvas(*((96, 72) if lying else (72, 96)))
+        booklet_pages(c, 0, 0, lying, first_far, True)
+        return c
+    if part_id in BOOKLET_COLOURS:
+        lying, first_far, turned = BOOKLET_COLOURS[part_id]
+        c = Canvas(*((96, 72) if lying else (72, 96)))
+        for x0, y0, x1, y1 in booklet_halves(lying):
+            colour_bars(c, *booklet_heading(x0, y0, x1, y1, turned))
+        return c
+    if part_id in BOOKLET_FOLD_STAPLES:
+        # A strip along the fold (laid two pixels before the paper's middle).
+        lying = BOOKLET_FOLD_STAPLES[part_id]
+        along = 76 if lying else 100
+        c = Canvas(*((4, along) if lying else (along, 4)))
+        for k in (1, 3):
+            if lying:
+                crown(c, 1, along * k // 4 - 5, 1, along * k // 4 + 4)
+            else:
+                crown(c, along * k // 4 - 5, 1, along * k // 4 + 4, 1)
+        return c
+    return None
+
+
 def number_size(value, scale):
     """(width, height) of a number in the 3 x 5 font."""
     return (len(str(value)) * 4 - 1) * scale, 5 * scale
@@ -453,13 +571,17 @@ def draw_part(part_id, first, width, height):
         for i in range(holes):
             at = 4 + i * (along - 9) // (holes - 1)
             c.disc(at if lying else across, across if lying else at, 2, HOLE)
-    elif first == 23834:  # a booklet: a folded stack with its spine
+    elif first == 23834 and part_id >= 23958:  # colour of the other booklets' pages: over the heading
+        colour_bars(c, 9, 7, width - 10, 11)
+    elif first == 23834:  # the other booklets: a folded stack with its spine
         for i in range(3, 0, -1):
             c.rect(2 + i, 2 + i, width - 2 + i - 3, height - 2 + i - 3, SHADE)
         sheet(c, 2, 2, width - 5, height - 5)
         c.line(2, 2, 2, height - 6, INK)
         c.rect(3, 2, 5, height - 5, SHADE)
-        printed(c, 6, 4, width - 7, height - 7, accent)
+        # Grey as the other prints: the colour part over the heading says
+        # whether the job prints in colour.
+        printed(c, 6, 4, width - 7, height - 7, GREYS[n % len(GREYS)])
     elif first in (23990, 24022):  # posters: a picture cut into tiles
         poster(c, 1, 1, width - 2, height - 2, 2 if first == 23990 else 1, 2 + n % 3, accent, crop=False)
     elif first == 24026:  # crop marks at the corners
@@ -846,8 +968,12 @@ def spread(c, landscape):
 
 
 def draw_booklet(offset):
-    """An open booklet: two pages and the spine between them; staples on
-    the spine, the page numbers read from the binding side."""
+    """The first sheet of a booklet as the job prints it: turned against
+    its pages (a lying sheet for upright pages, an upright one for lying
+    pages), a page on each half, the fold between them (a line when the
+    booklet is folded, dashed when not) with its staples; the first page,
+    numbered, on the half after the binding edge (the right, or the lower,
+    half when it binds on the left or the top), the last on the other."""
     c = Canvas(*LAYOUT_SIZE)
     grey = offset & 128
     landscape = offset & 64
@@ -856,19 +982,37 @@ def draw_booklet(offset):
     staple = offset & 4
     rotated = offset & 2
     outline = offset & 1
-    y0, h = spread(c, landscape)
-    c.line(24 * S, y0, 24 * S, y0 + h - 1, INK, dash=0 if finishing else 3)
-    for side, x0 in ((0, 5 * S), (1, 26 * S)):
-        number = (2 - side) if right else (1 + side)
-        accent = GREYS[number] if grey else ACCENTS[number]
+    lying = not landscape
+    x0, y0, x1, y1 = layout_sheet(c, lying)
+    if lying:
+        middle = (x0 + x1) // 2
+        halves = [(x0 + S, y0 + S, middle - S, y1 - S), (middle + S, y0 + S, x1 - S, y1 - S)]
+        c.line(middle, y0 + 1, middle, y1 - 2, INK, dash=0 if finishing else 3)
+    else:
+        middle = (y0 + y1) // 2
+        halves = [(x0 + S, y0 + S, x1 - S, middle - S), (x0 + S, middle + S, x1 - S, y1 - S)]
+        c.line(x0 + 1, middle, x1 - 2, middle, INK, dash=0 if finishing else 3)
+    for side, (px0, py0, px1, py1) in enumerate(halves):
+        first = (side == 1) != bool(right)
+        accent = GREYS[1] if grey else ACCENTS[1]
         if outline:
-            c.frame(x0, y0 + 2 * S, x0 + 17 * S, y0 + h - 2 * S, INK)
-        page_print(c, x0 + 1, y0 + 2 * S + 1, x0 + 17 * S - 1, y0 + h - 2 * S - 1, number, accent, rotated, grey)
+            c.frame(px0 - 1, py0 - 1, px1 + 1, py1 + 1, INK)
+        page_print(c, px0, py0, px1, py1, 1, accent, rotated, grey, numbered=first)
+        if not first:  # the last page: its print without a number
+            c.rect(px0, py0, px1, py1, PAPER)
+            printed(c, px0, py0, px1, py1, accent, turned=bool(rotated))
     if staple:
-        for y in (y0 + h // 4, y0 + h * 3 // 4):
-            c.rect(24 * S - 1, y - 2 * S, 24 * S + 2, y + 2 * S, STEEL)
-            c.rect(24 * S - 1, y - 2 * S, 24 * S + 2, y - 2 * S + 1, HOLE)
-            c.rect(24 * S - 1, y + 2 * S - 1, 24 * S + 2, y + 2 * S, HOLE)
+        for k in (1, 3):
+            if lying:
+                y = y0 + (y1 - y0) * k // 4
+                c.rect(middle - 1, y - 2 * S, middle + 2, y + 2 * S, STEEL)
+                c.rect(middle - 1, y - 2 * S, middle + 2, y - 2 * S + 1, HOLE)
+                c.rect(middle - 1, y + 2 * S - 1, middle + 2, y + 2 * S, HOLE)
+            else:
+                x = x0 + (x1 - x0) * k // 4
+                c.rect(x - 2 * S, middle - 1, x + 2 * S, middle + 2, STEEL)
+                c.rect(x - 2 * S, middle - 1, x - 2 * S + 1, middle + 2, HOLE)
+                c.rect(x + 2 * S - 1, middle - 1, x + 2 * S, middle + 2, HOLE)
     return c
 
 
@@ -969,7 +1113,10 @@ def parts():
                 width, height = PUNCH_PARTS[part_id][:2]
             elif sheet_print(part_id) is not None:
                 width, height = (96, 72) if sheet_print(part_id)[0] else (72, 96)
-            if first == 40028 and part_id >= 40284:
+            booklet = booklet_part(part_id) if first == 23834 else None
+            if booklet is not None:
+                yield part_id, booklet.bitmap()
+            elif first == 40028 and part_id >= 40284:
                 yield part_id, draw_fold(part_id == 40285).bitmap8()
             elif first in layouts:
                 yield part_id, layouts[first](part_id - first).bitmap8()

@@ -324,6 +324,7 @@ void CDeviceModelMgr::FollowPagesPerSheet(const char* feature, const char* optio
     static constexpr const char* kBooklet = "BookletLayout";
     static constexpr const char* kPagesPerSheet = "%PagePerSheet";
     static constexpr const char* kCoreBooklet = "Booklet";
+    static constexpr const char* kLayout = "PageLayout";
     if (feature == nullptr || option == nullptr) return;
     const std::string_view set(feature), chosen(option);
     CDeviceModel* core = FallbackModel();
@@ -352,12 +353,16 @@ void CDeviceModelMgr::FollowPagesPerSheet(const char* feature, const char* optio
     } else if (set == kBooklet) {
         pages = chosen == "On" ? kCoreBooklet : pagesOf(current(kNup));
     } else if (set == kPagesPerSheet) {
+        // The booklet binding and the booklet page layout are one setting
+        // too (the job's header reads the layout, its pages the binding).
         if (chosen == kCoreBooklet) {
             setPlugIn(kBooklet, "On");
+            setPlugIn(kLayout, kCoreBooklet);
             return;
         }
         if (chosen.empty() || chosen.find_first_not_of("0123456789") != std::string_view::npos) return;
         if (current(kBooklet) == "On") setPlugIn(kBooklet, "Off");
+        if (current(kLayout) == kCoreBooklet) setPlugIn(kLayout, "None");
         setPlugIn(kNup, chosen == "1" ? "None" : std::string(chosen) + "Up");
         return;
     }

@@ -253,8 +253,9 @@ private:
     // sheet ("%PagePerSheet") are one setting for the user: after either
     // was set, the other takes the same number of pages ("None" is 1,
     // "4Up" is 4); a number the other does not offer leaves it as it is.
-    // The plug-in's booklet ("BookletLayout" "On") is the core's "Booklet"
-    // in the same way: while it is on, the N-up leaves the core alone.
+    // The plug-in's booklet ("BookletLayout" "On", with "PageLayout"
+    // "Booklet") is the core's "Booklet" in the same way: while it is on,
+    // the N-up leaves the core alone.
     void FollowPagesPerSheet(const char* feature, const char* option);
     // The plug-in's page order on an N-up sheet ("ImageOrder") and the core
     // driver's ("%PagesOnSheetOrder", which places the pages) are one

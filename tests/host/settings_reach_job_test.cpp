@@ -128,6 +128,9 @@ TEST_F(SettingsReachJobTest, JobSettingsMadeWithSetOrPrintSetReachTheJob)
         {"BookletBySet", {{"BookletLayout", "On"}}, {}, "", 2, std::nullopt, "@NLPP=N2\""},
         {"BookletByPrintSet", {}, {"BookletLayout=On"}, "", 2, std::nullopt},
         {"BookletOffAgainBySet", {{"BookletLayout", "On"}, {"BookletLayout", "Off"}}, {}, "", 3, false, "@NLPP=1\""},
+        // The core's booklet is the plug-in's: its header says so as well.
+        {"BookletByCorePagesPerSheet", {{"%PagePerSheet", "Booklet"}}, {}, "", 2, std::nullopt, "@NLPP=N2\""},
+        {"BookletOffByCorePagesPerSheet", {{"BookletLayout", "On"}, {"%PagePerSheet", "1"}}, {}, "", 3, false, "@NLPP=1\""},
     };
     for (const JobSettingCase& c : cases) {
         SCOPED_TRACE(c.name);

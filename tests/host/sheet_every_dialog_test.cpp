@@ -25,6 +25,7 @@
 #include "run_process.h"
 #include "sample_host_fixture.h"
 #include "sheet_change_check.h"
+#include "sheet_layout_cases.h"
 
 namespace {
 
@@ -546,7 +547,8 @@ TEST_F(SheetAccountingTest, TheNoteSaysWhoseAccountAJobCarriesInEachAccountMode)
 // button of every page of both sheets is clicked, and every item of a menu
 // a button shows that ends in "..." (the items that open a dialog) is
 // chosen; then the same in each dialog so opened, and in the dialogs those
-// open. A dialog opened so fails here until the table names it.
+// open. A dialog opened so fails here until the table names it, and until
+// the layout check shows it.
 class SheetDialogTableTest : public hosttest::SamplePrinterHostTest, public ::testing::WithParamInterface<const char*> {
 protected:
     struct Click {
@@ -749,13 +751,18 @@ TEST_P(SheetDialogTableTest, TheEveryDialogTableNamesEveryDialogThePagesOpen)
     }
     for (const SheetDialog& d : kSheetDialogs)
         if (d.sheet == thisSheet) named.insert(std::string(d.sheet) + " " + std::to_string(d.page) + ": " + d.title);
-    std::string unnamed, notOpened;
-    for (const std::string& d : opened)
+    std::string unnamed, notOpened, notLaidOut;
+    const std::set<std::string> laidOut = hosttest::LayoutCheckedWindows();
+    for (const std::string& d : opened) {
         if (named.count(d) == 0) unnamed += "  " + d + "\n";
+        if (laidOut.count(thisSheet + ": " + d.substr(d.find(": ") + 2)) == 0) notLaidOut += "  " + d + "\n";
+    }
     for (const std::string& d : named)
         if (opened.count(d) == 0) notOpened += "  " + d + "\n";
     EXPECT_EQ(unnamed, "") << "dialogs the pages open that the table does not name";
     EXPECT_EQ(notOpened, "") << "dialogs the table names that no page opens so";
+    // Each is laid out and its tips asked (sheet_layout_check_test.cpp).
+    EXPECT_EQ(notLaidOut, "") << "dialogs the pages open that the layout check does not show";
 }
 
 INSTANTIATE_TEST_SUITE_P(Sheets, SheetDialogTableTest, ::testing::Values("document", "device"),

@@ -51,6 +51,7 @@
 #include "machine/machine.h"
 #include "run_process.h"
 #include "sample_host_fixture.h"
+#include "sheet_layout_cases.h"
 
 namespace {
 
@@ -158,6 +159,14 @@ const std::vector<LayoutCase>& LayoutCases()
         {"TabMarginShift", "document", "Tab Margin Shift", "", "page Paper Output\nclick 3103\ncancel\ncancel\n", {}},
         {"MixedSizes", "document", "Mixed Sizes", "", "page Finishing\nclick 1198\ncancel\ncancel\n", {}},
         {"SpecialPagesDialog", "document", "Special Pages", "", "page Finishing\nclick 1199\ncancel\ncancel\n", {}},
+        // Two deep: the exceptions added from the Finishing tab's special
+        // pages.
+        {"SpecialPagesDialogAddExceptions",
+         "document",
+         "Add Exceptions",
+         "",
+         "page Finishing\nclick 1199\nclick BTN_D045_AddExceptions\ncancel\ncancel\ncancel\n",
+         {}},
         // The folding dialogs open on a finisher with a folding unit only:
         // without one their buttons are dimmed. They show the tri-folds with
         // the tri-fold output tray, the trimmed width with the trimmer.
@@ -1048,9 +1057,14 @@ std::string NameOf(const View& view, const Control& control)
     return plain(caption);
 }
 
+// Whether a person acts on the control (a button, box, list, up-down, track
+// bar, picker or view), not a text or a group box around others.
+bool ActedOn(const Control& control) { return control.cls != "Static" && !control.group; }
+
 // The tips of the listing's controls as `tip` steps printed them: a tip
 // holds no format, no "unknown" and no access-key mark, and a dimmed
-// control's tip says more than the control's name.
+// control a person acts on (an up-down's arrows included) says why: its tip
+// is there and says more than the control's name.
 void CheckTips(const std::string& out, const View& view, std::set<std::string>& faults)
 {
     std::map<std::string, std::string> tips;
@@ -1074,7 +1088,7 @@ void CheckTips(const std::string& out, const View& view, std::set<std::string>& 
         for (std::size_t at = tip.find('&'); at != std::string::npos; at = tip.find('&', at + 2))
             if (at + 1 < tip.size() && std::isalnum(static_cast<unsigned char>(tip[at + 1])))
                 faults.insert("tip access key " + control.id + " \"" + tip + "\"");
-        if (!control.enabled && !tip.empty() && tip == NameOf(view, control))
+        if (!control.enabled && ActedOn(control) && (tip.empty() || tip == NameOf(view, control)))
             faults.insert("dimmed tip " + control.id + " \"" + tip + "\"");
     }
 }
@@ -1189,3 +1203,10 @@ INSTANTIATE_TEST_SUITE_P(EveryPageAndDialog, SheetLayoutCheckTest, ::testing::Va
                          [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+std::set<std::string> hosttest::LayoutCheckedWindows()
+{
+    std::set<std::string> windows;
+    for (const LayoutCase& layout : LayoutCases()) windows.insert(std::string(layout.sheet) + ": " + layout.title);
+    return windows;
+}

@@ -56,13 +56,48 @@ TEST_F(SheetLayoutPictureTest, PageLayoutButtonsOmitBookletAndBookletLayoutForce
     EXPECT_NE(r.out.find("  6625 Button enabled,checked \"Normal\" RB_T006_Second\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("\"Booklet\" RB_T006"), std::string::npos) << r.out;
     // With "BookletLayout" "On" the poster button still makes a booklet
-    // ("MBPLCNN": colour output, portrait, no finishing), and the normal
-    // button is ticked: a booklet prints pages, not a poster's tiles.
-    const std::size_t forced = r.out.find(
-        "  6624 Button enabled \"Poster\" RB_T006_First\n  6625 Button enabled,checked \"Normal\" RB_T006_Second\n");
+    // ("MBPLCNN": colour output, portrait, no finishing), and no button is
+    // ticked: neither the poster nor the normal layout is in force.
+    const std::size_t forced =
+        r.out.find("  6624 Button enabled \"Poster\" RB_T006_First\n  6625 Button enabled \"Normal\" RB_T006_Second\n");
     ASSERT_NE(forced, std::string::npos) << r.out;
     EXPECT_NE(r.out.find("    picture: 40156\n", forced), std::string::npos) << r.out;
     EXPECT_NE(Option("PageLayout").find("PageLayout \"Page Layout\" (list): Booklet "), std::string::npos);
+}
+
+// However the booklet was set, the Layout tab shows it in force: the
+// booklet binding on, no page-layout button ticked (the booklet has none),
+// the booklet's picture; and the job's header and pages are a booklet's.
+TEST_F(SheetLayoutPictureTest, ABookletSetOnAnyRoadTicksNoPageLayoutButton)
+{
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> sets;  // `set` on the devmode, in order
+        const char* steps;                                      // on the Layout tab, before the listing
+    } roads[] = {
+        {"booklet binding set", {{"BookletLayout", "On"}}, ""},
+        {"the core's pages per sheet", {{"%PagePerSheet", "Booklet"}}, ""},
+        {"chosen on the tab", {}, "select CMB_T005_BookletLayout On\n"},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        std::remove(devmode_.c_str());
+        ASSERT_EQ(Run({"set", kSamplePrinter, "Copies", "1", "--devmode", devmode_}).exitCode, 0);
+        for (const auto& [feature, option] : road.sets)
+            ASSERT_EQ(Run({"set", kSamplePrinter, feature, option, "--devmode", devmode_}).exitCode, 0);
+        const ProcessResult r = Sheet("page Layout\n" + std::string(road.steps) + "list\nok\n");
+        ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+        const std::size_t listed = r.out.rfind("page 4 \"Layout\"");
+        ASSERT_NE(listed, std::string::npos) << r.out;
+        const std::string tab = r.out.substr(listed);
+        EXPECT_NE(tab.find("  1127 ComboBox enabled \"On\" CMB_T005_BookletLayout\n"), std::string::npos) << tab;
+        EXPECT_EQ(tab.find("checked \"Poster\" RB_T006_First"), std::string::npos) << tab;
+        EXPECT_NE(tab.find("  6625 Button enabled \"Normal\" RB_T006_Second\n"), std::string::npos) << tab;
+        EXPECT_NE(tab.find("    picture: 40156\n"), std::string::npos) << tab;
+        // What the sheet kept is a booklet by both settings the job reads.
+        EXPECT_NE(Option("PageLayout").find("(list): Booklet "), std::string::npos) << Option("PageLayout");
+        EXPECT_NE(Option("BookletLayout").find("(list): On "), std::string::npos) << Option("BookletLayout");
+    }
 }
 
 TEST_F(SheetLayoutPictureTest, PageOrderTextsFollowTheNumberOfPagesPerSheetAtOnce)

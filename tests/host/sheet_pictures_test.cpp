@@ -129,6 +129,8 @@ TEST_F(SheetPicturesTest, SliderPagesByItsFrequencyAndStopsAtTheEnds)
 TEST_F(SheetPicturesTest, StaplePictureIsScaledAndItsMagentaShowsThePage)
 {
     ASSERT_EQ(Run({"setting", "logpixels", "120"}).exitCode, 0);
+    // In colour, the print's heading bars are blue (grey in black and white).
+    ASSERT_EQ(Run({"set", kSamplePrinter, "OutputColor", "Color"}).exitCode, 0);
     const std::string pictures = io_ + "/png";
     const std::string script = io_ + "/finishing.txt";
     WriteHostFile(script, "page Finishing\ncancel\n");
@@ -244,7 +246,8 @@ RECT BoundsOf(const hosttest::DialogPicture& picture, const Box& box, std::uint3
 }  // namespace
 
 // The white paper of the sheet.
-RECT SheetOf(const hosttest::DialogPicture& picture, const Box& box)
+template <typename Picture>
+RECT SheetOf(const Picture& picture, const Box& box)
 {
     // Its white and the white of the pages printed on it (an N-up sheet's
     // pages are framed), not the small white of the two-sided mark beside
@@ -523,12 +526,17 @@ int PageGrey(int page) { return 24 + 13 * (page - 1); }
 
 // A document of `count` pages, each a square in its own grey with a black
 // mark in its upper left corner, all within the lower 612 x 612 points of
-// the page, so that a landscape page shows the same as a portrait one.
-std::string GreyPagesDocument(int count)
+// the page, so that a landscape page shows the same as a portrait one;
+// with `yellowBars` each page has a yellow bar above its square too (grey
+// a job in black and white prints lighter than any page's square; the
+// procedure is not bound, so that it takes the colour operators the job's
+// setup gives).
+std::string GreyPagesDocument(int count, bool yellowBars = false)
 {
     std::ostringstream doc;
     doc << "%!PS-Adobe-3.0\n%%Pages: " << count << "\n%%EndComments\n%%BeginProlog\n"
-        << "/numbered { 255 div setgray 106 106 400 400 rectfill 0 setgray 106 446 60 60 rectfill } bind def\n"
+        << "/numbered { 255 div setgray 106 106 400 400 rectfill 0 setgray 106 446 60 60 rectfill"
+        << (yellowBars ? " 1 1 0 setrgbcolor 106 540 400 40 rectfill } def\n" : " } bind def\n")
         << "%%EndProlog\n";
     for (int page = 1; page <= count; ++page)
         doc << "%%Page: " << page << " " << page << "\n" << PageGrey(page) << " numbered\nshowpage\n";
@@ -550,8 +558,10 @@ std::ostream& operator<<(std::ostream& out, const PageBox& b)
     return out << "(" << b.left << ", " << b.top << ") to (" << b.right << ", " << b.bottom << ")";
 }
 
+// `turned`, when given, takes the quarter turns that bring the pages
+// upright.
 Placement JobPlacement(const hosttest::DrawnSheet& sheet, int count, std::string& why,
-                       std::vector<PageBox>* boxes = nullptr)
+                       std::vector<PageBox>* boxes = nullptr, int* turned = nullptr)
 {
     std::vector<std::pair<int, int>> centres;
     int turns = -1;
@@ -597,6 +607,7 @@ Placement JobPlacement(const hosttest::DrawnSheet& sheet, int count, std::string
                               (pageTop + 792 * down) / height});
         }
     }
+    if (turned != nullptr) *turned = turns;
     return PlacementOf(centres, 10);
 }
 
@@ -786,6 +797,247 @@ INSTANTIATE_TEST_SUITE_P(PagesPerSheet, SheetPagePlacementTest, ::testing::Value
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::to_string(info.param) + "Up";
                          });
+
+// ----- Black and white, and the layout, as the printed sheet -----------------
+
+// Whether the pixel is of a colour of ink: its parts lie apart more than a
+// grey's (the background pattern, the paper's edge, a staple's steel), and
+// it is no transparent magenta.
+bool IsInkColour(std::uint32_t pixel)
+{
+    const int r = static_cast<int>(pixel & 0xFF), g = static_cast<int>((pixel >> 8) & 0xFF),
+              b = static_cast<int>((pixel >> 16) & 0xFF);
+    return pixel != 0xFFFFFFFFu && !(r == 255 && g == 0 && b == 255) &&
+           std::max({r, g, b}) - std::min({r, g, b}) > 24;
+}
+
+// Where page 1 lies on a sheet as a person reads it (turned so that its
+// pages stand upright): whether the sheet lies, and the half of its long
+// side page 1 is on (0 the left or top half, 1 the right or bottom one).
+struct PageOnePlace {
+    bool lying = false;
+    int half = 0;
+    bool operator==(const PageOnePlace&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const PageOnePlace& p)
+{
+    return out << (p.lying ? "lying sheet, " : "upright sheet, ") << (p.half == 0 ? "first half" : "second half");
+}
+
+PageOnePlace PlaceOf(bool lying, double x, double y) { return {lying, (lying ? x : y) < 0.5 ? 0 : 1}; }
+
+// The layouts of one page a sheet, several a sheet and a booklet (of
+// upright and of lying pages), and a job of mixed paper sizes, each printed
+// and pictured in black and white and in colour: every picture of a print
+// (the Basic, Layout, Finishing, Tray Output and Special Pages tabs, the
+// mixed sizes', exception pages' and print position's dialogs) shows its
+// ink in colour exactly while the job prints in colour, and the Basic tab's
+// picture lies as the job's sheet does, page 1 (and the Layout tab's for a
+// booklet) on the half the job prints it on.
+struct PictureLayoutCase {
+    const char* name;
+    const char* settings;  // FEATURE=OPTION, blank-separated
+    bool numbered;         // the Basic tab's picture numbers page 1
+};
+
+const PictureLayoutCase kPictureLayoutCases[] = {
+    {"OnePage", "", false},
+    {"TwoUp", "MultipleUp=2Up", true},
+    {"Booklet", "BookletLayout=On", true},
+    {"BookletOfLyingPages", "BookletLayout=On Orientation=Landscape", true},
+    // The mixed sizes' preview shows a sheet of each size.
+    {"MixedSizes", "PaperSize=A4 EnableMixSizePrint=True MixPageOrientation=Landscape", false},
+};
+
+// The case's name in failure messages, not its bytes.
+void PrintTo(const PictureLayoutCase& layout, std::ostream* out) { *out << layout.name; }
+
+// The pictures of a print, by the tab or dialog that shows them (the sheet
+// script below shows each once). Those that keep colours which are no ink
+// (the paper a cover or an insert is on, the arrows of a shift) keep them
+// in black and white as they are in colour: only the ink changes, to grey.
+struct ColourPicture {
+    const char* window;  // the tab's or dialog's title
+    int id;
+    int iconColumns;  // the width of the icons at the picture's left, not the print
+    bool keepsPaper;  // shows colours that are no ink
+};
+
+const ColourPicture kColourPictures[] = {
+    {"Basic", 5013, 80, false},        {"Layout", 6626, 0, false},         {"Finishing", 5401, 0, false},
+    {"Finishing", 5402, 0, false},     {"Tray Output", 5016, 80, false},   {"Special Pages", 4412, 0, true},
+    {"Special Pages", 4413, 0, true},  {"Special Pages", 4414, 0, true},   {"Add Exceptions", 3703, 0, false},
+    {"Print Position", 2254, 0, true}, {"Mixed Sizes", 3126, 0, false},
+};
+constexpr const char* kColourPicturesScript =
+    "page Basic\npage Layout\npage Finishing\nclick BTN_T004_MixedSizeSettings\ncancel\npage Tray Output\n"
+    "page Special Pages\nclick BMP_T010_AddExceptions\ncancel\npage Quality\nclick BTN_T005_PrintPosition\ncancel\n"
+    "cancel\n";
+
+// The listing of the window `title` (a tab or dialog shown once) in the
+// sheet's output `out`, up to the next page shown, and its picture in the
+// folder of `--png`.
+void ShownWindow(const std::string& out, const std::string& pictures, const std::string& title, std::string& listing,
+                 hosttest::DialogPicture& picture)
+{
+    const std::string heading = " \"" + title + "\" @0,0,";
+    const std::size_t at = out.find(heading);
+    ASSERT_NE(at, std::string::npos) << out;
+    listing = out.substr(at, out.find("\npage ", at + 1) - at);
+    Box area;
+    ASSERT_EQ(std::sscanf(listing.c_str() + heading.size() - 6, " @0,0,%d,%d", &area.w, &area.h), 2);
+    std::string named = "-" + title + ".png";
+    std::replace(named.begin(), named.end(), ' ', '_');
+    std::string file;
+    for (const auto& entry : std::filesystem::directory_iterator(pictures))
+        if (entry.path().filename().string().ends_with(named)) file = entry.path().string();
+    ASSERT_TRUE(picture.Read(file, area)) << file;
+}
+
+class SheetPictureColourTest : public SheetPicturesTest, public ::testing::WithParamInterface<PictureLayoutCase> {};
+
+TEST_P(SheetPictureColourTest, EveryPictureFollowsBlackAndWhiteAndTheLayoutAsTheJobPrints)
+{
+    const PictureLayoutCase& layout = GetParam();
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript (scripts/setup.sh)";
+    constexpr int kPages = 4;
+    const std::string document = File("pages.ps");
+    WriteHostFile(document, GreyPagesDocument(kPages, true));
+    hosttest::JobDrawings drawings(io_ + "/drawn");
+    // Each picture in black and white, to hold its colour one against.
+    std::map<int, hosttest::DialogPicture> greys;
+    for (const bool colour : {false, true}) {
+        SCOPED_TRACE(colour ? "in colour" : "in black and white");
+        const std::string devmode = File(colour ? "colour.dm" : "grey.dm");
+        std::istringstream words(std::string(layout.settings) + (colour ? " OutputColor=Color" : " OutputColor=Gray"));
+        for (std::string word; words >> word;) {
+            const std::size_t equals = word.find('=');
+            Output({"set", kSamplePrinter, word.substr(0, equals), word.substr(equals + 1), "--devmode", devmode});
+        }
+        // The job: its first sheet's colour, and where page 1 lies on it.
+        const std::string job = File(colour ? "colour.prn" : "grey.prn");
+        const ProcessResult printed = Run({"print", kSamplePrinter, "--devmode", devmode, document, job});
+        ASSERT_EQ(printed.exitCode, 0) << printed.out << printed.err;
+        const hosttest::DrawnJob& drawn = drawings.Of(ReadHostFile(job));
+        ASSERT_EQ(drawn.failure, "");
+        ASSERT_FALSE(drawn.sheets.empty());
+        const hosttest::DrawnSheet& sheet = drawn.sheets[0];
+        EXPECT_EQ(sheet.coloured, colour) << "the job";
+        std::string unplaced;
+        std::vector<PageBox> boxes;
+        int turns = 0;
+        JobPlacement(sheet, 1, unplaced, &boxes, &turns);
+        ASSERT_EQ(unplaced, "");
+        ASSERT_EQ(boxes.size(), 1u);
+        const bool jobLying = (sheet.width > sheet.height) != (turns % 2 == 1);
+        const PageOnePlace printedAt = PlaceOf(jobLying, (boxes[0].left + boxes[0].right) / 2,
+                                               (boxes[0].top + boxes[0].bottom) / 2);
+
+        // The pictures, each window shown once.
+        const std::string pictures = File(colour ? "colour" : "grey");
+        const ProcessResult shown =
+            Sheet(kColourPicturesScript, {.devmode = devmode, .extra = {"--png", pictures, "--geometry"}});
+        ASSERT_EQ(shown.exitCode, 0) << shown.err;
+        for (const ColourPicture& p : kColourPictures) {
+            SCOPED_TRACE(std::string(p.window) + " " + std::to_string(p.id));
+            std::string listing;
+            hosttest::DialogPicture picture;
+            ShownWindow(shown.out, pictures, p.window, listing, picture);
+            if (HasFatalFailure()) return;
+            const std::optional<Box> control = GeometryOf(listing, p.id);
+            ASSERT_TRUE(control) << listing;
+            const Box print{control->x + p.iconColumns, control->y, control->w - p.iconColumns, control->h};
+            if (!colour) {
+                // No colour of ink, but for the paper's and the sheet's own.
+                EXPECT_EQ(picture.Count(print, IsInkColour) > 0, p.keepsPaper) << "the picture's colour";
+                greys.emplace(p.id, picture);
+            } else if (const auto grey = greys.find(p.id); grey != greys.end()) {
+                // In colour, ink that is grey in black and white; any other
+                // colour the same in both.
+                int inked = 0, changed = 0;
+                for (int y = print.y; y < print.y + print.h; ++y)
+                    for (int x = print.x; x < print.x + print.w; ++x) {
+                        const std::uint32_t shade = grey->second.At(x, y), hue = picture.At(x, y);
+                        if (IsInkColour(hue) && !IsInkColour(shade)) ++inked;
+                        if (IsInkColour(shade) && shade != hue) ++changed;
+                    }
+                EXPECT_GT(inked, 0) << "the picture's ink in colour";
+                EXPECT_EQ(changed, 0) << "colours that are no ink change";
+            }
+            if (p.id == 5013) {
+                // The Basic tab's sheet in the job's shape, page 1 where the
+                // job prints it.
+                const RECT paper = SheetOf(picture, print);
+                ASSERT_GE(paper.right, paper.left) << "no sheet";
+                const bool lying = paper.right - paper.left > paper.bottom - paper.top;
+                std::string unread;
+                const auto numbers = PageNumbersIn(picture, print, unread);
+                if (!layout.numbered) {
+                    EXPECT_EQ(lying, printedAt.lying) << "the sheet's shape";
+                    continue;
+                }
+                ASSERT_TRUE(numbers.contains(1)) << "page 1 not numbered";
+                const double x = (numbers.at(1).first - paper.left) / double(paper.right - paper.left + 1);
+                const double y = (numbers.at(1).second - paper.top) / double(paper.bottom - paper.top + 1);
+                EXPECT_EQ(PlaceOf(lying, x, y), printedAt) << "page 1 on the Basic tab's picture";
+            }
+            if (p.id == 6626 && std::string(layout.settings).find("Booklet") != std::string::npos) {
+                // The Layout tab's booklet is its printed sheet too.
+                const UnstretchedPicture drawnAt{picture, *control, 96, 72};
+                const RECT paper = SheetOf(drawnAt, Box{0, 0, 96, 72});
+                ASSERT_GE(paper.right, paper.left) << "no sheet";
+                std::string unread;
+                const auto numbers = PageNumbersIn(drawnAt, Box{0, 0, 96, 72}, unread);
+                ASSERT_TRUE(numbers.contains(1)) << "page 1 not numbered";
+                const bool lying = paper.right - paper.left > paper.bottom - paper.top;
+                const double x = (numbers.at(1).first - paper.left) / double(paper.right - paper.left + 1);
+                const double y = (numbers.at(1).second - paper.top) / double(paper.bottom - paper.top + 1);
+                EXPECT_EQ(PlaceOf(lying, x, y), printedAt) << "page 1 on the Layout tab's picture";
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, SheetPictureColourTest, ::testing::ValuesIn(kPictureLayoutCases),
+                         [](const ::testing::TestParamInfo<PictureLayoutCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// On a PLW printer the mixed sizes' preview is composed of parts (the
+// sheets, their pages, the marks): their print is in colour exactly while
+// the job prints in colour, the orientation picture's as the two sizes'.
+TEST_F(SheetPicturesTest, APlwPrintersMixedSizesPreviewFollowsBlackAndWhite)
+{
+    WriteHostFile(File("open.txt"), "cancel\n");
+    ASSERT_EQ(Run({"sheet", kSamplePrinter, "document", "--script", File("open.txt")}).exitCode, 0);
+    ASSERT_EQ(Run({"set-value", kSamplePrinter, "PDLKind", "PLW"}).exitCode, 0);
+    for (const bool colour : {false, true})
+        for (const bool mixed : {false, true}) {
+            const std::string name = std::string(colour ? "colour" : "grey") + (mixed ? "-mixed" : "");
+            SCOPED_TRACE(name);
+            const std::string devmode = File(name + ".dm");
+            for (const auto& [feature, option] :
+                 {std::pair{"PaperSize", "B5"}, std::pair{"OutputColor", colour ? "Color" : "Gray"},
+                  std::pair{"EnableMixSizePrint", mixed ? "True" : "False"}})
+                Output({"set", kSamplePrinter, feature, option, "--devmode", devmode});
+            const std::string pictures = File(name);
+            const ProcessResult shown =
+                Sheet("page Finishing\nclick BTN_T004_MixedSizeSettings\ncancel\ncancel\n",
+                      {.devmode = devmode, .extra = {"--png", pictures, "--geometry"}});
+            ASSERT_EQ(shown.exitCode, 0) << shown.err;
+            const std::size_t last = shown.out.find("dialog \"Mixed Sizes\"");
+            ASSERT_NE(last, std::string::npos) << shown.out;
+            EXPECT_EQ(shown.out.find("    parts: 56568@0,0\n", last) != std::string::npos, !mixed) << shown.out;
+            std::string listing;
+            hosttest::DialogPicture picture;
+            ShownWindow(shown.out, pictures, "Mixed Sizes", listing, picture);
+            if (HasFatalFailure()) return;
+            const std::optional<Box> preview = GeometryOf(listing, 3126);
+            ASSERT_TRUE(preview) << listing;
+            EXPECT_EQ(picture.Count(*preview, IsInkColour) > 0, colour) << "the preview's colour";
+        }
+}
 
 }  // namespace
 

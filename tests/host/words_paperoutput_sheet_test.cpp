@@ -251,9 +251,10 @@ const SummaryRow kSummaryRows[] = {
     {"tray 3", {{"set", "PaperSize_Tray3", "Letter"}}, "PaperSize_Tray3", "Letter",
      "page Tray Output\npage Paper Output\nclick BTN_T003_SelectPaper\ncancel\n",
      {"    item #4 \"Tray 3: Letter\"\n", "| Tray 3 - Letter |"}, {}},
-    // A booklet prints pages, not a poster's tiles.
+    // The booklet has no page-layout button: neither the poster nor the
+    // normal layout is ticked.
     {"booklet", {{"set", "BookletLayout", "On"}}, "PageLayout", "Booklet", "page Layout\ncancel\n",
-     {"  6625 Button enabled,checked \"Normal\" RB_T006_Second"}, {}},
+     {"  6625 Button enabled \"Normal\" RB_T006_Second"}, {"checked \"Poster\"", "checked \"Normal\""}},
     // The trimmed width: one value in the box, its range and the favorite.
     // The trimmer installed: its dialog opens only then.
     {"trim width", {{"set", "TrimmerSquareFold", "True"}}, "TrimWidth", "0",

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "base/guardedcall.h"
 #include "controls/dspinfo.h"
+#include "controls/palettepicture.h"
 #include "cstmessage.h"
 #include "idatamgr.h"
 #include "support/convert.h"
@@ -19,6 +22,9 @@ namespace {
 
 constexpr COLORREF kBitmapTransparentColour = RGB(255, 0, 255);
 constexpr int kBitmapDesignDpi = 96;
+// A colour whose parts lie further apart than this is ink; nearer, a grey
+// (the paper's edge, the steel of a staple) that a picture keeps.
+constexpr int kInkSpread = 24;
 
 // The picture control's own procedure: the object is in the window's user
 // data.
@@ -69,7 +75,10 @@ int CBitmapCtrl::Refresh()
     const bool valueChanged = dspInfo_ != nullptr && dspInfo_->UpdateValue();
     SubclassWindow();
     Update();
-    if (NeedsRedraw(bits != 0, valueChanged)) Redraw();
+    const bool grey = DrawsInGrey();
+    const bool greyChanged = grey != drawnGrey_;
+    drawnGrey_ = grey;
+    if (NeedsRedraw(bits != 0, valueChanged) || greyChanged) Redraw();
     return 0;
 }
 
@@ -127,7 +136,62 @@ void CBitmapCtrl::Redraw()
 HBITMAP CBitmapCtrl::LoadBitmapHandle(HMODULE module, int id)
 {
     if (module == nullptr) return nullptr;
-    return static_cast<HBITMAP>(LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0));
+    const bool grey = DrawsInGrey();
+    if (grey && InkInPalette()) {
+        PaletteBitmapKind kind = PaletteBitmapKind::Broken;
+        HBITMAP recoloured = LoadRecolouredPicture(
+            module, id, ctrlWindow_ != nullptr ? ctrlWindow_ : dialog_,
+            [](PaletteEntryBgr* table) {
+                for (int i = kFirstInkEntry; i <= kLastInkEntry; ++i) {
+                    PaletteEntryBgr& entry = table[i];
+                    entry.red = entry.green = entry.blue = PrintedGrey(entry.red, entry.green, entry.blue);
+                }
+            },
+            &kind);
+        if (kind != PaletteBitmapKind::NotPalette) return recoloured;
+    }
+    auto* bitmap = static_cast<HBITMAP>(LoadImageW(module, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0));
+    if (bitmap != nullptr && grey) GreyInk(bitmap);
+    return bitmap;
+}
+
+std::uint8_t PrintedGrey(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+{
+    return static_cast<std::uint8_t>((red * 30 + green * 59 + blue * 11 + 50) / 100);
+}
+
+bool GreyInk(HBITMAP bitmap)
+{
+    BITMAP info{};
+    if (bitmap == nullptr || GetObjectW(bitmap, sizeof info, &info) == 0 || info.bmWidth <= 0 || info.bmHeight <= 0)
+        return false;
+    BITMAPINFO format{};
+    format.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    format.bmiHeader.biWidth = info.bmWidth;
+    format.bmiHeader.biHeight = -info.bmHeight;  // top-down
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    const auto lines = static_cast<UINT>(info.bmHeight);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(info.bmWidth) * lines);
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (dc == nullptr) return false;
+    bool done = GetDIBits(dc, bitmap, 0, lines, pixels.data(), &format, DIB_RGB_COLORS) == static_cast<int>(lines);
+    if (done) {
+        for (std::uint32_t& pixel : pixels) {
+            // 0x00RRGGBB in a 32-bit DIB.
+            const int r = static_cast<int>((pixel >> 16) & 0xFF), g = static_cast<int>((pixel >> 8) & 0xFF),
+                      b = static_cast<int>(pixel & 0xFF);
+            if (r == 255 && g == 0 && b == 255) continue;
+            if (std::max({r, g, b}) - std::min({r, g, b}) <= kInkSpread) continue;
+            const std::uint32_t grey =
+                PrintedGrey(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b));
+            pixel = (pixel & 0xFF000000u) | (grey << 16) | (grey << 8) | grey;
+        }
+        done = SetDIBits(dc, bitmap, 0, lines, pixels.data(), &format, DIB_RGB_COLORS) == static_cast<int>(lines);
+    }
+    DeleteDC(dc);
+    return done;
 }
 
 bool CBitmapCtrl::LoadLayer(HMODULE module, int id, LoadedBitmapLayer& layer)

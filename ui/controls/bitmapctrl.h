@@ -10,6 +10,7 @@
 // "*Action:" dialog.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -53,6 +54,23 @@ void FreeMaskedLayer(LoadedBitmapLayer& layer);
 // then the picture with SRCAND.
 void DrawMaskedLayer(HDC target, int x, int y, const LoadedBitmapLayer& layer);
 
+// The grey a job in black and white prints a colour in: the job's weights
+// 0.3, 0.59 and 0.11, rounded.
+std::uint8_t PrintedGrey(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+
+// Turns the colours of ink of the picture into their printed greys; the
+// transparent magenta and the greys (a colour whose parts lie within 24 of
+// each other: paper edges, staples' steel) stay. False when the picture's
+// pixels cannot be read or written.
+bool GreyInk(HBITMAP bitmap);
+
+// The entries of a 256-colour picture's colour table that hold the print's
+// ink, first to last: as the adjustment sample's areas, 2 to 127. The other
+// entries (the magenta, the paper and the colour a person chose for it,
+// the marks about the sheet such as the arrows of a shift) are no ink.
+inline constexpr int kFirstInkEntry = 2;
+inline constexpr int kLastInkEntry = 127;
+
 // Where a picture of width x height is drawn to fill a client area of
 // clientWidth x clientHeight: as large as the area holds with its aspect
 // kept (rounded to the nearest pixel), centred; empty when either size is
@@ -85,7 +103,18 @@ public:
     virtual bool OnPaint(const LayerList& layers);
     virtual void AddLayer(int id, int x, int y);
     virtual bool ComposeLayers(HDC dc, const LayerList& layers);
+    // The picture, its ink in grey while DrawsInGrey: a picture that keeps
+    // its ink apart (InkInPalette) greys those entries of its colour table
+    // alone, any other its every colour (GreyInk).
     virtual HBITMAP LoadBitmapHandle(HMODULE module, int id);
+    // Whether the picture shows a print that comes out in black and white
+    // now: its ink is drawn in grey, and a change redraws it. No picture
+    // does by itself.
+    virtual bool DrawsInGrey() { return false; }
+    // Whether the control's pictures are 256-colour pictures that hold their
+    // ink in the entries kFirstInkEntry to kLastInkEntry and show other
+    // colours beside it (coloured paper, arrows).
+    virtual bool InkInPalette() { return false; }
     virtual void BeforeRefresh() {}
     // The second "*Bitmap:" value of the current option (of the feature
     // when it has no options) as a whole number; 0 unless exactly two.
@@ -124,6 +153,8 @@ protected:
     SIZE lastSize_{0, 0};
     WNDPROC savedProc_ = nullptr;
     bool composingMixed_ = false;
+    // DrawsInGrey when the picture was last refreshed.
+    bool drawnGrey_ = false;
 
 private:
     RECT GetCtrlRectUngrown();

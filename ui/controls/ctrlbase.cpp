@@ -133,12 +133,20 @@ bool CCtrlBase::Initialize(CToolTip* toolTip)
     std::string feature;
     if (dataMgr_ == nullptr || !dataMgr_->GetLayoutFeature(name_, feature)) feature.clear();
     dspInfo_ = CDspInfo::CreateDspInfo(dataMgr_, feature, nullptr);
-    if (toolTip != nullptr) toolTip->AddToolWithArea(ctrlWindow_);
+    AddTips(toolTip);
     if (!IsFeatureAvailable()) {
         SetCtrlState(kCtrlStateHidden, nullptr);
         return false;
     }
     return true;
+}
+
+void CCtrlBase::AddTips(CToolTip* toolTip)
+{
+    if (toolTip == nullptr) return;
+    toolTip->AddToolWithArea(ctrlWindow_);
+    for (HWND window : TipWindows())
+        if (window != nullptr) toolTip->AddToolWithArea(window);
 }
 
 void CCtrlBase::SetCtrlState(DWORD state, HWND window)
@@ -250,8 +258,21 @@ DWORD CCtrlBase::GetCtrlState()
     if (owner_ != nullptr && owner_->GetPermission() == 0) state = GetRestrictedState(state);
     // Read-only rather than take a value the sheet's OK would drop.
     if (state != kCtrlStateHidden && !IsKeptBySheet()) state = kCtrlStateDisabled;
+    state = WithOwnDimming(state);
     if (!IsFeatureAvailable()) state = kCtrlStateHidden;
     return state;
+}
+
+DWORD CCtrlBase::WithOwnDimming(DWORD state)
+{
+    if (state == kCtrlStateDisabled || state == kCtrlStateHidden) return state;
+    return OwnDimming() != 0 ? kCtrlStateDisabled : state;
+}
+
+bool CCtrlBase::IsDimmed()
+{
+    return WithOwnDimming(GetDspState()) == kCtrlStateDisabled ||
+           (ctrlWindow_ != nullptr && !IsWindowEnabled(ctrlWindow_));
 }
 
 bool CCtrlBase::IsKeptBySheet()
@@ -398,10 +419,7 @@ LRESULT CCtrlBase::OnToolTipText(CMsgInfo& msg)
     std::u16string variant;
     ExtractCtrlText(variant, source);
     toolTipText_ = StripMnemonics(variant);
-    // Dimmed by its settings, or by the control itself (nothing to act on).
-    const bool dimmed =
-        GetDspState() == kCtrlStateDisabled || (ctrlWindow_ != nullptr && !IsWindowEnabled(ctrlWindow_));
-    const std::u16string why = dimmed ? DimmedReason(toolTipText_) : std::u16string();
+    const std::u16string why = IsDimmed() ? DimmedReason(toolTipText_) : std::u16string();
     if (!why.empty()) toolTipText_ = why;
     record->lpszText = toolTipText_.data();
     return 0;
@@ -410,11 +428,13 @@ LRESULT CCtrlBase::OnToolTipText(CMsgInfo& msg)
 std::u16string CCtrlBase::DimmedReason(const std::u16string& name, const std::string& option)
 {
     if (dataMgr_ == nullptr) return {};
-    std::u16string why = ConstraintDimmedReason(*dataMgr_, GetFeatureName(), name, ctrlWindow_, option);
+    const std::u16string why = ConstraintDimmedReason(*dataMgr_, GetFeatureName(), name, ctrlWindow_, option);
+    if (!why.empty() || !option.empty()) return why;
     // A setting of the printer's data, which the printing preferences show
     // read-only.
-    if (why.empty() && option.empty() && !IsKeptBySheet()) why = OwnDimmedReason(dataMgr_, kPrinterSettingTip, name);
-    return why;
+    if (!IsKeptBySheet()) return OwnDimmedReason(dataMgr_, kPrinterSettingTip, name);
+    const DWORD own = OwnDimming();
+    return own != 0 ? OwnDimmedReason(dataMgr_, own, name) : std::u16string();
 }
 
 namespace {

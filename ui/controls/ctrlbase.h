@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "controls/msginfo.h"
 #include "win/gdi.h"
@@ -51,6 +52,14 @@ public:
     // hidden) when the model does not know the entry's feature, and the
     // display then drops the control.
     virtual bool Initialize(CToolTip* toolTip);
+    // Registers the control's window and the others whose tip is the
+    // control's (TipWindows) with the tool tip, their texts asked for when
+    // shown; each with its area of the dialog, where the pointer is while
+    // the window is dimmed. Nothing without a tool tip.
+    void AddTips(CToolTip* toolTip);
+    // The windows besides the control's own whose tip is the control's (an
+    // up-down's arrows); none by default.
+    virtual std::vector<HWND> TipWindows() { return {}; }
     virtual void SetCtrlState(DWORD state, HWND window);
     virtual void Update();
     virtual void UpdateCtrlState(HWND window);
@@ -127,7 +136,17 @@ public:
     virtual int SetTitleFont();
     virtual bool IsTitleFontBold();
     virtual DWORD GetRestrictedState(DWORD state);
+    // The state to show: the display info's, restricted by the user's
+    // rights, read-only for a value the sheet does not keep, shown disabled
+    // while the control dims itself (OwnDimming), hidden without its feature.
     virtual DWORD GetCtrlState();
+    // A reason of the control's own to be dimmed where its settings leave it
+    // enabled (nothing in its list to act on, no name typed, a choice that
+    // would enable it not made): the id of the description's text that says
+    // so, the control's name its insert; 0 while it has none. The one
+    // condition that both the state shown (GetCtrlState) and the tip's reason
+    // (DimmedReason) follow.
+    virtual DWORD OwnDimming() { return 0; }
     // False for a control of the document sheet bound to a setting of the
     // printer's data, which only the printer-properties sheet's OK keeps:
     // such a control is read-only there.
@@ -152,11 +171,19 @@ protected:
     std::u16string toolTipText_;
     int textKind_;
 
-    // The tip of a control that a constraint dims: the settings that dim it,
-    // named as the constraint messages name them; empty when none does.
-    // With an option, the settings that dim that option of the feature. A
-    // control that dims itself for a reason of its own (nothing in its list
-    // to act on) says that reason where no constraint dims it.
+    // `state`, shown disabled while the control dims itself (OwnDimming) and
+    // nothing hides or dims it already.
+    DWORD WithOwnDimming(DWORD state);
+    // Whether the control shows dimmed: by its settings, by its own reason
+    // or with its window disabled.
+    bool IsDimmed();
+
+    // The tip of a dimmed control `name`: the settings that dim it, named as
+    // the constraint messages name them; else, for the whole control (no
+    // option), that the printing preferences show a printer's setting
+    // read-only, or the control's own reason (OwnDimming); empty when nothing
+    // dims it. With an option, the settings that dim that option of the
+    // feature.
     virtual std::u16string DimmedReason(const std::u16string& name, const std::string& option = {});
 
 private:

@@ -109,7 +109,7 @@ void CRadioButtons::ShowValue()
 
 DWORD CRadioButtons::GetRadioState(std::size_t index)
 {
-    const DWORD feature = GetDspState();
+    const DWORD feature = WithOwnDimming(GetDspState());
     const DWORD option = dspInfo_ != nullptr && index < dspInfo_->GetOptionCount()
                              ? dspInfo_->GetOptionState(static_cast<DWORD>(index))
                              : kCtrlStateNormal;
@@ -184,7 +184,7 @@ LRESULT CRadioButtons::OnToolTipText(CMsgInfo& msg)
         text.erase(0, text.find_first_not_of(u' ') == std::u16string::npos ? text.size() : text.find_first_not_of(u' '));
     }
     std::u16string why;
-    if (GetDspState() == kCtrlStateDisabled) {
+    if (WithOwnDimming(GetDspState()) == kCtrlStateDisabled) {
         std::u16string caption(static_cast<std::size_t>(std::max(GetWindowTextLengthW(ctrlWindow_), 0)) + 1, u'\0');
         caption.resize(static_cast<std::size_t>(
             std::max(GetWindowTextW(ctrlWindow_, caption.data(), static_cast<int>(caption.size())), 0)));

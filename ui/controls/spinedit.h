@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "controls/editbox.h"
 #include "controls/dspinfo.h"
@@ -39,6 +40,8 @@ public:
         if (!this->IsFeatureAvailable()) this->SetCtrlState(kCtrlStateHidden, GetSpinWindow());
         return initialized;
     }
+    // The up-down's tip is the box's.
+    std::vector<HWND> TipWindows() override { return {GetSpinWindow()}; }
     void Update() override
     {
         EditBox::Update();

@@ -22,6 +22,14 @@ constexpr char kEditFavoritesName[] = "Favorites";
 constexpr char kEditCurrentSelName[] = "FavoriteCurrentSelName";
 constexpr char kEditPresetList[] = "FavoriteDefaultList";
 constexpr char kEditCapacityFeature[] = "SelectFavoriteName";
+// The tips of the dialog's controls dimmed for what the list leaves them:
+// no favorite chosen, one that comes with the printer, the first or the
+// last of the list, a list with no room for an import.
+constexpr DWORD kEditNothingChosenTip = 4219;
+constexpr DWORD kEditPresetTip = 4220;
+constexpr DWORD kEditFirstTip = 4221;
+constexpr DWORD kEditLastTip = 4222;
+constexpr DWORD kEditListFullTip = 4223;
 constexpr int kEditMessageInvalidName = 24;
 constexpr int kEditMessageNameTaken = 57;
 // A prefix no typed name carries: renames pass through it so that two
@@ -228,34 +236,45 @@ std::int32_t CCstHandler_EditSetting::GetFeatureConstraint(const std::string& fe
     return GetFeatureAction(feature);
 }
 
-std::int32_t CCstHandler_EditSetting::GetFeatureAction(const std::string& feature)
+namespace {
+
+// Why the dialog's control of the feature is dimmed by the list; 0 while it
+// is not. Its handler (CCstHandler_EditSetting) asks the same.
+DWORD EditSettingDimming(IDataMgr* dataMgr, CFavoriteEditCache* cache, const std::string& feature)
 {
-    CFavoriteEditCache* cache = EditCacheOf(cache_);
-    if (cache == nullptr || dataMgr_ == nullptr) return kCstActionNone;
+    if (cache == nullptr || dataMgr == nullptr) return 0;
     const auto count = static_cast<std::int32_t>(cache->entries.size());
     const std::int32_t selected = cache->selected;
     if (feature == "OpenFavoriteFileRead") {
         std::vector<std::string> options;
-        if (dataMgr_->EnumOptionsToVector(kEditCapacityFeature, options, 0) != S_OK) options.clear();
+        if (dataMgr->EnumOptionsToVector(kEditCapacityFeature, options, 0) != S_OK) options.clear();
         const auto users = std::count_if(cache->entries.begin(), cache->entries.end(),
                                          [&](const auto& entry) { return !cache->IsPresetEntry(entry.get()); });
-        return !options.empty() && static_cast<std::size_t>(users) < options.size() ? kCstActionNone
-                                                                                     : kCstActionDimOut;
+        return !options.empty() && static_cast<std::size_t>(users) < options.size() ? 0 : kEditListFullTip;
     }
     const bool needsSelection = feature == "FavoriteNameEdit" || feature == "FavoriteCommentEdit" ||
                                 feature == "FavoriteDelete" || feature == "OpenFavoriteFileSave" ||
                                 feature == "FavoriteUp" || feature == "FavoriteDown";
     // Nothing to act on: the controls of the selected entry are dimmed.
-    if (needsSelection && cache->Selected() == nullptr) return kCstActionDimOut;
+    if (needsSelection && cache->Selected() == nullptr) return kEditNothingChosenTip;
     if (feature == "FavoriteNameEdit" || feature == "FavoriteCommentEdit" || feature == "FavoriteDelete" ||
         feature == "OpenFavoriteFileSave")
-        return cache->IsPresetEntry(cache->Selected()) ? kCstActionDimOut : kCstActionNone;
-    if (feature == "FavoriteUp") return selected <= 0 ? kCstActionDimOut : kCstActionNone;
-    if (feature == "FavoriteDown") return selected >= count - 1 ? kCstActionDimOut : kCstActionNone;
-    return kCstActionNone;
+        return cache->IsPresetEntry(cache->Selected()) ? kEditPresetTip : 0;
+    if (feature == "FavoriteUp") return selected <= 0 ? kEditFirstTip : 0;
+    if (feature == "FavoriteDown") return selected >= count - 1 ? kEditLastTip : 0;
+    return 0;
+}
+
+}  // namespace
+
+std::int32_t CCstHandler_EditSetting::GetFeatureAction(const std::string& feature)
+{
+    return EditSettingDimming(dataMgr_, EditCacheOf(cache_), feature) != 0 ? kCstActionDimOut : kCstActionNone;
 }
 
 // --- The buttons
+
+DWORD CButton_EditSettingBase::OwnDimming() { return EditSettingDimming(dataMgr_, EditCache(), GetFeatureName()); }
 
 bool CButton_EditSettingBase::Initialize(CToolTip* toolTip)
 {
@@ -358,7 +377,7 @@ bool CListBox_FavoriteList::Initialize(CToolTip* toolTip)
     if (dspInfo_ != nullptr) return true;
     ICstHandler* handler = dataMgr_ != nullptr ? dataMgr_->GetCstHandler() : nullptr;
     SetDspInfo(new CDspInfo_SelectFavoriteListEdit(dataMgr_, handler, cache_));
-    if (toolTip != nullptr) toolTip->AddTool(ctrlWindow_);
+    AddTips(toolTip);
     if (!IsFeatureAvailable()) {
         Update();
         return false;
@@ -463,6 +482,8 @@ bool CDspInfo_FavoriteCommentEdit::ApplyValue()
     return true;
 }
 
+DWORD CEditBox_FavoriteEditBase::OwnDimming() { return EditSettingDimming(dataMgr_, EditCache(), GetFeatureName()); }
+
 bool CEditBox_FavoriteEditBase::Initialize(CToolTip* toolTip)
 {
     if (dspInfo_ != nullptr) return true;
@@ -471,7 +492,7 @@ bool CEditBox_FavoriteEditBase::Initialize(CToolTip* toolTip)
     ICstHandler* raw = handler.get();
     SetOwnedCstHandler(std::move(handler));
     SetDspInfo(MakeDspInfo(raw));
-    if (toolTip != nullptr) toolTip->AddTool(ctrlWindow_);
+    AddTips(toolTip);
     if (!IsFeatureAvailable()) {
         Update();
         return false;

@@ -109,6 +109,8 @@ class CButton_EditSettingBase : public CButton_FavoriteCache, public COwnedCstHa
 public:
     using CButton_FavoriteCache::CButton_FavoriteCache;
     bool Initialize(CToolTip* toolTip) override;
+    // Dimmed for what the list leaves it to act on, as its handler says.
+    DWORD OwnDimming() override;
 
 protected:
     CFavoriteEditCache* EditCache() { return EditCacheOf(GetDataCache()); }
@@ -226,6 +228,8 @@ class CEditBox_FavoriteEditBase : public CEditBoxMBCS_FavoriteCache, public COwn
 public:
     using CEditBoxMBCS_FavoriteCache::CEditBoxMBCS_FavoriteCache;
     bool Initialize(CToolTip* toolTip) override;
+    // Dimmed for what the list leaves it to act on, as its handler says.
+    DWORD OwnDimming() override;
     bool OnChange(CMsgInfo& msg) override;
     // Alt+D does not leave a box whose text does not validate; other keys
     // take the usual hot-key path.

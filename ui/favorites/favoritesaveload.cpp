@@ -32,6 +32,8 @@ constexpr char kSaveButtonEntry[] = "BTN_D018_SaveSetting";
 constexpr int kFavoriteTextBuffer = 256;
 // The tip of the save button while no name is typed.
 constexpr DWORD kSaveWithoutNameTip = 4210;
+// The tip of the delete button while no saved settings are chosen.
+constexpr DWORD kNoFavoriteChosenTip = 4218;
 
 DWORD FavoriteFirstNumber(IDataMgr* dataMgr, const char* feature, const char* attribute, DWORD fallback)
 {
@@ -57,6 +59,18 @@ HANDLE FavoritePrinter(CSystemUIInfo* owner, IDataMgr* dataMgr)
 }
 
 std::u16string ReadSettingName(IDataMgr* dataMgr) { return ReadFavoriteSetting(dataMgr, kSettingName); }
+
+// Whether the save dialog's name box text names no favorite to save: it is
+// empty, or the text of the list's new-name item.
+bool NamesNoFavorite(IDataMgr* dataMgr, const std::u16string& text)
+{
+    if (text.empty()) return true;
+    std::u16string newName;
+    std::vector<std::string> options;
+    return dataMgr != nullptr && dataMgr->EnumOptionsToVector(kSettingNameSelect, options, 0) == S_OK &&
+           !options.empty() && dataMgr->GetOptionDisplayNameW(kSettingNameSelect, options.front(), newName) &&
+           newName == text;
+}
 
 }  // namespace
 
@@ -444,7 +458,7 @@ LRESULT CEditComboBox_Favorite_PS::OnEditUpdate(CMsgInfo&)
     std::u16string text;
     GetEditText(text);
     if (CutToByteLength(text)) ShowEditText(text);
-    EnableSaveButton(!text.empty() && text != newItemText_);
+    EnableSaveButton(!NamesNoFavorite(dataMgr_, text));
     return 1;
 }
 
@@ -552,14 +566,26 @@ bool CComboBox_Favorite_PS::Validate()
 
 // --- The delete button
 
-std::int32_t CCstHandler_DeleteSetting::GetFeatureConstraint(const std::string& feature)
+namespace {
+
+// Why Delete is dimmed: the name chosen ("SettingName") is no saved
+// favorite; 0 while it is one.
+DWORD DeleteSettingDimming(IDataMgr* dataMgr, CFavoriteRegInfo* regInfo)
 {
     std::size_t index = 0;
-    const std::u16string name = ReadSettingName(dataMgr_);
-    if (!name.empty() && regInfo_ != nullptr && regInfo_->FindFavorite(name, index))
-        return CCstHandler_Override::GetFeatureConstraint(feature);
+    const std::u16string name = ReadSettingName(dataMgr);
+    return !name.empty() && regInfo != nullptr && regInfo->FindFavorite(name, index) ? 0 : kNoFavoriteChosenTip;
+}
+
+}  // namespace
+
+std::int32_t CCstHandler_DeleteSetting::GetFeatureConstraint(const std::string& feature)
+{
+    if (DeleteSettingDimming(dataMgr_, regInfo_) == 0) return CCstHandler_Override::GetFeatureConstraint(feature);
     return kCstActionDimOut;
 }
+
+DWORD CButton_DeleteSetting::OwnDimming() { return DeleteSettingDimming(dataMgr_, GetRegInfo()); }
 
 bool CButton_DeleteSetting::Initialize(CToolTip* toolTip)
 {
@@ -598,29 +624,12 @@ int CButton_FavoriteOk_PS::EndUpdate()
     return result;
 }
 
-DWORD CButton_FavoriteOk_PS::GetCtrlState()
+DWORD CButton_FavoriteOk_PS::OwnDimming()
 {
-    const DWORD state = CButton::GetCtrlState();
-    if (state >= kCtrlStateDisabled) return state;
     const DWORD box = LayoutItemId(dataMgr_, kSaveNameEntry);
     WCHAR text[kFavoriteTextBuffer] = {};
-    if (box == 0 || GetDlgItemTextW(dialog_, static_cast<int>(box), text, kFavoriteTextBuffer) == 0)
-        return kCtrlStateDisabled;
-    // The new-name item's text is no name.
-    std::u16string newName;
-    std::vector<std::string> options;
-    if (dataMgr_ != nullptr && dataMgr_->EnumOptionsToVector(kSettingNameSelect, options, 0) == S_OK &&
-        !options.empty() && dataMgr_->GetOptionDisplayNameW(kSettingNameSelect, options.front(), newName) &&
-        newName == text)
-        return kCtrlStateDisabled;
-    return state;
-}
-
-std::u16string CButton_FavoriteOk_PS::DimmedReason(const std::u16string& name, const std::string& option)
-{
-    const std::u16string why = CButton::DimmedReason(name, option);
-    if (!why.empty() || !option.empty() || CButton::GetCtrlState() >= kCtrlStateDisabled) return why;
-    return OwnDimmedReason(dataMgr_, kSaveWithoutNameTip, name);
+    if (box != 0) GetDlgItemTextW(dialog_, static_cast<int>(box), text, kFavoriteTextBuffer);
+    return NamesNoFavorite(dataMgr_, text) ? kSaveWithoutNameTip : 0;
 }
 
 LRESULT CButton_FavoriteOk_PS::OnCommand(CMsgInfo& msg)

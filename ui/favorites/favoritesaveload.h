@@ -254,6 +254,9 @@ public:
     }
     bool Initialize(CToolTip* toolTip) override;
     LRESULT OnCommand(CMsgInfo& msg) override;
+    // Dimmed while the name chosen is no saved favorite (its handler asks
+    // the same): choosing saved settings enables it.
+    DWORD OwnDimming() override;
     CFavoriteRegInfo* GetRegInfo() const { return favorites_ != nullptr ? favorites_->RegInfo() : nullptr; }
     CFavoriteUIInfo* GetUIInfo() const { return favorites_ != nullptr ? favorites_->UIInfo() : nullptr; }
 
@@ -268,12 +271,9 @@ public:
     using CButton::CButton;
     int EndUpdate() override;
     LRESULT OnCommand(CMsgInfo& msg) override;
-    // Disabled while the name box is empty.
-    DWORD GetCtrlState() override;
-
-protected:
-    // Dimmed for want of a name: typing one enables it.
-    std::u16string DimmedReason(const std::u16string& name, const std::string& option = {}) override;
+    // Dimmed while the name box names no favorite: typing a name enables
+    // it.
+    DWORD OwnDimming() override;
 };
 
 }  // namespace Kvpf

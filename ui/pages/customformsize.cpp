@@ -110,7 +110,7 @@ bool CSpinEditBox_Decimal_CustomForm::Initialize(CToolTip* toolTip)
     if (dataMgr_ == nullptr) return false;
     InstallOwnedHandler(*this, dataMgr_,
                         std::make_unique<CCstHandler_Decimal_CustomForm>(dataMgr_->GetCstHandler(), dataMgr_, forms_));
-    if (toolTip != nullptr) toolTip->AddTool(ctrlWindow_);
+    AddTips(toolTip);
     if (!IsFeatureAvailable()) {
         SetCtrlState(kCtrlStateHidden, nullptr);
         if (HWND spin = GetSpinWindow()) SetCtrlState(kCtrlStateHidden, spin);

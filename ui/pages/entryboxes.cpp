@@ -2,6 +2,7 @@
 // entryboxes.h.
 #include "pages/entryboxes.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "controls/tooltip.h"
@@ -32,15 +33,37 @@ bool InitializeEntryOk(Button& button, IDataMgr* dataMgr, CToolTip* toolTip)
     return InitializeWithOwnedHandler(button, dataMgr, std::make_unique<Handler>(wrapped, dataMgr), toolTip);
 }
 
+// The dialog item of a layout entry; null without one.
+HWND EntryItem(IDataMgr* dataMgr, HWND dialog, const char* entry)
+{
+    std::u16string library;
+    DWORD id = 0;
+    if (dataMgr == nullptr || !dataMgr->GetLayoutResource(entry, "Resource", library, id)) return nullptr;
+    return GetDlgItem(dialog, static_cast<int>(id));
+}
+
+// The OK's own reason to be dimmed, from the text the field shows.
+DWORD EntryOkDimming(IDataMgr* dataMgr, HWND dialog, const EntryDialogNames& names)
+{
+    HWND field = EntryItem(dataMgr, dialog, names.fieldEntry);
+    if (field == nullptr) return 0;
+    std::u16string text(static_cast<std::size_t>(std::max(GetWindowTextLengthW(field), 0)) + 1, u'\0');
+    const int read = GetWindowTextW(field, text.data(), static_cast<int>(text.size()));
+    text.resize(static_cast<std::size_t>(std::max(read, 0)));
+    return EntryOkDimming(names, text);
+}
+
 }  // namespace
+
+DWORD EntryOkDimming(const EntryDialogNames& names, const std::u16string& text)
+{
+    return text.empty() ? names.emptyTip : 0;
+}
 
 void UpdateEntryOkButton(IDataMgr* dataMgr, HWND dialog, const EntryDialogNames& names, const std::u16string& text)
 {
-    if (dataMgr == nullptr) return;
-    std::u16string library;
-    DWORD id = 0;
-    if (!dataMgr->GetLayoutResource(names.okEntry, "Resource", library, id)) return;
-    if (HWND ok = GetDlgItem(dialog, static_cast<int>(id))) EnableWindow(ok, text.empty() ? FALSE : TRUE);
+    if (HWND ok = EntryItem(dataMgr, dialog, names.okEntry))
+        EnableWindow(ok, EntryOkDimming(names, text) == 0 ? TRUE : FALSE);
 }
 
 std::int32_t CCstHandler_EntryOk::GetFeatureConstraint(const std::string& feature)
@@ -73,5 +96,9 @@ bool CButton_URLOk::Initialize(CToolTip* toolTip)
 {
     return InitializeEntryOk<CCstHandler_URLOk>(*this, dataMgr_, toolTip);
 }
+
+DWORD CButton_EmailAddressOk::OwnDimming() { return EntryOkDimming(dataMgr_, dialog_, kEmailEntryDialog); }
+
+DWORD CButton_URLOk::OwnDimming() { return EntryOkDimming(dataMgr_, dialog_, kUrlEntryDialog); }
 
 }  // namespace Kvpf

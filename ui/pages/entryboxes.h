@@ -19,15 +19,21 @@ class IDataMgr;
 
 // The names one entry dialog uses.
 struct EntryDialogNames {
-    const char* okEntry;  // layout entry of the OK button
-    const char* setting;  // the setting the field edits
+    const char* okEntry;     // layout entry of the OK button
+    const char* setting;     // the setting the field edits
+    const char* fieldEntry;  // layout entry of the field
+    DWORD emptyTip;          // the OK's tip while the field is empty
 };
 
-inline constexpr EntryDialogNames kEmailEntryDialog{"BTN_D027_OK", "EMailAddress"};
-inline constexpr EntryDialogNames kUrlEntryDialog{"BTN_D075_OK", "SpecifyURL"};
+inline constexpr EntryDialogNames kEmailEntryDialog{"BTN_D027_OK", "EMailAddress", "EDT_D027_EMailAddress", 4216};
+inline constexpr EntryDialogNames kUrlEntryDialog{"BTN_D075_OK", "SpecifyURL", "EDT_D075_SpecifyURL", 4217};
 
-// Enables the dialog's OK item when the text is not empty (blanks count as
-// text); a layout without the OK item changes nothing.
+// Why the dialog's OK is dimmed for the field's text: it is empty (blanks
+// count as text); 0 while it holds a text.
+DWORD EntryOkDimming(const EntryDialogNames& names, const std::u16string& text);
+
+// Enables the dialog's OK item when the text is not empty (EntryOkDimming);
+// a layout without the OK item changes nothing.
 void UpdateEntryOkButton(IDataMgr* dataMgr, HWND dialog, const EntryDialogNames& names, const std::u16string& text);
 
 // Dimmed (8) while the dialog's setting is empty, else the wrapped answer.
@@ -71,17 +77,20 @@ public:
     bool OnChange(CMsgInfo& msg) override;
 };
 
-// The OK button reads its state through its own handler.
+// The OK button reads its state through its own handler, and is dimmed
+// while the field shows no text (what typing into it changes at once).
 class CButton_EmailAddressOk : public CButton, public COwnedCstHandler {
 public:
     using CButton::CButton;
     bool Initialize(CToolTip* toolTip) override;
+    DWORD OwnDimming() override;
 };
 
 class CButton_URLOk : public CButton, public COwnedCstHandler {
 public:
     using CButton::CButton;
     bool Initialize(CToolTip* toolTip) override;
+    DWORD OwnDimming() override;
 };
 
 }  // namespace Kvpf

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "controls/bitmapctrl.h"
+#include "pages/pagesettings.h"
 
 namespace Kvpf {
 
@@ -37,6 +38,8 @@ unsigned FinishingTabFoldPicture(IDataMgr* dataMgr);
 // picture they choose changes: a change of the staple position leaves its
 // feature as it was. Without a picture of its own it shows its feature's
 // option picture, or (HideWithout) nothing.
+// The picture's print is grey while the job prints in black and white, as
+// the job's is.
 template <typename Base, unsigned (*Picture)(IDataMgr*), bool HideWithout>
 class CPositionPicture : public Base {
 public:
@@ -52,6 +55,7 @@ public:
         const int before = shown_;
         return Base::NeedsRedraw(stateChanged, valueChanged) || GetPictureID() != before;
     }
+    bool DrawsInGrey() override { return !PrintsInColour(this->dataMgr_); }
     void Update() override
     {
         Base::Update();
@@ -69,6 +73,7 @@ class CBitmapCtrl_FinisherSummaryA : public CBitmapCtrl {
 public:
     using CBitmapCtrl::CBitmapCtrl;
     virtual unsigned LoadNamedBitmap() { return FinisherPictureA(dataMgr_); }
+    bool DrawsInGrey() override { return !PrintsInColour(dataMgr_); }
     int GetPictureID() override { return static_cast<int>(LoadNamedBitmap()); }
     void Update() override
     {
@@ -87,6 +92,7 @@ class CBitmapCtrl_FinisherSummaryB : public CBitmapCtrl {
 public:
     using CBitmapCtrl::CBitmapCtrl;
     virtual unsigned LoadNamedBitmap() { return FinisherPictureB(dataMgr_); }
+    bool DrawsInGrey() override { return !PrintsInColour(dataMgr_); }
     int GetPictureID() override { return static_cast<int>(LoadNamedBitmap()); }
     void Update() override
     {

@@ -163,6 +163,8 @@ int CBitmapCtrl_MixBitmap::Refresh()
     return 1;
 }
 
+bool CBitmapCtrl_MixBitmap::DrawsInGrey() { return !PrintsInColour(dataMgr_); }
+
 LRESULT CBitmapCtrl_MixBitmap::OnMessage(CMsgInfo& msg)
 {
     if (msg.message != kFinishingPictureQuery) return CBitmapCtrl::OnMessage(msg);

@@ -6,6 +6,7 @@
 #include "controls/dlgclasses/bitmaps.h"
 #include "controls/msginfo.h"
 #include "idatamgr.h"
+#include "pages/pagesettings.h"
 #include "settingread.h"
 #include "win/gdi.h"
 #include "win/user.h"
@@ -39,7 +40,7 @@ char NupBookletRotationLetter(const LayoutPictureSettings& s)
     return s.imageRotation == s.orientation || s.imageRotation == "All" ? 'R' : 'N';
 }
 
-char NupBookletColourLetter(const LayoutPictureSettings& s) { return s.outputColor == "Auto" ? 'C' : 'M'; }
+char NupBookletColourLetter(const LayoutPictureSettings& s) { return s.colour ? 'C' : 'M'; }
 
 char NupBookletOrientationLetter(const LayoutPictureSettings& s) { return s.orientation == "Portrait" ? 'P' : 'L'; }
 
@@ -146,7 +147,7 @@ LayoutPictureSettings ReadLayoutPictureSettings(IDataMgr& dataMgr)
     s.pageLayout = read("PageLayout");
     s.multipleUp = read("MultipleUp");
     s.imageOrder = read("ImageOrder");
-    s.outputColor = read("OutputColor");
+    s.colour = PrintsInColour(&dataMgr);
     s.orientation = read("Orientation");
     s.imageRotation = read("ImageRotation");
     s.drawOutlines = read("DrawOutlines");
@@ -204,7 +205,7 @@ std::string MakeBookletCode(const LayoutPictureSettings& s)
 
 std::string MakePosterCode(const LayoutPictureSettings& s)
 {
-    std::string code = s.outputColor == "Auto" ? "CP" : "MB";
+    std::string code = s.colour ? "CP" : "MB";
     code += NupBookletOrientationLetter(s);
     const char* tiles = "4";
     for (const auto& entry : kNupBookletPosterTiles)
@@ -274,6 +275,13 @@ std::uint32_t CBitmapCtrl_NupBooklet::LoadNamedBitmap()
 }
 
 int CBitmapCtrl_NupBooklet::GetPictureID() { return static_cast<int>(LoadNamedBitmap()); }
+
+bool CBitmapCtrl_NupBooklet::DrawsInGrey()
+{
+    if (dataMgr_ == nullptr || PrintsInColour(dataMgr_)) return false;
+    const std::uint32_t picture = LoadNamedBitmap();
+    return picture >= nupbooklet::kBookletNupTable.front() && picture <= nupbooklet::kBookletNupTable.back();
+}
 
 bool CBitmapCtrl_NupBooklet::DrawScaled(HDC target, HDC source, int width, int height, bool mixed)
 {

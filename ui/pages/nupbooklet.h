@@ -91,7 +91,9 @@ struct LayoutPictureSettings {
     std::string pageLayout;
     std::string multipleUp;
     std::string imageOrder;
-    std::string outputColor;
+    // The job prints in colour (PrintsInColour): the pictures in colour,
+    // else in greys.
+    bool colour = true;
     std::string orientation;
     std::string imageRotation;
     std::string drawOutlines;

@@ -78,12 +78,12 @@ bool CDspInfo_PageLayout::Initialize(const std::string& feature)
 
 bool CDspInfo_PageLayout::UpdateValue()
 {
-    std::string value = CurrentSettingOrEmpty(dataMgr_, featureName_);
-    // The booklet, which the booklet binding sets and which has no button of
-    // its own, prints its pages as pages, not as a poster's tiles: the
-    // normal layout's button is the one that tells what is in force. Any
-    // other value without a button ticks none (past the list).
-    if (value == "Booklet") value = "None";
+    // The booklet, which the booklet binding sets, has no button of its
+    // own: neither the poster nor the normal layout is in force, and no
+    // button is ticked (past the list), as for any other value without one.
+    const std::string value = CurrentSettingOrEmpty(dataMgr_, "BookletLayout") == "On"
+                                  ? std::string("Booklet")
+                                  : CurrentSettingOrEmpty(dataMgr_, featureName_);
     auto index = static_cast<DWORD>(options_.size());
     for (DWORD i = 0; i < options_.size(); ++i)
         if (options_[i].name == value) {
@@ -121,7 +121,7 @@ bool CRadioButtons_PageLayout::Initialize(CToolTip* toolTip)
 {
     if (HasDspInfo()) return true;
     SetDspInfo(new CDspInfo_PageLayout(dataMgr_));
-    if (toolTip != nullptr) toolTip->AddTool(GetCtrlWindow());
+    AddTips(toolTip);
     AddButtonTools(toolTip);
     if (IsFeatureAvailable()) return true;
     Update();

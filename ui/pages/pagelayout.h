@@ -42,7 +42,8 @@ public:
     // out; false (list kept) when the feature was already bound.
     bool Initialize(const std::string& feature) override;
     // The first option equal to the value, else none (an index past the
-    // list: no button ticked, as for "Booklet").
+    // list: no button ticked, as for "Booklet" and while "BookletLayout" is
+    // "On", whose booklet no button stands for).
     bool UpdateValue() override;
     // "BookletLayout" "On" writes "Booklet" (true even when it already is);
     // otherwise writes the current option when it differs.

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "controls/printcolour.h"  // PrintsInColour, which the pages' pictures follow
 #include "settingread.h"
 #include "win/types.h"
 

@@ -106,45 +106,51 @@ bool CSpinEditBox_SheetsPerSubsets::OnKillFocus(CMsgInfo& msg)
 
 // --- Unit controls of the booklet dialogs
 
-std::int32_t CCstHandler_BookletUnitsRule::GetFeatureConstraint(const std::string& feature)
-{
-    const std::int32_t inner = CCstHandler_Override::GetFeatureConstraint(feature);
-    if (PosterBookletCompare(dataMgr_, "PageLayout", "Booklet") == PosterBookletRead::kIsNot) return kCstActionDimOut;
-    return inner;
-}
-
-std::int32_t CCstHandler_BookletUnitsTextRule::GetFeatureConstraint(const std::string& feature)
-{
-    const std::int32_t inner = CCstHandler_Override::GetFeatureConstraint(feature);
-    if (PosterBookletCompare(dataMgr_, "CenterMargin", "Off") == PosterBookletRead::kIs) return kCstActionDimOut;
-    return inner;
-}
-
 namespace {
 
 // The tip of a booklet dialog's unit buttons dimmed outside a booklet.
 constexpr DWORD kBookletUnitsDimmedTip = 4211;
 
-std::u16string BookletUnitsDimmedReason(IDataMgr* dataMgr, const std::u16string& why, const std::u16string& name,
-                                        const std::string& option)
+// Why a booklet dialog's unit buttons are dimmed: the page layout is no
+// booklet; 0 while it is one (or cannot be read).
+DWORD BookletUnitsDimming(IDataMgr* dataMgr)
 {
-    if (!why.empty() || !option.empty() ||
-        PosterBookletCompare(dataMgr, "PageLayout", "Booklet") != PosterBookletRead::kIsNot)
-        return why;
-    return OwnDimmedReason(dataMgr, kBookletUnitsDimmedTip, name);
+    return PosterBookletCompare(dataMgr, "PageLayout", "Booklet") == PosterBookletRead::kIsNot ? kBookletUnitsDimmedTip
+                                                                                               : 0;
+}
+
+// The tip of a booklet dialog's unit text dimmed without a centre margin.
+constexpr DWORD kBookletUnitsTextDimmedTip = 4224;
+
+// Why the unit text beside the centre margin's width is dimmed: the centre
+// margin is off; 0 while it is not.
+DWORD BookletUnitsTextDimming(IDataMgr* dataMgr)
+{
+    return PosterBookletCompare(dataMgr, "CenterMargin", "Off") == PosterBookletRead::kIs ? kBookletUnitsTextDimmedTip
+                                                                                         : 0;
 }
 
 }  // namespace
 
-std::u16string CRadioButtons_BookletFinishingUnits::DimmedReason(const std::u16string& name, const std::string& option)
+std::int32_t CCstHandler_BookletUnitsRule::GetFeatureConstraint(const std::string& feature)
 {
-    return BookletUnitsDimmedReason(dataMgr_, CRadioButtons_Units::DimmedReason(name, option), name, option);
+    const std::int32_t inner = CCstHandler_Override::GetFeatureConstraint(feature);
+    return BookletUnitsDimming(dataMgr_) != 0 ? kCstActionDimOut : inner;
 }
 
-std::u16string CRadioButtons_BookletCreationUnits::DimmedReason(const std::u16string& name, const std::string& option)
+std::int32_t CCstHandler_BookletUnitsTextRule::GetFeatureConstraint(const std::string& feature)
 {
-    return BookletUnitsDimmedReason(dataMgr_, CRadioButtons_Units::DimmedReason(name, option), name, option);
+    const std::int32_t inner = CCstHandler_Override::GetFeatureConstraint(feature);
+    return BookletUnitsTextDimming(dataMgr_) != 0 ? kCstActionDimOut : inner;
 }
+
+DWORD CStaticText_BookletFinishingUnits::OwnDimming() { return BookletUnitsTextDimming(dataMgr_); }
+
+DWORD CStaticText_BookletCreationUnits::OwnDimming() { return BookletUnitsTextDimming(dataMgr_); }
+
+DWORD CRadioButtons_BookletFinishingUnits::OwnDimming() { return BookletUnitsDimming(dataMgr_); }
+
+DWORD CRadioButtons_BookletCreationUnits::OwnDimming() { return BookletUnitsDimming(dataMgr_); }
 
 bool CRadioButtons_BookletFinishingUnits::Initialize(CToolTip* toolTip)
 {

@@ -1,15 +1,11 @@
 #include "pages/qualitypictures.h"
 
 #include <algorithm>
-#include <cstring>
-#include <optional>
-#include <vector>
 
 #include "idatamgr.h"
 #include "pages/nupbooklet.h"
 #include "win/images.h"
 #include "win/resources.h"
-#include "win/scoped.h"
 #include "win/user.h"
 #include "settingread.h"
 
@@ -241,112 +237,15 @@ void AdjustPalette(IDataMgr& data, PaletteEntryBgr* table)
     for (std::size_t i = 1; i < kImageAdjustmentRecords.size(); ++i) adjust(kImageAdjustmentRecords[i]);
 }
 
-// ----- 256-colour resources ------------------------------------------------------
-
-namespace {
-
-constexpr std::size_t kPaletteTableBytes = 256 * sizeof(RGBQUAD);
-// Larger samples are not pictures of a dialog.
-constexpr LONG kPaletteLargestSide = 8192;
-
-BITMAPINFOHEADER ReadPaletteHeader(const BYTE* resource)
-{
-    BITMAPINFOHEADER header{};
-    std::memcpy(&header, resource, sizeof header);
-    return header;
-}
-
-std::size_t PaletteRowBytes(LONG width) { return ((static_cast<std::size_t>(width) * 8 + 31) / 32) * 4; }
-
-}  // namespace
-
-PaletteBitmapKind ClassifyPaletteBitmap(const BYTE* resource, std::size_t size)
-{
-    if (resource == nullptr || size < sizeof(BITMAPINFOHEADER)) return PaletteBitmapKind::Broken;
-    const BITMAPINFOHEADER header = ReadPaletteHeader(resource);
-    const bool tableOf256 = header.biClrUsed == 256 || (header.biClrUsed == 0 && header.biBitCount == 8);
-    if (!tableOf256) return PaletteBitmapKind::NotPalette;
-    // The table starts at the header's own size; an 8-bit picture of plain
-    // rows is all this path draws.
-    if (header.biSize < sizeof(BITMAPINFOHEADER) || header.biBitCount != 8 || header.biCompression != BI_RGB ||
-        header.biPlanes != 1)
-        return PaletteBitmapKind::Broken;
-    // In 64 bits: the most negative height has no 32-bit opposite.
-    const std::int64_t height = header.biHeight < 0 ? -std::int64_t{header.biHeight} : header.biHeight;
-    if (header.biWidth <= 0 || header.biWidth > kPaletteLargestSide || height <= 0 || height > kPaletteLargestSide)
-        return PaletteBitmapKind::Broken;
-    const std::size_t pixels = PaletteRowBytes(header.biWidth) * static_cast<std::size_t>(height);
-    if (header.biSize > size || size - header.biSize < kPaletteTableBytes ||
-        size - header.biSize - kPaletteTableBytes < pixels)
-        return PaletteBitmapKind::Broken;
-    return PaletteBitmapKind::Palette;
-}
-
-HBITMAP BuildRecolouredBitmapOn(HDC memory, HDC reference, const BYTE* resource, std::size_t size,
-                                const std::function<void(PaletteEntryBgr*)>& adjust)
-{
-    if (memory == nullptr || reference == nullptr) return nullptr;
-    if (ClassifyPaletteBitmap(resource, size) != PaletteBitmapKind::Palette) return nullptr;
-    const BITMAPINFOHEADER stored = ReadPaletteHeader(resource);
-    // The header copy: 40 bytes of header and the 1024-byte table, recoloured.
-    std::vector<BYTE> info(sizeof(BITMAPINFOHEADER) + kPaletteTableBytes);
-    std::memcpy(info.data(), resource, sizeof(BITMAPINFOHEADER));
-    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
-    header->biSize = sizeof(BITMAPINFOHEADER);
-    header->biClrUsed = 256;
-    auto* table = reinterpret_cast<PaletteEntryBgr*>(info.data() + sizeof(BITMAPINFOHEADER));
-    std::memcpy(table, resource + stored.biSize, kPaletteTableBytes);
-    if (adjust) adjust(table);
-    const auto* recoloured = reinterpret_cast<const BITMAPINFO*>(info.data());
-
-    // On a palette display the recoloured table is what the rows map to;
-    // the context gets its own palette back before it goes.
-    win::ScopedRealizedPalette palette(memory, recoloured->bmiColors, 256);
-    const LONG height = stored.biHeight < 0 ? -stored.biHeight : stored.biHeight;
-    HBITMAP bitmap = CreateCompatibleBitmap(reference, stored.biWidth, height);
-    const BYTE* pixels = resource + stored.biSize + kPaletteTableBytes;
-    if (bitmap != nullptr &&
-        SetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels, recoloured, DIB_RGB_COLORS) == 0) {
-        DeleteObject(bitmap);
-        bitmap = nullptr;
-    }
-    return bitmap;
-}
-
-HBITMAP BuildRecolouredBitmap(HDC reference, const BYTE* resource, std::size_t size,
-                              const std::function<void(PaletteEntryBgr*)>& adjust)
-{
-    if (ClassifyPaletteBitmap(resource, size) != PaletteBitmapKind::Palette) return nullptr;
-    // Without a window's context the picture is made for the screen.
-    std::optional<win::ScopedWindowDc> screen;
-    if (reference == nullptr) reference = screen.emplace(nullptr).get();
-    if (reference == nullptr) return nullptr;
-    win::ScopedDc memory(CreateCompatibleDC(reference));
-    return BuildRecolouredBitmapOn(memory.get(), reference, resource, size, adjust);
-}
-
 HBITMAP CBitmapCtrl_ImageSettingsPreview::LoadPicture(HMODULE module, int id)
 {
-    if (module == nullptr) return nullptr;
-    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), RT_BITMAP);
-    if (found == nullptr) return nullptr;
-    HGLOBAL loaded = LoadResource(module, found);
-    const auto* data = static_cast<const BYTE*>(loaded != nullptr ? LockResource(loaded) : nullptr);
-    if (data == nullptr) return nullptr;
-    const std::size_t size = SizeofResource(module, found);
-    switch (ClassifyPaletteBitmap(data, size)) {
-    case PaletteBitmapKind::NotPalette:
-        return LoadBitmapW(module, MAKEINTRESOURCEW(id));
-    case PaletteBitmapKind::Broken:
-        return nullptr;
-    case PaletteBitmapKind::Palette:
-        break;
-    }
-    HDC windowDc = GetDC(ctrlWindow_ != nullptr ? ctrlWindow_ : dialog_);
-    HBITMAP bitmap = BuildRecolouredBitmap(windowDc, data, size, [this](PaletteEntryBgr* table) {
-        if (dataMgr_ != nullptr) AdjustPalette(*dataMgr_, table);
-    });
-    if (windowDc != nullptr) ReleaseDC(ctrlWindow_ != nullptr ? ctrlWindow_ : dialog_, windowDc);
+    PaletteBitmapKind kind = PaletteBitmapKind::Broken;
+    HBITMAP bitmap = LoadRecolouredPicture(module, id, ctrlWindow_ != nullptr ? ctrlWindow_ : dialog_,
+                                           [this](PaletteEntryBgr* table) {
+                                               if (dataMgr_ != nullptr) AdjustPalette(*dataMgr_, table);
+                                           },
+                                           &kind);
+    if (kind == PaletteBitmapKind::NotPalette) return LoadBitmapW(module, MAKEINTRESOURCEW(id));
     return bitmap;
 }
 

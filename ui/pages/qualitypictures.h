@@ -13,17 +13,9 @@
 #include <string>
 
 #include "controls/bitmapctrl.h"
+#include "controls/palettepicture.h"
 
 namespace Kvpf {
-
-// One colour-table entry as a bitmap stores it.
-struct PaletteEntryBgr {
-    std::uint8_t blue = 0;
-    std::uint8_t green = 0;
-    std::uint8_t red = 0;
-    std::uint8_t reserved = 0;
-};
-static_assert(sizeof(PaletteEntryBgr) == 4);
 
 // The colour matrix: per output channel (red, green, blue) three
 // coefficients (red, green, blue input) and an offset, fixed point with 16
@@ -107,21 +99,5 @@ public:
 
     int ScaleX(int value) override;
 };
-
-// The layout of a packed 8-bit bitmap resource (header, 256-entry colour
-// table at the header's own size, rows) or why it is not one.
-enum class PaletteBitmapKind { NotPalette, Broken, Palette };
-PaletteBitmapKind ClassifyPaletteBitmap(const BYTE* resource, std::size_t size);
-// The device bitmap of such a resource, compatible with `reference`, with
-// its colour table recoloured by `adjust` (none: as stored); null when the
-// resource is not one or is shorter than its header says.
-HBITMAP BuildRecolouredBitmap(HDC reference, const BYTE* resource, std::size_t size,
-                              const std::function<void(PaletteEntryBgr*)>& adjust);
-// The same on a memory context compatible with `reference`: the recoloured
-// table, made a logical palette, is selected (not as background) and
-// realised there while the rows are set, then the context's own palette is
-// put back.
-HBITMAP BuildRecolouredBitmapOn(HDC memory, HDC reference, const BYTE* resource, std::size_t size,
-                                const std::function<void(PaletteEntryBgr*)>& adjust);
 
 }  // namespace Kvpf

@@ -158,7 +158,7 @@ LRESULT CStaticText_ZoomInfo_AdvancePaperSelection::OnToolTipText(CMsgInfo& msg)
     auto* record = reinterpret_cast<NMTTDISPINFOW*>(msg.lParam);
     toolTipText_ = zoomText_;
     // Dimmed, the zoom says why, by the name of the setting it follows.
-    if (GetDspState() == kCtrlStateDisabled || (ctrlWindow_ != nullptr && !IsWindowEnabled(ctrlWindow_))) {
+    if (IsDimmed()) {
         std::u16string name;
         if (dataMgr_ != nullptr && dataMgr_->GetFeatureDisplayNameW(GetFeatureName(), name)) {
             const std::u16string why = DimmedReason(PlainDisplayName(name));

@@ -99,7 +99,7 @@ bool CEditBox_SeparatorLocations::Initialize(CToolTip* toolTip)
     if (dataMgr_ == nullptr || !dataMgr_->GetLayoutFeature(name_, feature)) feature.clear();
     info->Initialize(feature);
     SetDspInfo(info);
-    if (toolTip != nullptr) toolTip->AddToolWithArea(ctrlWindow_);
+    AddTips(toolTip);
     if (!IsFeatureAvailable()) {
         SetCtrlState(kCtrlStateHidden, nullptr);
         return false;

@@ -199,28 +199,18 @@ bool CEditBox_Pages::Validate()
     return CheckAndApply() == kPagesValid;
 }
 
-std::u16string CButton_AddSPPages::DimmedReason(const std::u16string& name, const std::string& option)
+DWORD CButton_AddSPPages::OwnDimming()
 {
-    const std::u16string why = CButton::DimmedReason(name, option);
-    if (!why.empty() || !option.empty() || GetCtrlState() >= kCtrlStateDisabled) return why;
-    return OwnDimmedReason(dataMgr_, kPagesNotTypedTip, name);
-}
-
-void CButton_AddSPPages::Update()
-{
-    DWORD state = GetCtrlState();
     const std::string watched = GetName() == "BTN_D036_OK" ? "EDT_D036_InsertPages" : "EDT_D037_ExceptionPages";
     std::u16string library;
     DWORD id = 0;
-    if (dataMgr_->GetLayoutResource(watched, "Resource", library, id)) {
-        WCHAR text[kMaxWatchedText + 1] = {};
-        const bool empty = GetDlgItemTextW(dialog_, static_cast<int>(id), text, kMaxWatchedText) == 0;
-        const bool inserts = CurrentSettingOrEmpty(dataMgr_, "IsOpenAddInsertsDialog") == "True" &&
-                             CurrentSettingOrEmpty(dataMgr_, "InsertOptions") == "After";
-        const bool exceptions = CurrentSettingOrEmpty(dataMgr_, "IsOpenAddExceptionsDialog") == "True";
-        if (empty && (inserts || exceptions) && state != kCtrlStateHidden) state = kCtrlStateDisabled;
-    }
-    SetCtrlState(state, nullptr);
+    if (dataMgr_ == nullptr || !dataMgr_->GetLayoutResource(watched, "Resource", library, id)) return 0;
+    WCHAR text[kMaxWatchedText + 1] = {};
+    const bool empty = GetDlgItemTextW(dialog_, static_cast<int>(id), text, kMaxWatchedText) == 0;
+    const bool inserts = CurrentSettingOrEmpty(dataMgr_, "IsOpenAddInsertsDialog") == "True" &&
+                         CurrentSettingOrEmpty(dataMgr_, "InsertOptions") == "After";
+    const bool exceptions = CurrentSettingOrEmpty(dataMgr_, "IsOpenAddExceptionsDialog") == "True";
+    return empty && (inserts || exceptions) ? kPagesNotTypedTip : 0;
 }
 
 // --- Summaries.

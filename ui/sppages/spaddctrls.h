@@ -96,11 +96,8 @@ private:
 class CButton_AddSPPages : public CButton {
 public:
     using CButton::CButton;
-    void Update() override;
-
-protected:
     // Dimmed until the pages are typed: typing them enables it.
-    std::u16string DimmedReason(const std::u16string& name, const std::string& option = {}) override;
+    DWORD OwnDimming() override;
 };
 
 // The read-only summary of a special paper (or of the job's own paper).

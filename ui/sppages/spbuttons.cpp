@@ -5,6 +5,7 @@
 
 #include "cstmessages.h"
 #include "controls/dspinfo.h"
+#include "controls/printcolour.h"
 #include "idatamgr.h"
 #include "sppages/spdisplayinfo.h"
 #include "sppages/spsummarylist.h"
@@ -30,29 +31,20 @@ constexpr DWORD kNothingMarkedTip = 4203;
 constexpr DWORD kMixedMarksTip = 4204;
 constexpr DWORD kNoMoveTip = 4205;
 constexpr DWORD kNothingToUndoTip = 4206;
+// The tips of the Add buttons while the list holds as many inserts, or
+// exception pages, as a job takes.
+constexpr DWORD kInsertsFullTip = 4213;
+constexpr DWORD kExceptionsFullTip = 4214;
 
-// Why a button of the list is dimmed: the settings' reason `why` where
-// they dim it; else, for the whole button (no option) while the model does
-// not allow the action, the list is empty, nothing is marked, or the
-// button's own reason. Empty while nothing dims it.
-std::u16string ListButtonReason(IDataMgr* dataMgr, const std::u16string& why, const std::u16string& name,
-                                const std::string& option, bool allowed, DWORD ownTip)
+// Why a button that acts on the list's marks is dimmed while the model does
+// not allow its action: the list is empty, nothing is marked, or the
+// button's own reason; 0 while it allows it.
+DWORD ListButtonDimming(bool allowed, DWORD ownTip)
 {
-    if (!why.empty() || !option.empty() || allowed) return why;
+    if (allowed) return 0;
     const CSP_ListViewDisplayInfo& model = SPModel();
-    DWORD id = ownTip;
-    if (!model.HasElements())
-        id = kEmptyListTip;
-    else if (!model.HasMarkedElement())
-        id = kNothingMarkedTip;
-    return OwnDimmedReason(dataMgr, id, name);
-}
-
-// The state the button shows: its own when the model allows the action,
-// else shown disabled.
-DWORD SPButtonState(CCtrlBase& button, bool allowed)
-{
-    return allowed ? button.GetCtrlState() : kCtrlStateDisabled;
+    if (!model.HasElements()) return kEmptyListTip;
+    return model.HasMarkedElement() ? ownTip : kNothingMarkedTip;
 }
 
 // Delete and Delete All: the Yes/No confirmation, then the model's action
@@ -95,10 +87,7 @@ LRESULT SetHandCursorWhen(CCtrlBase& control, bool allowed)
 
 // --- Edit.
 
-void CButton_SP_Edit::Update()
-{
-    SetCtrlState(SPButtonState(*this, SPModel().CanEditSelection()), nullptr);
-}
+DWORD CButton_SP_Edit::OwnDimming() { return ListButtonDimming(SPModel().CanEditSelection(), kMixedMarksTip); }
 
 LRESULT CButton_SP_Edit::OnCommand(CMsgInfo& msg)
 {
@@ -125,37 +114,13 @@ void CButton_SP_Edit::OpenDialogAction(const std::string& dialogName)
     model.SetPendingOperation(&none);
 }
 
-std::u16string CButton_SP_Edit::DimmedReason(const std::u16string& name, const std::string& option)
-{
-    return ListButtonReason(dataMgr_, CButton_DOT::DimmedReason(name, option), name, option,
-                            SPModel().CanEditSelection(), kMixedMarksTip);
-}
-
 // --- Delete, Delete All, Undo.
 
-std::u16string CButton_SP_Delete::DimmedReason(const std::u16string& name, const std::string& option)
-{
-    return ListButtonReason(dataMgr_, CButton::DimmedReason(name, option), name, option,
-                            SPModel().HasMarkedElement(), kNothingMarkedTip);
-}
+DWORD CButton_SP_Delete::OwnDimming() { return ListButtonDimming(SPModel().HasMarkedElement(), kNothingMarkedTip); }
 
-std::u16string CButton_SP_DeleteAll::DimmedReason(const std::u16string& name, const std::string& option)
-{
-    return ListButtonReason(dataMgr_, CButton::DimmedReason(name, option), name, option, SPModel().HasElements(),
-                            kEmptyListTip);
-}
+DWORD CButton_SP_DeleteAll::OwnDimming() { return ListButtonDimming(SPModel().HasElements(), kEmptyListTip); }
 
-std::u16string CButton_SP_Undo::DimmedReason(const std::u16string& name, const std::string& option)
-{
-    const std::u16string why = CButton::DimmedReason(name, option);
-    if (!why.empty() || !option.empty()) return why;
-    return SPModel().CanUndo(dataMgr_) ? std::u16string() : OwnDimmedReason(dataMgr_, kNothingToUndoTip, name);
-}
-
-void CButton_SP_Delete::Update()
-{
-    SetCtrlState(SPButtonState(*this, SPModel().HasMarkedElement()), nullptr);
-}
+DWORD CButton_SP_Undo::OwnDimming() { return SPModel().CanUndo(dataMgr_) ? 0 : kNothingToUndoTip; }
 
 LRESULT CButton_SP_Delete::OnCommand(CMsgInfo& msg)
 {
@@ -169,11 +134,6 @@ LRESULT CButton_SP_Delete::OnCommand(CMsgInfo& msg)
         msg.PostUpdateMessage();
     });
     return 1;
-}
-
-void CButton_SP_DeleteAll::Update()
-{
-    SetCtrlState(SPButtonState(*this, SPModel().HasElements()), nullptr);
 }
 
 LRESULT CButton_SP_DeleteAll::OnCommand(CMsgInfo& msg)
@@ -190,7 +150,7 @@ LRESULT CButton_SP_DeleteAll::OnCommand(CMsgInfo& msg)
 void CButton_SP_Undo::Update()
 {
     CSP_ListViewDisplayInfo& model = SPModel();
-    const DWORD state = SPButtonState(*this, model.CanUndo(dataMgr_));
+    const DWORD state = GetCtrlState();
     SetCtrlState(state, nullptr);
     const std::int32_t last = model.GetLastOperation();
     if (state == kCtrlStateNormal &&
@@ -237,10 +197,7 @@ CButton_SP_AddInserts::CButton_SP_AddInserts(CSystemUIInfo* owner, IDataMgr* dat
 {
 }
 
-void CButton_SP_AddInserts::Update()
-{
-    SetCtrlState(SPButtonState(*this, SPModel().CanAddInsert()), nullptr);
-}
+DWORD CButton_SP_AddInserts::OwnDimming() { return SPModel().CanAddInsert() ? 0 : kInsertsFullTip; }
 
 CButton_SP_AddExceptions::CButton_SP_AddExceptions(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog,
                                                    const std::string& name, const std::string& pageName)
@@ -248,10 +205,7 @@ CButton_SP_AddExceptions::CButton_SP_AddExceptions(CSystemUIInfo* owner, IDataMg
 {
 }
 
-void CButton_SP_AddExceptions::Update()
-{
-    SetCtrlState(SPButtonState(*this, SPModel().CanAddException()), nullptr);
-}
+DWORD CButton_SP_AddExceptions::OwnDimming() { return SPModel().CanAddException() ? 0 : kExceptionsFullTip; }
 
 // --- Help.
 
@@ -288,10 +242,7 @@ bool CButton_SP_Move::CanMove()
     return false;
 }
 
-std::u16string CButton_SP_Move::DimmedReason(const std::u16string& name, const std::string& option)
-{
-    return ListButtonReason(dataMgr_, CButton::DimmedReason(name, option), name, option, CanMove(), kNoMoveTip);
-}
+DWORD CButton_SP_Move::OwnDimming() { return ListButtonDimming(CanMove(), kNoMoveTip); }
 
 bool CButton_SP_Move::Move()
 {
@@ -303,8 +254,7 @@ bool CButton_SP_Move::Move()
 
 void CButton_SP_Move::Update()
 {
-    const bool movable = CanMove();
-    DWORD state = movable ? GetCtrlState() : kCtrlStateDisabled;
+    const DWORD state = GetCtrlState();
     std::vector<std::string> picture;
     if (dataMgr_ == nullptr || dataMgr_->GetFeatureAttributeList(GetFeatureName(), "*Bitmap:", picture) != S_OK ||
         picture.size() < 2)
@@ -410,6 +360,8 @@ void CButton_SP_Move::Redraw()
 }
 
 // --- Pictures.
+
+bool CActionBitmap_SpecialPage::DrawsInGrey() { return !PrintsInColour(dataMgr_); }
 
 void CActionBitmap_Covers::OpenDialogAction(const std::string& dialogName)
 {

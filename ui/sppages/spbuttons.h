@@ -16,35 +16,26 @@ namespace Kvpf {
 class CButton_SP_Edit : public CButton_DOT {
 public:
     using CButton_DOT::CButton_DOT;
-    void Update() override;
     LRESULT OnCommand(CMsgInfo& msg) override;
     void OpenDialogAction(const std::string& dialogName) override;
-
-protected:
     // Why the list leaves the button nothing to act on.
-    std::u16string DimmedReason(const std::u16string& name, const std::string& option = {}) override;
+    DWORD OwnDimming() override;
 };
 
 class CButton_SP_Delete : public CButton {
 public:
     using CButton::CButton;
-    void Update() override;
     LRESULT OnCommand(CMsgInfo& msg) override;
-
-protected:
     // Why the list leaves the button nothing to act on.
-    std::u16string DimmedReason(const std::u16string& name, const std::string& option = {}) override;
+    DWORD OwnDimming() override;
 };
 
 class CButton_SP_DeleteAll : public CButton {
 public:
     using CButton::CButton;
-    void Update() override;
     LRESULT OnCommand(CMsgInfo& msg) override;
-
-protected:
     // Why the list leaves the button nothing to act on.
-    std::u16string DimmedReason(const std::u16string& name, const std::string& option = {}) override;
+    DWORD OwnDimming() override;
 };
 
 class CButton_SP_Undo : public CButton {
@@ -52,10 +43,8 @@ public:
     using CButton::CButton;
     void Update() override;
     LRESULT OnCommand(CMsgInfo& msg) override;
-
-protected:
-    // Why the list leaves the button nothing to act on.
-    std::u16string DimmedReason(const std::u16string& name, const std::string& option = {}) override;
+    // Dimmed while there is nothing to undo.
+    DWORD OwnDimming() override;
 };
 
 // Opens its own Add dialog and records add code 1, 2 or 3.
@@ -79,14 +68,16 @@ class CButton_SP_AddInserts : public CButton_SP_Add {
 public:
     CButton_SP_AddInserts(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name,
                           const std::string& pageName);
-    void Update() override;
+    // Dimmed while the list holds as many as a job takes.
+    DWORD OwnDimming() override;
 };
 
 class CButton_SP_AddExceptions : public CButton_SP_Add {
 public:
     CButton_SP_AddExceptions(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name,
                              const std::string& pageName);
-    void Update() override;
+    // Dimmed while the list holds as many as a job takes.
+    DWORD OwnDimming() override;
 };
 
 // Takes the focus once after an undo; never changes its state.
@@ -124,7 +115,7 @@ public:
     // Up is 0, down 1.
     int GetDirection() const { return direction_; }
     // Why the marks leave nothing to move.
-    std::u16string DimmedReason(const std::u16string& name, const std::string& option = {}) override;
+    DWORD OwnDimming() override;
     // The picture last drawn (0 before the first).
     int LastPicture() const { return lastPicture_; }
     // The hand-over of the focus between the move buttons.
@@ -135,25 +126,35 @@ private:
     int lastPicture_ = 0;
 };
 
-// The Add pictures: open their dialog on a click (Inserts and Exceptions
-// only while one more may be added).
-class CActionBitmap_Covers : public CActionBitmap {
+// The Add pictures: what each adds among the job's pages. Their print is
+// grey while the job prints in black and white; the paper of the covers,
+// inserts and exception pages keeps its colour.
+class CActionBitmap_SpecialPage : public CActionBitmap {
 public:
     using CActionBitmap::CActionBitmap;
+    bool DrawsInGrey() override;
+    bool InkInPalette() override { return true; }
+};
+
+// They open their dialog on a click (Inserts and Exceptions only while one
+// more may be added).
+class CActionBitmap_Covers : public CActionBitmap_SpecialPage {
+public:
+    using CActionBitmap_SpecialPage::CActionBitmap_SpecialPage;
     virtual void OpenDialogAction(const std::string& dialogName);
 };
 
-class CActionBitmap_Inserts : public CActionBitmap {
+class CActionBitmap_Inserts : public CActionBitmap_SpecialPage {
 public:
-    using CActionBitmap::CActionBitmap;
+    using CActionBitmap_SpecialPage::CActionBitmap_SpecialPage;
     LRESULT OnSetCursor(CMsgInfo& msg) override;
     bool OnClickAction(CMsgInfo& msg) override;
     virtual void OpenDialogAction(const std::string& dialogName);
 };
 
-class CActionBitmap_Exceptions : public CActionBitmap {
+class CActionBitmap_Exceptions : public CActionBitmap_SpecialPage {
 public:
-    using CActionBitmap::CActionBitmap;
+    using CActionBitmap_SpecialPage::CActionBitmap_SpecialPage;
     LRESULT OnSetCursor(CMsgInfo& msg) override;
     bool OnClickAction(CMsgInfo& msg) override;
     virtual void OpenDialogAction(const std::string& dialogName);

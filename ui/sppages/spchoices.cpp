@@ -4,6 +4,7 @@
 #include "controls/tooltip.h"
 #include "cstmessages.h"
 #include "controls/msginfo.h"
+#include "controls/printcolour.h"
 #include "idatamgr.h"
 #include "sppages/spaddctrls.h"
 #include "sppages/spdisplayinfo.h"
@@ -135,6 +136,8 @@ bool CComboBox_NoChange::Initialize(CToolTip* toolTip)
 
 bool CSelectOptionBitmap_NoChange::IsEditingSeveral() { return IsEditingSeveralSP(); }
 
+bool CSelectOptionBitmap_NoChange::DrawsInGrey() { return !PrintsInColour(dataMgr_); }
+
 bool CSelectOptionBitmap_NoChange::Initialize(CToolTip* toolTip)
 {
     if (HasDspInfo()) return true;
@@ -145,7 +148,7 @@ bool CSelectOptionBitmap_NoChange::Initialize(CToolTip* toolTip)
         if (dataMgr_ == nullptr || !dataMgr_->GetLayoutFeature(name_, feature)) feature.clear();
         SetDspInfo(CDspInfo::CreateDspInfo(dataMgr_, feature, nullptr));
     }
-    if (toolTip != nullptr) toolTip->AddTool(ctrlWindow_);
+    AddTips(toolTip);
     if (!IsFeatureAvailable()) {
         SetCtrlState(kCtrlStateHidden, nullptr);
         return false;

@@ -63,6 +63,8 @@ class CSelectOptionBitmap_NoChange : public CSelectOptionBitmap {
 public:
     using CSelectOptionBitmap::CSelectOptionBitmap;
     bool Initialize(CToolTip* toolTip) override;
+    // The printed sheets are grey while the job prints in black and white.
+    bool DrawsInGrey() override;
     int GetPictureID() override;
     virtual bool IsEditingSeveral();
 };

@@ -72,21 +72,23 @@ bool ConfirmAndDeleteWatermark(IDataMgr* dataMgr, CWaterMarkList* list, HWND own
     return list->DeleteUser(dataMgr, CurrentWatermarkName(dataMgr)) == S_OK;
 }
 
-// Disabled while the current watermark is a predefined one.
-DWORD DeleteWatermarkState(IDataMgr* dataMgr, CWaterMarkList* list, DWORD state)
+// Why Delete is dimmed: a watermark that comes with the printer is chosen;
+// 0 while the one chosen can be deleted.
+DWORD DeleteWatermarkDimming(IDataMgr* dataMgr, CWaterMarkList* list)
 {
-    if (state != kCtrlStateDisabled && state != kCtrlStateHidden && IsCurrentWatermarkPredefined(dataMgr, list))
-        return kCtrlStateDisabled;
-    return state;
+    return IsCurrentWatermarkPredefined(dataMgr, list) ? kPredefinedWatermarkTip : 0;
 }
 
-DWORD EditWatermarkState(IDataMgr* dataMgr, DWORD state)
+// Why Edit is dimmed: no watermark is chosen; 0 while one is.
+DWORD EditWatermarkDimming(IDataMgr* dataMgr)
 {
-    std::string name;
-    if (state != kCtrlStateDisabled && state != kCtrlStateHidden &&
-        (dataMgr == nullptr || dataMgr->GetOptionA("wmName", name) != S_OK || name.empty()))
-        return kCtrlStateDisabled;
-    return state;
+    return CurrentWatermarkName(dataMgr).empty() ? kNoWatermarkChosenTip : 0;
+}
+
+// A menu entry's state, disabled for the entry's own reason.
+DWORD WithDimming(DWORD state, DWORD dimming)
+{
+    return state != kCtrlStateDisabled && state != kCtrlStateHidden && dimming != 0 ? kCtrlStateDisabled : state;
 }
 
 bool OwnerMayChange(CSystemUIInfo* owner) { return owner != nullptr && owner->GetPermission() != 0; }
@@ -284,7 +286,10 @@ bool CMenuAction_EditWM::OnSelect(UINT id)
     return CMenuAction::OnSelect(id);
 }
 
-UINT CMenuAction_EditWM::GetMenuState() { return StateToMenuState(EditWatermarkState(dataMgr_, EntryState())); }
+UINT CMenuAction_EditWM::GetMenuState()
+{
+    return StateToMenuState(WithDimming(EntryState(), EditWatermarkDimming(dataMgr_)));
+}
 
 CMenuAction_DelWM::CMenuAction_DelWM(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name,
                                      WORD firstId)
@@ -300,7 +305,7 @@ bool CMenuAction_DelWM::OnSelect(UINT id)
 
 UINT CMenuAction_DelWM::GetMenuState()
 {
-    const DWORD state = DeleteWatermarkState(dataMgr_, list_, EntryState());
+    const DWORD state = WithDimming(EntryState(), DeleteWatermarkDimming(dataMgr_, list_));
     return StateToMenuState(OwnerMayChange(owner_) ? state : kCtrlStateDisabled);
 }
 
@@ -327,19 +332,7 @@ int CButton_EditWM::Refresh()
     return result;
 }
 
-void CButton_EditWM::SetCtrlState(DWORD state, HWND window)
-{
-    CButton::SetCtrlState(EditWatermarkState(dataMgr_, state), window);
-}
-
-std::u16string CButton_EditWM::DimmedReason(const std::u16string& name, const std::string& option)
-{
-    std::u16string why = CButton::DimmedReason(name, option);
-    std::string chosen;
-    if (why.empty() && option.empty() && (dataMgr_->GetOptionA("wmName", chosen) != S_OK || chosen.empty()))
-        why = OwnDimmedReason(dataMgr_, kNoWatermarkChosenTip, name);
-    return why;
-}
+DWORD CButton_EditWM::OwnDimming() { return EditWatermarkDimming(dataMgr_); }
 
 LRESULT CButton_EditWM::OnCommand(CMsgInfo& msg)
 {
@@ -360,18 +353,7 @@ int CButton_DelWM::Refresh()
     return result;
 }
 
-void CButton_DelWM::SetCtrlState(DWORD state, HWND window)
-{
-    CButton::SetCtrlState(DeleteWatermarkState(dataMgr_, list_, state), window);
-}
-
-std::u16string CButton_DelWM::DimmedReason(const std::u16string& name, const std::string& option)
-{
-    std::u16string why = CButton::DimmedReason(name, option);
-    if (why.empty() && option.empty() && IsCurrentWatermarkPredefined(dataMgr_, list_))
-        why = OwnDimmedReason(dataMgr_, kPredefinedWatermarkTip, name);
-    return why;
-}
+DWORD CButton_DelWM::OwnDimming() { return DeleteWatermarkDimming(dataMgr_, list_); }
 
 LRESULT CButton_DelWM::OnCommand(CMsgInfo& msg)
 {
@@ -408,7 +390,7 @@ bool CListBox_WaterMark::Initialize(CToolTip* toolTip)
     if (dspInfo_ != nullptr) return true;
     // Bound to the entry's feature by the first refresh.
     SetDspInfo(new CDspInfo_WaterMarkList(dataMgr_, nullptr));
-    if (toolTip != nullptr) toolTip->AddTool(ctrlWindow_);
+    AddTips(toolTip);
     if (!IsFeatureAvailable()) {
         Update();
         return false;

@@ -126,12 +126,9 @@ public:
 
     // Its state follows "wmName", which is not its own feature.
     int Refresh() override;
-    void SetCtrlState(DWORD state, HWND window) override;
     LRESULT OnCommand(CMsgInfo& msg) override;
-
-protected:
     // Dimmed while no watermark is chosen: choosing one enables it.
-    std::u16string DimmedReason(const std::u16string& name, const std::string& option = {}) override;
+    DWORD OwnDimming() override;
 };
 
 class CButton_DelWM : public CButton {
@@ -141,12 +138,9 @@ public:
 
     // Its state follows "wmName", which is not its own feature.
     int Refresh() override;
-    void SetCtrlState(DWORD state, HWND window) override;
     LRESULT OnCommand(CMsgInfo& msg) override;
-
-protected:
     // Dimmed for a watermark that comes with the printer, too.
-    std::u16string DimmedReason(const std::u16string& name, const std::string& option = {}) override;
+    DWORD OwnDimming() override;
 
 private:
     CWaterMarkList* list_;

@@ -87,14 +87,16 @@ TEST(NupBookletMaps, BookletNupTableRunsFrom14000To14167WithoutVerticalTwoUp)
     EXPECT_EQ(*ids.rbegin(), 14167u);
 }
 
-// The settings of a case: the defaults below with the case's changes.
-nb::LayoutPictureSettings NupBookletCase(std::initializer_list<std::pair<std::string nb::LayoutPictureSettings::*, const char*>> changes)
+// The settings of a case: the defaults below with the case's changes, in
+// colour unless `colour` is false.
+nb::LayoutPictureSettings NupBookletCase(
+    std::initializer_list<std::pair<std::string nb::LayoutPictureSettings::*, const char*>> changes, bool colour = true)
 {
     nb::LayoutPictureSettings s;
     s.pageLayout = "None";
     s.multipleUp = "None";
     s.imageOrder = "Regular_Horz";
-    s.outputColor = "Auto";
+    s.colour = colour;
     s.orientation = "Portrait";
     s.imageRotation = "Off";
     s.drawOutlines = "Off";
@@ -118,9 +120,10 @@ TEST(NupBookletSelection, SettingsChooseThePictureOfTheirCode)
         std::uint32_t id;
     } cases[] = {
         {"plain page", NupBookletCase({}), 40300},
-        {"4-up converse vertical, outlines, all rotated, landscape, colour",
+        {"4-up converse vertical, outlines, all rotated, landscape, black and white",
          NupBookletCase({{&S::multipleUp, "4Up"}, {&S::imageOrder, "Converse_Vert"}, {&S::drawOutlines, "On"},
-                         {&S::imageRotation, "All"}, {&S::orientation, "Landscape"}, {&S::outputColor, "Color"}}),
+                         {&S::imageRotation, "All"}, {&S::orientation, "Landscape"}},
+                        false),
          40563},
         {"rotation equal to the orientation", NupBookletCase({{&S::imageRotation, "Portrait"}}), 40301},
         {"2-up vertical order reads as regular", NupBookletCase({{&S::multipleUp, "2Up"}, {&S::imageOrder, "Regular_Vert"}}),
@@ -181,7 +184,7 @@ TEST(NupBookletSelection, CodesSpellTheSettingsLetterByLetter)
     EXPECT_EQ(nb::MakeBookletCode(NupBookletCase({{&S::bindEdge, "RightBottom"}, {&S::divide, "CustomSubsets"},
                                                   {&S::bookletFinishing, "FoldAndStaple"}})),
               "CHPRSHN");
-    EXPECT_EQ(nb::MakePosterCode(NupBookletCase({{&S::posterMode, "1x4"}, {&S::outputColor, "Color"}})), "MBP14NN");
+    EXPECT_EQ(nb::MakePosterCode(NupBookletCase({{&S::posterMode, "1x4"}}, false)), "MBP14NN");
     // Both rotation settings unread compare equal, as the rule reads them.
     EXPECT_EQ(nb::MakeNupCode(NupBookletCase({{&S::imageRotation, ""}, {&S::orientation, ""}})), "C1LNNR");
 }
@@ -198,6 +201,37 @@ TEST_F(NupBookletControlTest, ThePictureFollowsTheCurrentSettingsAndIsAlwaysRedr
     model_.options["PageLayout"] = "Poster";
     model_.options["PosterMode"] = "3x3";
     EXPECT_EQ(control.GetPictureID(), 21004);
+}
+
+// The picture is in colour while the job prints in colour, Color as Auto
+// Color, and in greys under Black and White, set by the description's
+// colour mode or by the core's: a picture of its own in greys, or (a
+// booklet of several pages a side, which has none) its ink drawn grey.
+TEST_F(NupBookletControlTest, ThePictureIsInColourExactlyWhileTheJobPrintsInColour)
+{
+    const struct {
+        const char* colorMode;
+        const char* outputColor;
+        const char* layout;
+        const char* pages;
+        std::uint32_t id;
+        bool drawnGrey;
+    } cases[] = {
+        {"Color", "Auto", "None", "None", 40300, false},   {"Color", "Color", "None", "None", 40300, false},
+        {"Color", "Gray", "None", "None", 40512, false},   {"Mono", "Auto", "None", "None", 40512, false},
+        {"Color", "Auto", "Booklet", "2Up", 14000, false}, {"Color", "Gray", "Booklet", "2Up", 14000, true},
+        {"Mono", "Auto", "Booklet", "8Up", 14120, true},   {"Mono", "Auto", "Booklet", "None", 40156, false},
+    };
+    for (const auto& c : cases) {
+        model_.options = {{"PageLayout", c.layout},       {"MultipleUp", c.pages},   {"ColorMode", c.colorMode},
+                          {"OutputColor", c.outputColor}, {"Orientation", "Portrait"}, {"ImageRotation", "Off"},
+                          {"ImageOrder", "Regular_Horz"}, {"BookletFinishing", "Off"}, {"DrawOutlines", "Off"},
+                          {"BindEdge", "LeftTop"},        {"Divide", "NoSubsets"}};
+        Kvpf::CBitmapCtrl_NupBooklet control(nullptr, &dataMgr_, nullptr, "BMP_T006_BookletFinishingBitmap", 0);
+        SCOPED_TRACE(std::string(c.colorMode) + " " + c.outputColor + " " + c.layout + " " + c.pages);
+        EXPECT_EQ(control.LoadNamedBitmap(), c.id);
+        EXPECT_EQ(control.DrawsInGrey(), c.drawnGrey);
+    }
 }
 
 }  // namespace

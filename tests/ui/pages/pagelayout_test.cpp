@@ -63,20 +63,27 @@ TEST_F(PageLayoutTest, ButtonsListTheOptionsLastFirstWithoutBooklet)
     // A second binding to the same feature keeps the list.
     EXPECT_FALSE(info.Initialize("PageLayout"));
 
-    // The value "Booklet" has no button: a booklet prints pages, not a
-    // poster's tiles, so the normal layout's button is ticked.
-    EXPECT_TRUE(info.UpdateValue());
-    EXPECT_EQ(info.GetCurrentIndex(), 1u);
-    model_.options["PageLayout"] = "Poster";
-    EXPECT_TRUE(info.UpdateValue());
-    EXPECT_EQ(info.GetCurrentIndex(), 0u);
-    model_.options["PageLayout"] = "Booklet";
-    EXPECT_TRUE(info.UpdateValue());
-    EXPECT_EQ(info.GetCurrentIndex(), 1u);
-    EXPECT_FALSE(info.UpdateValue());
-    model_.options["PageLayout"] = "Poster";
-    EXPECT_TRUE(info.UpdateValue());
-    EXPECT_EQ(info.GetCurrentIndex(), 0u);
+    // The button ticked for each layout in turn. "Booklet" has none: neither
+    // the poster nor the normal layout is in force, and none is ticked (an
+    // index past the list), as while the booklet binding is on, whatever
+    // the layout reads.
+    const struct {
+        const char* layout;
+        const char* booklet;
+        bool changed;
+        DWORD index;
+    } steps[] = {
+        {"None", "Off", true, 1},   {"Poster", "Off", true, 0}, {"Booklet", "Off", true, 2},
+        {"Booklet", "Off", false, 2}, {"None", "Off", true, 1},  {"None", "On", true, 2},
+        {"Poster", "Off", true, 0},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(std::string(step.layout) + " " + step.booklet);
+        model_.options["PageLayout"] = step.layout;
+        model_.options["BookletLayout"] = step.booklet;
+        EXPECT_EQ(info.UpdateValue(), step.changed);
+        EXPECT_EQ(info.GetCurrentIndex(), step.index);
+    }
 }
 
 TEST_F(PageLayoutTest, BookletLayoutOnForcesBookletAndOffWritesOnlyAChange)

@@ -34,6 +34,10 @@ public:
     LRESULT OnMessage(CMsgInfo& msg) override;
     // The id of the picture for the current settings; 0 for none.
     virtual std::uint32_t LoadNamedBitmap();
+    // The pictures of a booklet of several pages a side, which have none in
+    // greys, draw their ink grey while the job prints in black and white;
+    // the others have their own pictures in greys.
+    bool DrawsInGrey() override;
 
 private:
     const nupbooklet::PictureMaps& maps_;
@@ -74,7 +78,8 @@ private:
 // (pages/mixedsizepicture.cpp). With the dialog's mixed-size check box
 // clear, or a key the map lacks, it shows the orientation picture (56568
 // portrait, 56569 landscape). It answers the finishing picture's private
-// query (pages/finishing/finishingbitmap.h) with "parts: ID@0,0".
+// query (pages/finishing/finishingbitmap.h) with "parts: ID@0,0". Its
+// sheets' print is grey while the job prints in black and white.
 class CBitmapCtrl_MixBitmap : public CBitmapCtrl {
 public:
     static constexpr int kPortraitPicture = 56568;
@@ -88,6 +93,7 @@ public:
     // The picture to draw.
     int GetPictureID() override;
     LRESULT OnMessage(CMsgInfo& msg) override;
+    bool DrawsInGrey() override;
     virtual int SelectPicture();
     virtual void LoadPictureTable();
 

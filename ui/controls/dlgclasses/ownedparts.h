@@ -45,7 +45,7 @@ bool InitializeWithOwnedHandler(Control& control, IDataMgr* dataMgr, std::unique
                                 CToolTip* toolTip)
 {
     InstallOwnedHandler(control, dataMgr, std::move(handler));
-    if (toolTip != nullptr) toolTip->AddTool(control.GetCtrlWindow());
+    control.AddTips(toolTip);
     if (!control.IsFeatureAvailable()) {
         control.SetCtrlState(kCtrlStateHidden, nullptr);
         return false;

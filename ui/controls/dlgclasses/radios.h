@@ -37,18 +37,16 @@ public:
     using CRadioButtons_Units::CRadioButtons_Units;
     bool Initialize(CToolTip* toolTip) override;
 
-protected:
     // Dimmed outside a booklet: a booklet enables it.
-    std::u16string DimmedReason(const std::u16string& name, const std::string& option = {}) override;
+    DWORD OwnDimming() override;
 };
 class CRadioButtons_BookletFinishingUnits : public CRadioButtons_Units, public Kvpf::COwnedCstHandler {
 public:
     using CRadioButtons_Units::CRadioButtons_Units;
     bool Initialize(CToolTip* toolTip) override;
 
-protected:
     // Dimmed outside a booklet: a booklet enables it.
-    std::u16string DimmedReason(const std::u16string& name, const std::string& option = {}) override;
+    DWORD OwnDimming() override;
 };
 // Whether colour matching uses ICC profile files (pages/profilepage.cpp):
 // a choice that makes a stored profile file count drops the file when it

@@ -53,11 +53,15 @@ class CStaticText_BookletCreationUnits : public CStaticText_Units, public Kvpf::
 public:
     using CStaticText_Units::CStaticText_Units;
     bool Initialize(CToolTip* toolTip) override;
+    // Dimmed without a centre margin: turning it on enables it.
+    DWORD OwnDimming() override;
 };
 class CStaticText_BookletFinishingUnits : public CStaticText_Units, public Kvpf::COwnedCstHandler {
 public:
     using CStaticText_Units::CStaticText_Units;
     bool Initialize(CToolTip* toolTip) override;
+    // Dimmed without a centre margin: turning it on enables it.
+    DWORD OwnDimming() override;
 };
 
 // An information text of the configuration tab: it keeps the state its

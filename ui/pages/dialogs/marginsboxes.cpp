@@ -16,6 +16,8 @@ namespace Kvpf {
 namespace {
 
 constexpr const char* kMarginBoxPrefix = "SPN_D071_MarginsEntry_";
+// The tip of a margin box dimmed while the margins are not specified.
+constexpr DWORD kMarginsOffTip = 4215;
 
 // Set while one box's message 50 is open; the focus loss the box causes
 // then passes every box unchecked. User-interface thread only.
@@ -100,7 +102,7 @@ bool CSpinEditBox_PrintMargins::Initialize(CToolTip* toolTip)
     if (HasDspInfo()) return true;
     SetDspInfo(new CDspInfo_Margins(dataMgr_, nullptr));
     ReloadDspInfo();
-    if (toolTip != nullptr) toolTip->AddTool(ctrlWindow_);
+    AddTips(toolTip);
     if (!IsFeatureAvailable()) {
         Update();
         return false;
@@ -108,9 +110,11 @@ bool CSpinEditBox_PrintMargins::Initialize(CToolTip* toolTip)
     return true;
 }
 
+DWORD CSpinEditBox_PrintMargins::OwnDimming() { return AreMarginsOff() ? kMarginsOffTip : 0; }
+
 void CSpinEditBox_PrintMargins::Update()
 {
-    if (!AreMarginsOff()) {
+    if (OwnDimming() == 0) {
         CSpinEditBox_Decimal::Update();
         return;
     }

@@ -67,6 +67,9 @@ public:
 
     bool Initialize(CToolTip* toolTip) override;
     void Update() override;
+    // Dimmed, showing the standard margin, while "SpecifyMargins" is "Off":
+    // turning Print Margins on enables it.
+    DWORD OwnDimming() override;
     bool Validate() override;
     LRESULT OnDeltaPos(CMsgInfo& msg) override;
     bool OnKillFocus(CMsgInfo& msg) override;

@@ -127,6 +127,8 @@ bool CBitmapCtrl_PrintPosition::Initialize(CToolTip* toolTip)
     return CBitmapCtrl::Initialize(toolTip);
 }
 
+bool CBitmapCtrl_PrintPosition::DrawsInGrey() { return !PrintsInColour(dataMgr_); }
+
 void CButton_PrintPosition_Default::ExecuteDefaultCommand()
 {
     CUICmd_Default_PrintPosition command(dataMgr_, owner_ != nullptr ? owner_->GetMode() : kModeDocumentProperties,

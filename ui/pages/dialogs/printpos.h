@@ -74,11 +74,15 @@ public:
 };
 
 // The dialog's sheet picture ("PrintPositionBitmap", a choice of view): it
-// opens on the job's orientation, whatever the view chosen last time.
+// opens on the job's orientation, whatever the view chosen last time. Its
+// print is grey while the job prints in black and white; the arrows of the
+// shift, marks about the sheet, keep their colour.
 class CBitmapCtrl_PrintPosition : public CBitmapCtrl {
 public:
     using CBitmapCtrl::CBitmapCtrl;
     bool Initialize(CToolTip* toolTip) override;
+    bool DrawsInGrey() override;
+    bool InkInPalette() override { return true; }
 };
 
 class CButton_PrintPosition_Default : public CButton {

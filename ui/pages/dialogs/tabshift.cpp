@@ -64,28 +64,15 @@ const char* GetTabMarginShiftTemplateUnit(const std::string& shift)
     return row != nullptr ? row->unit : nullptr;
 }
 
+DWORD TabMarginShiftDimming(IDataMgr* dataMgr)
+{
+    return CurrentTabMarginShift(dataMgr) == "Custom" ? 0 : kTabShiftDimmedTip;
+}
+
 std::int32_t CCstHandler_TabMarginShift::GetFeatureConstraint(const std::string& feature)
 {
     const std::int32_t code = CCstHandler_Override::GetFeatureConstraint(feature);
-    return CurrentTabMarginShift(dataMgr_) == "Custom" ? code : kTabShiftDimmed;
-}
-
-std::u16string TabMarginShiftDimmedReason(IDataMgr* dataMgr, const std::u16string& name)
-{
-    return CurrentTabMarginShift(dataMgr) == "Custom" ? std::u16string()
-                                                      : OwnDimmedReason(dataMgr, kTabShiftDimmedTip, name);
-}
-
-std::u16string CSpinEditBox_TabMarginShiftValue::DimmedReason(const std::u16string& name, const std::string& option)
-{
-    const std::u16string why = CSpinEditBox_Decimal::DimmedReason(name, option);
-    return why.empty() && option.empty() ? TabMarginShiftDimmedReason(dataMgr_, name) : why;
-}
-
-std::u16string CRadioButtons_TabMarginShiftUnits::DimmedReason(const std::u16string& name, const std::string& option)
-{
-    const std::u16string why = CRadioButtons_Units::DimmedReason(name, option);
-    return why.empty() && option.empty() ? TabMarginShiftDimmedReason(dataMgr_, name) : why;
+    return TabMarginShiftDimming(dataMgr_) == 0 ? code : kTabShiftDimmed;
 }
 
 void CComboBox_TabMarginShift::OnSelChange(CMsgInfo& msg)

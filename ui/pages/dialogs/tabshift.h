@@ -47,17 +47,16 @@ public:
     void OnSelChange(CMsgInfo& msg) override;
 };
 
-// Why the value and its unit are dimmed while the shift is not "Custom":
-// what would enable them. Empty while it is "Custom".
-std::u16string TabMarginShiftDimmedReason(IDataMgr* dataMgr, const std::u16string& name);
+// Why the value, its unit buttons and its unit text are dimmed: the shift
+// is not "Custom" (the id of the text that says what would enable them); 0
+// while it is. The handler above and the controls below ask it.
+DWORD TabMarginShiftDimming(IDataMgr* dataMgr);
 
 class CSpinEditBox_TabMarginShiftValue : public CSpinEditBox_Decimal, public COwnedCstHandler {
 public:
     using CSpinEditBox_Decimal::CSpinEditBox_Decimal;
     bool Initialize(CToolTip* toolTip) override;
-
-protected:
-    std::u16string DimmedReason(const std::u16string& name, const std::string& option = {}) override;
+    DWORD OwnDimming() override { return TabMarginShiftDimming(dataMgr_); }
 };
 
 class CRadioButtons_TabMarginShiftUnits : public CRadioButtons_Units, public COwnedCstHandler {
@@ -66,15 +65,14 @@ public:
     bool Initialize(CToolTip* toolTip) override;
     // A template's unit becomes the current "Units".
     int GetDisplayState() override;
-
-protected:
-    std::u16string DimmedReason(const std::u16string& name, const std::string& option = {}) override;
+    DWORD OwnDimming() override { return TabMarginShiftDimming(dataMgr_); }
 };
 
 class CStaticText_TabMarginShiftUnitsText : public CStaticText_Units, public COwnedCstHandler {
 public:
     using CStaticText_Units::CStaticText_Units;
     bool Initialize(CToolTip* toolTip) override;
+    DWORD OwnDimming() override { return TabMarginShiftDimming(dataMgr_); }
 };
 
 }  // namespace Kvpf

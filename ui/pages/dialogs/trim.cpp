@@ -126,7 +126,7 @@ bool InstallTrimWidthInfo(Control& control, IDataMgr* dataMgr, CToolTip* toolTip
 {
     if (control.HasDspInfo()) return true;
     control.SetDspInfo(new CDspInfo_TrimWidth(dataMgr));
-    if (toolTip != nullptr) toolTip->AddToolWithArea(control.GetCtrlWindow());
+    control.AddTips(toolTip);
     if (!control.IsFeatureAvailable()) {
         control.Update();
         return false;

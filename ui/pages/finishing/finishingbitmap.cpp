@@ -150,6 +150,7 @@ bool CFinishingBitmap::LoadLayer(HMODULE module, int id, LoadedBitmapLayer& laye
         if (image != nullptr) DeleteObject(image);
         return false;
     }
+    if (DrawsInGrey()) GreyInk(image);
     return BuildMaskedLayer(image, layer);
 }
 
@@ -214,6 +215,14 @@ bool CFinishingBitmap::ComposeLayers(HDC dc, const LayerList& layers)
     const int height = client.bottom - client.top;
     if (width <= 0 || height <= 0) return true;
     const int depth = GetDeviceCaps(dc, BITSPIXEL);
+    // Parts and pictures kept in colour are not those of a print in black
+    // and white, nor the other way round.
+    if (const bool grey = DrawsInGrey(); grey != keptGrey_) {
+        for (auto& [id, part] : keptParts_) FreeLayer(part.layer);
+        keptParts_.clear();
+        keptPictures_.clear();
+        keptGrey_ = grey;
+    }
     // The picture of the same parts at the same size is the one composed
     // before: it is drawn again as it was.
     auto same = [&](const KeptPicture& kept) {

@@ -167,6 +167,8 @@ private:
     KeptPicture* ComposePicture(HDC dc, const LayerList& layers, int width, int height, int depth);
 
     std::map<int, KeptPart> keptParts_;
+    // DrawsInGrey when the kept parts and pictures were made.
+    bool keptGrey_ = false;
     // The pictures composed last, the most recent first: a click that
     // turns an option on and off again shows a picture already composed.
     std::list<KeptPicture> keptPictures_;
@@ -185,6 +187,8 @@ private:
 // staple and punch takes the parts of layers 0, 1, 2 and 4 from the keyed
 // part table where it has the key. Without mixed sizes the picture is the
 // orientation picture, 56568 portrait or 56569 landscape, at (0, 0).
+// Under black and white every part's colours of ink are drawn grey
+// (GreyInk), as the job prints them.
 class CBitmapCtrl_MixBitmap_PLW : public CFinishingBitmap {
 public:
     static constexpr int kPortraitPicture = 56568;
@@ -194,9 +198,11 @@ public:
                               int textKind);
     ~CBitmapCtrl_MixBitmap_PLW() override;
 
-    // Keeps the state, redrawing only when a fresh one differs; 0 when the
-    // first state cannot be built.
+    // Keeps the state, redrawing only when a fresh one differs or the job's
+    // colour changed; 0 when the first state cannot be built.
     int Refresh() override;
+    // The sheets' print is grey while the job prints in black and white.
+    bool DrawsInGrey() override;
     // The eight layers (or the orientation picture) of the kept state, built
     // when absent: 1 when every layer appended a part.
     int BuildPartList() override;

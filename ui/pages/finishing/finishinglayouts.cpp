@@ -25,27 +25,51 @@ constexpr int kSubsetDy[] = {29, 29, 35, -35};
 // Back copy of the booklet sheet of a subset (class 2).
 constexpr PartRow kSubsetSheetRows[] = {{23834, 135, 42}, {23835, 79, 42}, {23836, 114, 64}, {23837, 114, 3}};
 // Fold-and-staple mark of the back copy and of the booklet (class 1).
+// The booklet of one page a half (rows 0-3 of the booklet tables, by the
+// booklet digit and the bind edge digit) is the sheet the job prints: it
+// lies where the normal layout's sheet of its shape lies (a lying sheet for
+// upright pages, an upright one for lying pages), its pages, their colour
+// and the staples on its fold on its paper.
+constexpr int kLyingBookletX = 87, kLyingBookletY = 27;
+constexpr int kUprightBookletX = 95, kUprightBookletY = 15;
 constexpr PartRow kSubsetFoldStapleRows[] = {{23838, 133, 65}, {23839, 132, 65}, {23840, 138, 62}, {23841, 137, 56}};
-constexpr PartRow kFoldStapleRows[] = {{23838, 98, 36}, {23839, 167, 36}, {23840, 108, 27}, {23841, 108, 91}};
+// The staples on the fold, along the middle of the sheet's paper.
+constexpr PartRow kFoldStapleRows[] = {{23838, kLyingBookletX + 48, kLyingBookletY},
+                                       {23839, kLyingBookletX + 48, kLyingBookletY},
+                                       {23840, kUprightBookletX, kUprightBookletY + 48},
+                                       {23841, kUprightBookletX, kUprightBookletY + 48}};
 // Booklet sheet (class 2).
-constexpr PartRow kBookletSheetRows[] = {{23842, 100, 13}, {23843, 114, 13}, {23844, 85, 29}, {23845, 85, 38},
-                                         {23846, 100, 13}, {23847, 114, 13}, {23848, 85, 29}, {23849, 85, 38}};
-// Booklet pages (class 1): rows 0-7 as listed; rows 8-31 have the id 23846
-// plus the row at the position of their group.
+constexpr PartRow kBookletSheetRows[] = {{23842, kLyingBookletX, kLyingBookletY},
+                                         {23843, kLyingBookletX, kLyingBookletY},
+                                         {23844, kUprightBookletX, kUprightBookletY},
+                                         {23845, kUprightBookletX, kUprightBookletY},
+                                         {23846, 100, 13},
+                                         {23847, 114, 13},
+                                         {23848, 85, 29},
+                                         {23849, 85, 38}};
+// Booklet pages (class 1): rows 0-7 as listed (the pages turned, on the
+// sheet's paper but for a margin of two pixels); rows 8-31 have the id
+// 23846 plus the row at the position of their group.
 constexpr PartRow kBookletPageRows[] = {
-    {0, 0, 0},          {23850, 104, 22}, {0, 0, 0},          {23851, 139, 22}, {0, 0, 0},
-    {23852, 90, 34},    {0, 0, 0},        {23853, 94, 64},    {23854, 85, 29},  {23855, 85, 29},
+    {0, 0, 0},          {23850, kLyingBookletX + 2, kLyingBookletY + 2},
+    {0, 0, 0},          {23851, kLyingBookletX + 2, kLyingBookletY + 2},
+    {0, 0, 0},          {23852, kUprightBookletX + 2, kUprightBookletY + 2},
+    {0, 0, 0},          {23853, kUprightBookletX + 2, kUprightBookletY + 2},
+    {23854, 85, 29},    {23855, 85, 29},
     {23856, 85, 38},    {23857, 85, 38},  {23858, 100, 13},   {23859, 100, 13}, {23860, 125, 13},
     {23861, 125, 13},   {23862, 100, 13}, {23863, 100, 13},   {23864, 125, 13}, {23865, 125, 13},
     {23866, 85, 29},    {23867, 85, 29},  {23868, 85, 38},    {23869, 85, 38},  {23870, 85, 29},
     {23871, 85, 29},    {23872, 85, 38},  {23873, 85, 38},    {23874, 100, 13}, {23875, 100, 13},
     {23876, 125, 13},   {23877, 125, 13},
 };
-// Colour of the booklet pages (class 1): 23958 plus the row; rows 0-7 at
-// their own positions, rows 8-31 where the booklet pages are.
+// Colour of the booklet pages (class 1): 23958 plus the row; rows 0-7 over
+// the pages of the sheet, rows 8-31 where the booklet pages are.
 constexpr RuleTable kBookletColourRows{23958, 32};
-constexpr PartRow kBookletColourAt[] = {{0, 104, 22}, {0, 104, 56}, {0, 139, 22}, {0, 139, 56},
-                                        {0, 104, 34}, {0, 93, 56},  {0, 94, 64},  {0, 105, 86}};
+constexpr PartRow kBookletColourAt[] = {
+    {0, kLyingBookletX + 2, kLyingBookletY + 2},     {0, kLyingBookletX + 2, kLyingBookletY + 2},
+    {0, kLyingBookletX + 2, kLyingBookletY + 2},     {0, kLyingBookletX + 2, kLyingBookletY + 2},
+    {0, kUprightBookletX + 2, kUprightBookletY + 2}, {0, kUprightBookletX + 2, kUprightBookletY + 2},
+    {0, kUprightBookletX + 2, kUprightBookletY + 2}, {0, kUprightBookletX + 2, kUprightBookletY + 2}};
 // N-up pages of a PLW booklet (class 1), by N-up count; positions by the
 // pair (PLW booklet digit, bind edge digit).
 constexpr RuleTable kBookletNup2{23878, 16};

@@ -40,14 +40,7 @@ int SnapshotFlag(bool value) { return value ? 1 : 0; }
 
 }  // namespace
 
-bool CFinishingBitmap::IsColourOutput()
-{
-    // The public field decides, unless it asks for colour while the
-    // description's colour mode is gray.
-    const int field = SnapshotField(dataMgr_, "ColorMode", PublicFieldOf("ColorMode").options, 0);
-    const int described = SnapshotField(dataMgr_, kDescribedColour.feature, kDescribedColour.options, 0);
-    return field != DMCOLOR_MONOCHROME && !(field == DMCOLOR_COLOR && described == DMCOLOR_MONOCHROME);
-}
+bool CFinishingBitmap::IsColourOutput() { return PrintsInColour(dataMgr_); }
 
 int CFinishingBitmap::ReadSettings(finishing::FinishingState* state)
 {

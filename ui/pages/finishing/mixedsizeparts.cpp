@@ -69,13 +69,18 @@ int CBitmapCtrl_MixBitmap_PLW::Refresh()
     SubclassWindow();
     Update();
     MixPictureState fresh;
-    if (BuildPictureState(fresh) && !(fresh == *pictureState_)) {
+    const bool grey = DrawsInGrey();
+    const bool greyChanged = grey != drawnGrey_;
+    drawnGrey_ = grey;
+    if (BuildPictureState(fresh) && (!(fresh == *pictureState_) || greyChanged)) {
         *pictureState_ = fresh;
         if (ctrlWindow_ != nullptr)
             RedrawWindow(ctrlWindow_, nullptr, nullptr, RDW_INVALIDATE | RDW_INTERNALPAINT | RDW_ERASE | RDW_FRAME);
     }
     return 1;
 }
+
+bool CBitmapCtrl_MixBitmap_PLW::DrawsInGrey() { return !PrintsInColour(dataMgr_); }
 
 int CBitmapCtrl_MixBitmap_PLW::ReadPictureSettings(MixPictureSettings& settings)
 {

@@ -117,11 +117,18 @@ TEST_F(FinishingPartsTest, SettingsGiveTheirExactPartLists)
           {23894, 100, 13, 1},
           portraitIcon,
           uncollatedIcon}},
+        // The sheet as the job prints it, where the normal layout's lying
+        // sheet lies: its colour and the staples on its fold on its paper.
         {"booklet on a PostScript printer: no back copies, no N-up pages",
          {{"PageLayout", "Booklet"}, {"MultipleUp", "4Up"}, {"Divide", "CustomSubsets"},
           {"BookletFinishing", "FoldAndStaple"}},
-         {{23838, 133, 65, 1}, {23842, 100, 13, 2}, {23958, 104, 22, 1}, {23838, 98, 36, 1}, portraitIcon,
+         {{23838, 133, 65, 1}, {23842, 87, 27, 2}, {23958, 89, 29, 1}, {23838, 135, 27, 1}, portraitIcon,
           uncollatedIcon}},
+        {"booklet of landscape pages bound at the bottom, turned, black and white: the upright sheet and the pages "
+         "turned",
+         {{"PageLayout", "Booklet"}, {"Orientation", "Landscape"}, {"BindEdge", "RightBottom"},
+          {"ImageRotation", "All"}, {"OutputColor", "Gray"}},
+         {{23845, 95, 15, 2}, {23853, 97, 17, 1}, {24164, 2, 0, 2}, uncollatedIcon}},
         {"every icon: rotated landscape, collated, covers, watermark, mixed sizes, fold",
          {{"Orientation", "Landscape"},
           {"ImageRotation", "Landscape"},

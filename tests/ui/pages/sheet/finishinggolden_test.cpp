@@ -3,10 +3,10 @@
 // pictures: the one-sided picture the sheet opens with over the default
 // devmode, then the two-sided one after the user picks long-edge duplex,
 // then six pages a sheet, top to bottom then left, picked on the Layout
-// tab (each page numbered where the job places it). The generated parts draw
-// what they stand for on magenta, which lets the sheet and the background
-// pattern under them through, so a wrong part, a wrong position or a wrong
-// drawing order all change pixels.
+// tab (each page numbered where the job places it); and a booklet in black
+// and white. The generated parts draw what they stand for on magenta, which
+// lets the sheet and the background pattern under them through, so a wrong
+// part, a wrong position or a wrong drawing order all change pixels.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,6 +26,10 @@ constexpr int kGoldenTwoSidedLongItem = 1032;
 // pages and of "Top to Bottom, then Left".
 constexpr int kGoldenMultipleUpItem = 1122, kGoldenSixUp = 3;
 constexpr int kGoldenImageOrderItem = 1123, kGoldenTopToBottomThenLeft = 3;
+// The Layout tab's booklet and its item On; the Basic tab's colour mode and
+// its item Black and White.
+constexpr int kGoldenBookletItem = 1127, kGoldenBookletOn = 1;
+constexpr int kGoldenColourModeItem = 1023, kGoldenBlackAndWhite = 2;
 
 class FinishingGoldenTest : public uitest::PluginSheetTest {
 protected:
@@ -112,6 +116,33 @@ TEST_F(FinishingGoldenTest, OneSidedTwoSidedAndSixUpPicturesMatchTheReviewedPict
     EXPECT_TRUE(found) << "no page holds the finishing picture";
     for (std::size_t i = 0; i < before.size(); ++i)
         EXPECT_EQ(machine::GdiObjectCount(kinds[i]), before[i]) << "kind " << i;
+}
+
+// A booklet printed in black and white: the sheet the job prints, lying
+// with a page on each half, page 1 on the right half, in greys only.
+TEST_F(FinishingGoldenTest, BookletInBlackAndWhiteMatchesTheReviewedPicture)
+{
+    bool found = false;
+    OpenSheet(true, [&](machine::ui::ModalKind kind, HWND window) {
+        if (kind == machine::ui::ModalKind::MessageBox) {
+            machine::ui::Click(machine::ui::Item(window, IDOK));
+            return;
+        }
+        if (kind != machine::ui::ModalKind::PropertySheet) return;
+        if (HWND layout = ShowPageWith(window, kGoldenBookletItem)) {
+            EXPECT_TRUE(machine::ui::SelectItem(machine::ui::Item(layout, kGoldenBookletItem), kGoldenBookletOn));
+            machine::ui::Pump();
+        }
+        if (HWND basic = ShowPageWith(window, kGoldenPictureItem)) {
+            EXPECT_TRUE(
+                machine::ui::SelectItem(machine::ui::Item(basic, kGoldenColourModeItem), kGoldenBlackAndWhite));
+            machine::ui::Pump();
+            found = true;
+            ExpectLikeGolden(machine::ui::Item(basic, kGoldenPictureItem), "basic_booklet_grey.png");
+        }
+        machine::ui::Cancel(window);
+    });
+    EXPECT_TRUE(found) << "no page holds the finishing picture";
 }
 
 }  // namespace

@@ -73,15 +73,8 @@ TEST_F(WatermarkEditDialogTest, AWatermarkTheStoreRefusesKeepsTheDialogOpenWithN
             return;
         }
         if (kind != machine::ui::ModalKind::PropertySheet) return;
-        for (int page = 0; SendMessageW(window, PSM_INDEXTOPAGE, static_cast<WPARAM>(page), 0) != 0; ++page) {
-            machine::ui::Activate(window, page);
-            HWND pageWindow =
-                reinterpret_cast<HWND>(SendMessageW(window, PSM_INDEXTOHWND, static_cast<WPARAM>(page), 0));
-            HWND newButton = machine::ui::Item(pageWindow, kWmEditNewButton);
-            if (newButton == nullptr) continue;
-            machine::ui::Click(newButton);
-            break;
-        }
+        if (HWND page = ShowPageWith(window, kWmEditNewButton))
+            machine::ui::Click(machine::ui::Item(page, kWmEditNewButton));
         machine::ui::Cancel(window);
     });
     ASSERT_TRUE(dialogSeen) << "no page opens the watermark edit dialog";
