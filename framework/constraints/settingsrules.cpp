@@ -63,9 +63,9 @@ std::pair<std::u16string, std::u16string> SettingTexts(IDataMgr& dataMgr, const 
 
 bool CSettingsRules::Apply(unsigned rules)
 {
-    if ((rules & kRuleOpening) != 0 && !ApplyEvent(kRuleOpening, "DocProp", "OPEN")) return false;
+    if ((rules & kRuleDocPropOpen) != 0 && !ApplyEvent(kRuleDocPropOpen, "DocProp", "OPEN")) return false;
     if ((rules & kRuleOutputBin) != 0 && !ApplyOutputBin()) return false;
-    if ((rules & kRuleJobStart) != 0 && !ApplyEvent(kRuleJobStart, "Printing", "START")) return false;
+    if ((rules & kRulePrintingStart) != 0 && !ApplyEvent(kRulePrintingStart, "Printing", "START")) return false;
     return true;
 }
 
@@ -73,11 +73,13 @@ bool CSettingsRules::ApplyEvent(SettingsRule rule, const std::string& feature, c
 {
     CFinalSolutionsInfo solutions;
     const bool resolved = dataMgr_.CheckSelectionWithConstraints(nullptr, 0, feature, option, solutions);
-    if (openingCheck_ && rule == kRuleOpening && !openingCheck_(resolved, solutions)) return false;
+    if (openingCheck_ && rule == kRuleDocPropOpen && !openingCheck_(resolved, solutions)) return false;
     std::vector<CWhyCstInfo> arrays;
     if (ICstHandler* handler = dataMgr_.GetCstHandler()) handler->ExplainSelectionByArray(feature, option, arrays);
+    if (rule == kRulePrintingStart) jobStartSolutions_.Clear();
     for (const CstEntry& item : solutions.GetItems()) {
         if (item.feature == feature) continue;
+        if (rule == kRulePrintingStart) jobStartSolutions_.AddSolution(item.feature, item.option);
         std::string before;
         if (dataMgr_.GetOptionA(item.feature, before) != S_OK) before.clear();
         dataMgr_.SetOptionA(item.feature, item.option);
@@ -108,7 +110,7 @@ CstEntryList CSettingsRules::OpeningChanges() const
 {
     CstEntryList pairs;
     for (const RuleChange& change : changes_)
-        if (change.rule == kRuleOpening) pairs.push_back({change.feature, change.after, 0});
+        if (change.rule == kRuleDocPropOpen) pairs.push_back({change.feature, change.after, 0});
     return pairs;
 }
 

@@ -6,9 +6,9 @@
 // follows the finishing settings) and the rules of a job's start
 // ("Printing" = "START"). The sheet as it opens, a favorite loaded, each
 // command of the host that changes settings or prints and the job's start
-// (CDeviceModelMgr::BeginJob) run them here, and each change comes back with
-// the settings that made the rule act, so that every road can say what
-// changed and why.
+// (CDeviceModelMgr::BeginJob) run them here and nowhere else, and each
+// change comes back with the settings that made the rule act, so that every
+// road can say what changed and why.
 //
 // Error style: Booleans. Apply is false only where the run stops: the
 // output-bin rule proposes more than one change, or the opening check
@@ -28,21 +28,28 @@ class CCstHandler_OutputBin;
 class CCstMessageCreator;
 class IDataMgr;
 
-// The rules, as flags; a run applies those it is given in this order.
+// The rules, as flags named by what each runs; a run applies those it is
+// given in this order.
 enum SettingsRule : unsigned {
-    kRuleOpening = 1,    // "DocProp" = "OPEN"
-    kRuleOutputBin = 2,  // the output tray follows the finishing settings
-    kRuleJobStart = 4,   // "Printing" = "START"
+    kRuleDocPropOpen = 1,    // the constraints of "DocProp" = "OPEN"
+    kRuleOutputBin = 2,      // the output tray follows the finishing settings
+    kRulePrintingStart = 4,  // the constraints of "Printing" = "START"
+    // Not a rule a run applies: the constraints of a setting a person chose
+    // changed another setting with it (their solution), which the roads
+    // tell as they tell a rule's change.
+    kRuleSelection = 8,
 };
 
-// What a sheet opening over the settings resolves: its rules, then the tray.
-inline constexpr unsigned kRulesOfOpening = kRuleOpening | kRuleOutputBin;
-// What a job's start resolves: the sheet's, then the job-start rules.
-inline constexpr unsigned kRulesOfJobStart = kRuleOpening | kRuleOutputBin | kRuleJobStart;
+// What a sheet opening over the settings resolves: its constraints, then
+// the tray.
+inline constexpr unsigned kRulesOfOpening = kRuleDocPropOpen | kRuleOutputBin;
+// What a job's start resolves: what the sheet's opening resolves, then the
+// job-start constraints.
+inline constexpr unsigned kRulesOfJobStart = kRulesOfOpening | kRulePrintingStart;
 
 // One setting a rule changed.
 struct RuleChange {
-    SettingsRule rule = kRuleOpening;
+    SettingsRule rule = kRuleDocPropOpen;
     std::string feature;
     std::string before;
     std::string after;
@@ -84,6 +91,11 @@ public:
     // The opening rules' changes as (feature, option) pairs, as the
     // favorites' messages list the changes a load needed.
     CstEntryList OpeningChanges() const;
+    // What the job-start constraints of the last run resolved to (the
+    // pseudo-selection itself left out), each pair applied: the job's start
+    // hands the same list on to the core driver's features
+    // (CDeviceModelMgr::ApplySettingsList).
+    const CFinalSolutionsInfo& JobStartSolutions() const { return jobStartSolutions_; }
 
 private:
     // The resolution of the pseudo-selection, applied as the sheet applies
@@ -95,6 +107,7 @@ private:
     CCstHandler_OutputBin* outputBin_ = nullptr;
     std::function<bool(bool, const CFinalSolutionsInfo&)> openingCheck_;
     RuleChanges changes_;
+    CFinalSolutionsInfo jobStartSolutions_;
 };
 
 // The rules applied with a run of their own; the changes are added to

@@ -120,7 +120,7 @@ protected:
     static RuleChanges Sorted(RuleChanges changes)
     {
         std::stable_sort(changes.begin(), changes.end(), [](const RuleChange& a, const RuleChange& b) {
-            return a.rule == b.rule && a.rule == kRuleOpening ? a.feature < b.feature : false;
+            return a.rule == b.rule && a.rule == kRuleDocPropOpen ? a.feature < b.feature : false;
         });
         return changes;
     }
@@ -137,12 +137,12 @@ TEST_F(SettingsRulesTest, EachRuleAppliesItsChangesAndNamesTheSettingsThatMadeIt
               (RuleChanges{
                   // A consequence of another change of the same rules names
                   // no cause of its own.
-                  {kRuleOpening, "OffsetStacking", "OffsetPerSet", "None", {}},
+                  {kRuleDocPropOpen, "OffsetStacking", "OffsetPerSet", "None", {}},
                   // A macro's switch is a cause: the punch unit.
-                  {kRuleOpening, "PunchHoleInMenu", "FourHole", "None", {{"PunchUnit", "None", 0}}},
-                  {kRuleOpening, "StapleInMenu", "Staple1", "Off", {{"Finisher", "None", 0}}},
+                  {kRuleDocPropOpen, "PunchHoleInMenu", "FourHole", "None", {{"PunchUnit", "None", 0}}},
+                  {kRuleDocPropOpen, "StapleInMenu", "Staple1", "Off", {{"Finisher", "None", 0}}},
                   {kRuleOutputBin, "OutputBin", "FinisherTray", "CenterTray", {{"Finisher", "None", 0}}},
-                  {kRuleJobStart, "TonerSave", "Off", "On", {{"Finisher", "None", 0}}},
+                  {kRulePrintingStart, "TonerSave", "Off", "On", {{"Finisher", "None", 0}}},
               }));
     for (const RuleChange& change : changes)
         EXPECT_EQ(manager_.options[change.feature], change.after) << change.feature;
@@ -191,13 +191,13 @@ TEST_F(SettingsRulesTest, AnOpeningCheckThatRefusesLeavesTheSettingsAndEndsTheRu
 TEST_F(SettingsRulesTest, EachChangeIsOneSentenceOfItsRulesText)
 {
     const std::pair<RuleChange, std::u16string> cases[] = {
-        {{kRuleOpening, "StapleInMenu", "Staple1", "Off", {{"Finisher", "None", 0}}},
+        {{kRuleDocPropOpen, "StapleInMenu", "Staple1", "Off", {{"Finisher", "None", 0}}},
          u"<4260 Staple: 1 Staple|Off|Finisher: Not Installed>"},
-        {{kRuleJobStart, "PunchHoleInMenu", "FourHole", "None", {{"PunchUnit", "None", 0}, {"Finisher", "None", 0}}},
+        {{kRulePrintingStart, "PunchHoleInMenu", "FourHole", "None", {{"PunchUnit", "None", 0}, {"Finisher", "None", 0}}},
          u"<4260 Punch: 4 Holes|Off|Punch Unit: Not Installed, Finisher: Not Installed>"},
         {{kRuleOutputBin, "OutputBin", "FinisherTray", "CenterTray", {{"Finisher", "None", 0}}},
          u"<4261 Output Tray: Finisher Tray|Center Tray|Finisher: Not Installed>"},
-        {{kRuleOpening, "OffsetStacking", "OffsetPerSet", "None", {}}, u"<4262 Offset: Each Set|Off|>"},
+        {{kRuleDocPropOpen, "OffsetStacking", "OffsetPerSet", "None", {}}, u"<4262 Offset: Each Set|Off|>"},
     };
     for (const auto& [change, text] : cases) EXPECT_EQ(RuleChangeText(data_, change), text) << change.feature;
 }
