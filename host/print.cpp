@@ -19,6 +19,7 @@
 #include "host/devmode_file.h"
 #include "host/host_error.h"
 #include "host/message_answers.h"
+#include "host/plugin_notes.h"
 #include "host/printer_handle.h"
 #include "host/test_points.h"
 #include "host/settings_session.h"
@@ -109,18 +110,9 @@ std::string ReportMessageBoxes(std::ostream& out)
     return "message box " + std::to_string(boxes.size()) + " \"" + Kvpf::WideToUtf8(last.caption) + "\": " + text;
 }
 
-// What the plug-ins said on the debug output during the job about a part of
-// it they left out (a watermark picture they could not read), from the
-// string `from` on: one "Plug-in: ..." line for each thing said (a page that
-// says it again adds no line).
-void ReportLeftOut(std::size_t from, std::ostream& out)
-{
-    const std::vector<std::u16string> lines = machine::DebugStrings();
-    std::set<std::u16string> said;
-    for (std::size_t i = from; i < lines.size(); ++i)
-        if (lines[i].rfind(u"Watermark ", 0) == 0 && said.insert(lines[i]).second)
-            out << "Plug-in: " << machine::ToUtf8(lines[i]) << "\n";
-}
+// What the plug-ins say on the debug output during the job about a part of
+// it they leave out (a watermark picture they could not read).
+PluginNotes LeftOutNotes() { return PluginNotes("Watermark "); }
 
 // PRINTER_NAME INPUT OUTPUT of the command line, the printer's name checked.
 std::tuple<const std::string&, const std::string&, const std::string&> PrintTarget(const Arguments& args)
@@ -184,15 +176,19 @@ std::unique_ptr<SettingsSession> ApplicationSession(const Arguments& args, bool 
     // an application sets then meet them as on that sheet.
     const auto startJob = [&] {
         for (const Kvpf::RuleChange& change : ApplyRules(*session, Kvpf::kRulesOfJobStart))
-            std::cerr << "drvhost print: " << RuleChangeSentence(*session, change) << "\n";
+            std::cerr << "drvhost print: " << SaidChange(*session, change) << "\n";
     };
     startJob();
     for (const auto& [feature, option] : args.sets) {
         if (!(unidrvCore && feature == "PDLKind")) RequireJobSetting(*session, feature);
-        std::string ruleMessage;
-        SetUnderConstraints(*session, printer, feature, option, &ruleMessage);
-        // A tray the rules moved is told as the sheet tells it: why.
-        if (!ruleMessage.empty()) std::cerr << "drvhost print: " << ruleMessage << "\n";
+        Kvpf::RuleChanges changed;
+        SetUnderConstraints(*session, printer, feature, option, &changed);
+        // What the value made of the other settings is told as the sheet
+        // tells it after a choice: why.
+        for (const Kvpf::RuleChange& change : changed)
+            std::cerr << "drvhost print: "
+                      << SaidChange(*session, change, {.afterChoice = true, .trayChosen = feature == "OutputBin"})
+                      << "\n";
         if (feature == "wmName") SelectWatermarkByName(*session, option);
         session->SetPublicField(feature, option);
     }
@@ -200,6 +196,10 @@ std::unique_ptr<SettingsSession> ApplicationSession(const Arguments& args, bool 
     for (const auto& set : args.sets) WarnIfDimmed(*session, printer, set.first, "print");
     // What the settings set left that the rules change.
     if (!args.sets.empty()) startJob();
+    // The job's type and its copies go together on every road: an
+    // application's devmode that asks Sample Print at one copy is refused as
+    // the sheet refuses it, before anything is printed.
+    RequireJobTypeTakesCopies(*session);
     return session;
 }
 
@@ -380,9 +380,9 @@ int RunPrintUnidrv(const Arguments& args, std::ostream& out)
     machine::ResetMessageBoxes();
     const std::size_t launchesBefore = machine::ui::ShellLaunches().size();
     for (const machine::MessageBoxAnswer& answer : answers) machine::QueueMessageBoxAnswer(answer.answer, answer.tick);
-    const std::size_t debugBefore = machine::DebugStrings().size();
+    PluginNotes leftOut = LeftOutNotes();
     const coredriver::PrintResult result = coredriver::PrintDocument(request);
-    ReportLeftOut(debugBefore, out);
+    ShowPluginNotes(leftOut, out);
     const std::string lastBox = ReportMessageBoxes(out);
     machine::ResetMessageBoxes();
     ReportShellLaunches(launchesBefore, out);
@@ -448,7 +448,7 @@ int RunPrint(const Arguments& args, std::ostream& out)
     machine::ResetMessageBoxes();
     const std::size_t launchesBefore = machine::ui::ShellLaunches().size();
     coredriver::PrintResult result;
-    const std::size_t debugBefore = machine::DebugStrings().size();
+    PluginNotes leftOut = LeftOutNotes();
     if (scriptFile.empty()) {
         for (const machine::MessageBoxAnswer& answer : answers)
             machine::QueueMessageBoxAnswer(answer.answer, answer.tick);
@@ -456,7 +456,7 @@ int RunPrint(const Arguments& args, std::ostream& out)
     } else {
         RunWithDialogScript(out, printer, scriptFile, answers, [&] { result = coredriver::PrintDocument(request); });
     }
-    ReportLeftOut(debugBefore, out);
+    ShowPluginNotes(leftOut, out);
     const std::string lastBox = ReportMessageBoxes(out);
     machine::ResetMessageBoxes();
     ReportShellLaunches(launchesBefore, out);

@@ -195,19 +195,21 @@ int RunSet(const Arguments& args, std::ostream& out)
             std::erase_if(applied, [&](const Kvpf::CstEntry& earlier) { return earlier.feature == change.feature; });
             applied.push_back({change.feature, change.after, 0});
             report << "set " << change.feature << "=" << ShownOption(change.feature, change.after) << "\n"
-                   << RuleChangeSentence(session, change) << "\n";
+                   << SaidChange(session, change) << "\n";
         }
     };
     followRules();
-    std::string ruleMessage;
-    for (const Kvpf::CstEntry& item : SetUnderConstraints(session, args[0], feature, option, &ruleMessage)) {
+    Kvpf::RuleChanges changed;
+    for (const Kvpf::CstEntry& item : SetUnderConstraints(session, args[0], feature, option, &changed)) {
         std::erase_if(applied, [&](const Kvpf::CstEntry& earlier) { return earlier.feature == item.feature; });
         applied.push_back(item);
         report << "set " << item.feature << "=" << ShownOption(item.feature, item.option) << "\n";
     }
     if (feature == "wmName") SelectWatermarkByName(session, option);
-    // A tray the rules moved is told as the sheet tells it: why.
-    if (!ruleMessage.empty()) report << ruleMessage << "\n";
+    // What the change made of the other settings is told as the sheet tells
+    // it after a choice: why.
+    for (const Kvpf::RuleChange& change : changed)
+        report << SaidChange(session, change, {.afterChoice = true, .trayChosen = feature == "OutputBin"}) << "\n";
     followRules();
     // A paper size lands in the public devmode's paper fields, which follow
     // the core's page size.
@@ -308,7 +310,7 @@ int RunPrepare(const Arguments& args, std::ostream& out)
     // What the rules of the sheet's opening changed, and why.
     for (const Kvpf::RuleChange& change : manager->GetJobStartChanges())
         out << "job-start rule: " << change.feature << " " << change.before << " -> " << change.after << ": "
-            << RuleChangeSentence(session, change) << "\n";
+            << SaidChange(session, change) << "\n";
     if (!prepared) throw HostError("the job cannot start: the output-bin check or the constraints refuse it");
     out << "Printing=START solutions:";
     if (manager->startSolutions.empty()) out << " none";
@@ -350,17 +352,13 @@ int RunFavorite(const Arguments& args, std::ostream& out)
     const bool trayChosen = Kvpf::CFavoriteFromReg(wide, &session.Data()).GetValue("OutputBin", favoriteTray);
     const Kvpf::RuleChanges changes = ApplyRules(session, Kvpf::kRulesOfOpening);
     std::string corrected;
-    std::vector<std::string> reasons;
-    Kvpf::CstEntryList moved;
-    std::string ruleMessage;
+    std::string moved;
     for (const Kvpf::RuleChange& change : changes) {
-        if (change.rule == Kvpf::kRuleOutputBin) {
-            moved.push_back({change.feature, change.after, 0});
-            ruleMessage = OutputBinMoveMessage(session, change, trayChosen);
-            continue;
-        }
-        corrected += (corrected.empty() ? "" : ", ") + change.feature + "=" + change.after;
-        reasons.push_back(RuleChangeSentence(session, change));
+        const std::string setting = change.feature + "=" + change.after;
+        if (change.rule == Kvpf::kRuleOutputBin)
+            moved += "; the output-bin rules changed " + setting;
+        else
+            corrected += (corrected.empty() ? "" : ", ") + setting;
     }
     session.Keep();
     out << "loaded the favorite " << ShownText(name)
@@ -383,10 +381,10 @@ int RunFavorite(const Arguments& args, std::ostream& out)
     // What the favorite asked that the other settings do not allow, the
     // constraints set as the sheet's message would list it.
     if (!corrected.empty()) out << "; the constraints changed " << corrected;
-    for (const Kvpf::CstEntry& item : moved) out << "; the output-bin rules changed " << item.feature << "=" << item.option;
-    out << "\n";
-    for (const std::string& reason : reasons) out << reason << "\n";
-    if (!ruleMessage.empty()) out << ruleMessage << "\n";
+    out << moved << "\n";
+    // Why, as the sheet tells what followed the favorite's choice.
+    for (const Kvpf::RuleChange& change : changes)
+        out << SaidChange(session, change, {.afterChoice = true, .trayChosen = trayChosen}) << "\n";
     if (const std::string notice = DelayedStartNotice(session.Manager(), false); !notice.empty()) out << notice << "\n";
     return kExitOk;
 }

@@ -103,9 +103,10 @@ void MarkSetPublicFields(DEVMODEW* devmode, const DEVMODEW& before)
 }  // namespace
 
 SettingsSession::SettingsSession(const std::string& printerName, const std::string& devmodeFile,
-                                 std::unique_ptr<Kvpf::CDeviceModelMgr> manager, Start start)
+                                 std::unique_ptr<Kvpf::CDeviceModelMgr> manager, Start start, NotesTold notes)
     : printer_(OpenPrinterOrThrow(printerName, PRINTER_ALL_ACCESS)),
       devmodeFile_(devmodeFile),
+      sayNotes_(notes == NotesTold::Said),
       manager_(manager ? std::move(manager) : std::make_unique<Kvpf::CDeviceModelMgr>())
 {
     context_ = Kvpf::CPrinterContext::Bind(printer_.get());
@@ -278,7 +279,7 @@ void SettingsSession::SyncDevmode()
 void SettingsSession::Say(const std::string& note)
 {
     notes_.push_back(note);
-    std::cerr << "drvhost: " << source_ << ": " << note << "\n";
+    if (sayNotes_) std::cerr << "drvhost: " << source_ << ": " << note << "\n";
 }
 
 bool SettingsSession::SetPublicField(const std::string& field, const std::string& option)
@@ -431,14 +432,19 @@ std::string TextValueRefusal(Kvpf::IDeviceModelMgr& manager, const std::string& 
     if (const std::size_t bad = InvalidUtf8Offset(text); bad != std::string::npos)
         return ShownText(text) + " is no value of " + feature + ": it is not UTF-8 text, byte offset " +
                std::to_string(bad) + " begins no character";
-    const std::u16string wide = Kvpf::Utf8ToWide(text);
-    if (Kvpf::IsTextTooLong(manager, feature, wide))
-        return ShownText(text) + " is no value of " + feature + ": it has " + std::to_string(wide.size()) +
-               " characters, and " + feature + " takes at most " +
-               std::to_string(*Kvpf::TextLengthLimit(manager, feature));
+    if (std::string tooLong = TextLengthRefusal(manager, feature, text); !tooLong.empty()) return tooLong;
     if (const std::string why = RefusedTextReason(manager, feature, text); !why.empty())
         return ShownText(text) + " is no value of " + feature + ": " + why;
     return {};
+}
+
+std::string TextLengthRefusal(Kvpf::IDeviceModelMgr& manager, const std::string& feature, const std::string& text)
+{
+    const std::u16string wide = Kvpf::Utf8ToWide(text);
+    if (!Kvpf::IsTextTooLong(manager, feature, wide)) return {};
+    return ShownText(text) + " is no value of " + feature + ": it has " + std::to_string(wide.size()) +
+           " characters, and " + feature + " takes at most " +
+           std::to_string(*Kvpf::TextLengthLimit(manager, feature));
 }
 
 std::string RangeRefusal(const std::string& feature, const std::string& value, std::int64_t lowest,
@@ -545,6 +551,14 @@ std::optional<Refusal> CopiesRuleRefusal(SettingsSession& session, const std::st
     return refusal;
 }
 
+void RequireJobTypeTakesCopies(SettingsSession& session)
+{
+    std::string jobType;
+    if (session.Manager().GetOptionA(Kvpf::kJobTypeFeature, jobType) != S_OK) return;
+    if (const std::optional<Refusal> refusal = CopiesRuleRefusal(session, Kvpf::kJobTypeFeature, jobType))
+        throw HostError(RefusalText(Kvpf::kJobTypeFeature, jobType, *refusal));
+}
+
 std::string RefusalText(const std::string& feature, const std::string& option, const Refusal& refusal)
 {
     std::string causes;
@@ -557,14 +571,6 @@ std::string RefusalText(const std::string& feature, const std::string& option, c
            (causes.empty() ? "(none)" : causes) + (refusal.why.empty() ? "" : ": " + refusal.why);
 }
 
-std::string OutputBinMoveMessage(SettingsSession& session, const Kvpf::RuleChange& move, bool chosen)
-{
-    Kvpf::CCstMessageCreator creator(session.Data(), session.StringLibraries(), nullptr);
-    const ShownBox box = CaptureBox([&] { Kvpf::ShowOutputBinMove(creator, move, chosen); });
-    if (box.text.empty()) return {};
-    return "message \"" + box.caption + "\": " + box.text;
-}
-
 Kvpf::RuleChanges ApplyRules(SettingsSession& session, unsigned rules)
 {
     Kvpf::RuleChanges changes;
@@ -572,8 +578,19 @@ Kvpf::RuleChanges ApplyRules(SettingsSession& session, unsigned rules)
     return changes;
 }
 
-std::string RuleChangeSentence(SettingsSession& session, const Kvpf::RuleChange& change)
+std::string SaidChange(SettingsSession& session, const Kvpf::RuleChange& change, ChangeTelling telling)
 {
+    // What changed to match a choice (the choice's own constraints, the
+    // tray following it) the sheet tells with its message ("Settings
+    // Changed"), a tray chosen that the settings overrule named with them;
+    // what the printer's options no longer allow it changes silently, and
+    // the roads say it in a sentence.
+    if (telling.afterChoice && (change.rule == Kvpf::kRuleSelection || change.rule == Kvpf::kRuleOutputBin)) {
+        Kvpf::CCstMessageCreator creator(session.Data(), session.StringLibraries(), nullptr);
+        const bool overruled = telling.trayChosen && change.rule == Kvpf::kRuleOutputBin;
+        const ShownBox box = CaptureBox([&] { Kvpf::ShowOutputBinMove(creator, change, overruled); });
+        if (!box.text.empty()) return "message \"" + box.caption + "\": " + box.text;
+    }
     return Kvpf::WideToUtf8(Kvpf::RuleChangeText(session.Data(), change));
 }
 
@@ -582,7 +599,7 @@ void WarnIfRulesChange(SettingsSession& session, const std::string& command)
     for (const Kvpf::RuleChange& change : ApplyRules(session, Kvpf::kRulesOfJobStart))
         std::cerr << "drvhost " << command << ": " << change.feature << "=" << change.before
                   << " is kept, but the sheet and drvhost print take " << change.feature << "=" << change.after
-                  << ": " << RuleChangeSentence(session, change) << "\n";
+                  << ": " << SaidChange(session, change) << "\n";
 }
 
 // A value the constraints dim out now is kept for when the settings that
@@ -605,7 +622,7 @@ void WarnIfDimmed(SettingsSession& session, const std::string& printer, const st
 
 Kvpf::CstEntryList SetUnderConstraints(SettingsSession& session, const std::string& printer,
                                        const std::string& feature, const std::string& given,
-                                       std::string* ruleMessage)
+                                       Kvpf::RuleChanges* changed)
 {
     // A time of day is typed as HH:MM and kept as its number.
     const std::string option = KeptOption(feature, given);
@@ -635,15 +652,23 @@ Kvpf::CstEntryList SetUnderConstraints(SettingsSession& session, const std::stri
                             (item.feature == feature ? "" : " (a setting " + SettingText(feature, option) + " needs)") +
                             "; " + item.feature + " stays " + ShownText(before[i]));
     }
+    // Each other setting the solution changed is a change the person did
+    // not make: told, with the setting that made it.
+    if (changed != nullptr) changed->clear();
+    for (std::size_t i = 0; i < solutions.GetItems().size() && changed != nullptr; ++i) {
+        const Kvpf::CstEntry& item = solutions.GetItems()[i];
+        std::string now;
+        manager.GetOptionA(item.feature, now);
+        if (item.feature != feature && now != before[i])
+            changed->push_back({Kvpf::kRuleSelection, item.feature, before[i], now, {{feature, option, 0}}});
+    }
     // The output tray follows the finishing settings as on the sheet: the
     // bin the rules move it to is the setting this change makes.
     Kvpf::CstEntryList applied = solutions.GetItems();
-    if (ruleMessage != nullptr) ruleMessage->clear();
     for (const Kvpf::RuleChange& move : ApplyRules(session, Kvpf::kRuleOutputBin)) {
         std::erase_if(applied, [&](const Kvpf::CstEntry& earlier) { return earlier.feature == move.feature; });
         applied.push_back({move.feature, move.after, 0});
-        // A move is told as the sheet tells it, with the settings that decide.
-        if (ruleMessage != nullptr) *ruleMessage = OutputBinMoveMessage(session, move, feature == "OutputBin");
+        if (changed != nullptr) changed->push_back(move);
     }
     return applied;
 }
@@ -693,6 +718,15 @@ void RequireKept(const std::string& printer, const Arguments& args, const Kvpf::
         lost += (lost.empty() ? "" : "; ") + SettingText(item.feature, item.option) + " (" + reason + ")";
     }
     if (!lost.empty()) throw HostError("not kept: " + lost);
+}
+
+void ArrangeSettings(SettingsSession& session, const std::string& printer,
+                     const std::vector<std::pair<std::string, std::string>>& sets)
+{
+    for (const auto& set : sets) {
+        RequireSettableOption(session, printer, set.first, set.second, OptionOffer::Described);
+        CommitSettings(session.Manager(), {set});
+    }
 }
 
 void CommitSettings(Kvpf::IDeviceModelMgr& manager, const std::vector<std::pair<std::string, std::string>>& sets)

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -284,15 +285,23 @@ int RunSetValue(const Arguments& args, std::ostream& out)
     if (store == Kvpf::kStoreCount)
         throw HostError("the plug-in has no feature " + ShownText(feature) + " in its settings stores");
 
-    // A text keeps to the length and the characters the description allows,
-    // as on every road that sets one: here no edit box stands between the
-    // value and the store, which would cut a longer one short in silence.
+    // The settings as every other road reads them: what the devmode asks
+    // that they do not take as it is is said here, once, before anything is
+    // written.
     const Kvpf::CFeatureOnDevmode& entry = *settings.Store(store).FindEntry(feature);
-    const BYTE type = entry.GetDataType();
-    if (!entry.IsPickOne() && entry.GetCount() > 0 && (type == Kvpf::kTypeChar || type == Kvpf::kTypeStr)) {
-        SettingsSession settings(args[0], args.devmodeFile);
-        if (const std::string why = TextValueRefusal(settings.Manager(), feature, value); !why.empty())
-            throw HostError(why);
+    {
+        SettingsSession read(args[0], args.devmodeFile);
+        // A text keeps to the length and the characters the description
+        // allows, as on every road that sets one: here no edit box stands
+        // between the value and the store, which would cut a longer one
+        // short in silence.
+        const BYTE type = entry.GetDataType();
+        if (!entry.IsPickOne() && entry.GetCount() > 0 && (type == Kvpf::kTypeChar || type == Kvpf::kTypeStr))
+            if (const std::string why = TextValueRefusal(read.Manager(), feature, value); !why.empty())
+                throw HostError(why);
+        // A job type and its copies go together here as on every road.
+        if (const std::optional<Refusal> refusal = CopiesRuleRefusal(read, feature, value))
+            throw HostError(RefusalText(feature, value, *refusal));
     }
 
     // The store takes any number its bytes hold; the plug-in model is
@@ -331,16 +340,17 @@ int RunSetValue(const Arguments& args, std::ostream& out)
     out << "Saved to: " << target << " (settings kind " << kind << ")\n";
     // Choosing Delayed Print, or its time, says when the jobs will start, as
     // the settings are read next.
-    if (feature == "JobType" || Kvpf::IsTimeOfDayFeature(feature)) {
-        SettingsSession reread(args[0], args.devmodeFile);
-        if (const std::string notice = DelayedStartNotice(reread.Manager(), false); !notice.empty())
+    // The settings read back as the next command reads them; their devmode's
+    // notes were said.
+    SettingsSession kept(args[0], args.devmodeFile, nullptr, SettingsSession::Start::UserDefault,
+                         SettingsSession::NotesTold::Kept);
+    if (feature == "JobType" || Kvpf::IsTimeOfDayFeature(feature))
+        if (const std::string notice = DelayedStartNotice(kept.Manager(), false); !notice.empty())
             out << notice << "\n";
-    }
     // The value is kept here, where no rule stands between it and the
     // store, but what the rules of a job's start change (a tray the
     // finishing overrules, a setting the installed options no longer allow)
     // changes when a job starts or the sheet opens: said now, with why.
-    SettingsSession kept(args[0], args.devmodeFile);
     WarnIfRulesChange(kept, "set-value");
     return kExitOk;
 }

@@ -1,7 +1,8 @@
 // Every road that sets a value keeps the rule the sheet keeps for it, with
 // the same words: an option that does not exist, Sample Print at one copy
-// (and one copy under Sample Print), a text one character over its length,
-// a time of day; a time is shown one way wherever it is shown.
+// (and one copy under Sample Print, and a devmode given at the job's start
+// that holds it), a text one character over its length, a time of day; a
+// time is shown one way wherever it is shown.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -33,6 +34,14 @@ TEST_F(RoadRulesTest, EveryRoadRefusesWhatSetRefusesWithTheSameWords)
     // The device data model serves the job type under the PCL printer language.
     const std::string pcl = io_ + "/pcl.dm";
     ASSERT_EQ(Run({"set", kSamplePrinter, "PDLKind", "PCL", "--devmode", pcl}).exitCode, 0);
+    // An application's devmode holding Sample Print, its copies then set to
+    // one in its public fields.
+    const std::string sample = io_ + "/sample.dm";
+    for (const std::vector<std::string>& made :
+         {std::vector<std::string>{"set", kSamplePrinter, "Copies", "2", "--devmode", sample},
+          {"set", kSamplePrinter, "JobType", "SamplePrint", "--devmode", sample},
+          {"core-options", kSamplePrinter, "--devmode", sample, "public:Copies=1"}})
+        ASSERT_EQ(Run(made).exitCode, 0) << made[0];
 
     const std::string noOption = "Duplex has no option \"Bogus\" now (options: None DuplexLongEdge DuplexShortEdge)";
     const std::string jobTypeText = "This job type is not available with the current settings.";
@@ -60,6 +69,10 @@ TEST_F(RoadRulesTest, EveryRoadRefusesWhatSetRefusesWithTheSameWords)
         {"job type at one copy", {"set", kSamplePrinter, "JobType", "SamplePrint"}, 1, jobType},
         {"job type at one copy", {"print", kSamplePrinter, "--set", "JobType=SamplePrint", letter, job}, 1, jobType},
         {"job type at one copy", {"change", kSamplePrinter, "JobType", "SamplePrint"}, 1, jobType},
+        {"job type at one copy", {"set-value", kSamplePrinter, "JobType", "SamplePrint"}, 1, jobType},
+        {"job type at one copy", {"check", kSamplePrinter, "Copies", "1", "--set", "JobType=SamplePrint"}, 1,
+         jobType},
+        {"job type at one copy", {"print", kSamplePrinter, "--devmode", sample, letter, job}, 1, jobType},
         {"job type at one copy", {"check", kSamplePrinter, "JobType", "SamplePrint"}, 0,
          "code: 5 NOTALLOW\nmessage: 106 \"" + jobTypeText + "\"\ncauses: Copies=1: " + sampleNeeds +
              "\nsolutions: none\nresolution: refused\n"},
@@ -77,6 +90,9 @@ TEST_F(RoadRulesTest, EveryRoadRefusesWhatSetRefusesWithTheSameWords)
         {"text one over its length", {"set-value", kSamplePrinter, "SecurePrintUserID", id}, 1, overLength},
         {"text one over its length", {"change", kSamplePrinter, "SecurePrintUserID", id}, 1, overLength},
         {"text one over its length", {"check", kSamplePrinter, "SecurePrintUserID", id}, 1, overLength},
+        {"text one over its length",
+         {"check", kSamplePrinter, "SecurePrintUserID", "y", "--set", "SecurePrintUserID=" + id}, 1, overLength},
+        {"text one over its length", {"check-text", kSamplePrinter, "SecurePrintUserID", id}, 1, overLength},
         {"a time", {"set", kSamplePrinter, "DelayedPrintTime", "10:60"}, 1, noTime},
         {"a time", {"set-value", kSamplePrinter, "DelayedPrintTime", "10:60"}, 1, noTime},
         {"a time", {"print", kSamplePrinter, "--set", "DelayedPrintTime=10:60", letter, job}, 1, noTime},
