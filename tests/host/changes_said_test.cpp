@@ -36,14 +36,14 @@ struct SaidRow {
     Change change;
     Road road;
     // The command's words: "DEVMODE" is the row's own copy of the devmode
-    // its change starts from, "JOB" its job file.
+    // its change starts from, "JOB" its job file, "LETTER" the document.
     std::vector<std::string> args;
     bool onErrorStream;
     std::string said;
     std::string job;  // a print's job holds it
 };
 
-class ChangesSaidTest : public hosttest::SamplePrinterHostTest {
+class ChangesSaidTest : public hosttest::SamplePrinterHostTest, public testing::WithParamInterface<Change> {
 protected:
     static std::size_t Count(const std::string& text, const std::string& part)
     {
@@ -84,6 +84,7 @@ protected:
         for (std::string& word : args) {
             if (word == "DEVMODE") word = copy;
             if (word == "JOB") word = JobFile(row);
+            if (word == "LETTER") word = std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps";
         }
         return args;
     }
@@ -91,14 +92,13 @@ protected:
     std::string JobFile(const SaidRow& row) const { return File(std::string(row.name) + ".prn"); }
 };
 
-TEST_F(ChangesSaidTest, EachChangeIsSaidOnceOnEveryRoadBeforeTheFirstPageOrByte)
+// The roads of each change, with what each says.
+std::vector<SaidRow> Rows()
 {
-    MakeDevmodes();
-    const std::string letter = std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps";
-    const auto print = [&](std::vector<std::string> sets) {
+    const auto print = [](std::vector<std::string> sets) {
         std::vector<std::string> args = {"print", kSamplePrinter, "--devmode", "DEVMODE"};
         for (const std::string& set : sets) args.insert(args.end(), {"--set", set});
-        args.insert(args.end(), {letter, "JOB"});
+        args.insert(args.end(), {"LETTER", "JOB"});
         return args;
     };
     const std::string toFinisherTray = "message \"Settings Changed\": The following settings were changed to match "
@@ -108,7 +108,7 @@ TEST_F(ChangesSaidTest, EachChangeIsSaidOnceOnEveryRoadBeforeTheFirstPageOrByte)
     const std::string range = "dmCopies 32767 is no value of Copies (a whole number from 1 to 999): 999 is taken";
     const std::string staple =
         "Staple: 1 Staple was changed to Off, as it is not available with Finisher: Not Installed.";
-    const SaidRow rows[] = {
+    return {
         {"solution-set", Change::Solution, Road::Command,
          {"set", kSamplePrinter, "StapleInMenu", "Staple1", "--devmode", "DEVMODE"}, false, toFinisherTray, ""},
         {"solution-print", Change::Solution, Road::Print, print({"StapleInMenu=Staple1"}), true, toFinisherTray,
@@ -143,12 +143,18 @@ TEST_F(ChangesSaidTest, EachChangeIsSaidOnceOnEveryRoadBeforeTheFirstPageOrByte)
         {"unit-ddm", Change::RemovedUnit, Road::Command, {"ddm", kSamplePrinter, "get", "326", "--devmode", "DEVMODE"},
          false, "Plug-in: Device data model: " + staple, ""},
     };
-    for (const SaidRow& row : rows) {
+}
+
+TEST_P(ChangesSaidTest, IsSaidOnceOnEveryRoadBeforeTheFirstPageOrByte)
+{
+    MakeDevmodes();
+    // The finisher is installed for the changes that need it, and removed
+    // under the kept staple where no rule stands between the value and the
+    // store.
+    if (GetParam() == Change::RemovedUnit) Output({"set-value", kSamplePrinter, "Finisher", "None"});
+    for (const SaidRow& row : Rows()) {
+        if (row.change != GetParam()) continue;
         SCOPED_TRACE(row.name);
-        // The finisher is installed for the changes that need it, and
-        // removed under the kept staple where no rule stands between the
-        // value and the store.
-        Output({"set-value", kSamplePrinter, "Finisher", row.change == Change::RemovedUnit ? "None" : "CFinisher"});
         const ProcessResult r = Run(Words(row));
         ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
         const std::string& words = row.onErrorStream ? r.err : r.out;
@@ -166,6 +172,17 @@ TEST_F(ChangesSaidTest, EachChangeIsSaidOnceOnEveryRoadBeforeTheFirstPageOrByte)
                                                      << failed.err;
     }
 }
+
+std::string ChangeName(const testing::TestParamInfo<Change>& info)
+{
+    static const char* const kNames[] = {"ConstraintSolution", "OutputBinMove", "ValueBroughtIntoRange",
+                                         "KeptValueUnderRemovedUnit"};
+    return kNames[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ChangesSaidTest,
+                         testing::Values(Change::Solution, Change::TrayMove, Change::Range, Change::RemovedUnit),
+                         ChangeName);
 
 }  // namespace
 }  // namespace said_once
