@@ -141,6 +141,8 @@ int RunChange(const Arguments& args, std::ostream& out)
         changed = true;
     }
     for (const std::string& reason : reasons) out << reason << "\n";
+    // Said before the settings are kept.
+    out.flush();
     if (changed || opened) SaveChangedSettings(session, args, feature);
     // Choosing Delayed Print, or its time, says when the jobs will start.
     if (committed && (feature == "JobType" || Kvpf::IsTimeOfDayFeature(feature)))

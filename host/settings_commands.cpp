@@ -183,7 +183,8 @@ int RunSet(const Arguments& args, std::ostream& out)
     if (feature == "UsedPSMemory") return SetCoreMemory(session, option, out);
 
     Kvpf::CDeviceModelMgr& manager = session.Manager();
-    // The report is given once the settings were read back as kept.
+    // What the command makes of the settings is decided first, then said,
+    // then written.
     std::ostringstream report;
     // The settings are set as on a sheet: the one it opens on (a setting
     // the printer's options no longer allow, since an installed option was
@@ -226,16 +227,17 @@ int RunSet(const Arguments& args, std::ostream& out)
         manager.GetOptionA("SelectedFormType", formType);
         report << text << "; selected form " << ListedText(formName) << " (" << formType << ")\n";
     }
-    SaveChangedSettings(session, args, feature);
     // A given kind is read back by no command as a whole; the others are
-    // what the next command starts from.
-    if (!args.kind) RequireKept(args[0], args, applied);
+    // what the next command starts from: a setting it would not find there
+    // is refused before anything is written.
+    if (!args.kind) RequireKeptWhereRead(session, applied);
     // Choosing Delayed Print, or its time, says when the jobs will start.
     if (std::any_of(applied.begin(), applied.end(), [](const Kvpf::CstEntry& item) {
             return item.feature == "JobType" || Kvpf::IsTimeOfDayFeature(item.feature);
         }))
         if (const std::string notice = DelayedStartNotice(manager, false); !notice.empty()) report << notice << "\n";
-    out << report.str();
+    out << report.str() << std::flush;
+    SaveChangedSettings(session, args, feature);
     WarnIfDimmed(session, args[0], feature, "set");
     return kExitOk;
 }
@@ -316,7 +318,9 @@ int RunPrepare(const Arguments& args, std::ostream& out)
     if (manager->startSolutions.empty()) out << " none";
     for (const Kvpf::CstEntry& item : manager->startSolutions) out << " " << item.feature << "=" << item.option;
     out << "\n";
-    // A job's start changes the job's devmode, never the user's default.
+    // A job's start changes the job's devmode, never the user's default;
+    // what it changed was said first.
+    out.flush();
     if (!args.devmodeFile.empty()) session.Keep();
     return kExitOk;
 }
@@ -360,7 +364,7 @@ int RunFavorite(const Arguments& args, std::ostream& out)
         else
             corrected += (corrected.empty() ? "" : ", ") + setting;
     }
-    session.Keep();
+    // What the load makes of the settings is said before they are kept.
     out << "loaded the favorite " << ShownText(name)
         << (args.devmodeFile.empty() ? "" : " into " + ShownPath(args.devmodeFile));
     if (!store.MissingForm().empty())
@@ -386,6 +390,8 @@ int RunFavorite(const Arguments& args, std::ostream& out)
     for (const Kvpf::RuleChange& change : changes)
         out << SaidChange(session, change, {.afterChoice = true, .trayChosen = trayChosen}) << "\n";
     if (const std::string notice = DelayedStartNotice(session.Manager(), false); !notice.empty()) out << notice << "\n";
+    out.flush();
+    session.Keep();
     return kExitOk;
 }
 

@@ -702,20 +702,22 @@ void RequireJobSetting(SettingsSession& session, const std::string& feature)
     if (!reason.empty()) throw HostError("--set " + feature + " is refused: " + reason);
 }
 
-void RequireKept(const std::string& printer, const Arguments& args, const Kvpf::CstEntryList& settings)
+void RequireKeptWhereRead(SettingsSession& session, const Kvpf::CstEntryList& settings)
 {
-    SettingsSession reread(printer, args.devmodeFile);
-    Kvpf::CDeviceModelMgr& manager = reread.Manager();
+    Kvpf::CDeviceModelMgr& manager = session.Manager();
     std::string lost;
     for (const Kvpf::CstEntry& item : settings) {
-        std::string now;
-        const bool read = manager.GetOptionA(item.feature, now) == S_OK;
-        if (read && (now == item.option || IsSelectedForm(manager, item.feature, item.option))) continue;
-        std::string reason = StoreReason(item.feature, manager.Context().Storage(item.feature));
-        if (reason.empty())
-            reason = read ? "the settings read back give " + SettingText(item.feature, now)
-                          : item.feature + " cannot be read back";
-        lost += (lost.empty() ? "" : "; ") + SettingText(item.feature, item.option) + " (" + reason + ")";
+        // The settings are kept where the next command reads them
+        // (SaveChangedSettings chooses the kind), all but a temporary one,
+        // which that command finds at its default.
+        const Kvpf::FeatureStorage storage = manager.Context().Storage(item.feature);
+        if (!storage.IsTemporary()) continue;
+        std::vector<std::string> defaults;
+        if (SUCCEEDED(manager.GetFeatureAttributeList(item.feature, "DefaultOption", defaults)) &&
+            !defaults.empty() && defaults.front() == item.option)
+            continue;
+        lost += (lost.empty() ? "" : "; ") + SettingText(item.feature, item.option) + " (" +
+                StoreReason(item.feature, storage) + ")";
     }
     if (!lost.empty()) throw HostError("not kept: " + lost);
 }

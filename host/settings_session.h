@@ -277,10 +277,11 @@ void RequireJobSetting(SettingsSession& session, const std::string& feature);
 // when they cannot be saved.
 void SaveChangedSettings(SettingsSession& session, const Arguments& args, const std::string& feature);
 
-// Reads the settings back as the next command finds them (the devmode file,
-// else the user's default devmode, with the printer's and the user's
-// stores) and raises HostError naming each setting that was not kept and
-// why.
-void RequireKept(const std::string& printer, const Arguments& args, const Kvpf::CstEntryList& settings);
+// Raises HostError naming each of the settings the next command would not
+// find as set once SaveChangedSettings kept them, and why: a temporary
+// setting away from its default lives only while a dialog shows it. Asked
+// before anything is written, of the session's own settings: nothing is
+// read back.
+void RequireKeptWhereRead(SettingsSession& session, const Kvpf::CstEntryList& settings);
 
 }  // namespace host
