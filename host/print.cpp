@@ -159,6 +159,19 @@ void RequireDevmodeFile(const std::string& file)
         throw FileNotFoundError("cannot read the devmode file " + ShownPath(file) + ": No such file or directory");
 }
 
+// The job's start over a devmode of the job: a setting the installed
+// options no longer allow (a devmode kept from before an option was
+// removed, a value set without the rules) becomes what the printer can do,
+// as a sheet opened over the devmode would make it, the tray follows the
+// finishing and the job-start constraints run: each setting changed is said
+// on the error stream on a line of its own, with why, `lead` naming the
+// devmode where the job has more than one.
+void StartJob(SettingsSession& session, const std::string& lead = std::string())
+{
+    for (const Kvpf::RuleChange& change : ApplyRules(session, Kvpf::kRulesOfJobStart))
+        std::cerr << "drvhost print: " << lead << SaidChange(session, change) << "\n";
+}
+
 // The application's devmode: the given devmode file, else the user's
 // default devmode of the printer, with the --set values made one after
 // another as `set` makes them, under the constraints. Under the Unidrv core
@@ -168,17 +181,9 @@ std::unique_ptr<SettingsSession> ApplicationSession(const Arguments& args, bool 
     const std::string& printer = args[0];
     if (!args.devmodeFile.empty()) RequireDevmodeFile(args.devmodeFile);
     auto session = std::make_unique<SettingsSession>(printer, args.devmodeFile);
-    // The job's start: a setting the installed options no longer allow (a
-    // devmode kept from before an option was removed, a value set without
-    // the rules) becomes what the printer can do, as a sheet opened over the
-    // devmode would make it, and the tray follows the finishing: each
-    // setting changed is said on a line of its own, with why. The settings
-    // an application sets then meet them as on that sheet.
-    const auto startJob = [&] {
-        for (const Kvpf::RuleChange& change : ApplyRules(*session, Kvpf::kRulesOfJobStart))
-            std::cerr << "drvhost print: " << SaidChange(*session, change) << "\n";
-    };
-    startJob();
+    // The settings an application sets meet the job's start as on a sheet
+    // opened over the devmode.
+    StartJob(*session);
     for (const auto& [feature, option] : args.sets) {
         if (!(unidrvCore && feature == "PDLKind")) RequireJobSetting(*session, feature);
         Kvpf::RuleChanges changed;
@@ -195,12 +200,30 @@ std::unique_ptr<SettingsSession> ApplicationSession(const Arguments& args, bool 
     // Said once all are set: a later value may dim an earlier one.
     for (const auto& set : args.sets) WarnIfDimmed(*session, printer, set.first, "print");
     // What the settings set left that the rules change.
-    if (!args.sets.empty()) startJob();
+    if (!args.sets.empty()) StartJob(*session);
     // The job's type and its copies go together on every road: an
     // application's devmode that asks Sample Print at one copy is refused as
     // the sheet refuses it, before anything is printed.
     RequireJobTypeTakesCopies(*session);
     return session;
+}
+
+// The devmode the application resets its context with (--reset-devmode):
+// the job goes on with it, so it starts the job as the application's own
+// devmode does (StartJob, the job type's copies), what that changes said
+// naming it, before anything is printed. The devmode the reset takes.
+std::vector<BYTE> ResetDevmode(const std::string& printer, const std::string& file)
+{
+    RequireDevmodeFile(file);
+    SettingsSession session(printer, file);
+    const std::string lead = "--reset-devmode " + ShownPath(file) + ": ";
+    StartJob(session, lead);
+    try {
+        RequireJobTypeTakesCopies(session);
+    } catch (const HostError& refused) {
+        throw HostError(lead + refused.what(), refused.ExitCode());
+    }
+    return session.Devmode();
 }
 
 // Tells the spooler that the job's output is written, as the port does once
@@ -364,15 +387,8 @@ int RunPrintUnidrv(const Arguments& args, std::ostream& out)
     // Under the Unidrv core the application resets its context after the
     // document started, before the first page.
     DWORD resetError = ERROR_SUCCESS;
-    if (!resetFile.empty()) {
-        RequireDevmodeFile(resetFile);
-        std::vector<BYTE> resetDevmode;
-        {
-            SettingsSession reset(printer, resetFile);
-            resetDevmode = UnidrvDevmode(reset.Devmode());
-        }
-        request.afterStartDoc = ResetWith(resetDevmode, resetError);
-    }
+    if (!resetFile.empty())
+        request.afterStartDoc = ResetWith(UnidrvDevmode(ResetDevmode(printer, resetFile)), resetError);
     request.driver = std::make_shared<coredriver::UnidrvCoreDriver>(script);
     std::vector<machine::DcCall> calls;
     request.beforeDeleteDC = [&calls](HDC dc) { calls = machine::DcJournal(dc); };
@@ -434,15 +450,7 @@ int RunPrint(const Arguments& args, std::ostream& out)
     // The application resets its context with another devmode before the
     // document starts.
     DWORD resetError = ERROR_SUCCESS;
-    if (!resetFile.empty()) {
-        RequireDevmodeFile(resetFile);
-        std::vector<BYTE> resetDevmode;
-        {
-            SettingsSession reset(printer, resetFile);
-            resetDevmode = reset.Devmode();
-        }
-        request.beforeStartDoc = ResetWith(resetDevmode, resetError);
-    }
+    if (!resetFile.empty()) request.beforeStartDoc = ResetWith(ResetDevmode(printer, resetFile), resetError);
     // The checks' message boxes take the answers in turn; a dialog opened at
     // print time follows the script.
     machine::ResetMessageBoxes();

@@ -1,8 +1,8 @@
 // Every road that sets a value keeps the rule the sheet keeps for it, with
 // the same words: an option that does not exist, Sample Print at one copy
 // (and one copy under Sample Print, and a devmode given at the job's start
-// that holds it), a text one character over its length, a time of day; a
-// time is shown one way wherever it is shown.
+// or reset to that holds it), a text one character over its length, a time
+// of day; a time is shown one way wherever it is shown.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -73,6 +73,8 @@ TEST_F(RoadRulesTest, EveryRoadRefusesWhatSetRefusesWithTheSameWords)
         {"job type at one copy", {"check", kSamplePrinter, "Copies", "1", "--set", "JobType=SamplePrint"}, 1,
          jobType},
         {"job type at one copy", {"print", kSamplePrinter, "--devmode", sample, letter, job}, 1, jobType},
+        {"job type at one copy", {"print", kSamplePrinter, "--reset-devmode", sample, letter, job}, 1,
+         "--reset-devmode \"" + sample + "\": " + jobType},
         {"job type at one copy", {"check", kSamplePrinter, "JobType", "SamplePrint"}, 0,
          "code: 5 NOTALLOW\nmessage: 106 \"" + jobTypeText + "\"\ncauses: Copies=1: " + sampleNeeds +
              "\nsolutions: none\nresolution: refused\n"},
