@@ -44,7 +44,9 @@ const std::string kSheetDetails =
     "[changed]. A dialog lists as dialog \"TITLE\" and closed \"TITLE\" IDOK|IDCANCEL, a message box as message "
     "\"TITLE\": TEXT -> ANSWER, the help asked for as help: FILE::TOPIC, each shell launch as launch: VERB FILE "
     "PARAMETERS (nothing runs); the last line is result ok|cancel. OK writes the sheet's devmode to FILE (made at "
-    "the defaults when missing).\n\n"
+    "the defaults when missing). What the sheet changes of the settings kept as it opens (a setting the "
+    "installed options no longer allow, the tray that follows the finishing) is said on the standard error, "
+    "drvhost sheet: and why, before the first page is listed.\n\n"
     "The script's steps, one a line (# begins a comment), act on the sheet and the dialogs it opens; ID is a "
     "control id or a layout entry name:\n" +
     host::ScriptWordsUsage();

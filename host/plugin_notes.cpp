@@ -1,7 +1,11 @@
 #include "host/plugin_notes.h"
 
+#include <optional>
+
+#include "host/settings_session.h"
 #include "host/utf8_text.h"
 #include "machine/machine.h"
+#include "settingsrules.h"
 
 namespace host {
 
@@ -31,6 +35,32 @@ namespace host {
 void ShowPluginNotes(PluginNotes& notes, std::ostream& out)
 {
     for (const std::string& note : notes.Take()) out << "Plug-in: " << ControlBytesShown(note) << "\n";
+}
+
+}  // namespace host
+
+namespace host {
+
+PluginRuleChanges::PluginRuleChanges(std::string printer, std::string lead)
+    : printer_(std::move(printer)), lead_(std::move(lead)), notes_(Kvpf::kRuleChangeNotePrefix)
+{
+}
+
+PluginRuleChanges::~PluginRuleChanges() = default;
+
+void PluginRuleChanges::Say(std::ostream& out)
+{
+    for (const std::string& note : notes_.Take()) {
+        const std::optional<Kvpf::RuleChange> change = Kvpf::ReadRuleChangeNote(note);
+        if (!change) continue;
+        // The display names are the description's: a session at the
+        // defaults, whose devmode says nothing, words them.
+        if (!wording_)
+            wording_ = std::make_unique<SettingsSession>(printer_, std::string(), nullptr,
+                                                         SettingsSession::Start::Defaults,
+                                                         SettingsSession::NotesTold::Kept);
+        out << lead_ << SaidChange(*wording_, *change) << "\n";
+    }
 }
 
 }  // namespace host

@@ -108,20 +108,26 @@ int RunSheet(const Arguments& args, std::ostream& out)
     SheetLayout layout(positional[0]);
     SheetSession session(out, std::move(script), pngFolder, layout, geometry);
     // What the plug-in does not take of the devmode as it is (a value it
-    // brings into a setting's range) it says as it takes the devmode, when
-    // the sheet opens: said before the window it opens is listed, so before
-    // any page shows the value taken.
+    // brings into a setting's range) it says as it takes the devmode, and
+    // what the sheet's rules change of the settings kept (a staple the
+    // finisher removed no longer allows, the tray that follows the
+    // finishing) it gives out as its first page is made: both are said
+    // before the next window is listed, so before any page shows the value
+    // taken. The tray OK moves is said as the sheet closes, before the
+    // devmode is kept.
     PluginNotes devmodeNotes(Kvpf::kDevmodeNotePrefix);
-    machine::ui::SetScenario([&](machine::ui::ModalKind kind, HWND window) {
+    PluginRuleChanges ruleChanges(positional[0], "drvhost sheet: ");
+    session.beforeListing = [&] {
         ShowPluginNotes(devmodeNotes, out);
-        session.OnModal(kind, window);
-    });
+        ruleChanges.Say(std::cerr);
+    };
+    machine::ui::SetScenario([&](machine::ui::ModalKind kind, HWND window) { session.OnModal(kind, window); });
     DWORD result = 0;
     const std::size_t debugBefore = machine::DebugStrings().size();
     const LONG answer = machine::OpenCoreSheet(request, &result);
     machine::ui::ClearScenario();
     // One said after the last window was listed (as the sheet closed).
-    ShowPluginNotes(devmodeNotes, out);
+    session.beforeListing();
     if (answer < 0) {
         // The plug-in says on the debug output what it could not make.
         std::string why;

@@ -13,6 +13,7 @@
 
 #include "host/sheet_geometry.h"
 #include "host/sheet_listview.h"
+#include "host/test_points.h"
 #include "host/utf8_text.h"
 #include "machine/machine.h"
 #include "machine/treepage.h"
@@ -110,6 +111,7 @@ SheetSession::SheetSession(std::ostream& out, std::vector<ScriptLine> script, st
 void SheetSession::OnModal(machine::ui::ModalKind kind, HWND window)
 {
     using machine::ui::ModalKind;
+    if (beforeListing) beforeListing();
     if (walking_) {
         LeaveDuringWalk(kind, window);
         return;
@@ -195,8 +197,11 @@ HWND SheetSession::Target(HWND window) const
 void SheetSession::ShowPage(HWND sheet, int index)
 {
     machine::ui::Activate(sheet, index);
+    // A page made now (its first showing) may have changed the settings.
+    if (beforeListing) beforeListing();
     HWND page = PropSheet_GetCurrentPageHwnd(sheet);
     const std::string title = machine::ToUtf8(TextOf(page));
+    testpoints::PageListed(title);
     out_ << "page " << index + 1 << " \"" << title << "\"" << AreaGeometry(page) << "\n";
     ListControls(page);
     Picture(page, title);

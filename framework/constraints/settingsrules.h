@@ -16,7 +16,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cstrecords.h"
@@ -121,6 +123,25 @@ bool ApplySettingsRules(IDataMgr& dataMgr, unsigned rules, RuleChanges* changes 
 // as a setting changed to match that selection. The box's button; 0 when no
 // box could be made.
 int ShowOutputBinMove(CCstMessageCreator& creator, const RuleChange& move, bool chosen);
+
+// The prefix of the note a sheet writes on the debug output for each change
+// its rules made of the settings kept (as it opens, the tray at OK), so
+// that the program that shows the sheet can say it in the words every road
+// says a rule's change with.
+inline constexpr char kRuleChangeNotePrefix[] = "Rule change: ";
+
+// The change as that note, on one line: kRuleChangeNotePrefix, then the
+// rule's flag, the feature, the option before, the option after and the
+// causes (FEATURE=OPTION joined by commas), separated by spaces; a byte of a
+// field that would end or split it (a space, '%', ',', '=', a control byte)
+// is written as %XX.
+std::string RuleChangeNote(const RuleChange& change);
+// The change a note says (a line RuleChangeNote wrote, its line end left
+// out); nothing for a line that is no such note.
+std::optional<RuleChange> ReadRuleChangeNote(std::string_view note);
+// Writes each change's note on the debug output, a line each: how a sheet
+// gives out what its rules changed of the settings kept.
+void GiveOutRuleChanges(const RuleChanges& changes);
 
 // One sentence that says what the rule changed and why, in the settings'
 // display names: text 4260 (a setting the rules do not allow with its

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -200,6 +201,40 @@ TEST_F(SettingsRulesTest, EachChangeIsOneSentenceOfItsRulesText)
         {{kRuleDocPropOpen, "OffsetStacking", "OffsetPerSet", "None", {}}, u"<4262 Offset: Each Set|Off|>"},
     };
     for (const auto& [change, text] : cases) EXPECT_EQ(RuleChangeText(data_, change), text) << change.feature;
+}
+
+// A change a sheet gives out as a note comes back whole from the note's
+// one line, whatever bytes its values hold; a line that is no such note
+// gives nothing.
+TEST(RuleChangeNoteTest, AChangeComesBackWholeFromItsNoteAndAnyOtherLineGivesNothing)
+{
+    const RuleChange changes[] = {
+        {kRuleDocPropOpen, "StapleInMenu", "Staple1", "Off", {{"Finisher", "None", 0}}},
+        {kRuleOutputBin, "OutputBin", "", "CenterTray", {{"Finisher", "None", 0}, {"PunchUnit", "Two Holes", 0}}},
+        {kRulePrintingStart, "Offset", "Each Set", "Off", {}},
+        // Separators, the escape itself, control bytes and UTF-8 in values.
+        {kRuleSelection, "Mail%Box", "a=b,c d", "x\ty\x01\x7F%41", {{"Name, Full", "J\xC3\xBCrgen = 100%", 0}}},
+    };
+    for (const RuleChange& change : changes) {
+        const std::string note = RuleChangeNote(change);
+        EXPECT_EQ(note.rfind(kRuleChangeNotePrefix, 0), 0u) << note;
+        EXPECT_EQ(note.find_first_of("\r\n"), std::string::npos) << note;
+        EXPECT_EQ(ReadRuleChangeNote(note), change) << note;
+    }
+    EXPECT_EQ(RuleChangeNote(changes[0]), "Rule change: 1 StapleInMenu Staple1 Off Finisher=None");
+    const char* const others[] = {
+        "",
+        "Devmode: dmCopies 0 is no value of Copies",
+        "Rule change: 1 StapleInMenu Staple1 Off",               // a field short
+        "Rule change: 1 StapleInMenu Staple1 Off  ",             // a field more
+        "Rule change: 3 StapleInMenu Staple1 Off ",              // no rule 3
+        "Rule change: 1  Staple1 Off ",                          // no feature
+        "Rule change: 1 StapleInMenu Staple1 Off Finisher",      // a cause without its option
+        "Rule change: 1 StapleInMenu Staple%4 Off ",             // an escape cut short
+        "Rule change: 1 StapleInMenu Staple%g1 Off ",            // no hexadecimal escape
+        "Rule change: 1 StapleInMenu Staple1 Off Finisher=None=C",  // a separator left in a field
+    };
+    for (const char* other : others) EXPECT_EQ(ReadRuleChangeNote(other), std::nullopt) << other;
 }
 
 }  // namespace
