@@ -232,10 +232,11 @@ bool CDeviceModelMgr::BeginJob(CFinalSolutionsInfo& solutions)
     }
     // A setting the installed options (or the other settings) no longer
     // allow is brought to what the printer can do, as the document sheet
-    // would when it opens over these settings, the output tray follows the
-    // finishing, and the job-start constraints run last: the job prints what
-    // the sheet would show. Every change is kept with why, the job-start
-    // constraints' among them.
+    // would when it opens over these settings, a value the settings hide is
+    // not used, the output tray follows the finishing, and the job-start
+    // constraints run last (a value they hide is not used either): the job
+    // prints what the sheet would show. Every change is kept with why, the
+    // job-start constraints' among them.
     const std::unique_ptr<CCstHandler_OutputBin> outputBin = CreateOutputBinCheck();
     CDataMgr data;
     data.SetDeviceModelMgr(this);

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "devmode_fields.h"
+#include "public_fields.h"
 #include "run_process.h"
 #include "sample_host_fixture.h"
 #include "win/devmode.h"
@@ -232,7 +232,7 @@ std::vector<SaidRow> Rows()
         // OK.
         {"unit-device-sheet", RemovedUnit, Store, Kept, command({"sheet", "device", "--script", "OK"}), true,
          "drvhost sheet: Output Tray: Finisher Tray was changed to Center Tray, as the output tray follows "
-         "Finisher: Not Installed, Staple: 1 Staple.",
+         "Finisher: Not Installed.",
          ""},
     };
 }

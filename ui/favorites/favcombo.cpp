@@ -116,9 +116,10 @@ void ApplyFavoriteLoadRules(IDataMgr& dataMgr, HWND dialog, CFavoriteFromReg& fa
     rules.Apply(document ? kRulesOfOpening : kRuleDocPropOpen);
     for (const RuleChange& move : rules.Changes()) {
         if (move.rule != kRuleOutputBin || manager == nullptr || !IsWarningDisplayEnabled(*manager)) continue;
+        // The favorite's tray is the one chosen where it was taken.
         std::u16string kept;
         CCstMessageCreator creator(dataMgr, StringLibraryOf(&dataMgr), dialog);
-        ShowOutputBinMove(creator, move, favorite.GetValue("OutputBin", kept));
+        ShowOutputBinMove(creator, move, favorite.GetValue("OutputBin", kept) && WideToUtf8(kept) == move.before);
     }
 }
 

@@ -1,6 +1,9 @@
-// A devmode's public fields written as an application writes them into its
-// bytes, for the tests of what the drivers take of a devmode given.
+// An application's devmode made by hand: values written into the public
+// fields of a devmode file and their dmFields bits marked or cleared, as an
+// application fills them before it hands the devmode on.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -8,17 +11,13 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "support/machine_root.h"
 #include "win/devmode.h"
 
 namespace hosttest {
 
-// One public field as an application writes it: its offset in DEVMODEW and
-// its value.
 struct FieldValue {
-    std::size_t offset;
+    std::size_t offset;  // in DEVMODEW
     short number;
 };
 
@@ -26,7 +25,7 @@ struct FieldValue {
 // its dmFields bits marked and cleared, as an application writes them,
 // kept as `to`.
 inline void WritePublicFields(const std::string& from, const std::string& to, const std::vector<FieldValue>& values,
-                              const char16_t* formName, std::uint32_t marks, std::uint32_t clears)
+                       const char16_t* formName, std::uint32_t marks, std::uint32_t clears)
 {
     std::string bytes = testsupport::ReadHostFile(from);
     ASSERT_GE(bytes.size(), sizeof(DEVMODEW));
