@@ -165,11 +165,13 @@ void RequireDevmodeFile(const std::string& file)
 // as a sheet opened over the devmode would make it, the tray follows the
 // finishing and the job-start constraints run: each setting changed is said
 // on the error stream on a line of its own, with why, `lead` naming the
-// devmode where the job has more than one.
-void StartJob(SettingsSession& session, const std::string& lead = std::string())
+// devmode where the job has more than one. The changes said.
+Kvpf::RuleChanges StartJob(SettingsSession& session, const std::string& lead = std::string())
 {
-    for (const Kvpf::RuleChange& change : ApplyRules(session, Kvpf::kRulesOfJobStart))
+    Kvpf::RuleChanges changes = ApplyRules(session, Kvpf::kRulesOfJobStart);
+    for (const Kvpf::RuleChange& change : changes)
         std::cerr << "drvhost print: " << lead << SaidChange(session, change) << "\n";
+    return changes;
 }
 
 // The application's devmode: the given devmode file, else the user's
@@ -197,10 +199,13 @@ std::unique_ptr<SettingsSession> ApplicationSession(const Arguments& args, bool 
         if (feature == "wmName") SelectWatermarkByName(*session, option);
         session->SetPublicField(feature, option);
     }
-    // Said once all are set: a later value may dim an earlier one.
-    for (const auto& set : args.sets) WarnIfDimmed(*session, printer, set.first, "print");
-    // What the settings set left that the rules change.
-    if (!args.sets.empty()) StartJob(*session);
+    // What the settings set left that the rules change; then each value
+    // set that is dimmed, once all are set (a later value may dim an
+    // earlier one), with what the job takes of it.
+    if (!args.sets.empty()) {
+        const Kvpf::RuleChanges jobStart = StartJob(*session);
+        for (const auto& set : args.sets) WarnIfDimmed(*session, printer, set.first, "print", jobStart, true);
+    }
     // The job's type and its copies go together on every road: an
     // application's devmode that asks Sample Print at one copy is refused as
     // the sheet refuses it, before anything is printed.

@@ -120,24 +120,17 @@ void PrintFeature(SettingsSession& session, const std::string& feature, std::ost
 
 // What a job takes of each setting whose kept value it does not use: the
 // rules of a job's start run over the session's settings (the same rules
-// and sentences as `print`), the last value each changed setting takes
-// with every sentence that changed it. The session is not kept after.
+// and sentences as `print`). The session is not kept after.
 std::map<std::string, std::string> WhatAJobTakes(SettingsSession& session)
 {
-    std::map<std::string, std::pair<std::string, std::string>> taken;
-    for (const Kvpf::RuleChange& change : ApplyRules(session, Kvpf::kRulesOfJobStart)) {
-        auto& [option, sentences] = taken[change.feature];
-        option = change.after;
-        if (!sentences.empty()) sentences += ' ';
-        sentences += SaidChange(session, change);
-    }
+    const std::map<std::string, JobTake> taken = JobTakes(session, ApplyRules(session, Kvpf::kRulesOfJobStart));
     std::map<std::string, std::string> notes;
     for (const auto& [feature, said] : taken) {
         std::string& note = notes[feature];
         note = "  a job takes ";
-        note += ShownOption(feature, said.first);
+        note += ShownOption(feature, said.option);
         note += ": ";
-        note += said.second;
+        note += said.sentences;
     }
     return notes;
 }
@@ -328,7 +321,9 @@ int RunSet(const Arguments& args, std::ostream& out)
         if (const std::string notice = DelayedStartNotice(manager, false); !notice.empty()) report << notice << "\n";
     out << report.str() << std::flush;
     SaveChangedSettings(session, args, feature);
-    WarnIfDimmed(session, args[0], feature, "set");
+    // What a job takes of a dimmed value, by the job's start over the
+    // settings kept (the session is not kept again).
+    WarnIfDimmed(session, args[0], feature, "set", ApplyRules(session, Kvpf::kRulesOfJobStart), false);
     return kExitOk;
 }
 

@@ -632,11 +632,24 @@ void WarnIfRulesChange(SettingsSession& session, const std::string& command)
                   << change.feature << "=" << change.after << ": " << SaidChange(session, change) << "\n";
 }
 
+std::map<std::string, JobTake> JobTakes(SettingsSession& session, const Kvpf::RuleChanges& jobStart)
+{
+    std::map<std::string, JobTake> taken;
+    for (const Kvpf::RuleChange& change : jobStart) {
+        JobTake& take = taken[change.feature];
+        take.option = change.after;
+        if (!take.sentences.empty()) take.sentences += ' ';
+        take.sentences += SaidChange(session, change);
+    }
+    return taken;
+}
+
 // A value the constraints dim out now is kept for when the settings that
-// dim it change, but no job uses it before: the person is told so, as the
-// sheet shows the control dimmed.
+// dim it change: the person is told so, as the sheet shows the control
+// dimmed, with what a job takes of it meanwhile (a job's start leaves out
+// a value the constraints hide, and uses a dimmed one).
 void WarnIfDimmed(SettingsSession& session, const std::string& printer, const std::string& feature,
-                  const std::string& command)
+                  const std::string& command, const Kvpf::RuleChanges& jobStart, bool saidAlready)
 {
     Kvpf::CDeviceModelMgr& manager = session.Manager();
     // The constraints are read again: the values set since they were last
@@ -649,11 +662,14 @@ void WarnIfDimmed(SettingsSession& session, const std::string& printer, const st
     std::u16string name;
     if (!session.Data().GetFeatureDisplayNameW(feature, name)) name.clear();
     name = Kvpf::PlainDisplayName(name.substr(0, name.find(u'\n')));
+    const std::map<std::string, JobTake> taken = JobTakes(session, jobStart);
+    const auto take = taken.find(feature);
     std::cerr << "drvhost " << command << ": " << (name.empty() ? feature : Kvpf::WideToUtf8(name)) << " is "
-              << (hidden ? "hidden" : "dimmed")
-              << " by the settings it depends on: it is kept, and a job uses it only once they change; its state: "
-                 "drvhost options \""
-              << printer << "\" " << feature << "\n";
+              << (hidden ? "hidden" : "dimmed") << " by the settings it depends on: it is kept, "
+              << (take == taken.end() ? "and a job takes it as it is"
+                                      : "but a job takes " + ShownOption(feature, take->second.option) +
+                                            (saidAlready ? std::string() : " (" + take->second.sentences + ")"))
+              << "; its state: drvhost options \"" << printer << "\" " << feature << "\n";
 }
 
 Kvpf::CstEntryList SetUnderConstraints(SettingsSession& session, const std::string& printer,

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -196,11 +197,24 @@ Kvpf::CstEntryList SetUnderConstraints(SettingsSession& session, const std::stri
 // the stored ones. (In the host program, which has the watermark stores.)
 void SelectWatermarkByName(SettingsSession& session, const std::string& name);
 
+// What a job takes of each setting whose kept value it does not use, from
+// the changes the rules of a job's start made (ApplyRules with
+// Kvpf::kRulesOfJobStart): the last value each changed setting takes, and
+// every sentence that changed it, as `print` says them.
+struct JobTake {
+    std::string option;
+    std::string sentences;
+};
+std::map<std::string, JobTake> JobTakes(SettingsSession& session, const Kvpf::RuleChanges& jobStart);
+
 // Writes on the error stream, after "drvhost COMMAND: ", that the feature
 // is dimmed (or hidden) by the settings it depends on when it is: its value
-// is kept, but a job uses it only once they change.
+// is kept, and what a job takes of it by the changes of the job's start
+// given (`jobStart`, as JobTakes reads them): the value as it is, or the
+// value the rules give it, with why unless `saidAlready` (the road said
+// those changes itself).
 void WarnIfDimmed(SettingsSession& session, const std::string& printer, const std::string& feature,
-                  const std::string& command);
+                  const std::string& command, const Kvpf::RuleChanges& jobStart, bool saidAlready);
 
 // Why a text is no value of the text feature, in the one wording of every
 // road that sets one (set, set-value, change, print --set): longer than the

@@ -113,6 +113,65 @@ TEST_F(RoadRulesTest, EveryRoadRefusesWhatSetRefusesWithTheSameWords)
     EXPECT_FALSE(std::filesystem::exists(job));
 }
 
+// A value set where the settings dim or hide it is kept, and each road
+// that sets it says what a job takes of it, as the job's start takes it: a
+// dimmed value as it is, a hidden one at its feature's default, with why
+// (once: print says why as its job starts); the job prints what was said.
+TEST_F(RoadRulesTest, EveryRoadSaysWhatAJobTakesOfAValueSetDimmedOrHidden)
+{
+    const std::string letter = std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps";
+    ASSERT_EQ(Run({"set", kSamplePrinter, "Finisher", "CFinisherBooklet"}).exitCode, 0);
+    const auto state = [](const std::string& feature) {
+        return "; its state: drvhost options \"" + std::string(kSamplePrinter) + "\" " + feature + "\n";
+    };
+    const std::string dimmed = "Sheets per Subset is dimmed by the settings it depends on: it is kept, and a job "
+                               "takes it as it is" + state("SheetsPerSubsets");
+    const std::string hidden = "Booklet Finishing is hidden by the settings it depends on: it is kept, but a job "
+                               "takes Off";
+    const std::string why = "Booklet Finishing: Fold and Staple was changed to Off, as it is not available with Page "
+                            "Layout: Normal.";
+    const struct {
+        const char* name;
+        std::vector<std::string> words;  // "FILE" is the road's devmode, "JOB" its job
+        std::vector<std::string> said;   // on the error stream, each once
+        std::string job;                 // what the job then printed holds
+    } roads[] = {
+        {"set, dimmed", {"set", "SheetsPerSubsets", "7", "--devmode", "FILE"}, {"drvhost set: " + dimmed}, ""},
+        {"print, dimmed",
+         {"print", "--devmode", "FILE", "--set", "SheetsPerSubsets=7", letter, "JOB"},
+         {"drvhost print: " + dimmed},
+         ""},
+        {"set, hidden",
+         {"set", "BookletFinishing", "FoldAndStaple", "--devmode", "FILE"},
+         {"drvhost set: " + hidden + " (" + why + ")" + state("BookletFinishing")},
+         "%%BeginFeature: *BookletFinishing Off\r\n"},
+        {"print, hidden",
+         {"print", "--devmode", "FILE", "--set", "BookletFinishing=FoldAndStaple", letter, "JOB"},
+         {"drvhost print: " + why + "\n", "drvhost print: " + hidden + state("BookletFinishing")},
+         "%%BeginFeature: *BookletFinishing Off\r\n"},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        const std::string file = io_ + "/" + road.name + ".dm";
+        const std::string job = io_ + "/" + road.name + ".prn";
+        ASSERT_EQ(Run({"set", kSamplePrinter, "BookletFinishing", "Off", "--devmode", file}).exitCode, 0);
+        std::vector<std::string> words = {road.words.front(), kSamplePrinter};
+        for (auto word = road.words.begin() + 1; word != road.words.end(); ++word)
+            words.push_back(*word == "FILE" ? file : *word == "JOB" ? job : *word);
+        const ProcessResult r = Run(words);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        for (const std::string& said : road.said) {
+            EXPECT_THAT(r.err, HasSubstr(said));
+            EXPECT_EQ(r.err.find(said), r.err.rfind(said)) << r.err;
+        }
+        if (road.job.empty()) continue;
+        // The road's job: the one printed, else one printed from what `set` kept.
+        if (words.front() == "set")
+            ASSERT_EQ(Run({"print", kSamplePrinter, "--devmode", file, letter, job}).exitCode, 0);
+        EXPECT_THAT(testsupport::ReadHostFile(job), HasSubstr(road.job));
+    }
+}
+
 // The delayed print's time shows as HH:MM wherever a person reads it: the
 // settings, the favorites, the edit-favorites tree and the time picker; the
 // device data model's items carry its hour and minute.
