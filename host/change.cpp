@@ -93,7 +93,7 @@ int RunChange(const Arguments& args, std::ostream& out)
     // command line arranges on its page).
     std::vector<std::string> reasons;
     const Kvpf::RuleChanges opening = ApplyRules(session, Kvpf::kRulesOfOpening);
-    for (const Kvpf::RuleChange& change : opening) reasons.push_back(RuleChangeSentence(session, change));
+    for (const Kvpf::RuleChange& change : opening) reasons.push_back(SaidChange(session, change));
     CommitSettings(session.Manager(), args.sets);
     RequireSettableOption(session, printer, feature, option);
     Kvpf::ICstHandler* handler = session.Manager().GetCstHandler();
@@ -113,7 +113,7 @@ int RunChange(const Arguments& args, std::ostream& out)
     const bool opened = !reasons.empty();
     if (committed)
         for (const Kvpf::RuleChange& change : ApplyRules(session, Kvpf::kRulesOfOpening))
-            reasons.push_back(RuleChangeSentence(session, change));
+            reasons.push_back(SaidChange(session, change));
     const std::unique_ptr<Kvpf::SettingsSnapshot> after = session.Manager().CreateSettingsSnapshot();
 
     const std::vector<machine::MessageBoxRecord> boxes = machine::MessageBoxLog();
@@ -141,6 +141,8 @@ int RunChange(const Arguments& args, std::ostream& out)
         changed = true;
     }
     for (const std::string& reason : reasons) out << reason << "\n";
+    // Said before the settings are kept.
+    out.flush();
     if (changed || opened) SaveChangedSettings(session, args, feature);
     // Choosing Delayed Print, or its time, says when the jobs will start.
     if (committed && (feature == "JobType" || Kvpf::IsTimeOfDayFeature(feature)))

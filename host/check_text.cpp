@@ -1,6 +1,7 @@
-// check-text: whether a text keeps to the character codes the printer's
-// description allows for a feature (or one of its options), as the edit boxes
-// and the job header check what users type.
+// check-text: whether a text keeps to the length and the character codes the
+// printer's description allows for a feature (or one of its options), as the
+// edit boxes, the settings commands and the job header check what users
+// type.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -39,6 +40,12 @@ int RunCheckText(const Arguments& args, std::ostream& out)
                             ")");
     }
 
+    // A text longer than the feature takes is refused whole on every road
+    // that sets one, in their words.
+    if (const std::string tooLong = TextLengthRefusal(session.Manager(), feature, text); !tooLong.empty()) {
+        out << tooLong << "\n";
+        return kExitFailed;
+    }
     const std::string why = RefusedTextReason(session.Manager(), feature, text, optionForm ? &args[2] : nullptr);
     if (why.empty()) {
         out << ShownText(text) << " passes\n";

@@ -54,7 +54,9 @@ int RunCheck(const Arguments& args, std::ostream& out)
     if (args.size() == 2) throw UsageError("a FEATURE needs its OPTION");
     const std::string& printer = args[0];
     SettingsSession session(printer, std::string());
-    CommitSettings(session.Manager(), args.sets);
+    // The settings the selection is asked about are arranged as `set` would
+    // take each: what it refuses of a value is refused here too.
+    ArrangeSettings(session, printer, args.sets);
     Kvpf::ICstHandler& handler = HandlerOf(session);
 
     if (args.size() == 1) {

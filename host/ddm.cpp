@@ -23,6 +23,7 @@
 #include "host/delayed_print.h"
 #include "host/devmode_file.h"
 #include "host/host_error.h"
+#include "host/plugin_notes.h"
 #include "host/utf8_text.h"
 #include "host/printer_handle.h"
 #include "host/settings_session.h"
@@ -417,7 +418,9 @@ int RunDdm(const Arguments& args, std::ostream& out)
                         (notes.empty() ? "" : notes + ")"));
     }
     Application application(dc.get(), out);
-    const std::size_t debugBefore = machine::DebugStrings().size();
+    // What the session changes of the settings as the sheet would open them
+    // (a setting the printer's options no longer allow), as it says it.
+    PluginNotes ruleNotes(Kvpf::kDdmRuleNotePrefix);
 
     Packet open(0, 1000, 0, 0);
     if (application.Send("open", open) != 1)
@@ -469,16 +472,7 @@ int RunDdm(const Arguments& args, std::ostream& out)
         Packet commit(0, 1002, 0, 0);
         if (application.Send("commit", commit) != 1) exit = kExitFailed;
     }
-    // What the session changed of the settings as the sheet would open them
-    // (a setting the printer's options no longer allow), as it said it.
-    const std::vector<std::u16string> said = machine::DebugStrings();
-    const std::u16string prefix = machine::FromUtf8(Kvpf::kDdmRuleNotePrefix);
-    for (std::size_t i = debugBefore; i < said.size(); ++i) {
-        if (said[i].rfind(prefix, 0) != 0) continue;
-        std::string line = machine::ToUtf8(said[i]);
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-        out << "Plug-in: " << line << "\n";
-    }
+    ShowPluginNotes(ruleNotes, out);
     return exit;
 }
 

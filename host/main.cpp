@@ -44,7 +44,9 @@ const std::string kSheetDetails =
     "[changed]. A dialog lists as dialog \"TITLE\" and closed \"TITLE\" IDOK|IDCANCEL, a message box as message "
     "\"TITLE\": TEXT -> ANSWER, the help asked for as help: FILE::TOPIC, each shell launch as launch: VERB FILE "
     "PARAMETERS (nothing runs); the last line is result ok|cancel. OK writes the sheet's devmode to FILE (made at "
-    "the defaults when missing).\n\n"
+    "the defaults when missing). What the sheet changes of the settings kept as it opens (a setting the "
+    "installed options no longer allow, the tray that follows the finishing) is said on the standard error, "
+    "drvhost sheet: and why, before the first page is listed.\n\n"
     "The script's steps, one a line (# begins a comment), act on the sheet and the dialogs it opens; ID is a "
     "control id or a layout entry name:\n" +
     host::ScriptWordsUsage();
@@ -363,8 +365,10 @@ const std::vector<Command> kCommands = {
      "does, so the job data goes by the hand-over file, or on a shared network printer whose "
      "\"EMFDespoolingSetting\" is 1 by a separate job-information job (see connection).\n\n"
      "--reset-devmode FILE: the context is reset with the devmode of FILE (ResetDCW) before the document starts; "
-     "the core driver, the rendering plug-in and the document events work with it from then on. A devmode the "
-     "device refuses fails the print (exit 1).\n\n"
+     "the core driver, the rendering plug-in and the document events work with it from then on. It starts the job "
+     "as the job's own devmode does: what the job's start changes of it is said first (\"drvhost print: "
+     "--reset-devmode \"FILE\": ...\"), and one it refuses fails the print (exit 1), as does a devmode the device "
+     "refuses.\n\n"
      "--core unidrv: the job goes through the Unidrv core. The UI plug-in gets the Unidrv core's helper (driver "
      "kind 3) and a stand-in of the outside PCL renderer takes the rendering plug-in's place; \"PDLKind\" must be "
      "PCL or PLW (else exit 1). The stand-in answers the document events' escapes and writes into the job one "

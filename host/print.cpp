@@ -19,6 +19,7 @@
 #include "host/devmode_file.h"
 #include "host/host_error.h"
 #include "host/message_answers.h"
+#include "host/plugin_notes.h"
 #include "host/printer_handle.h"
 #include "host/test_points.h"
 #include "host/settings_session.h"
@@ -109,18 +110,9 @@ std::string ReportMessageBoxes(std::ostream& out)
     return "message box " + std::to_string(boxes.size()) + " \"" + Kvpf::WideToUtf8(last.caption) + "\": " + text;
 }
 
-// What the plug-ins said on the debug output during the job about a part of
-// it they left out (a watermark picture they could not read), from the
-// string `from` on: one "Plug-in: ..." line for each thing said (a page that
-// says it again adds no line).
-void ReportLeftOut(std::size_t from, std::ostream& out)
-{
-    const std::vector<std::u16string> lines = machine::DebugStrings();
-    std::set<std::u16string> said;
-    for (std::size_t i = from; i < lines.size(); ++i)
-        if (lines[i].rfind(u"Watermark ", 0) == 0 && said.insert(lines[i]).second)
-            out << "Plug-in: " << machine::ToUtf8(lines[i]) << "\n";
-}
+// What the plug-ins say on the debug output during the job about a part of
+// it they leave out (a watermark picture they could not read).
+PluginNotes LeftOutNotes() { return PluginNotes("Watermark "); }
 
 // PRINTER_NAME INPUT OUTPUT of the command line, the printer's name checked.
 std::tuple<const std::string&, const std::string&, const std::string&> PrintTarget(const Arguments& args)
@@ -169,6 +161,21 @@ void RequireDevmodeFile(const std::string& file)
         throw FileNotFoundError("cannot read the devmode file " + ShownPath(file) + ": No such file or directory");
 }
 
+// The job's start over a devmode of the job: a setting the installed
+// options no longer allow (a devmode kept from before an option was
+// removed, a value set without the rules) becomes what the printer can do,
+// as a sheet opened over the devmode would make it, the tray follows the
+// finishing and the job-start constraints run: each setting changed is said
+// on the error stream on a line of its own, with why, `lead` naming the
+// devmode where the job has more than one. The changes said.
+Kvpf::RuleChanges StartJob(SettingsSession& session, const std::string& lead = std::string())
+{
+    Kvpf::RuleChanges changes = ApplyRules(session, Kvpf::kRulesOfJobStart);
+    for (const Kvpf::RuleChange& change : changes)
+        std::cerr << "drvhost print: " << lead << SaidChange(session, change) << "\n";
+    return changes;
+}
+
 // The application's devmode: the given devmode file, else the user's
 // default devmode of the printer, with the --set values made one after
 // another as `set` makes them, under the constraints. Under the Unidrv core
@@ -178,31 +185,52 @@ std::unique_ptr<SettingsSession> ApplicationSession(const Arguments& args, bool 
     const std::string& printer = args[0];
     if (!args.devmodeFile.empty()) RequireDevmodeFile(args.devmodeFile);
     auto session = std::make_unique<SettingsSession>(printer, args.devmodeFile);
-    // The job's start: a setting the installed options no longer allow (a
-    // devmode kept from before an option was removed, a value set without
-    // the rules) becomes what the printer can do, as a sheet opened over the
-    // devmode would make it, and the tray follows the finishing: each
-    // setting changed is said on a line of its own, with why. The settings
-    // an application sets then meet them as on that sheet.
-    const auto startJob = [&] {
-        for (const Kvpf::RuleChange& change : ApplyRules(*session, Kvpf::kRulesOfJobStart))
-            std::cerr << "drvhost print: " << RuleChangeSentence(*session, change) << "\n";
-    };
-    startJob();
+    // The settings an application sets meet the job's start as on a sheet
+    // opened over the devmode.
+    StartJob(*session);
     for (const auto& [feature, option] : args.sets) {
         if (!(unidrvCore && feature == "PDLKind")) RequireJobSetting(*session, feature);
-        std::string ruleMessage;
-        SetUnderConstraints(*session, printer, feature, option, &ruleMessage);
-        // A tray the rules moved is told as the sheet tells it: why.
-        if (!ruleMessage.empty()) std::cerr << "drvhost print: " << ruleMessage << "\n";
+        Kvpf::RuleChanges changed;
+        SetUnderConstraints(*session, printer, feature, option, &changed);
+        // What the value made of the other settings is told as the sheet
+        // tells it after a choice: why.
+        for (const Kvpf::RuleChange& change : changed)
+            std::cerr << "drvhost print: "
+                      << SaidChange(*session, change, {.afterChoice = true, .trayChosen = feature == "OutputBin"})
+                      << "\n";
         if (feature == "wmName") SelectWatermarkByName(*session, option);
         session->SetPublicField(feature, option);
     }
-    // Said once all are set: a later value may dim an earlier one.
-    for (const auto& set : args.sets) WarnIfDimmed(*session, printer, set.first, "print");
-    // What the settings set left that the rules change.
-    if (!args.sets.empty()) startJob();
+    // What the settings set left that the rules change; then each value
+    // set that is dimmed, once all are set (a later value may dim an
+    // earlier one), with what the job takes of it.
+    if (!args.sets.empty()) {
+        const Kvpf::RuleChanges jobStart = StartJob(*session);
+        for (const auto& set : args.sets) WarnIfDimmed(*session, printer, set.first, "print", jobStart, true);
+    }
+    // The job's type and its copies go together on every road: an
+    // application's devmode that asks Sample Print at one copy is refused as
+    // the sheet refuses it, before anything is printed.
+    RequireJobTypeTakesCopies(*session);
     return session;
+}
+
+// The devmode the application resets its context with (--reset-devmode):
+// the job goes on with it, so it starts the job as the application's own
+// devmode does (StartJob, the job type's copies), what that changes said
+// naming it, before anything is printed. The devmode the reset takes.
+std::vector<BYTE> ResetDevmode(const std::string& printer, const std::string& file)
+{
+    RequireDevmodeFile(file);
+    SettingsSession session(printer, file);
+    const std::string lead = "--reset-devmode " + ShownPath(file) + ": ";
+    StartJob(session, lead);
+    try {
+        RequireJobTypeTakesCopies(session);
+    } catch (const HostError& refused) {
+        throw HostError(lead + refused.what(), refused.ExitCode());
+    }
+    return session.Devmode();
 }
 
 // Tells the spooler that the job's output is written, as the port does once
@@ -359,15 +387,8 @@ int RunPrintUnidrv(const Arguments& args, std::ostream& out)
     // Under the Unidrv core the application resets its context after the
     // document started, before the first page.
     DWORD resetError = ERROR_SUCCESS;
-    if (!resetFile.empty()) {
-        RequireDevmodeFile(resetFile);
-        std::vector<BYTE> resetDevmode;
-        {
-            SettingsSession reset(printer, resetFile);
-            resetDevmode = UnidrvDevmode(reset.Devmode());
-        }
-        request.afterStartDoc = ResetWith(resetDevmode, resetError);
-    }
+    if (!resetFile.empty())
+        request.afterStartDoc = ResetWith(UnidrvDevmode(ResetDevmode(printer, resetFile)), resetError);
     request.driver = std::make_shared<coredriver::UnidrvCoreDriver>(script);
     std::vector<machine::DcCall> calls;
     request.beforeDeleteDC = [&calls](HDC dc) { calls = machine::DcJournal(dc); };
@@ -375,9 +396,9 @@ int RunPrintUnidrv(const Arguments& args, std::ostream& out)
     machine::ResetMessageBoxes();
     const std::size_t launchesBefore = machine::ui::ShellLaunches().size();
     for (const machine::MessageBoxAnswer& answer : answers) machine::QueueMessageBoxAnswer(answer.answer, answer.tick);
-    const std::size_t debugBefore = machine::DebugStrings().size();
+    PluginNotes leftOut = LeftOutNotes();
     const coredriver::PrintResult result = coredriver::PrintDocument(request);
-    ReportLeftOut(debugBefore, out);
+    ShowPluginNotes(leftOut, out);
     const std::string lastBox = ReportMessageBoxes(out);
     machine::ResetMessageBoxes();
     ReportShellLaunches(launchesBefore, out);
@@ -428,21 +449,13 @@ int RunPrint(const Arguments& args, std::ostream& out)
     // The application resets its context with another devmode before the
     // document starts.
     DWORD resetError = ERROR_SUCCESS;
-    if (!resetFile.empty()) {
-        RequireDevmodeFile(resetFile);
-        std::vector<BYTE> resetDevmode;
-        {
-            SettingsSession reset(printer, resetFile);
-            resetDevmode = reset.Devmode();
-        }
-        request.beforeStartDoc = ResetWith(resetDevmode, resetError);
-    }
+    if (!resetFile.empty()) request.beforeStartDoc = ResetWith(ResetDevmode(printer, resetFile), resetError);
     // The checks' message boxes take the answers in turn; a dialog opened at
     // print time follows the script.
     machine::ResetMessageBoxes();
     const std::size_t launchesBefore = machine::ui::ShellLaunches().size();
     coredriver::PrintResult result;
-    const std::size_t debugBefore = machine::DebugStrings().size();
+    PluginNotes leftOut = LeftOutNotes();
     if (scriptFile.empty()) {
         for (const machine::MessageBoxAnswer& answer : answers)
             machine::QueueMessageBoxAnswer(answer.answer, answer.tick);
@@ -450,7 +463,7 @@ int RunPrint(const Arguments& args, std::ostream& out)
     } else {
         RunWithDialogScript(out, printer, scriptFile, answers, [&] { result = coredriver::PrintDocument(request); });
     }
-    ReportLeftOut(debugBefore, out);
+    ShowPluginNotes(leftOut, out);
     const std::string lastBox = ReportMessageBoxes(out);
     machine::ResetMessageBoxes();
     ReportShellLaunches(launchesBefore, out);

@@ -120,24 +120,17 @@ void PrintFeature(SettingsSession& session, const std::string& feature, std::ost
 
 // What a job takes of each setting whose kept value it does not use: the
 // rules of a job's start run over the session's settings (the same rules
-// and sentences as `print`), the last value each changed setting takes
-// with every sentence that changed it. The session is not kept after.
+// and sentences as `print`). The session is not kept after.
 std::map<std::string, std::string> WhatAJobTakes(SettingsSession& session)
 {
-    std::map<std::string, std::pair<std::string, std::string>> taken;
-    for (const Kvpf::RuleChange& change : ApplyRules(session, Kvpf::kRulesOfJobStart)) {
-        auto& [option, sentences] = taken[change.feature];
-        option = change.after;
-        if (!sentences.empty()) sentences += ' ';
-        sentences += RuleChangeSentence(session, change);
-    }
+    const std::map<std::string, JobTake> taken = JobTakes(session, ApplyRules(session, Kvpf::kRulesOfJobStart));
     std::map<std::string, std::string> notes;
     for (const auto& [feature, said] : taken) {
         std::string& note = notes[feature];
         note = "  a job takes ";
-        note += ShownOption(feature, said.first);
+        note += ShownOption(feature, said.option);
         note += ": ";
-        note += said.second;
+        note += said.sentences;
     }
     return notes;
 }
@@ -273,7 +266,8 @@ int RunSet(const Arguments& args, std::ostream& out)
     if (feature == "UsedPSMemory") return SetCoreMemory(session, option, out);
 
     Kvpf::CDeviceModelMgr& manager = session.Manager();
-    // The report is given once the settings were read back as kept.
+    // What the command makes of the settings is decided first, then said,
+    // then written.
     std::ostringstream report;
     // The settings are set as on a sheet: the one it opens on (a setting
     // the printer's options no longer allow, since an installed option was
@@ -285,19 +279,21 @@ int RunSet(const Arguments& args, std::ostream& out)
             std::erase_if(applied, [&](const Kvpf::CstEntry& earlier) { return earlier.feature == change.feature; });
             applied.push_back({change.feature, change.after, 0});
             report << "set " << change.feature << "=" << ShownOption(change.feature, change.after) << "\n"
-                   << RuleChangeSentence(session, change) << "\n";
+                   << SaidChange(session, change) << "\n";
         }
     };
     followRules();
-    std::string ruleMessage;
-    for (const Kvpf::CstEntry& item : SetUnderConstraints(session, args[0], feature, option, &ruleMessage)) {
+    Kvpf::RuleChanges changed;
+    for (const Kvpf::CstEntry& item : SetUnderConstraints(session, args[0], feature, option, &changed)) {
         std::erase_if(applied, [&](const Kvpf::CstEntry& earlier) { return earlier.feature == item.feature; });
         applied.push_back(item);
         report << "set " << item.feature << "=" << ShownOption(item.feature, item.option) << "\n";
     }
     if (feature == "wmName") SelectWatermarkByName(session, option);
-    // A tray the rules moved is told as the sheet tells it: why.
-    if (!ruleMessage.empty()) report << ruleMessage << "\n";
+    // What the change made of the other settings is told as the sheet tells
+    // it after a choice: why.
+    for (const Kvpf::RuleChange& change : changed)
+        report << SaidChange(session, change, {.afterChoice = true, .trayChosen = feature == "OutputBin"}) << "\n";
     followRules();
     // A paper size lands in the public devmode's paper fields, which follow
     // the core's page size.
@@ -314,17 +310,20 @@ int RunSet(const Arguments& args, std::ostream& out)
         manager.GetOptionA("SelectedFormType", formType);
         report << text << "; selected form " << ListedText(formName) << " (" << formType << ")\n";
     }
-    SaveChangedSettings(session, args, feature);
     // A given kind is read back by no command as a whole; the others are
-    // what the next command starts from.
-    if (!args.kind) RequireKept(args[0], args, applied);
+    // what the next command starts from: a setting it would not find there
+    // is refused before anything is written.
+    if (!args.kind) RequireKeptWhereRead(session, applied);
     // Choosing Delayed Print, or its time, says when the jobs will start.
     if (std::any_of(applied.begin(), applied.end(), [](const Kvpf::CstEntry& item) {
             return item.feature == "JobType" || Kvpf::IsTimeOfDayFeature(item.feature);
         }))
         if (const std::string notice = DelayedStartNotice(manager, false); !notice.empty()) report << notice << "\n";
-    out << report.str();
-    WarnIfDimmed(session, args[0], feature, "set");
+    out << report.str() << std::flush;
+    SaveChangedSettings(session, args, feature);
+    // What a job takes of a dimmed value, by the job's start over the
+    // settings kept (the session is not kept again).
+    WarnIfDimmed(session, args[0], feature, "set", ApplyRules(session, Kvpf::kRulesOfJobStart), false);
     return kExitOk;
 }
 
@@ -398,13 +397,15 @@ int RunPrepare(const Arguments& args, std::ostream& out)
     // What the rules of the sheet's opening changed, and why.
     for (const Kvpf::RuleChange& change : manager->GetJobStartChanges())
         out << "job-start rule: " << change.feature << " " << change.before << " -> " << change.after << ": "
-            << RuleChangeSentence(session, change) << "\n";
+            << SaidChange(session, change) << "\n";
     if (!prepared) throw HostError("the job cannot start: the output-bin check or the constraints refuse it");
     out << "Printing=START solutions:";
     if (manager->startSolutions.empty()) out << " none";
     for (const Kvpf::CstEntry& item : manager->startSolutions) out << " " << item.feature << "=" << item.option;
     out << "\n";
-    // A job's start changes the job's devmode, never the user's default.
+    // A job's start changes the job's devmode, never the user's default;
+    // what it changed was said first.
+    out.flush();
     if (!args.devmodeFile.empty()) session.Keep();
     return kExitOk;
 }
@@ -441,20 +442,15 @@ int RunFavorite(const Arguments& args, std::ostream& out)
     const bool keepsTray = Kvpf::CFavoriteFromReg(wide, &session.Data()).GetValue("OutputBin", favoriteTray);
     const Kvpf::RuleChanges changes = ApplyRules(session, Kvpf::kRulesOfOpening);
     std::string corrected;
-    std::vector<std::string> reasons;
-    Kvpf::CstEntryList moved;
-    std::string ruleMessage;
+    std::string moved;
     for (const Kvpf::RuleChange& change : changes) {
-        if (change.rule == Kvpf::kRuleOutputBin) {
-            moved.push_back({change.feature, change.after, 0});
-            ruleMessage =
-                OutputBinMoveMessage(session, change, keepsTray && change.before == Kvpf::WideToUtf8(favoriteTray));
-            continue;
-        }
-        corrected += (corrected.empty() ? "" : ", ") + change.feature + "=" + change.after;
-        reasons.push_back(RuleChangeSentence(session, change));
+        const std::string setting = change.feature + "=" + change.after;
+        if (change.rule == Kvpf::kRuleOutputBin)
+            moved += "; the output-bin rules changed " + setting;
+        else
+            corrected += (corrected.empty() ? "" : ", ") + setting;
     }
-    session.Keep();
+    // What the load makes of the settings is said before they are kept.
     out << "loaded the favorite " << ShownText(name)
         << (args.devmodeFile.empty() ? "" : " into " + ShownPath(args.devmodeFile));
     if (!store.MissingForm().empty())
@@ -476,11 +472,15 @@ int RunFavorite(const Arguments& args, std::ostream& out)
     // What the favorite asked that the other settings do not allow, the
     // constraints set as the sheet's message would list it.
     if (!corrected.empty()) out << "; the constraints changed " << corrected;
-    for (const Kvpf::CstEntry& item : moved) out << "; the output-bin rules changed " << item.feature << "=" << item.option;
-    out << "\n";
-    for (const std::string& reason : reasons) out << reason << "\n";
-    if (!ruleMessage.empty()) out << ruleMessage << "\n";
+    out << moved << "\n";
+    // Why, as the sheet tells what followed the favorite's choice.
+    for (const Kvpf::RuleChange& change : changes) {
+        const bool trayChosen = keepsTray && change.before == Kvpf::WideToUtf8(favoriteTray);
+        out << SaidChange(session, change, {.afterChoice = true, .trayChosen = trayChosen}) << "\n";
+    }
     if (const std::string notice = DelayedStartNotice(session.Manager(), false); !notice.empty()) out << notice << "\n";
+    out.flush();
+    session.Keep();
     return kExitOk;
 }
 

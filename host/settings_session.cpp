@@ -106,9 +106,10 @@ void MarkSetPublicFields(DEVMODEW* devmode, const DEVMODEW& before)
 }  // namespace
 
 SettingsSession::SettingsSession(const std::string& printerName, const std::string& devmodeFile,
-                                 std::unique_ptr<Kvpf::CDeviceModelMgr> manager, Start start)
+                                 std::unique_ptr<Kvpf::CDeviceModelMgr> manager, Start start, NotesTold notes)
     : printer_(OpenPrinterOrThrow(printerName, PRINTER_ALL_ACCESS)),
       devmodeFile_(devmodeFile),
+      sayNotes_(notes == NotesTold::Said),
       manager_(manager ? std::move(manager) : std::make_unique<Kvpf::CDeviceModelMgr>())
 {
     context_ = Kvpf::CPrinterContext::Bind(printer_.get());
@@ -283,7 +284,7 @@ void SettingsSession::SyncDevmode()
 void SettingsSession::Say(const std::string& note)
 {
     notes_.push_back(note);
-    std::cerr << "drvhost: " << source_ << ": " << note << "\n";
+    if (sayNotes_) std::cerr << "drvhost: " << source_ << ": " << note << "\n";
 }
 
 bool SettingsSession::SetPublicField(const std::string& field, const std::string& option)
@@ -436,14 +437,19 @@ std::string TextValueRefusal(Kvpf::IDeviceModelMgr& manager, const std::string& 
     if (const std::size_t bad = InvalidUtf8Offset(text); bad != std::string::npos)
         return ShownText(text) + " is no value of " + feature + ": it is not UTF-8 text, byte offset " +
                std::to_string(bad) + " begins no character";
-    const std::u16string wide = Kvpf::Utf8ToWide(text);
-    if (Kvpf::IsTextTooLong(manager, feature, wide))
-        return ShownText(text) + " is no value of " + feature + ": it has " + std::to_string(wide.size()) +
-               " characters, and " + feature + " takes at most " +
-               std::to_string(*Kvpf::TextLengthLimit(manager, feature));
+    if (std::string tooLong = TextLengthRefusal(manager, feature, text); !tooLong.empty()) return tooLong;
     if (const std::string why = RefusedTextReason(manager, feature, text); !why.empty())
         return ShownText(text) + " is no value of " + feature + ": " + why;
     return {};
+}
+
+std::string TextLengthRefusal(Kvpf::IDeviceModelMgr& manager, const std::string& feature, const std::string& text)
+{
+    const std::u16string wide = Kvpf::Utf8ToWide(text);
+    if (!Kvpf::IsTextTooLong(manager, feature, wide)) return {};
+    return ShownText(text) + " is no value of " + feature + ": it has " + std::to_string(wide.size()) +
+           " characters, and " + feature + " takes at most " +
+           std::to_string(*Kvpf::TextLengthLimit(manager, feature));
 }
 
 std::string RangeRefusal(const std::string& feature, const std::string& value, std::int64_t lowest,
@@ -574,6 +580,14 @@ std::optional<Refusal> CopiesRuleRefusal(SettingsSession& session, const std::st
     return refusal;
 }
 
+void RequireJobTypeTakesCopies(SettingsSession& session)
+{
+    std::string jobType;
+    if (session.Manager().GetOptionA(Kvpf::kJobTypeFeature, jobType) != S_OK) return;
+    if (const std::optional<Refusal> refusal = CopiesRuleRefusal(session, Kvpf::kJobTypeFeature, jobType))
+        throw HostError(RefusalText(Kvpf::kJobTypeFeature, jobType, *refusal));
+}
+
 std::string RefusalText(const std::string& feature, const std::string& option, const Refusal& refusal)
 {
     std::string causes;
@@ -586,14 +600,6 @@ std::string RefusalText(const std::string& feature, const std::string& option, c
            (causes.empty() ? "(none)" : causes) + (refusal.why.empty() ? "" : ": " + refusal.why);
 }
 
-std::string OutputBinMoveMessage(SettingsSession& session, const Kvpf::RuleChange& move, bool chosen)
-{
-    Kvpf::CCstMessageCreator creator(session.Data(), session.StringLibraries(), nullptr);
-    const ShownBox box = CaptureBox([&] { Kvpf::ShowOutputBinMove(creator, move, chosen); });
-    if (box.text.empty()) return {};
-    return "message \"" + box.caption + "\": " + box.text;
-}
-
 Kvpf::RuleChanges ApplyRules(SettingsSession& session, unsigned rules)
 {
     Kvpf::RuleChanges changes;
@@ -601,8 +607,19 @@ Kvpf::RuleChanges ApplyRules(SettingsSession& session, unsigned rules)
     return changes;
 }
 
-std::string RuleChangeSentence(SettingsSession& session, const Kvpf::RuleChange& change)
+std::string SaidChange(SettingsSession& session, const Kvpf::RuleChange& change, ChangeTelling telling)
 {
+    // What changed to match a choice (the choice's own constraints, the
+    // tray following it) the sheet tells with its message ("Settings
+    // Changed"), a tray chosen that the settings overrule named with them;
+    // what the printer's options no longer allow it changes silently, and
+    // the roads say it in a sentence.
+    if (telling.afterChoice && (change.rule == Kvpf::kRuleSelection || change.rule == Kvpf::kRuleOutputBin)) {
+        Kvpf::CCstMessageCreator creator(session.Data(), session.StringLibraries(), nullptr);
+        const bool overruled = telling.trayChosen && change.rule == Kvpf::kRuleOutputBin;
+        const ShownBox box = CaptureBox([&] { Kvpf::ShowOutputBinMove(creator, change, overruled); });
+        if (!box.text.empty()) return "message \"" + box.caption + "\": " + box.text;
+    }
     return Kvpf::WideToUtf8(Kvpf::RuleChangeText(session.Data(), change));
 }
 
@@ -612,14 +629,27 @@ void WarnIfRulesChange(SettingsSession& session, const std::string& command)
         std::cerr << "drvhost " << command << ": " << change.feature << "=" << change.before << " is kept, but "
                   // A hidden value stays on the sheet, out of sight.
                   << (change.rule == Kvpf::kRuleHidden ? "a job takes " : "the sheet and drvhost print take ")
-                  << change.feature << "=" << change.after << ": " << RuleChangeSentence(session, change) << "\n";
+                  << change.feature << "=" << change.after << ": " << SaidChange(session, change) << "\n";
+}
+
+std::map<std::string, JobTake> JobTakes(SettingsSession& session, const Kvpf::RuleChanges& jobStart)
+{
+    std::map<std::string, JobTake> taken;
+    for (const Kvpf::RuleChange& change : jobStart) {
+        JobTake& take = taken[change.feature];
+        take.option = change.after;
+        if (!take.sentences.empty()) take.sentences += ' ';
+        take.sentences += SaidChange(session, change);
+    }
+    return taken;
 }
 
 // A value the constraints dim out now is kept for when the settings that
-// dim it change, but no job uses it before: the person is told so, as the
-// sheet shows the control dimmed.
+// dim it change: the person is told so, as the sheet shows the control
+// dimmed, with what a job takes of it meanwhile (a job's start leaves out
+// a value the constraints hide, and uses a dimmed one).
 void WarnIfDimmed(SettingsSession& session, const std::string& printer, const std::string& feature,
-                  const std::string& command)
+                  const std::string& command, const Kvpf::RuleChanges& jobStart, bool saidAlready)
 {
     Kvpf::CDeviceModelMgr& manager = session.Manager();
     // The constraints are read again: the values set since they were last
@@ -632,16 +662,19 @@ void WarnIfDimmed(SettingsSession& session, const std::string& printer, const st
     std::u16string name;
     if (!session.Data().GetFeatureDisplayNameW(feature, name)) name.clear();
     name = Kvpf::PlainDisplayName(name.substr(0, name.find(u'\n')));
+    const std::map<std::string, JobTake> taken = JobTakes(session, jobStart);
+    const auto take = taken.find(feature);
     std::cerr << "drvhost " << command << ": " << (name.empty() ? feature : Kvpf::WideToUtf8(name)) << " is "
-              << (hidden ? "hidden" : "dimmed")
-              << " by the settings it depends on: it is kept, and a job uses it only once they change; its state: "
-                 "drvhost options \""
-              << printer << "\" " << feature << "\n";
+              << (hidden ? "hidden" : "dimmed") << " by the settings it depends on: it is kept, "
+              << (take == taken.end() ? "and a job takes it as it is"
+                                      : "but a job takes " + ShownOption(feature, take->second.option) +
+                                            (saidAlready ? std::string() : " (" + take->second.sentences + ")"))
+              << "; its state: drvhost options \"" << printer << "\" " << feature << "\n";
 }
 
 Kvpf::CstEntryList SetUnderConstraints(SettingsSession& session, const std::string& printer,
                                        const std::string& feature, const std::string& given,
-                                       std::string* ruleMessage)
+                                       Kvpf::RuleChanges* changed)
 {
     // A time of day is typed as HH:MM and kept as its number.
     const std::string option = KeptOption(feature, given);
@@ -671,15 +704,23 @@ Kvpf::CstEntryList SetUnderConstraints(SettingsSession& session, const std::stri
                             (item.feature == feature ? "" : " (a setting " + SettingText(feature, option) + " needs)") +
                             "; " + item.feature + " stays " + ShownText(before[i]));
     }
+    // Each other setting the solution changed is a change the person did
+    // not make: told, with the setting that made it.
+    if (changed != nullptr) changed->clear();
+    for (std::size_t i = 0; i < solutions.GetItems().size() && changed != nullptr; ++i) {
+        const Kvpf::CstEntry& item = solutions.GetItems()[i];
+        std::string now;
+        manager.GetOptionA(item.feature, now);
+        if (item.feature != feature && now != before[i])
+            changed->push_back({Kvpf::kRuleSelection, item.feature, before[i], now, {{feature, option, 0}}});
+    }
     // The output tray follows the finishing settings as on the sheet: the
     // bin the rules move it to is the setting this change makes.
     Kvpf::CstEntryList applied = solutions.GetItems();
-    if (ruleMessage != nullptr) ruleMessage->clear();
     for (const Kvpf::RuleChange& move : ApplyRules(session, Kvpf::kRuleOutputBin)) {
         std::erase_if(applied, [&](const Kvpf::CstEntry& earlier) { return earlier.feature == move.feature; });
         applied.push_back({move.feature, move.after, 0});
-        // A move is told as the sheet tells it, with the settings that decide.
-        if (ruleMessage != nullptr) *ruleMessage = OutputBinMoveMessage(session, move, feature == "OutputBin");
+        if (changed != nullptr) changed->push_back(move);
     }
     return applied;
 }
@@ -713,22 +754,33 @@ void RequireJobSetting(SettingsSession& session, const std::string& feature)
     if (!reason.empty()) throw HostError("--set " + feature + " is refused: " + reason);
 }
 
-void RequireKept(const std::string& printer, const Arguments& args, const Kvpf::CstEntryList& settings)
+void RequireKeptWhereRead(SettingsSession& session, const Kvpf::CstEntryList& settings)
 {
-    SettingsSession reread(printer, args.devmodeFile);
-    Kvpf::CDeviceModelMgr& manager = reread.Manager();
+    Kvpf::CDeviceModelMgr& manager = session.Manager();
     std::string lost;
     for (const Kvpf::CstEntry& item : settings) {
-        std::string now;
-        const bool read = manager.GetOptionA(item.feature, now) == S_OK;
-        if (read && (now == item.option || IsSelectedForm(manager, item.feature, item.option))) continue;
-        std::string reason = StoreReason(item.feature, manager.Context().Storage(item.feature));
-        if (reason.empty())
-            reason = read ? "the settings read back give " + SettingText(item.feature, now)
-                          : item.feature + " cannot be read back";
-        lost += (lost.empty() ? "" : "; ") + SettingText(item.feature, item.option) + " (" + reason + ")";
+        // The settings are kept where the next command reads them
+        // (SaveChangedSettings chooses the kind), all but a temporary one,
+        // which that command finds at its default.
+        const Kvpf::FeatureStorage storage = manager.Context().Storage(item.feature);
+        if (!storage.IsTemporary()) continue;
+        std::vector<std::string> defaults;
+        if (SUCCEEDED(manager.GetFeatureAttributeList(item.feature, "DefaultOption", defaults)) &&
+            !defaults.empty() && defaults.front() == item.option)
+            continue;
+        lost += (lost.empty() ? "" : "; ") + SettingText(item.feature, item.option) + " (" +
+                StoreReason(item.feature, storage) + ")";
     }
     if (!lost.empty()) throw HostError("not kept: " + lost);
+}
+
+void ArrangeSettings(SettingsSession& session, const std::string& printer,
+                     const std::vector<std::pair<std::string, std::string>>& sets)
+{
+    for (const auto& set : sets) {
+        RequireSettableOption(session, printer, set.first, set.second, OptionOffer::Described);
+        CommitSettings(session.Manager(), {set});
+    }
 }
 
 void CommitSettings(Kvpf::IDeviceModelMgr& manager, const std::vector<std::pair<std::string, std::string>>& sets)

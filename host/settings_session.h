@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -34,13 +35,18 @@ public:
     // Where a session without a devmode file starts: the user's own default
     // devmode of the printer, as an application gets it, or the defaults.
     enum class Start { UserDefault, Defaults };
+    // Whether the session says its notes on the error stream as it finds
+    // them, or only keeps them (Notes): a command that reads the same
+    // devmode again says them once, with its first session.
+    enum class NotesTold { Said, Kept };
 
     // Raises HostError when the printer, its description, its data file or
     // the devmode file cannot be had, or the manager does not initialise.
     // A manager given (of a class that reports more) is used in place of a
     // plain one.
     SettingsSession(const std::string& printerName, const std::string& devmodeFile,
-                    std::unique_ptr<Kvpf::CDeviceModelMgr> manager = nullptr, Start start = Start::UserDefault);
+                    std::unique_ptr<Kvpf::CDeviceModelMgr> manager = nullptr, Start start = Start::UserDefault,
+                    NotesTold notes = NotesTold::Said);
     SettingsSession(const SettingsSession&) = delete;
     SettingsSession& operator=(const SettingsSession&) = delete;
     ~SettingsSession();
@@ -86,7 +92,8 @@ private:
     // The devmode takes the core's settings, and its public fields follow
     // the features that changed since it was read.
     void SyncDevmode();
-    // Keeps the note and says it on the error stream, naming the devmode.
+    // Keeps the note and says it on the error stream, naming the devmode,
+    // unless the session only keeps its notes.
     void Say(const std::string& note);
 
     win::ScopedPrinter printer_;
@@ -110,6 +117,7 @@ private:
     bool otherVersion_ = false;
     std::string source_;
     std::vector<std::string> notes_;
+    bool sayNotes_ = true;
     std::unique_ptr<Kvpf::CDeviceModelMgr> manager_;
     std::unique_ptr<Kvpf::CResourceHandler> resources_;
     Kvpf::CDataMgr data_;
@@ -127,6 +135,13 @@ std::string Join(const std::vector<std::string>& items, const char* separator = 
 // pair the manager does not take.
 void CommitSettings(Kvpf::IDeviceModelMgr& manager, const std::vector<std::pair<std::string, std::string>>& sets);
 
+// Commits FEATURE=OPTION pairs as CommitSettings does, each first held to
+// what `set` refuses of one value before the constraints are asked
+// (RequireSettableOption, over every option the description gives the
+// feature): a text longer than the feature takes, Sample Print at one copy.
+void ArrangeSettings(SettingsSession& session, const std::string& printer,
+                     const std::vector<std::pair<std::string, std::string>>& sets);
+
 // The text of the constraint message that the action (code) shows for
 // FEATURE=OPTION, as its box shows it (shown to no one: the box is answered
 // at once and forgotten); empty for no message or one without a box.
@@ -134,18 +149,28 @@ std::string ConstraintMessageText(SettingsSession& session, std::int32_t action,
                                   const std::string& feature, const std::string& option,
                                   const Kvpf::CstEntryList& causes);
 
-// The message the sheet shows for a move of the output tray the rules made
-// (Kvpf::ShowOutputBinMove), as `message "CAPTION": TEXT` on one line: a
-// tray chosen (the person's, a favorite's) is named with the settings that
-// overrule it, any other move alone; empty when no box was shown.
-std::string OutputBinMoveMessage(SettingsSession& session, const Kvpf::RuleChange& move, bool chosen);
-
 // Applies the rules (Kvpf::SettingsRule flags) to the session's settings,
 // as a sheet opening over them or a job's start does; what they changed.
 Kvpf::RuleChanges ApplyRules(SettingsSession& session, unsigned rules);
 
-// The sentence that says what a rule changed and why (Kvpf::RuleChangeText).
-std::string RuleChangeSentence(SettingsSession& session, const Kvpf::RuleChange& change);
+// How a road tells a change of what a person set.
+struct ChangeTelling {
+    // The change follows a choice the person just made (a value set, a
+    // favorite loaded): what changed to match it (a setting its constraints
+    // changed, the tray following it) is told as the sheet tells it then,
+    // with its message.
+    bool afterChoice = false;
+    // The tray moved was one chosen (the person's, a favorite's): the
+    // message names it with the settings that overrule it.
+    bool trayChosen = false;
+};
+
+// The one wording of a change every road says: what changed and why. What
+// changed to match a choice is the sheet's message, `message "CAPTION":
+// TEXT` on one line (Kvpf::ShowOutputBinMove); any other change (a setting
+// the printer's options or the job's start no longer allow) the sentence of
+// the sheet's texts, in the settings' display names (Kvpf::RuleChangeText).
+std::string SaidChange(SettingsSession& session, const Kvpf::RuleChange& change, ChangeTelling telling = {});
 
 // Writes on the error stream, after "drvhost COMMAND: ", each setting the
 // rules of a job's start would change when the sheet opens over the kept
@@ -158,12 +183,13 @@ void WarnIfRulesChange(SettingsSession& session, const std::string& command);
 // they resolve to are applied, the output tray following the rules as it
 // does on a page; each is then read back. Raises HostError naming the
 // refusal (code, message id and text, causes) or a setting the model did
-// not take. Returns the settings applied; a move of the tray the rules made
-// gives `ruleMessage` (when given) its message (OutputBinMoveMessage), else
-// it is emptied.
+// not take. Returns the settings applied; `changed` (when given) gets what
+// changed besides the setting itself, for the road to say (SaidChange with
+// `afterChoice`): each other setting the constraints' solution changed,
+// then the tray's move by the rules.
 Kvpf::CstEntryList SetUnderConstraints(SettingsSession& session, const std::string& printer,
                                        const std::string& feature, const std::string& option,
-                                       std::string* ruleMessage = nullptr);
+                                       Kvpf::RuleChanges* changed = nullptr);
 
 // Chooses the watermark of that name (stored by the user or predefined) as
 // the Watermark tab's list does: its stored values come with the name. An
@@ -171,11 +197,24 @@ Kvpf::CstEntryList SetUnderConstraints(SettingsSession& session, const std::stri
 // the stored ones. (In the host program, which has the watermark stores.)
 void SelectWatermarkByName(SettingsSession& session, const std::string& name);
 
+// What a job takes of each setting whose kept value it does not use, from
+// the changes the rules of a job's start made (ApplyRules with
+// Kvpf::kRulesOfJobStart): the last value each changed setting takes, and
+// every sentence that changed it, as `print` says them.
+struct JobTake {
+    std::string option;
+    std::string sentences;
+};
+std::map<std::string, JobTake> JobTakes(SettingsSession& session, const Kvpf::RuleChanges& jobStart);
+
 // Writes on the error stream, after "drvhost COMMAND: ", that the feature
 // is dimmed (or hidden) by the settings it depends on when it is: its value
-// is kept, but a job uses it only once they change.
+// is kept, and what a job takes of it by the changes of the job's start
+// given (`jobStart`, as JobTakes reads them): the value as it is, or the
+// value the rules give it, with why unless `saidAlready` (the road said
+// those changes itself).
 void WarnIfDimmed(SettingsSession& session, const std::string& printer, const std::string& feature,
-                  const std::string& command);
+                  const std::string& command, const Kvpf::RuleChanges& jobStart, bool saidAlready);
 
 // Why a text is no value of the text feature, in the one wording of every
 // road that sets one (set, set-value, change, print --set): longer than the
@@ -183,6 +222,9 @@ void WarnIfDimmed(SettingsSession& session, const std::string& printer, const st
 // has N characters, and FEATURE takes at most M`), or holding a character
 // its codes refuse (RefusedTextReason); empty when it is one.
 std::string TextValueRefusal(Kvpf::IDeviceModelMgr& manager, const std::string& feature, const std::string& text);
+// The length part of TextValueRefusal: its words for a text longer than the
+// feature takes; empty for one that is not.
+std::string TextLengthRefusal(Kvpf::IDeviceModelMgr& manager, const std::string& feature, const std::string& text);
 
 // The refusal of a number outside the feature's range, in the one wording
 // of every road: `"VALUE" is no value of FEATURE (a whole number from L to
@@ -211,6 +253,11 @@ std::string RefusalText(const std::string& feature, const std::string& option, c
 // other setting is named as the cause. None when the rule lets it through.
 std::optional<Refusal> CopiesRuleRefusal(SettingsSession& session, const std::string& feature,
                                          const std::string& option);
+
+// Raises HostError naming the refusal (RefusalText) when the settings'
+// job type refuses their copies (CopiesRuleRefusal of the job type they
+// hold): a devmode given that asks Sample Print at one copy.
+void RequireJobTypeTakesCopies(SettingsSession& session);
 
 // Why a text breaks the character codes the description allows for the
 // feature (or, with an option, for that option), as the edit boxes and the
@@ -244,10 +291,11 @@ void RequireJobSetting(SettingsSession& session, const std::string& feature);
 // when they cannot be saved.
 void SaveChangedSettings(SettingsSession& session, const Arguments& args, const std::string& feature);
 
-// Reads the settings back as the next command finds them (the devmode file,
-// else the user's default devmode, with the printer's and the user's
-// stores) and raises HostError naming each setting that was not kept and
-// why.
-void RequireKept(const std::string& printer, const Arguments& args, const Kvpf::CstEntryList& settings);
+// Raises HostError naming each of the settings the next command would not
+// find as set once SaveChangedSettings kept them, and why: a temporary
+// setting away from its default lives only while a dialog shows it. Asked
+// before anything is written, of the session's own settings: nothing is
+// read back.
+void RequireKeptWhereRead(SettingsSession& session, const Kvpf::CstEntryList& settings);
 
 }  // namespace host

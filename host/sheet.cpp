@@ -20,7 +20,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <iostream>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +29,7 @@
 #include "host/delayed_print.h"
 #include "host/devmode_file.h"
 #include "host/given_devmode.h"
+#include "host/plugin_notes.h"
 #include "host/host_error.h"
 #include "host/utf8_text.h"
 #include "host/printer_handle.h"
@@ -107,11 +107,27 @@ int RunSheet(const Arguments& args, std::ostream& out)
 
     SheetLayout layout(positional[0]);
     SheetSession session(out, std::move(script), pngFolder, layout, geometry);
-    machine::ui::SetScenario([&session](machine::ui::ModalKind kind, HWND window) { session.OnModal(kind, window); });
+    // What the plug-in does not take of the devmode as it is (a value it
+    // brings into a setting's range) it says as it takes the devmode, and
+    // what the sheet's rules change of the settings kept (a staple the
+    // finisher removed no longer allows, the tray that follows the
+    // finishing) it gives out as its first page is made: both are said
+    // before the next window is listed, so before any page shows the value
+    // taken. The tray OK moves is said as the sheet closes, before the
+    // devmode is kept.
+    PluginNotes devmodeNotes(Kvpf::kDevmodeNotePrefix);
+    PluginRuleChanges ruleChanges(positional[0], "drvhost sheet: ");
+    session.beforeListing = [&] {
+        ShowPluginNotes(devmodeNotes, out);
+        ruleChanges.Say(std::cerr);
+    };
+    machine::ui::SetScenario([&](machine::ui::ModalKind kind, HWND window) { session.OnModal(kind, window); });
     DWORD result = 0;
     const std::size_t debugBefore = machine::DebugStrings().size();
     const LONG answer = machine::OpenCoreSheet(request, &result);
     machine::ui::ClearScenario();
+    // One said after the last window was listed (as the sheet closed).
+    session.beforeListing();
     if (answer < 0) {
         // The plug-in says on the debug output what it could not make.
         std::string why;
@@ -124,17 +140,6 @@ int RunSheet(const Arguments& args, std::ostream& out)
         throw HostError("the sheet could not be made (" + std::to_string(answer) + ")" + why);
     }
     RequireScriptDone(session, out);
-    // What the plug-in did not take of the devmode as it was (a value
-    // brought into a setting's range), as it said it.
-    std::set<std::u16string> said;
-    const std::vector<std::u16string> debug = machine::DebugStrings();
-    const std::u16string prefix = machine::FromUtf8(Kvpf::kDevmodeNotePrefix);
-    for (std::size_t i = debugBefore; i < debug.size(); ++i)
-        if (debug[i].rfind(prefix, 0) == 0 && said.insert(debug[i]).second) {
-            std::string line = machine::ToUtf8(debug[i]);
-            while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-            out << "Plug-in: " << line << "\n";
-        }
     const bool ok = answer == CPSUI_OK;
     // OK keeps the sheet's devmode: in the file given, else (the printing
     // preferences) as the user's default devmode that the next command and

@@ -14,6 +14,7 @@
 #include "host/host_error.h"
 #include "host/sheet_geometry.h"
 #include "host/sheet_listview.h"
+#include "host/test_points.h"
 #include "host/utf8_text.h"
 #include "machine/machine.h"
 #include "machine/treepage.h"
@@ -112,6 +113,7 @@ SheetSession::SheetSession(std::ostream& out, std::vector<ScriptLine> script, st
 void SheetSession::OnModal(machine::ui::ModalKind kind, HWND window)
 {
     using machine::ui::ModalKind;
+    if (beforeListing) beforeListing();
     if (walking_) {
         LeaveDuringWalk(kind, window);
         return;
@@ -197,8 +199,11 @@ HWND SheetSession::Target(HWND window) const
 void SheetSession::ShowPage(HWND sheet, int index)
 {
     machine::ui::Activate(sheet, index);
+    // A page made now (its first showing) may have changed the settings.
+    if (beforeListing) beforeListing();
     HWND page = PropSheet_GetCurrentPageHwnd(sheet);
     const std::string title = machine::ToUtf8(TextOf(page));
+    testpoints::PageListed(title);
     out_ << "page " << index + 1 << " \"" << title << "\"" << AreaGeometry(page) << "\n";
     ListControls(page);
     Picture(page, title);

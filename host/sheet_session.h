@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -65,6 +66,11 @@ public:
     // `page TITLE|#N, click ID, ...`, in the order of the table that runs
     // them.
     static std::string WordsUsage();
+
+    // Called before each window the session lists (a page once it is made,
+    // a dialog, a message box): the caller says there what the sheet did
+    // as it made the window, before the window is shown.
+    std::function<void()> beforeListing;
 
     // The line that failed (0: none) and why.
     int failedLine = 0;

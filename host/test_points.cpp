@@ -65,12 +65,19 @@ void FavoriteValueWritten(const std::string& feature)
     if (target != nullptr && feature == target) std::raise(SIGKILL);
 }
 
+void PageListed(const std::string& title)
+{
+    const char* target = std::getenv("KVPF_HOST_KILL_AT_PAGE");
+    if (target != nullptr && title == target) std::raise(SIGKILL);
+}
+
 #else
 
 void ArmFaults() {}
 std::vector<DWORD> RefusedEscapes() { return {}; }
 void PartWritten(const std::string&) {}
 void FavoriteValueWritten(const std::string&) {}
+void PageListed(const std::string&) {}
 
 #endif
 

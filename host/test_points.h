@@ -33,4 +33,9 @@ void PartWritten(const std::string& fileName);
 // (SIGKILL) when KVPF_HOST_KILL_AT_FAVORITE_VALUE names the value.
 void FavoriteValueWritten(const std::string& feature);
 
+// Called as the sheet lists a page, before its line is written: the
+// process kills itself (SIGKILL) when KVPF_HOST_KILL_AT_PAGE names the
+// page's title.
+void PageListed(const std::string& title);
+
 }  // namespace host::testpoints

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -284,16 +285,21 @@ int RunSetValue(const Arguments& args, std::ostream& out)
     if (store == Kvpf::kStoreCount)
         throw HostError("the plug-in has no feature " + ShownText(feature) + " in its settings stores");
 
+    // The settings as every other road reads them: what the devmode asks
+    // that they do not take as it is is said here, once, before anything is
+    // written.
+    const Kvpf::CFeatureOnDevmode& entry = *settings.Store(store).FindEntry(feature);
+    SettingsSession read(args[0], args.devmodeFile);
     // A text keeps to the length and the characters the description allows,
     // as on every road that sets one: here no edit box stands between the
     // value and the store, which would cut a longer one short in silence.
-    const Kvpf::CFeatureOnDevmode& entry = *settings.Store(store).FindEntry(feature);
     const BYTE type = entry.GetDataType();
-    if (!entry.IsPickOne() && entry.GetCount() > 0 && (type == Kvpf::kTypeChar || type == Kvpf::kTypeStr)) {
-        SettingsSession settings(args[0], args.devmodeFile);
-        if (const std::string why = TextValueRefusal(settings.Manager(), feature, value); !why.empty())
+    if (!entry.IsPickOne() && entry.GetCount() > 0 && (type == Kvpf::kTypeChar || type == Kvpf::kTypeStr))
+        if (const std::string why = TextValueRefusal(read.Manager(), feature, value); !why.empty())
             throw HostError(why);
-    }
+    // A job type and its copies go together here as on every road.
+    if (const std::optional<Refusal> refusal = CopiesRuleRefusal(read, feature, value))
+        throw HostError(RefusalText(feature, value, *refusal));
 
     // The store takes any number its bytes hold; the plug-in model is
     // reached here without the settings model, which would hold a number to
@@ -310,6 +316,18 @@ int RunSetValue(const Arguments& args, std::ostream& out)
                              : Kvpf::ParseWholeNumber(value, unsignedNumber) && unsignedNumber >= lowest &&
                                    unsignedNumber <= highest;
     if ((number && !inRange) || !Kvpf::FeatureTakesTimeText(feature, value)) throw HostError(refusal);
+
+    // The settings as the next command reads them hold the value. It is kept
+    // here, where no rule stands between it and the store, but what the
+    // rules of a job's start change (a tray the finishing overrules, a
+    // setting the installed options no longer allow) changes when a job
+    // starts or the sheet opens: said now, with why, before the value is
+    // written; and a delayed print's start once it is.
+    read.Manager().SetOptionA(feature, value);
+    const std::string delayed = feature == "JobType" || Kvpf::IsTimeOfDayFeature(feature)
+                                    ? DelayedStartNotice(read.Manager(), false)
+                                    : std::string();
+    WarnIfRulesChange(read, "set-value");
 
     // The stored values first, so that saving the store keeps the others.
     session.Model().LoadSettings(session.Printer(), kind);
@@ -329,19 +347,8 @@ int RunSetValue(const Arguments& args, std::ostream& out)
         throw HostError("the value was set but not saved: a store could not write its values with settings kind " +
                         std::to_string(kind) + " (" + feature + " goes to " + target + ")");
     out << "Saved to: " << target << " (settings kind " << kind << ")\n";
-    // Choosing Delayed Print, or its time, says when the jobs will start, as
-    // the settings are read next.
-    if (feature == "JobType" || Kvpf::IsTimeOfDayFeature(feature)) {
-        SettingsSession reread(args[0], args.devmodeFile);
-        if (const std::string notice = DelayedStartNotice(reread.Manager(), false); !notice.empty())
-            out << notice << "\n";
-    }
-    // The value is kept here, where no rule stands between it and the
-    // store, but what the rules of a job's start change (a tray the
-    // finishing overrules, a setting the installed options no longer allow)
-    // changes when a job starts or the sheet opens: said now, with why.
-    SettingsSession kept(args[0], args.devmodeFile);
-    WarnIfRulesChange(kept, "set-value");
+    // Choosing Delayed Print, or its time, says when the jobs will start.
+    if (!delayed.empty()) out << delayed << "\n";
     return kExitOk;
 }
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "csthandler_outputbin.h"
 #include "cstmessage.h"
@@ -15,6 +17,7 @@
 #include "routines/queryroutines.h"
 #include "spooler/printercontext.h"
 #include "support/convert.h"
+#include "win/debugapi.h"
 #include "win/msgbox.h"
 
 namespace Kvpf {
@@ -51,6 +54,61 @@ CstEntryList CausesOf(const std::vector<CWhyCstInfo>& arrays, const std::string&
     return causes;
 }
 
+// The bytes a field of a note may not hold as they are.
+bool IsNoteSeparator(unsigned char byte)
+{
+    return byte <= ' ' || byte == 0x7F || byte == '%' || byte == ',' || byte == '=';
+}
+
+std::string NoteField(std::string_view text)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string field;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (!IsNoteSeparator(byte)) {
+            field.push_back(c);
+            continue;
+        }
+        field += {'%', kDigits[byte >> 4], kDigits[byte & 0xF]};
+    }
+    return field;
+}
+
+std::optional<std::string> FieldText(std::string_view field)
+{
+    std::string text;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] != '%') {
+            if (IsNoteSeparator(static_cast<unsigned char>(field[i]))) return std::nullopt;
+            text.push_back(field[i]);
+            continue;
+        }
+        unsigned value = 0;
+        for (std::size_t digit = i + 1; digit <= i + 2; ++digit) {
+            const char c = digit < field.size() ? field[digit] : '\0';
+            const int nibble = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            if (nibble < 0) return std::nullopt;
+            value = value * 16 + static_cast<unsigned>(nibble);
+        }
+        text.push_back(static_cast<char>(value));
+        i += 2;
+    }
+    return text;
+}
+
+// The fields of a line split at each separator, empty ones kept.
+std::vector<std::string_view> SplitAt(std::string_view text, char separator)
+{
+    std::vector<std::string_view> parts;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos) return parts;
+        start = end + 1;
+    }
+}
+
 // The setting's name and the option's text as the constraint messages show
 // them; the keywords where the setting has no texts.
 std::pair<std::u16string, std::u16string> SettingTexts(IDataMgr& dataMgr, const std::string& feature,
@@ -67,12 +125,12 @@ std::pair<std::u16string, std::u16string> SettingTexts(IDataMgr& dataMgr, const 
 bool CSettingsRules::Apply(unsigned rules)
 {
     const bool hidden = (rules & kRuleHidden) != 0;
-    if ((rules & kRuleOpening) != 0 && !ApplyEvent(kRuleOpening, "DocProp", "OPEN")) return false;
+    if ((rules & kRuleDocPropOpen) != 0 && !ApplyEvent(kRuleDocPropOpen, "DocProp", "OPEN")) return false;
     if (hidden) ApplyHidden();
     if ((rules & kRuleOutputBin) != 0 && !ApplyOutputBin()) return false;
-    if ((rules & kRuleJobStart) != 0) {
+    if ((rules & kRulePrintingStart) != 0) {
         const std::size_t before = changes_.size();
-        if (!ApplyEvent(kRuleJobStart, "Printing", "START")) return false;
+        if (!ApplyEvent(kRulePrintingStart, "Printing", "START")) return false;
         if (hidden && changes_.size() != before) ApplyHidden();
     }
     return true;
@@ -82,11 +140,13 @@ bool CSettingsRules::ApplyEvent(SettingsRule rule, const std::string& feature, c
 {
     CFinalSolutionsInfo solutions;
     const bool resolved = dataMgr_.CheckSelectionWithConstraints(nullptr, 0, feature, option, solutions);
-    if (openingCheck_ && rule == kRuleOpening && !openingCheck_(resolved, solutions)) return false;
+    if (openingCheck_ && rule == kRuleDocPropOpen && !openingCheck_(resolved, solutions)) return false;
     std::vector<CWhyCstInfo> arrays;
     if (ICstHandler* handler = dataMgr_.GetCstHandler()) handler->ExplainSelectionByArray(feature, option, arrays);
+    if (rule == kRulePrintingStart) jobStartSolutions_.Clear();
     for (const CstEntry& item : solutions.GetItems()) {
         if (item.feature == feature) continue;
+        if (rule == kRulePrintingStart) jobStartSolutions_.AddSolution(item.feature, item.option);
         std::string before;
         if (dataMgr_.GetOptionA(item.feature, before) != S_OK) before.clear();
         dataMgr_.SetOptionA(item.feature, item.option);
@@ -163,8 +223,63 @@ CstEntryList CSettingsRules::OpeningChanges() const
 {
     CstEntryList pairs;
     for (const RuleChange& change : changes_)
-        if (change.rule == kRuleOpening) pairs.push_back({change.feature, change.after, 0});
+        if (change.rule == kRuleDocPropOpen) pairs.push_back({change.feature, change.after, 0});
     return pairs;
+}
+
+std::string RuleChangeNote(const RuleChange& change)
+{
+    std::string note = kRuleChangeNotePrefix;
+    note += std::to_string(static_cast<unsigned>(change.rule));
+    for (const std::string* field : {&change.feature, &change.before, &change.after}) {
+        note += ' ';
+        note += NoteField(*field);
+    }
+    note += ' ';
+    for (std::size_t i = 0; i < change.causes.size(); ++i) {
+        if (i != 0) note += ',';
+        note += NoteField(change.causes[i].feature);
+        note += '=';
+        note += NoteField(change.causes[i].option);
+    }
+    return note;
+}
+
+std::optional<RuleChange> ReadRuleChangeNote(std::string_view note)
+{
+    const std::string_view prefix = kRuleChangeNotePrefix;
+    if (note.substr(0, prefix.size()) != prefix) return std::nullopt;
+    const std::vector<std::string_view> fields = SplitAt(note.substr(prefix.size()), ' ');
+    if (fields.size() != 5) return std::nullopt;
+    RuleChange change;
+    bool known = false;
+    for (const SettingsRule rule : {kRuleDocPropOpen, kRuleOutputBin, kRulePrintingStart, kRuleHidden, kRuleSelection})
+        if (fields[0] == std::to_string(static_cast<unsigned>(rule))) {
+            change.rule = rule;
+            known = true;
+        }
+    std::optional<std::string> feature = FieldText(fields[1]);
+    std::optional<std::string> before = FieldText(fields[2]);
+    std::optional<std::string> after = FieldText(fields[3]);
+    if (!known || !feature || feature->empty() || !before || !after) return std::nullopt;
+    change.feature = std::move(*feature);
+    change.before = std::move(*before);
+    change.after = std::move(*after);
+    if (fields[4].empty()) return change;
+    for (const std::string_view pair : SplitAt(fields[4], ',')) {
+        const std::size_t equals = pair.find('=');
+        if (equals == std::string_view::npos) return std::nullopt;
+        std::optional<std::string> cause = FieldText(pair.substr(0, equals));
+        std::optional<std::string> option = FieldText(pair.substr(equals + 1));
+        if (!cause || cause->empty() || !option) return std::nullopt;
+        change.causes.push_back({std::move(*cause), std::move(*option), 0});
+    }
+    return change;
+}
+
+void GiveOutRuleChanges(const RuleChanges& changes)
+{
+    for (const RuleChange& change : changes) OutputDebugStringW(Utf8ToWide(RuleChangeNote(change) + "\n").c_str());
 }
 
 bool ApplySettingsRules(IDataMgr& dataMgr, unsigned rules, RuleChanges* changes)

@@ -9,8 +9,9 @@
 // sheet that hides the control leaves no way to see or change it). The
 // sheet as it opens, a favorite loaded, each command of the host that
 // changes settings or prints and the job's start (CDeviceModelMgr::BeginJob)
-// run them here, and each change comes back with the settings that made the
-// rule act, so that every road can say what changed and why.
+// run them here and nowhere else, and each change comes back with the
+// settings that made the rule act, so that every road can say what changed
+// and why.
 //
 // Error style: Booleans. Apply is false only where the run stops: the
 // output-bin rule proposes more than one change, or the opening check
@@ -18,7 +19,9 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cstrecords.h"
@@ -30,26 +33,31 @@ class CCstHandler_OutputBin;
 class CCstMessageCreator;
 class IDataMgr;
 
-// The rules, as flags. A run applies those it is given in this order: the
-// opening rules, the hidden values, the output-bin rule (the tray follows
-// what the job uses), the job-start rules, and the hidden values again after
-// a job-start rule changed something.
+// The rules, as flags named by what each runs. A run applies those it is
+// given in this order: the opening constraints, the hidden values, the
+// output-bin rule, the job-start constraints, and the hidden values again
+// after a job-start constraint changed something.
 enum SettingsRule : unsigned {
-    kRuleOpening = 1,    // "DocProp" = "OPEN"
-    kRuleOutputBin = 2,  // the output tray follows the finishing settings
-    kRuleJobStart = 4,   // "Printing" = "START"
-    kRuleHidden = 8,     // a value the constraints hide takes its feature's default
+    kRuleDocPropOpen = 1,    // the constraints of "DocProp" = "OPEN"
+    kRuleOutputBin = 2,      // the output tray follows the finishing settings
+    kRulePrintingStart = 4,  // the constraints of "Printing" = "START"
+    kRuleHidden = 8,         // a value the constraints hide takes its feature's default
+    // Not a rule a run applies: the constraints of a setting a person chose
+    // changed another setting with it (their solution), which the roads
+    // tell as they tell a rule's change.
+    kRuleSelection = 16,
 };
 
-// What a sheet opening over the settings resolves: its rules, then the tray.
-inline constexpr unsigned kRulesOfOpening = kRuleOpening | kRuleOutputBin;
-// What a job's start resolves: the sheet's, then the job-start rules; a
-// value hidden then is not used.
-inline constexpr unsigned kRulesOfJobStart = kRuleOpening | kRuleOutputBin | kRuleJobStart | kRuleHidden;
+// What a sheet opening over the settings resolves: its constraints, then
+// the tray.
+inline constexpr unsigned kRulesOfOpening = kRuleDocPropOpen | kRuleOutputBin;
+// What a job's start resolves: what the sheet's opening resolves, then the
+// job-start constraints; a value hidden then is not used.
+inline constexpr unsigned kRulesOfJobStart = kRulesOfOpening | kRulePrintingStart | kRuleHidden;
 
 // One setting a rule changed.
 struct RuleChange {
-    SettingsRule rule = kRuleOpening;
+    SettingsRule rule = kRuleDocPropOpen;
     std::string feature;
     std::string before;
     std::string after;
@@ -91,6 +99,11 @@ public:
     // The opening rules' changes as (feature, option) pairs, as the
     // favorites' messages list the changes a load needed.
     CstEntryList OpeningChanges() const;
+    // What the job-start constraints of the last run resolved to (the
+    // pseudo-selection itself left out), each pair applied: the job's start
+    // hands the same list on to the core driver's features
+    // (CDeviceModelMgr::ApplySettingsList).
+    const CFinalSolutionsInfo& JobStartSolutions() const { return jobStartSolutions_; }
 
 private:
     // The resolution of the pseudo-selection, applied as the sheet applies
@@ -106,6 +119,7 @@ private:
     CCstHandler_OutputBin* outputBin_ = nullptr;
     std::function<bool(bool, const CFinalSolutionsInfo&)> openingCheck_;
     RuleChanges changes_;
+    CFinalSolutionsInfo jobStartSolutions_;
 };
 
 // The rules applied with a run of their own; the changes are added to
@@ -119,6 +133,25 @@ bool ApplySettingsRules(IDataMgr& dataMgr, unsigned rules, RuleChanges* changes 
 // as a setting changed to match that selection. The box's button; 0 when no
 // box could be made.
 int ShowOutputBinMove(CCstMessageCreator& creator, const RuleChange& move, bool chosen);
+
+// The prefix of the note a sheet writes on the debug output for each change
+// its rules made of the settings kept (as it opens, the tray at OK), so
+// that the program that shows the sheet can say it in the words every road
+// says a rule's change with.
+inline constexpr char kRuleChangeNotePrefix[] = "Rule change: ";
+
+// The change as that note, on one line: kRuleChangeNotePrefix, then the
+// rule's flag, the feature, the option before, the option after and the
+// causes (FEATURE=OPTION joined by commas), separated by spaces; a byte of a
+// field that would end or split it (a space, '%', ',', '=', a control byte)
+// is written as %XX.
+std::string RuleChangeNote(const RuleChange& change);
+// The change a note says (a line RuleChangeNote wrote, its line end left
+// out); nothing for a line that is no such note.
+std::optional<RuleChange> ReadRuleChangeNote(std::string_view note);
+// Writes each change's note on the debug output, a line each: how a sheet
+// gives out what its rules changed of the settings kept.
+void GiveOutRuleChanges(const RuleChanges& changes);
 
 // One sentence that says what the rule changed and why, in the settings'
 // display names: text 4260 (a setting the rules do not allow with its

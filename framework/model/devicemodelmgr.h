@@ -199,11 +199,12 @@ public:
     // 0: nothing to synchronise in this manager.
     virtual HRESULT SyncCoreFeatures() { return 0; }
     // The rules the document sheet runs as it opens ("DocProp" = "OPEN")
-    // are applied, then the output-bin correction is set (CSettingsRules),
-    // then the solutions of the "Printing" = "START" constraints are
-    // collected into the record. False without a description or constraint
-    // handler, or when the output-bin check proposes more than one
-    // correction.
+    // are applied, then the output-bin correction is set, then the
+    // solutions of the "Printing" = "START" constraints, all in one run of
+    // CSettingsRules that keeps each change with why; those solutions are
+    // collected into the record as well. False without a description or
+    // constraint handler, or when the output-bin check proposes more than
+    // one correction.
     virtual bool BeginJob(CFinalSolutionsInfo& solutions);
     // What the rules of the last BeginJob changed, with why.
     const RuleChanges& GetJobStartChanges() const { return jobStartChanges_; }

@@ -237,21 +237,25 @@ bool CDeviceModelMgr::BeginJob(CFinalSolutionsInfo& solutions)
     // A setting the installed options (or the other settings) no longer
     // allow is brought to what the printer can do, as the document sheet
     // would when it opens over these settings, a value the settings hide is
-    // not used, and the output tray follows the finishing: the job prints
-    // what the sheet would show.
+    // not used, the output tray follows the finishing, and the job-start
+    // constraints run last (a value they hide is not used either): the job
+    // prints what the sheet would show. Every change is kept with why, the
+    // job-start constraints' among them.
     const std::unique_ptr<CCstHandler_OutputBin> outputBin = CreateOutputBinCheck();
     CDataMgr data;
     data.SetDeviceModelMgr(this);
     data.SetCstHandler(cstHandler_.get());
     CSettingsRules rules(data);
     rules.SetOutputBinCheck(outputBin.get());
-    const bool applied = rules.Apply(kRulesOfOpening | kRuleHidden);
+    const bool applied = rules.Apply(kRulesOfJobStart);
     jobStartChanges_ = rules.Changes();
     if (!applied) return false;
     // The changes reach the core driver's features as the settings did
     // before the job began.
     if (!jobStartChanges_.empty() && SyncCoreFeatures() != 0) return false;
-    cstHandler_->ApplySolutions("Printing", "START", solutions);
+    // What the job-start constraints resolved to goes on to the caller,
+    // which hands it to the core driver's features (ApplySettingsList).
+    solutions = rules.JobStartSolutions();
     return true;
 }
 

@@ -145,10 +145,9 @@ INSTANTIATE_TEST_SUITE_P(Papers, ApplicationDevmodeTest, testing::ValuesIn(kPape
 
 namespace {
 
-// One public field as an application writes it into the devmode's bytes:
-// its value (a number, or a form name) and the dmFields bits it marks and
-// clears, each printed job then checked by what Ghostscript is given and,
-// where the drawing cannot show it, by the job's text.
+// The public fields an application writes into the devmode's bytes
+// (public_fields.h), each printed job then checked by what Ghostscript is
+// given and, where the drawing cannot show it, by the job's text.
 // What the drawing of a job shows besides the effects of job_effects.h.
 enum class Drawn { Nothing, TurnedQuarter, HalfSize };
 

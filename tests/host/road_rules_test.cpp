@@ -1,7 +1,8 @@
 // Every road that sets a value keeps the rule the sheet keeps for it, with
 // the same words: an option that does not exist, Sample Print at one copy
-// (and one copy under Sample Print), a text one character over its length,
-// a time of day; a time is shown one way wherever it is shown.
+// (and one copy under Sample Print, and a devmode given at the job's start
+// or reset to that holds it), a text one character over its length, a time
+// of day; a time is shown one way wherever it is shown.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -33,6 +34,14 @@ TEST_F(RoadRulesTest, EveryRoadRefusesWhatSetRefusesWithTheSameWords)
     // The device data model serves the job type under the PCL printer language.
     const std::string pcl = io_ + "/pcl.dm";
     ASSERT_EQ(Run({"set", kSamplePrinter, "PDLKind", "PCL", "--devmode", pcl}).exitCode, 0);
+    // An application's devmode holding Sample Print, its copies then set to
+    // one in its public fields.
+    const std::string sample = io_ + "/sample.dm";
+    for (const std::vector<std::string>& made :
+         {std::vector<std::string>{"set", kSamplePrinter, "Copies", "2", "--devmode", sample},
+          {"set", kSamplePrinter, "JobType", "SamplePrint", "--devmode", sample},
+          {"core-options", kSamplePrinter, "--devmode", sample, "public:Copies=1"}})
+        ASSERT_EQ(Run(made).exitCode, 0) << made[0];
 
     const std::string noOption = "Duplex has no option \"Bogus\" now (options: None DuplexLongEdge DuplexShortEdge)";
     const std::string jobTypeText = "This job type is not available with the current settings.";
@@ -60,6 +69,12 @@ TEST_F(RoadRulesTest, EveryRoadRefusesWhatSetRefusesWithTheSameWords)
         {"job type at one copy", {"set", kSamplePrinter, "JobType", "SamplePrint"}, 1, jobType},
         {"job type at one copy", {"print", kSamplePrinter, "--set", "JobType=SamplePrint", letter, job}, 1, jobType},
         {"job type at one copy", {"change", kSamplePrinter, "JobType", "SamplePrint"}, 1, jobType},
+        {"job type at one copy", {"set-value", kSamplePrinter, "JobType", "SamplePrint"}, 1, jobType},
+        {"job type at one copy", {"check", kSamplePrinter, "Copies", "1", "--set", "JobType=SamplePrint"}, 1,
+         jobType},
+        {"job type at one copy", {"print", kSamplePrinter, "--devmode", sample, letter, job}, 1, jobType},
+        {"job type at one copy", {"print", kSamplePrinter, "--reset-devmode", sample, letter, job}, 1,
+         "--reset-devmode \"" + sample + "\": " + jobType},
         {"job type at one copy", {"check", kSamplePrinter, "JobType", "SamplePrint"}, 0,
          "code: 5 NOTALLOW\nmessage: 106 \"" + jobTypeText + "\"\ncauses: Copies=1: " + sampleNeeds +
              "\nsolutions: none\nresolution: refused\n"},
@@ -77,6 +92,9 @@ TEST_F(RoadRulesTest, EveryRoadRefusesWhatSetRefusesWithTheSameWords)
         {"text one over its length", {"set-value", kSamplePrinter, "SecurePrintUserID", id}, 1, overLength},
         {"text one over its length", {"change", kSamplePrinter, "SecurePrintUserID", id}, 1, overLength},
         {"text one over its length", {"check", kSamplePrinter, "SecurePrintUserID", id}, 1, overLength},
+        {"text one over its length",
+         {"check", kSamplePrinter, "SecurePrintUserID", "y", "--set", "SecurePrintUserID=" + id}, 1, overLength},
+        {"text one over its length", {"check-text", kSamplePrinter, "SecurePrintUserID", id}, 1, overLength},
         {"a time", {"set", kSamplePrinter, "DelayedPrintTime", "10:60"}, 1, noTime},
         {"a time", {"set-value", kSamplePrinter, "DelayedPrintTime", "10:60"}, 1, noTime},
         {"a time", {"print", kSamplePrinter, "--set", "DelayedPrintTime=10:60", letter, job}, 1, noTime},
@@ -93,6 +111,65 @@ TEST_F(RoadRulesTest, EveryRoadRefusesWhatSetRefusesWithTheSameWords)
     EXPECT_THAT(Output({"options", kSamplePrinter, "Copies"}), HasSubstr("(number): 1\n"));
     EXPECT_THAT(Output({"options", kSamplePrinter, "Duplex"}), ::testing::Not(HasSubstr("Bogus")));
     EXPECT_FALSE(std::filesystem::exists(job));
+}
+
+// A value set where the settings dim or hide it is kept, and each road
+// that sets it says what a job takes of it, as the job's start takes it: a
+// dimmed value as it is, a hidden one at its feature's default, with why
+// (once: print says why as its job starts); the job prints what was said.
+TEST_F(RoadRulesTest, EveryRoadSaysWhatAJobTakesOfAValueSetDimmedOrHidden)
+{
+    const std::string letter = std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps";
+    ASSERT_EQ(Run({"set", kSamplePrinter, "Finisher", "CFinisherBooklet"}).exitCode, 0);
+    const auto state = [](const std::string& feature) {
+        return "; its state: drvhost options \"" + std::string(kSamplePrinter) + "\" " + feature + "\n";
+    };
+    const std::string dimmed = "Sheets per Subset is dimmed by the settings it depends on: it is kept, and a job "
+                               "takes it as it is" + state("SheetsPerSubsets");
+    const std::string hidden = "Booklet Finishing is hidden by the settings it depends on: it is kept, but a job "
+                               "takes Off";
+    const std::string why = "Booklet Finishing: Fold and Staple was changed to Off, as it is not available with Page "
+                            "Layout: Normal.";
+    const struct {
+        const char* name;
+        std::vector<std::string> words;  // "FILE" is the road's devmode, "JOB" its job
+        std::vector<std::string> said;   // on the error stream, each once
+        std::string job;                 // what the job then printed holds
+    } roads[] = {
+        {"set, dimmed", {"set", "SheetsPerSubsets", "7", "--devmode", "FILE"}, {"drvhost set: " + dimmed}, ""},
+        {"print, dimmed",
+         {"print", "--devmode", "FILE", "--set", "SheetsPerSubsets=7", letter, "JOB"},
+         {"drvhost print: " + dimmed},
+         ""},
+        {"set, hidden",
+         {"set", "BookletFinishing", "FoldAndStaple", "--devmode", "FILE"},
+         {"drvhost set: " + hidden + " (" + why + ")" + state("BookletFinishing")},
+         "%%BeginFeature: *BookletFinishing Off\r\n"},
+        {"print, hidden",
+         {"print", "--devmode", "FILE", "--set", "BookletFinishing=FoldAndStaple", letter, "JOB"},
+         {"drvhost print: " + why + "\n", "drvhost print: " + hidden + state("BookletFinishing")},
+         "%%BeginFeature: *BookletFinishing Off\r\n"},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        const std::string file = io_ + "/" + road.name + ".dm";
+        const std::string job = io_ + "/" + road.name + ".prn";
+        ASSERT_EQ(Run({"set", kSamplePrinter, "BookletFinishing", "Off", "--devmode", file}).exitCode, 0);
+        std::vector<std::string> words = {road.words.front(), kSamplePrinter};
+        for (auto word = road.words.begin() + 1; word != road.words.end(); ++word)
+            words.push_back(*word == "FILE" ? file : *word == "JOB" ? job : *word);
+        const ProcessResult r = Run(words);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        for (const std::string& said : road.said) {
+            EXPECT_THAT(r.err, HasSubstr(said));
+            EXPECT_EQ(r.err.find(said), r.err.rfind(said)) << r.err;
+        }
+        if (road.job.empty()) continue;
+        // The road's job: the one printed, else one printed from what `set` kept.
+        if (words.front() == "set")
+            ASSERT_EQ(Run({"print", kSamplePrinter, "--devmode", file, letter, job}).exitCode, 0);
+        EXPECT_THAT(testsupport::ReadHostFile(job), HasSubstr(road.job));
+    }
 }
 
 // The delayed print's time shows as HH:MM wherever a person reads it: the

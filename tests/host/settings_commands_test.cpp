@@ -65,8 +65,9 @@ TEST_F(SettingsCommandsTest, SetPrintsEverySettingTheResolutionMakes)
 }
 
 // A value set while the constraints dim its feature is kept for later, and
-// `set` says that no job uses it meanwhile; a value the job uses now is set
-// without a word on the error stream.
+// `set` says so, with what a job takes of it meanwhile (a dimmed value as it
+// is); a value the sheet offers now is set without a word on the error
+// stream.
 TEST_F(SettingsCommandsTest, SetSaysAValueItKeepsIsDimmedUntilTheSettingsItDependsOnChange)
 {
     const std::string file = io_ + "/dim.dm";
@@ -75,7 +76,7 @@ TEST_F(SettingsCommandsTest, SetSaysAValueItKeepsIsDimmedUntilTheSettingsItDepen
     EXPECT_NE(dimmed.out.find("set SheetsPerSubsets=7"), std::string::npos) << dimmed.out;
     // The setting as the sheet names it; the command that shows it, by its keyword.
     EXPECT_NE(dimmed.err.find("drvhost set: Sheets per Subset is dimmed by the settings it depends on: it is kept, and "
-                              "a job uses it only once they change; its state: drvhost options \"Sample Printer\" "
+                              "a job takes it as it is; its state: drvhost options \"Sample Printer\" "
                               "SheetsPerSubsets"),
               std::string::npos)
         << dimmed.err;
@@ -86,7 +87,7 @@ TEST_F(SettingsCommandsTest, SetSaysAValueItKeepsIsDimmedUntilTheSettingsItDepen
 }
 
 // A value an application's job sets where it is dimmed prints the job, and
-// says that the job does not use it.
+// says so once all the values are set.
 TEST_F(SettingsCommandsTest, PrintSaysASetValueIsDimmedAfterAllTheValuesAreSet)
 {
     const struct {

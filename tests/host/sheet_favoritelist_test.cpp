@@ -135,6 +135,42 @@ TEST_F(SheetFavoriteListTest, AFavoriteTheOpeningCheckCorrectsIsReportedAndAUser
     EXPECT_THAT(Output({"favorites", kSamplePrinter, "list"}), HasSubstr("4 \"Both Sides\" user"));
 }
 
+// A favorite chosen in the tab's list or loaded through the Load Settings
+// dialog meets the same rules: the tray follows the staple the favorite
+// asks, and the move is told as the page tells it, once, before OK keeps
+// it.
+TEST_F(SheetFavoriteListTest, TheListAndTheLoadDialogMoveTheTrayAFavoritesStapleNeedsAndTellIt)
+{
+    WriteHostFile(Root() + "/drive_c/stapled.kvj",
+                  "[Header]\r\nModel Name=KVPF Sample C5500 PS\r\nDRVVersion=0\r\nLang=1033\r\nSel Name=Mine\r\n"
+                  "[StapleInMenu]\r\nKeyword=Staple1\r\n");
+    Output({"favorites", kSamplePrinter, "import", "C:\\stapled.kvj"});
+    const std::string moved = "message \"Settings Changed\": The following settings were changed to match your "
+                              "selection:\nOutput Tray: Finisher Tray\n -> ok\n";
+    const struct {
+        const char* road;
+        const char* script;
+    } roads[] = {
+        {"the list", "page Paper Output\nanswer ok\nselect CMB_T003_SelectFavoriteName Mine\nok\n"},
+        {"the load dialog",
+         "page Paper Output\nclick BTN_T003_LoadSetting\nanswer ok\nselect CMB_D019_LoadSettingName Mine\nok\nok\n"},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.road);
+        StartDevmode("");
+        const ProcessResult r = Sheet(road.script);
+        ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+        const std::size_t told = r.out.find(moved);
+        EXPECT_NE(told, std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find(moved, told + 1), std::string::npos) << "told twice:\n" << r.out;
+        EXPECT_LT(told, r.out.find("result ok")) << r.out;
+        const auto listed =
+            hosttest::ParseOptionsListing(Output({"options", kSamplePrinter, "--devmode", Devmode()}));
+        EXPECT_EQ(listed.at("StapleInMenu").current, "Staple1");
+        EXPECT_EQ(listed.at("OutputBin").current, "FinisherTray");
+    }
+}
+
 // The ink of the favorites list's selection field: the rightmost column
 // holding a dark pixel inside the field's frame, between the item's icon
 // and the drop-down arrow, in the picture of the page; -1 when there is

@@ -194,20 +194,27 @@ TEST_F(SheetSaveSettingsTest, ALockedSettingOfAFavoriteIsResetWithMessage112)
     // A favorite made elsewhere with another staple than the locked one.
     MakeUnstapledFavorite({});
     // The job starts from the printer's defaults with the tray the finishing
-    // rule gives the locked staple, so the only message is the lock's.
+    // rule gives the locked staple; the favorite's own tray then follows the
+    // locked staple back to it, and the load tells that move as the
+    // favorites' list tells it, after the lock's message.
     ASSERT_EQ(Run({"devmode", kCustomPrinter, "default", Devmode()}).exitCode, 0);
     ASSERT_EQ(Run({"set", kCustomPrinter, "OutputBin", "FinisherTray", "--devmode", Devmode()}).exitCode, 0);
+    const std::string moved = "message \"Settings Changed\": The following settings were changed to match your "
+                              "selection:\nOutput Tray: Finisher Tray\n -> ok\n";
     const struct {
         const char* favorite;
         bool reset;
     } cases[] = {{"Unstapled", true}, {"Plain", false}};
     for (const auto& c : cases) {
-        const ProcessResult r = Sheet(kCustomPrinter, std::string(kOpenLoad) + "select CMB_D019_LoadSettingName " +
-                                                          c.favorite + "\nanswer ok\nok\nok\n");
+        const ProcessResult r =
+            Sheet(kCustomPrinter, std::string(kOpenLoad) + "select CMB_D019_LoadSettingName " + c.favorite + "\n" +
+                                      (c.reset ? "answer ok\n" : "") + "answer ok\nok\nok\n");
         ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
         EXPECT_EQ(::testing::Value(r.out, HasSubstr("message \"Settings Not Applied\": ")), c.reset)
             << c.favorite << "\n" << r.out;
-        EXPECT_THAT(r.out, Not(HasSubstr("message \"Settings Changed\": "))) << c.favorite;
+        const std::size_t told = r.out.find(moved);
+        EXPECT_NE(told, std::string::npos) << c.favorite << "\n" << r.out;
+        EXPECT_EQ(r.out.find("message \"Settings Changed\": ", told + 1), std::string::npos) << c.favorite;
         EXPECT_THAT(r.out, HasSubstr("closed \"Load Settings\" IDOK\n"));
         EXPECT_THAT(Output({"options", kCustomPrinter, "StapleInMenu", "--devmode", Devmode()}),
                     HasSubstr(": Staple2  ["))

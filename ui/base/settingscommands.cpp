@@ -359,7 +359,7 @@ void CUICmd_DefaultAll::CollectAllFeatures(FeatureList& features)
 
 void CUICmd_DefaultAll::ResolveDocPropOnOpen()
 {
-    if (sheetMode_ == kModeDocumentProperties) ApplySettingsRules(*dataMgr_, kRuleOpening);
+    if (sheetMode_ == kModeDocumentProperties) ApplySettingsRules(*dataMgr_, kRuleDocPropOpen);
 }
 
 void ResetUnits(IDataMgr* dataMgr)

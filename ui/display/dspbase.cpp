@@ -284,11 +284,16 @@ void CDspBase::CheckSettingsOnOpen()
     // job would print, and the first change a person makes does not report
     // a tray moved by something else. A resolution that would change a
     // printer setting the administrator fixed is not applied (message 114).
+    // Each change the rules make of what was kept is given out on the debug
+    // output (kRuleChangeNotePrefix), for the program that shows the sheet
+    // to say before its first page.
     CSettingsRules rules(*dataMgr_);
     rules.SetOpeningCheck([this](bool resolved, const CFinalSolutionsInfo& solutions) {
         return resolved || !solutions.GetWarnLocked() || !RefusesLockedPrinterProperty(solutions);
     });
-    if (!rules.Apply(kRulesOfOpening)) return;
+    const bool applied = rules.Apply(kRulesOfOpening);
+    GiveOutRuleChanges(rules.Changes());
+    if (!applied) return;
 
     // The page settings' own checks: passcode, margins, poster.
     if (auto check = CurrentUiHooks().checkPagesOnOpen) check(dataMgr_, owner_->GetWindow());

@@ -123,8 +123,13 @@ LONG CPropSheet::OnSetResult(PPROPSHEETUI_INFO info, PSETRESULT_INFO setResult)
     }
     if (context == kInvokedPrintingPreferences) data_->SetOptionA("PrinterPreference", "True");
 
-    // The tray kept is the tray the finishing settings choose.
-    if (!ApplySettingsRules(*data_, kRuleOutputBin)) return E_FAIL;
+    // The tray kept is the tray the finishing settings choose (on the
+    // printer's sheet, the finishing the person may just have changed); a
+    // move is given out as the opening rules' changes are.
+    RuleChanges moved;
+    const bool applied = ApplySettingsRules(*data_, kRuleOutputBin, &moved);
+    GiveOutRuleChanges(moved);
+    if (!applied) return E_FAIL;
     // The public devmode the sheet hands back agrees with the settings: its
     // paper (a custom size's width and length too), collation and, under
     // the Unidrv core, TrueType choice, paper source, colour and scale.

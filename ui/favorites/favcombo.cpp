@@ -109,6 +109,20 @@ void UpdateFavoriteChangedFlag(IDataMgr* dataMgr)
     }
 }
 
+void ApplyFavoriteLoadRules(IDataMgr& dataMgr, HWND dialog, CFavoriteFromReg& favorite, CSettingsRules& rules)
+{
+    IDeviceModelMgr* manager = dataMgr.GetDeviceModelMgr();
+    const bool document = manager != nullptr && manager->GetPublicDevmode() != nullptr;
+    rules.Apply(document ? kRulesOfOpening : kRuleDocPropOpen);
+    for (const RuleChange& move : rules.Changes()) {
+        if (move.rule != kRuleOutputBin || manager == nullptr || !IsWarningDisplayEnabled(*manager)) continue;
+        // The favorite's tray is the one chosen where it was taken.
+        std::u16string kept;
+        CCstMessageCreator creator(dataMgr, StringLibraryOf(&dataMgr), dialog);
+        ShowOutputBinMove(creator, move, favorite.GetValue("OutputBin", kept) && WideToUtf8(kept) == move.before);
+    }
+}
+
 void ApplyFavoriteSelection(IDataMgr* dataMgr, HWND dialog, const std::string& listFeature,
                             const std::u16string& name)
 {
@@ -125,20 +139,11 @@ void ApplyFavoriteSelection(IDataMgr* dataMgr, HWND dialog, const std::string& l
     // as a change the choice made (the printer's own sheet keeps no tray).
     CFinalSolutionsInfo record;
     bool changed = false;
-    IDeviceModelMgr* manager = dataMgr->GetDeviceModelMgr();
-    const bool document = manager != nullptr && manager->GetPublicDevmode() != nullptr;
     CSettingsRules rules(*dataMgr);
-    rules.Apply(document ? kRulesOfOpening : kRuleOpening);
+    ApplyFavoriteLoadRules(*dataMgr, dialog, favorite, rules);
     for (const CstEntry& item : rules.OpeningChanges()) {
         record.AddSolution(item.feature, item.option);
         if (IsFavoriteTargetSetting(item.feature)) changed = true;
-    }
-    for (const RuleChange& move : rules.Changes()) {
-        if (move.rule != kRuleOutputBin || manager == nullptr || !IsWarningDisplayEnabled(*manager)) continue;
-        // The favorite's tray is the one chosen where it was taken.
-        std::u16string kept;
-        CCstMessageCreator creator(*dataMgr, StringLibraryOf(dataMgr), dialog);
-        ShowOutputBinMove(creator, move, favorite.GetValue("OutputBin", kept) && WideToUtf8(kept) == move.before);
     }
     const CstEntryList resolved = record.GetItems();
     FeatureList toDelete;

@@ -21,6 +21,8 @@
 
 namespace Kvpf {
 
+class CSettingsRules;
+
 // The text put in front of a changed favorite's name, and the default
 // header/footer font a favorite without "HFFont" stands for.
 inline constexpr DWORD kFavoriteChangedMarkText = 20627;
@@ -47,6 +49,12 @@ bool IsFavoriteTargetSetting(const std::string& feature);
 // Sets "IsFavoriteChanged": "True" when a setting the favorites compare
 // differs from what the chosen favorite ("FavoriteCurrentSelName") holds.
 void UpdateFavoriteChangedFlag(IDataMgr* dataMgr);
+// Runs the rules a favorite's load meets, on the favorites' list and in the
+// load dialog alike: those of a sheet opening over the settings and, on the
+// document sheet (the printer's own keeps no tray), the output tray's,
+// whose move is told as the page tells it where warnings are shown (a tray
+// the favorite keeps as one chosen). `rules` holds what they changed.
+void ApplyFavoriteLoadRules(IDataMgr& dataMgr, HWND dialog, CFavoriteFromReg& favorite, CSettingsRules& rules);
 // Applies the stored favorite of that name to the settings (nothing for a
 // name the store does not hold), then resolves the constraints and, when
 // they changed a setting the favorite holds, tells the user (message 60 for

@@ -7,6 +7,7 @@
 #include "controls/hotkey.h"
 #include "cstmessages.h"
 #include "controls/dspinfo.h"
+#include "favorites/favcombo.h"
 #include "favorites/favoritecmd.h"
 #include "base/systemuiinfo.h"
 #include "idatamgr.h"
@@ -292,9 +293,10 @@ LRESULT CDlgLoadSetting::OnOK(CMsgInfo& msg)
     if (ResetLockedFeatures(name) || refused) CCstMessage_112(*dataMgr_, library, window_).Show();
     store.ShowMissingForm(window_);
 
-    // The settings meet the rules of a sheet opening over them.
+    // The settings meet the rules a favorite chosen in the list meets.
     CSettingsRules rules(*dataMgr_);
-    rules.Apply(kRuleOpening);
+    CFavoriteFromReg favorite(name, dataMgr_);
+    ApplyFavoriteLoadRules(*dataMgr_, window_, favorite, rules);
     const CstEntryList opened = rules.OpeningChanges();
     const FeatureList& recorded = store.GetFavoriteFeatureList();
     bool recordedChanged = false;

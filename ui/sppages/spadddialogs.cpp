@@ -67,7 +67,7 @@ void CDlgAddSPPages::SetCaptionFromString(DWORD id)
 
 void CDlgAddSPPages::StartEditing(const char* openState, DWORD editCaption)
 {
-    ApplySettingsRules(*dataMgr_, kRuleOpening);
+    ApplySettingsRules(*dataMgr_, kRuleDocPropOpen);
     dataMgr_->SetOptionA(openState, "True");
     if (HasElementsToLoad()) {
         LoadElements();

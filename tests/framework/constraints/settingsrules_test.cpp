@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -128,7 +129,7 @@ protected:
     static RuleChanges Sorted(RuleChanges changes)
     {
         std::stable_sort(changes.begin(), changes.end(), [](const RuleChange& a, const RuleChange& b) {
-            return a.rule == b.rule && a.rule == kRuleOpening ? a.feature < b.feature : false;
+            return a.rule == b.rule && a.rule == kRuleDocPropOpen ? a.feature < b.feature : false;
         });
         return changes;
     }
@@ -145,12 +146,12 @@ TEST_F(SettingsRulesTest, EachRuleAppliesItsChangesAndNamesTheSettingsThatMadeIt
               (RuleChanges{
                   // A consequence of another change of the same rules names
                   // no cause of its own.
-                  {kRuleOpening, "OffsetStacking", "OffsetPerSet", "None", {}},
+                  {kRuleDocPropOpen, "OffsetStacking", "OffsetPerSet", "None", {}},
                   // A macro's switch is a cause: the punch unit.
-                  {kRuleOpening, "PunchHoleInMenu", "FourHole", "None", {{"PunchUnit", "None", 0}}},
-                  {kRuleOpening, "StapleInMenu", "Staple1", "Off", {{"Finisher", "None", 0}}},
+                  {kRuleDocPropOpen, "PunchHoleInMenu", "FourHole", "None", {{"PunchUnit", "None", 0}}},
+                  {kRuleDocPropOpen, "StapleInMenu", "Staple1", "Off", {{"Finisher", "None", 0}}},
                   {kRuleOutputBin, "OutputBin", "FinisherTray", "CenterTray", {{"Finisher", "None", 0}}},
-                  {kRuleJobStart, "TonerSave", "Off", "On", {{"Finisher", "None", 0}}},
+                  {kRulePrintingStart, "TonerSave", "Off", "On", {{"Finisher", "None", 0}}},
               }));
     for (const RuleChange& change : changes)
         EXPECT_EQ(manager_.options[change.feature], change.after) << change.feature;
@@ -259,7 +260,7 @@ TEST_F(SettingsRulesTest, AValueAJobStartRuleHidesIsLeftOutToo)
     std::erase_if(changes, [](const RuleChange& change) {
         return change.feature != "PageLayout" && change.feature != "BookletFinishing";
     });
-    EXPECT_EQ(changes, (RuleChanges{{kRuleJobStart, "PageLayout", "Booklet", "None", {{"Finisher", "None", 0}}},
+    EXPECT_EQ(changes, (RuleChanges{{kRulePrintingStart, "PageLayout", "Booklet", "None", {{"Finisher", "None", 0}}},
                                     {kRuleHidden, "BookletFinishing", "Fold", "Off", {{"PageLayout", "None", 0}}}}));
     EXPECT_EQ(manager_.options["BookletFinishing"], "Off");
 }
@@ -267,17 +268,52 @@ TEST_F(SettingsRulesTest, AValueAJobStartRuleHidesIsLeftOutToo)
 TEST_F(SettingsRulesTest, EachChangeIsOneSentenceOfItsRulesText)
 {
     const std::pair<RuleChange, std::u16string> cases[] = {
-        {{kRuleOpening, "StapleInMenu", "Staple1", "Off", {{"Finisher", "None", 0}}},
+        {{kRuleDocPropOpen, "StapleInMenu", "Staple1", "Off", {{"Finisher", "None", 0}}},
          u"<4260 Staple: 1 Staple|Off|Finisher: Not Installed>"},
-        {{kRuleJobStart, "PunchHoleInMenu", "FourHole", "None", {{"PunchUnit", "None", 0}, {"Finisher", "None", 0}}},
+        {{kRulePrintingStart, "PunchHoleInMenu", "FourHole", "None", {{"PunchUnit", "None", 0}, {"Finisher", "None", 0}}},
          u"<4260 Punch: 4 Holes|Off|Punch Unit: Not Installed, Finisher: Not Installed>"},
         {{kRuleOutputBin, "OutputBin", "FinisherTray", "CenterTray", {{"Finisher", "None", 0}}},
          u"<4261 Output Tray: Finisher Tray|Center Tray|Finisher: Not Installed>"},
-        {{kRuleOpening, "OffsetStacking", "OffsetPerSet", "None", {}}, u"<4262 Offset: Each Set|Off|>"},
+        {{kRuleDocPropOpen, "OffsetStacking", "OffsetPerSet", "None", {}}, u"<4262 Offset: Each Set|Off|>"},
         {{kRuleHidden, "BookletFinishing", "FoldAndStaple", "Off", {{"PageLayout", "None", 0}}},
          u"<4260 Booklet Finishing: Fold and Staple|Off|Page Layout: Normal>"},
     };
     for (const auto& [change, text] : cases) EXPECT_EQ(RuleChangeText(data_, change), text) << change.feature;
+}
+
+// A change a sheet gives out as a note comes back whole from the note's
+// one line, whatever bytes its values hold; a line that is no such note
+// gives nothing.
+TEST(RuleChangeNoteTest, AChangeComesBackWholeFromItsNoteAndAnyOtherLineGivesNothing)
+{
+    const RuleChange changes[] = {
+        {kRuleDocPropOpen, "StapleInMenu", "Staple1", "Off", {{"Finisher", "None", 0}}},
+        {kRuleOutputBin, "OutputBin", "", "CenterTray", {{"Finisher", "None", 0}, {"PunchUnit", "Two Holes", 0}}},
+        {kRulePrintingStart, "Offset", "Each Set", "Off", {}},
+        {kRuleHidden, "BookletFinishing", "Fold", "Off", {{"PageLayout", "None", 0}}},
+        // Separators, the escape itself, control bytes and UTF-8 in values.
+        {kRuleSelection, "Mail%Box", "a=b,c d", "x\ty\x01\x7F%41", {{"Name, Full", "J\xC3\xBCrgen = 100%", 0}}},
+    };
+    for (const RuleChange& change : changes) {
+        const std::string note = RuleChangeNote(change);
+        EXPECT_EQ(note.rfind(kRuleChangeNotePrefix, 0), 0u) << note;
+        EXPECT_EQ(note.find_first_of("\r\n"), std::string::npos) << note;
+        EXPECT_EQ(ReadRuleChangeNote(note), change) << note;
+    }
+    EXPECT_EQ(RuleChangeNote(changes[0]), "Rule change: 1 StapleInMenu Staple1 Off Finisher=None");
+    const char* const others[] = {
+        "",
+        "Devmode: dmCopies 0 is no value of Copies",
+        "Rule change: 1 StapleInMenu Staple1 Off",               // a field short
+        "Rule change: 1 StapleInMenu Staple1 Off  ",             // a field more
+        "Rule change: 3 StapleInMenu Staple1 Off ",              // no rule 3
+        "Rule change: 1  Staple1 Off ",                          // no feature
+        "Rule change: 1 StapleInMenu Staple1 Off Finisher",      // a cause without its option
+        "Rule change: 1 StapleInMenu Staple%4 Off ",             // an escape cut short
+        "Rule change: 1 StapleInMenu Staple%g1 Off ",            // no hexadecimal escape
+        "Rule change: 1 StapleInMenu Staple1 Off Finisher=None=C",  // a separator left in a field
+    };
+    for (const char* other : others) EXPECT_EQ(ReadRuleChangeNote(other), std::nullopt) << other;
 }
 
 }  // namespace

@@ -399,6 +399,22 @@ TEST_F(DeviceModelMgrTest, PrepareSetsTheOutputBinBeforeTheJobStartConstraintsRu
     EXPECT_EQ(Current("Staple"), "None");
 }
 
+// The job-start constraints run with the other rules of the job's start:
+// their change is kept with why as the others are, and their solutions are
+// what the job's start hands on to the core driver's features.
+TEST_F(DeviceModelMgrTest, TheJobStartConstraintsChangeIsKeptWithWhyAndHandedOnInTheRecord)
+{
+    Bind();
+    ASSERT_EQ(manager_->SetOptionA("Staple", "Staple4"), S_OK);
+    ASSERT_EQ(manager_->SetOptionA("OutputBin", "Finisher"), S_OK);
+    CFinalSolutionsInfo record;
+    ASSERT_TRUE(manager_->BeginJob(record));
+    EXPECT_EQ(Current("Staple"), "None");
+    EXPECT_EQ(record.GetItems(), (CstEntryList{{"Staple", "None", 0}}));
+    EXPECT_EQ(manager_->GetJobStartChanges(),
+              (RuleChanges{{kRulePrintingStart, "Staple", "Staple4", "None", {{"OutputBin", "Finisher", 0}}}}));
+}
+
 TEST_F(DeviceModelMgrTest, PrepareWithoutCorrectionLeavesTheStartConstraintSilent)
 {
     Bind();
@@ -419,7 +435,7 @@ TEST_F(DeviceModelMgrTest, PrepareAppliesTheSheetsOpeningRulesAndKeepsWhatTheyCh
     ASSERT_TRUE(manager_->PrepareForPrinting());
     EXPECT_EQ(Current("Staple"), "None");
     EXPECT_EQ(manager_->GetJobStartChanges(),
-              (RuleChanges{{kRuleOpening, "Staple", "Staple4", "None", {{"Finisher", "C", 0}}}}));
+              (RuleChanges{{kRuleDocPropOpen, "Staple", "Staple4", "None", {{"Finisher", "C", 0}}}}));
 
     // Settings the rules allow stay as they are, and nothing is said.
     ASSERT_EQ(manager_->SetOptionA("Finisher", "A"), S_OK);
