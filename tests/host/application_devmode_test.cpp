@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "job_effects.h"
+#include "public_fields.h"
 #include "run_process.h"
 #include "sample_host_fixture.h"
 #include "support/machine_root.h"
@@ -142,35 +143,13 @@ INSTANTIATE_TEST_SUITE_P(Papers, ApplicationDevmodeTest, testing::ValuesIn(kPape
 
 namespace {
 
-// One public field as an application writes it into the devmode's bytes:
-// its value (a number, or a form name) and the dmFields bits it marks and
-// clears, each printed job then checked by what Ghostscript is given and,
-// where the drawing cannot show it, by the job's text.
-struct FieldValue {
-    std::size_t offset;  // in DEVMODEW
-    short number;
-};
-
-// The devmode file `from` with the values written into its public part and
-// its dmFields bits marked and cleared, as an application writes them,
-// kept as `to`.
-void WritePublicFields(const std::string& from, const std::string& to, const std::vector<FieldValue>& values,
-                       const char16_t* formName, std::uint32_t marks, std::uint32_t clears)
-{
-    std::string bytes = testsupport::ReadHostFile(from);
-    ASSERT_GE(bytes.size(), sizeof(DEVMODEW));
-    DEVMODEW devmode{};
-    std::memcpy(&devmode, bytes.data(), sizeof devmode);
-    auto* raw = reinterpret_cast<char*>(&devmode);
-    for (const FieldValue& value : values) std::memcpy(raw + value.offset, &value.number, sizeof value.number);
-    if (formName != nullptr) {
-        std::memset(devmode.dmFormName, 0, sizeof devmode.dmFormName);
-        std::memcpy(devmode.dmFormName, formName, std::char_traits<char16_t>::length(formName) * sizeof(char16_t));
-    }
-    devmode.dmFields = (devmode.dmFields | marks) & ~clears;
-    std::memcpy(bytes.data(), &devmode, sizeof devmode);
-    testsupport::WriteHostFile(to, bytes);
-}
+// One public field as an application writes it into the devmode's bytes
+// (public_fields.h): its value (a number, or a form name) and the dmFields
+// bits it marks and clears, each printed job then checked by what
+// Ghostscript is given and, where the drawing cannot show it, by the job's
+// text.
+using hosttest::FieldValue;
+using hosttest::WritePublicFields;
 
 // What the drawing of a job shows besides the effects of job_effects.h.
 enum class Drawn { Nothing, TurnedQuarter, HalfSize };

@@ -3,11 +3,17 @@
 // mutex there is no session; bad command lines are refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "job_effects.h"
+#include "public_fields.h"
 #include "sample_host_fixture.h"
 #include "support/convert.h"
+#include "win/devmode.h"
 #include "win/registry.h"
 
 namespace {
@@ -93,6 +99,108 @@ TEST_F(DdmCommandTest, ASavedDevmodeIsWhatTheItemsRead)
     EXPECT_TRUE(Says(saved, "396 integer 1024")) << saved.out;
     const ProcessResult printers = Run({"ddm", kSamplePrinter, "get", "396"});
     EXPECT_TRUE(Says(printers, "396 integer 2048")) << "the printer's own DEVMODE is as it was: " << printers.out;
+}
+
+// The item lines of a run, in order.
+std::string ItemLines(const ProcessResult& result)
+{
+    std::string lines;
+    std::size_t at = 0;
+    while (at < result.out.size()) {
+        const std::size_t end = std::min(result.out.find('\n', at), result.out.size());
+        if (result.out.compare(at, 2, "  ") == 0) lines += result.out.substr(at, end - at + 1);
+        at = end + 1;
+    }
+    return lines;
+}
+
+std::size_t Count(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
+// An application's devmode handed to the session is read as the core
+// driver and the plug-in take it on every other road: a field it does not
+// mark is the core's own, a marked value outside its setting's range is
+// brought into it and one no paper has is not taken, each said once in the
+// words `options` says it in. The commit keeps what the session read: the
+// next session reads it again, and the next job prints it without a word.
+TEST_F(DdmCommandTest, AGivenDevmodeIsReadAsTheOtherRoadsTakeItAndItsCommitKeepsThat)
+{
+    const std::string base = File("base.dm");
+    ASSERT_EQ(Run({"devmode", kSamplePrinter, "default", base}).exitCode, 0);
+    const std::string letter = std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps";
+    constexpr DWORD kCustomPaper = DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH;
+    struct Row {
+        const char* name;
+        std::vector<hosttest::FieldValue> values;
+        const char16_t* formName;
+        std::uint32_t marks;
+        std::uint32_t clears;
+        std::vector<std::string> items;  // of items 5 (orientation), 7 (copies), 8, 19, 10, 9 (paper)
+        std::string said;                // by every road; empty: nothing
+        std::vector<hosttest::ExpectedEffect> effects;
+    };
+    const Row rows[] = {
+        {"CopiesNotMarked", {{offsetof(DEVMODEW, dmCopies), 3}}, nullptr, 0, DM_COPIES, {"7 integer 1"}, "",
+         {hosttest::SheetsDrawn(3)}},
+        {"LandscapeNotMarked", {{offsetof(DEVMODEW, dmOrientation), DMORIENT_LANDSCAPE}}, nullptr, 0,
+         DM_ORIENTATION, {"5 integer 1"}, "", {hosttest::InkInside(50, 50, 50, 50)}},
+        {"CopiesZero", {{offsetof(DEVMODEW, dmCopies), 0}}, nullptr, DM_COPIES, 0, {"7 integer 1"},
+         "dmCopies 0 is no value of Copies (a whole number from 1 to 999): 1 is taken", {hosttest::SheetsDrawn(3)}},
+        {"CopiesNegative", {{offsetof(DEVMODEW, dmCopies), -5}}, nullptr, DM_COPIES, 0, {"7 integer 1"},
+         "dmCopies -5 is no value of Copies (a whole number from 1 to 999): 1 is taken", {hosttest::SheetsDrawn(3)}},
+        {"Copies32767", {{offsetof(DEVMODEW, dmCopies), 32767}}, nullptr, DM_COPIES, 0, {"7 integer 999"},
+         "dmCopies 32767 is no value of Copies (a whole number from 1 to 999): 999 is taken",
+         {hosttest::Request("<</NumCopies 999 ")}},
+        {"LegalByItsFormNameAlone", {}, u"Legal", DM_FORMNAME, DM_PAPERSIZE,
+         {"8 integer 5", "19 string \"Legal\"", "10 integer 2159", "9 integer 3556"}, "",
+         {hosttest::PaperOf(612, 1008), hosttest::Request("*PageSize Legal")}},
+        {"PaperNumber32767", {{offsetof(DEVMODEW, dmPaperSize), 32767}}, nullptr, DM_PAPERSIZE, DM_FORMNAME,
+         {"8 integer 1", "19 string \"Letter\""}, "dmPaperSize 32767 is no paper of the printer: the paper stays Letter",
+         {hosttest::PaperOf(612, 792)}},
+        {"CustomWidthNegative",
+         {{offsetof(DEVMODEW, dmPaperSize), DMPAPER_USER},
+          {offsetof(DEVMODEW, dmPaperWidth), -100},
+          {offsetof(DEVMODEW, dmPaperLength), 2970}},
+         nullptr, kCustomPaper, DM_FORMNAME, {"8 integer 1", "10 integer 2159", "9 integer 2794"},
+         "dmPaperSize 256 asks a size of the user's own, and dmPaperWidth -100 is no width: the paper stays Letter",
+         {hosttest::PaperOf(612, 792)}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string given = File(std::string(row.name) + ".dm");
+        hosttest::WritePublicFields(base, given, row.values, row.formName, row.marks, row.clears);
+        const ProcessResult read =
+            Run({"ddm", kSamplePrinter, "--devmode", given, "get", "5", "7", "8", "19", "10", "9", "--commit"});
+        ASSERT_EQ(read.exitCode, 0) << read.out << read.err;
+        for (const std::string& line : row.items) EXPECT_TRUE(Says(read, line)) << line << "\n" << read.out;
+        const ProcessResult options = Run({"options", kSamplePrinter, "Copies", "--devmode", given});
+        if (row.said.empty()) {
+            EXPECT_EQ(read.err, "");
+        } else {
+            EXPECT_EQ(Count(read.err, row.said), 1u) << read.err;
+            EXPECT_NE(options.err.find(row.said), std::string::npos) << options.err;
+        }
+
+        // The commit kept what the session read.
+        const ProcessResult again = Run({"ddm", kSamplePrinter, "get", "5", "7", "8", "19", "10", "9"});
+        EXPECT_EQ(ItemLines(again), ItemLines(read));
+        EXPECT_EQ(again.err, "");
+        const std::string job = File(std::string(row.name) + ".prn");
+        const ProcessResult printed = Run({"print", kSamplePrinter, letter, job});
+        ASSERT_EQ(printed.exitCode, 0) << printed.err;
+        EXPECT_EQ(printed.err, "") << "the job finds nothing to say of the kept devmode";
+        const std::string text = ReadHostFile(job);
+        // Drawn only where the drawing is asked (not the 999 copies).
+        const bool draw = std::any_of(row.effects.begin(), row.effects.end(), hosttest::SeenInTheDrawing);
+        const hosttest::DrawnJob drawn =
+            draw ? hosttest::DrawJob(text, File(std::string(row.name) + "-drawn")) : hosttest::DrawnJob{};
+        for (const hosttest::ExpectedEffect& effect : row.effects)
+            EXPECT_EQ(hosttest::UnmetEffect(effect, text, drawn, drawn), "");
+    }
 }
 
 TEST_F(DdmCommandTest, ValuesWithoutAPlaceAreRefused)

@@ -26,6 +26,7 @@
 #include "win/types.h"
 
 struct IUnknown;
+struct IPrintCoreHelper;
 struct DEVMODEW;
 
 namespace Kvpf {
@@ -78,6 +79,11 @@ private:
     // can do, and the tray follows the finishing; each change is said on the
     // debug output (kDdmRuleNotePrefix), with why.
     void ApplyOpeningRules();
+    // The rules of a DEVMODE the session took (its create, a DEVMODE set)
+    // run once a request reads, changes or commits its settings: a DEVMODE
+    // the application gives right after the create is the one they change
+    // and say, and each change is said once.
+    void ApplyPendingRules();
     // The core driver's settings of the DEVMODE become its helper's current
     // ones, or (`intoDevmode`) the current ones go into the DEVMODE.
     void CopyCoreSettings(bool intoDevmode);
@@ -97,6 +103,8 @@ private:
     bool SaveBlob();
     bool EnsureTempFile();
     DEVMODEW* DevmodePointer() { return devmode_.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode_.data()); }
+    // The core helper of the last event.
+    IPrintCoreHelper* CoreHelper() const;
     DWORD DevmodeSize() const { return static_cast<DWORD>(devmode_.size()); }
 
     // Watermark and margins lists (ddmlists.cpp).
@@ -124,6 +132,8 @@ private:
     std::vector<BYTE> devmode_;
     std::int32_t mode_;
     bool postScript_ = true;
+    // The DEVMODE was taken since the rules last ran over it.
+    bool rulesPending_ = false;
     std::map<std::string, std::string> fontTable_;
     std::u16string tempFile_;
     std::map<std::string, DdmWatermarkRecord> predefinedWatermarks_;
