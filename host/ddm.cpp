@@ -32,6 +32,7 @@
 #include "sampleprint.h"
 #include "spooler/spoolerblock.h"
 #include "support/timeofday.h"
+#include "watermark/wmlist.h"
 #include "win/gdi.h"
 #include "win/littleendian.h"
 #include "win/scoped.h"
@@ -56,9 +57,11 @@ constexpr struct {
     DWORD flag;
 } kWatermarkRequests[] = {
     {"select-watermark", kSelectWatermark}, {"store-watermark", kStoreWatermark}, {"delete-watermark", kDeleteWatermark}};
-// The functions of the watermark names and the margins list.
+// The functions of the watermark names and the margins list, and the
+// result of a request naming no watermark there is.
 constexpr WORD kWatermarkNames = 5;
 constexpr WORD kMarginsList = 9;
+constexpr std::int32_t kNoWatermark = -22;
 
 struct Options {
     std::string printer;
@@ -338,6 +341,30 @@ void SayWhyNotStored(SettingsSession& settings, const std::string& name, std::os
     if (!why.empty()) out << "  not stored: " << why << "\n";
 }
 
+// Why the session found no watermark of the name to choose or delete, as
+// `set` says it of a name: the names the session holds (for a delete, the
+// user's), or that a predefined watermark is not deleted.
+void SayWhyNoWatermark(Application& application, SettingsSession& settings, const WatermarkRequest& request,
+                       std::ostream& out)
+{
+    const auto shown = [](const std::string& ansi) { return Kvpf::WideToUtf8(Kvpf::AnsiToWide(ansi)); };
+    Kvpf::CWaterMarkList* list = Kvpf::CWaterMarkList::GetInstance(&settings.Data());
+    const auto predefined = [&](const std::string& name) {
+        return list != nullptr && list->ExistsPredefined(Kvpf::AnsiToWide(name));
+    };
+    const bool deleting = request.flag == kDeleteWatermark;
+    out << "  not " << (deleting ? "deleted" : "chosen") << ": ";
+    if (deleting && predefined(request.name)) {
+        out << ShownText(shown(request.name)) << " is a predefined watermark: only the user's are deleted\n";
+        return;
+    }
+    std::vector<std::string> names;
+    for (const std::string& name : application.Texts(kWatermarkNames, "watermark", true))
+        if (!deleting || !predefined(name)) names.push_back(shown(name));
+    out << NoWatermarkText(shown(request.name), names, deleting ? "the user's watermarks" : "the watermarks")
+        << "\n";
+}
+
 // Why the session did not set the job type, where the host can tell, as
 // `set` says it: Sample Print over the devmode's copies.
 void SayWhyNotSet(const Options& options, SettingsSession& settings, std::ostream& out)
@@ -494,6 +521,8 @@ int RunDdm(const Arguments& args, std::ostream& out)
         if (application.Send(std::string(request.word) + " " + ShownText(request.name), packet) != 1) {
             exit = kExitFailed;
             if (request.flag == kStoreWatermark) SayWhyNotStored(settingsView(), request.name, out);
+            if (request.flag != kStoreWatermark && packet.Result() == kNoWatermark)
+                SayWhyNoWatermark(application, settingsView(), request, out);
         }
     }
     if (options.get) {

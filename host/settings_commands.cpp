@@ -148,6 +148,15 @@ int SetCoreMemory(SettingsSession& session, const std::string& value, std::ostre
 // the settings with the name, so that the job prints that watermark and not
 // the values the last one left. A name no store holds is refused, naming
 // the watermarks there are; an empty name chooses none.
+std::string NoWatermarkText(const std::string& name, const std::vector<std::string>& stored, const char* whose)
+{
+    std::string listed;
+    for (const std::string& one : stored) listed += (listed.empty() ? "" : ", ") + ShownText(one);
+    return "no watermark is stored under the name " + ShownText(name) + " (" + whose + ": " +
+           (listed.empty() ? std::string("none") : listed) +
+           "); a watermark is made on the Watermark tab of the printing preferences";
+}
+
 void SelectWatermarkByName(SettingsSession& session, const std::string& name)
 {
     Kvpf::CDataMgr& data = session.Data();
@@ -158,11 +167,9 @@ void SelectWatermarkByName(SettingsSession& session, const std::string& name)
     if (!name.empty() && !list->Exists(wide)) {
         std::vector<std::u16string> names;
         list->GetAllNames(names);
-        std::string stored;
-        for (const std::u16string& one : names) stored += (stored.empty() ? "\"" : ", \"") + Kvpf::WideToUtf8(one) + "\"";
-        throw HostError("no watermark is stored under the name " + ShownText(name) + " (the watermarks: " +
-                        (stored.empty() ? std::string("none") : stored) +
-                        "); a watermark is made on the Watermark tab of the printing preferences");
+        std::vector<std::string> stored;
+        for (const std::u16string& one : names) stored.push_back(Kvpf::WideToUtf8(one));
+        throw HostError(NoWatermarkText(name, stored));
     }
     // Choosing returns every setting of the edit dialog's layout to its
     // default first: the layout is read for that while the choice runs.

@@ -431,11 +431,8 @@ std::string TextValueRefusal(Kvpf::IDeviceModelMgr& manager, const std::string& 
     if (const std::size_t bad = InvalidUtf8Offset(text); bad != std::string::npos)
         return ShownText(text) + " is no value of " + feature + ": it is not UTF-8 text, byte offset " +
                std::to_string(bad) + " begins no character";
-    const std::u16string wide = Kvpf::Utf8ToWide(text);
-    if (Kvpf::IsTextTooLong(manager, feature, wide))
-        return ShownText(text) + " is no value of " + feature + ": it has " + std::to_string(wide.size()) +
-               " characters, and " + feature + " takes at most " +
-               std::to_string(*Kvpf::TextLengthLimit(manager, feature));
+    if (const std::string excess = Kvpf::TextLengthExcess(manager, feature, Kvpf::Utf8ToWide(text)); !excess.empty())
+        return ShownText(text) + " is no value of " + feature + ": it " + excess;
     if (const std::string why = RefusedTextReason(manager, feature, text); !why.empty())
         return ShownText(text) + " is no value of " + feature + ": " + why;
     return {};

@@ -309,16 +309,26 @@ TEST_F(DdmCommandTest, WatermarkRequestsReachTheUserStoreAtCommit)
     EXPECT_FALSE(UserWatermarkKeyExists(u"Mine"));
     EXPECT_TRUE(UserWatermarkKeyExists(u"Half"));
 
-    // Refused requests fail the run and change no store.
+    // Refused requests fail the run, say why where a name is the cause, and
+    // change no store.
+    const std::string madeOn = "; a watermark is made on the Watermark tab of the printing preferences\n";
     const struct {
         const char* request;
         const char* name;
-        const char* said;
+        std::string said;
     } refused[] = {
         {"store-watermark", "DRAFT", "store-watermark \"DRAFT\" -> -10\n"},
-        {"select-watermark", "Nowhere", "select-watermark \"Nowhere\" -> -22\n"},
-        {"delete-watermark", "Nowhere", "delete-watermark \"Nowhere\" -> -22\n"},
-        {"delete-watermark", "DRAFT", "delete-watermark \"DRAFT\" -> -22\n"},
+        {"select-watermark", "Nowhere",
+         "select-watermark \"Nowhere\" -> -22\n  not chosen: no watermark is stored under the name \"Nowhere\" (the "
+         "watermarks: \"CONFIDENTIAL\", \"COPY\", \"DRAFT\", \"URGENT\")" +
+             madeOn},
+        {"delete-watermark", "Nowhere",
+         "delete-watermark \"Nowhere\" -> -22\n  not deleted: no watermark is stored under the name \"Nowhere\" (the "
+         "user's watermarks: none)" +
+             madeOn},
+        {"delete-watermark", "DRAFT",
+         "delete-watermark \"DRAFT\" -> -22\n  not deleted: \"DRAFT\" is a predefined watermark: only the user's are "
+         "deleted\n"},
     };
     for (const auto& c : refused) {
         const ProcessResult result = Run({"ddm", kSamplePrinter, c.request, c.name, "--commit"});
@@ -327,6 +337,43 @@ TEST_F(DdmCommandTest, WatermarkRequestsReachTheUserStoreAtCommit)
     }
     EXPECT_FALSE(UserWatermarkKeyExists(u"DRAFT"));
     EXPECT_TRUE(UserWatermarkKeyExists(u"Half"));
+}
+
+// A text item keeps to the length its feature takes on every other road:
+// a longer text is refused whole (never cut to fit its store), the run
+// fails, and the session says why after the result of the sets.
+TEST_F(DdmCommandTest, ATextLongerThanItsFeatureTakesIsRefusedWholeAndSaidWhy)
+{
+    const std::string why = "Plug-in: Device data model: item ";
+    const struct {
+        const char* name;
+        std::string set;
+        std::string said;
+        std::string unchanged;
+    } rows[] = {
+        {"box number", "435=\"1234\"",
+         why + "435 is not set: the MailboxNumber it gives has 4 characters, and MailboxNumber takes at most 3",
+         "435 string \"\""},
+        {"box password in plain", "36869=\"123456789\"",
+         why + "36869 is not set: the MailboxPassword it gives has 9 characters, and MailboxPassword takes at most 8",
+         "552 string \"\""},
+        // The stored form stands for more characters than the password
+        // takes, and has more than the item takes.
+        {"box password in its stored form", "552=\"abcdefghijklmnopqrst\"",
+         why + "552 is not set: the MailboxPassword it gives has ", "552 string \"\""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string id = row.unchanged.substr(0, row.unchanged.find(' '));
+        const ProcessResult result = Run({"ddm", kSamplePrinter, "set", row.set, "get", id});
+        EXPECT_EQ(result.exitCode, 1) << result.err;
+        EXPECT_NE(result.out.find("set items -> -8\n" + row.said), std::string::npos) << result.out;
+        EXPECT_TRUE(Says(result, row.unchanged)) << result.out;
+    }
+    // A text that keeps to it is set.
+    const ProcessResult kept = Run({"ddm", kSamplePrinter, "set", "435=\"123\"", "get", "435"});
+    EXPECT_EQ(kept.exitCode, 0) << kept.out << kept.err;
+    EXPECT_TRUE(Says(kept, "435 string \"123\"")) << kept.out;
 }
 
 TEST_F(DdmCommandTest, RefusalsAndTheirExitCodes)

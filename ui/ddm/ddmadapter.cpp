@@ -9,6 +9,7 @@
 #include "devicemodelmgr.h"
 #include "idevicemodelmgr.h"
 #include "support/convert.h"
+#include "textlimit.h"
 
 namespace Kvpf {
 
@@ -88,11 +89,16 @@ HRESULT CDdmAdapter::SetStringValue(DEVMODEW*, DWORD, WORD, const std::u16string
 
 HRESULT CDdmAdapter::SetString(DEVMODEW* devmode, DWORD size, WORD id, const char* text, DWORD length)
 {
+    textRefusal_.clear();
     std::string feature;
     std::int32_t kind = -1;
     DWORD byteSize = 0;
-    if (!GetItemInfo(id, feature, &kind, &byteSize) || kind != 2 || byteSize / 2 < length || text == nullptr)
+    if (!GetItemInfo(id, feature, &kind, &byteSize) || kind != 2 || text == nullptr) return E_FAIL;
+    if (byteSize / 2 < length) {
+        textRefusal_ = "its text has " + std::to_string(length) + " characters, and the item takes at most " +
+                       std::to_string(byteSize / 2);
         return E_FAIL;
+    }
     // The text ends at its NUL, and never beyond the length it was given.
     const std::string narrow(text, strnlen(text, length));
     return SetStringValue(devmode, size, id, AnsiToWide(narrow));
@@ -154,8 +160,18 @@ HRESULT CDdmAdapter::ReadFeature(DEVMODEW* devmode, DWORD size, const char* feat
     return hr;
 }
 
+bool CDdmAdapter::RefusesText(const char* feature, const std::string& text)
+{
+    const std::string excess = TextLengthExcess(*manager_, feature, Utf8ToWide(text));
+    if (!excess.empty()) textRefusal_ = "the " + std::string(feature) + " it gives " + excess;
+    return !excess.empty();
+}
+
 HRESULT CDdmAdapter::WriteFeature(DEVMODEW* devmode, DWORD size, const char* feature, const std::string& option)
 {
+    // A text is refused whole where it is longer than its feature takes,
+    // never cut by its store, by the rule of every other road.
+    if (RefusesText(feature, option)) return E_FAIL;
     return manager_->SetOptionInDevmode(devmode, size, feature, option.c_str());
 }
 
@@ -317,7 +333,7 @@ HRESULT CDdmAdapter_SimpleMap::SetStringValue(DEVMODEW* devmode, DWORD size, WOR
 {
     std::string feature;
     if (!GetItemInfo(id, feature, nullptr, nullptr)) return E_FAIL;
-    return manager_->SetOptionInDevmode(devmode, size, feature.c_str(), WideToUtf8(value).c_str());
+    return WriteFeature(devmode, size, feature.c_str(), WideToUtf8(value));
 }
 
 HRESULT CDdmAdapter_SimpleMap::SetFontW(WORD id, const LOGFONTW* font)

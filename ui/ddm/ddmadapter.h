@@ -67,14 +67,23 @@ public:
     virtual bool GetItemInfo(WORD id, std::string& feature, std::int32_t* kind, DWORD* byteSize);
 
     IDeviceModelMgr* Manager() const { return manager_; }
+    // Why the adapter refused the text of its last string set by the text
+    // length rule (the item's own room, or the length its feature takes),
+    // as one clause about the item ("its text has N characters, and ...");
+    // empty when it did not.
+    const std::string& TextRefusal() const { return textRefusal_; }
 
 protected:
     // What the special adapters read and write. A feature is read and
     // written on the request's DEVMODE (GetOptionFromDevmode and
-    // SetOptionInDevmode, no conflict resolution); another item goes
-    // through the manager's item operations, so its own adapter converts it.
+    // SetOptionInDevmode, no conflict resolution); a text longer than its
+    // feature takes (TextLengthLimit) is not written (TextRefusal says
+    // why). Another item goes through the manager's item operations, so its
+    // own adapter converts it.
     HRESULT ReadFeature(DEVMODEW* devmode, DWORD size, const char* feature, std::string& option);
     HRESULT WriteFeature(DEVMODEW* devmode, DWORD size, const char* feature, const std::string& option);
+    // The text is longer than the feature takes: TextRefusal then says so.
+    bool RefusesText(const char* feature, const std::string& text);
     HRESULT GetItem(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t& value);
     HRESULT SetItem(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t value);
     // The options of the feature (filter 0).
@@ -88,6 +97,7 @@ protected:
 
     IDeviceModelMgr* manager_;
     std::set<std::u16string> stringPool_;
+    std::string textRefusal_;
     std::int32_t kind_;
     DWORD valueSize_ = 0;
     std::int32_t valueClass_ = 0;

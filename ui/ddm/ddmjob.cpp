@@ -2,6 +2,7 @@
 // accounting.
 #include "ddm/ddmjob.h"
 
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -101,6 +102,16 @@ DWORD CDdmPasswordAdapter::GetValueSize(WORD id, std::int32_t* valueClass)
 }
 
 // --- CDdmAdpt_Password.
+
+HRESULT CDdmAdpt_Password::SetString(DEVMODEW* devmode, DWORD size, WORD id, const char* text, DWORD length)
+{
+    const char* feature = FeatureOf(id);
+    if (feature != nullptr && text != nullptr &&
+        RefusesText(feature, DecodeScrambled(WideToUtf8(AnsiToWide(std::string(text, strnlen(text, length)))),
+                                             KeyOf(manager_))))
+        return E_FAIL;
+    return CDdmPasswordAdapter::SetString(devmode, size, id, text, length);
+}
 
 HRESULT CDdmAdpt_Password::GetStringValue(DEVMODEW* devmode, DWORD size, WORD id, std::u16string& value)
 {

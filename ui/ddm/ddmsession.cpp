@@ -516,8 +516,11 @@ std::int32_t CDdmSession::SetItems(const BYTE* data, std::size_t room)
             // The text ends at its NUL or at the end of its buffer.
             const std::string text(reinterpret_cast<const char*>(value),
                                    strnlen(reinterpret_cast<const char*>(value), size));
-            failed |= FAILED(manager_->SetItemString(DevmodePointer(), DevmodeSize(), id, text.c_str(),
-                                                     static_cast<DWORD>(text.size())));
+            if (FAILED(manager_->SetItemString(DevmodePointer(), DevmodeSize(), id, text.c_str(),
+                                               static_cast<DWORD>(text.size())))) {
+                failed = true;
+                SayTextRefusal(publicId, id);
+            }
         } else if (type == kDdmTypeFont) {
             LOGFONTA font{};
             std::memcpy(&font, value, sizeof font);
@@ -533,6 +536,15 @@ std::int32_t CDdmSession::SetItems(const BYTE* data, std::size_t room)
     }
     // Every item was tried; one that could not be set is reported.
     return failed ? kDdmItemNotSet : kDdmOk;
+}
+
+void CDdmSession::SayTextRefusal(WORD publicId, WORD id) const
+{
+    const CDdmAdapter* adapter = manager_->FindAdapter(id);
+    if (adapter == nullptr || adapter->TextRefusal().empty()) return;
+    const std::string note = std::string(kDdmRuleNotePrefix) + "item " + std::to_string(publicId) + " is not set: " +
+                             adapter->TextRefusal() + "\n";
+    OutputDebugStringW(Utf8ToWide(note).c_str());
 }
 
 bool CDdmSession::EnsureTempFile()

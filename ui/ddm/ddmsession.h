@@ -32,7 +32,8 @@ struct DEVMODEW;
 namespace Kvpf {
 
 // What the session says on the debug output before each setting the rules
-// changed (the settings as the sheet would open them), followed by why.
+// changed (the settings as the sheet would open them), followed by why, and
+// before each text item it refused, with why.
 inline constexpr char kDdmRuleNotePrefix[] = "Device data model: ";
 
 // A watermark record as the session copies it, whole.
@@ -90,6 +91,9 @@ private:
     DWORD ItemListSize(std::vector<WORD>* ids);
     std::int32_t GetItems(BYTE* data, std::size_t room, DWORD stated);
     std::int32_t SetItems(const BYTE* data, std::size_t room);
+    // Says on the debug output why the item's adapter refused its text,
+    // where a text rule refused it.
+    void SayTextRefusal(WORD publicId, WORD id) const;
     std::int32_t GetDevmode(BYTE* data, std::size_t room, DWORD flags);
     std::int32_t SetDevmode(const BYTE* data, std::size_t room, DWORD flags);
     std::int32_t GetFontTable(BYTE* data, std::size_t room);
