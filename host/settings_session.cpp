@@ -338,22 +338,8 @@ static std::string JoinedOptions(const std::vector<std::string>& options)
 std::string RefusedTextReason(Kvpf::IDeviceModelMgr& manager, const std::string& feature, const std::string& text,
                               const std::string* option)
 {
-    const auto check = option != nullptr ? std::make_unique<Kvpf::CCheckStringCode>(&manager, feature, *option)
-                                         : std::make_unique<Kvpf::CCheckStringCode>(&manager, feature);
-    const std::u16string wide = Kvpf::Utf8ToWide(text);
-    if (check->CheckWideString(wide.c_str(), false)) return {};
-    // The first character that fails on its own, or the text as a whole.
-    for (std::size_t i = 0; i < wide.size(); ++i) {
-        const std::u16string one(1, wide[i]);
-        if (check->CheckWideString(one.c_str(), false)) continue;
-        static const char kDigits[] = "0123456789ABCDEF";
-        std::string code = "U+";
-        for (int shift = 12; shift >= 0; shift -= 4) code += kDigits[(wide[i] >> shift) & 0xF];
-        // The character as a message shows it, a control one written out.
-        return "character " + std::to_string(i + 1) + " '" + ControlBytesShown(Kvpf::WideToUtf8(one)) + "' (" +
-               code + ") is not allowed for " + feature;
-    }
-    return "the text is not allowed for " + feature;
+    // The character as a message shows it, a control one written out.
+    return ControlBytesShown(Kvpf::RefusedCharacterReason(manager, feature, Kvpf::Utf8ToWide(text), option));
 }
 
 // The option is one the description gives the feature, offered now or not

@@ -220,10 +220,11 @@ std::optional<Refusal> CopiesRuleRefusal(SettingsSession& session, const std::st
                                          const std::string& option);
 
 // Why a text breaks the character codes the description allows for the
-// feature (or, with an option, for that option), as the edit boxes and the
-// job header check what is typed: "character N 'C' (U+XXXX) is not allowed
-// for FEATURE", or for the text as a whole; empty when the text keeps to
-// them (and for a feature without code lists).
+// feature (or, with an option, for that option): the one character rule
+// (Kvpf::RefusedCharacterReason), "character N 'C' (U+XXXX) is not allowed
+// for FEATURE" with a control character written out, or for the text as a
+// whole; empty when the text keeps to them (and for a feature without code
+// lists).
 std::string RefusedTextReason(Kvpf::IDeviceModelMgr& manager, const std::string& feature, const std::string& text,
                               const std::string* option = nullptr);
 
