@@ -29,7 +29,6 @@
 #include "host/settings_session.h"
 #include "support/convert.h"
 #include "machine/machine.h"
-#include "sampleprint.h"
 #include "spooler/spoolerblock.h"
 #include "support/timeofday.h"
 #include "watermark/wmlist.h"
@@ -204,7 +203,8 @@ public:
             if (said[said_].rfind(prefix, 0) != 0) continue;
             std::string line = machine::ToUtf8(said[said_]);
             while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-            out_ << "Plug-in: " << line << "\n";
+            // A note may hold a value given: its control bytes are written out.
+            out_ << "Plug-in: " << ControlBytesShown(line) << "\n";
         }
     }
     // Sends the packet without a word; its result.
@@ -307,7 +307,6 @@ std::map<WORD, std::int32_t> IntegerItems(const Packet& packet)
 // The job type's item and its Delayed Print value, and the delayed print's
 // hour and minute items.
 constexpr WORD kJobTypeItem = 334;
-constexpr std::int32_t kSamplePrintJobType = 2;
 constexpr std::int32_t kDelayedPrintJobType = 4;
 constexpr WORD kDelayHourItem = 4100;
 constexpr WORD kDelayMinuteItem = 4101;
@@ -363,19 +362,6 @@ void SayWhyNoWatermark(Application& application, SettingsSession& settings, cons
         if (!deleting || !predefined(name)) names.push_back(shown(name));
     out << NoWatermarkText(shown(request.name), names, deleting ? "the user's watermarks" : "the watermarks")
         << "\n";
-}
-
-// Why the session did not set the job type, where the host can tell, as
-// `set` says it: Sample Print over the devmode's copies.
-void SayWhyNotSet(const Options& options, SettingsSession& settings, std::ostream& out)
-{
-    const auto type = std::find_if(options.sets.begin(), options.sets.end(),
-                                   [](const auto& item) { return item.first == kJobTypeItem; });
-    if (type == options.sets.end() || type->second != std::to_string(kSamplePrintJobType)) return;
-    if (const std::optional<Refusal> refusal =
-            CopiesRuleRefusal(settings, Kvpf::kJobTypeFeature, Kvpf::kSamplePrintJobType))
-        out << "  not set: " << kJobTypeItem << "=" << kSamplePrintJobType << ": "
-            << RefusalText(Kvpf::kJobTypeFeature, Kvpf::kSamplePrintJobType, *refusal) << "\n";
 }
 
 // The item list record of the sets: integers for numbers, else strings; a
@@ -504,10 +490,7 @@ int RunDdm(const Arguments& args, std::ostream& out)
     }
     if (!options.sets.empty()) {
         Packet set = SetPacket(options.sets);
-        if (application.Send("set items", set) != 1) {
-            exit = kExitFailed;
-            SayWhyNotSet(options, settingsView(), out);
-        }
+        if (application.Send("set items", set) != 1) exit = kExitFailed;
         // Choosing Delayed Print, or its time, says when the job will start.
         if (std::any_of(options.sets.begin(), options.sets.end(), [](const auto& item) {
                 return item.first == kJobTypeItem || item.first == kDelayHourItem || item.first == kDelayMinuteItem;

@@ -449,8 +449,8 @@ const std::vector<Command> kCommands = {
      "create, that devmode in place of the session's DEVMODE, the sets (ID=VALUE, public item IDs; numbers go "
      "as integers, other values and \"TEXT\" in double quotes as strings), the size "
      "query and the get of the items (all, or the IDs listed), the watermark names, the margins list and commit; "
-     "prints each packet's result code, what the session said of it (a setting the rules changed, a text item "
-     "refused, each with why, after \"Plug-in: \") and the items (public ID, type, value). No session (no mutex) "
+     "prints each packet's result code, what the session said of it (a setting the rules changed, an item it did "
+     "not set, each with why, after \"Plug-in: \") and the items (public ID, type, value). No session (no mutex) "
      "or a failed create exits 1",
      true, true, host::CheckDdmWords},
     {"watermark", host::RunWatermark, "PRINTER_NAME png|ps OUT", 3, 3,

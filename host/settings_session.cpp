@@ -524,7 +524,7 @@ std::optional<Refusal> CopiesRuleRefusal(SettingsSession& session, const std::st
                                .ShowForFeature(feature, option, Kvpf::FeatureOptionRefList(refusal.causes));
                        }).text;
     }
-    refusal.why = "Sample Print needs " + std::to_string(Kvpf::kSamplePrintLeastCopies) + " copies or more";
+    refusal.why = Kvpf::CopiesRuleReason();
     return refusal;
 }
 

@@ -493,7 +493,7 @@ std::int32_t CDdmSession::SetItems(const BYTE* data, std::size_t room)
         manager_->GetItemInteger(DevmodePointer(), DevmodeSize(), kInternalMemorySelect, &currentMemory);
         manager_->GetItemInteger(DevmodePointer(), DevmodeSize(), kInternalSecureId, &currentSecure);
     }
-    bool paperSet = false, failed = false;
+    bool paperSet = false, paperRefused = false, failed = false;
     std::int32_t paper = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t entry = kDdmItemListHeaderSize + kDdmItemEntrySize * i;
@@ -501,49 +501,90 @@ std::int32_t CDdmSession::SetItems(const BYTE* data, std::size_t room)
         const WORD type = win::LoadLe16(list, entry + 2);
         const DWORD size = win::LoadLe32(list, entry + 4);
         const BYTE* value = values + win::LoadLe32(list, entry + 8);
+        if (type != kDdmTypeInteger && type != kDdmTypeString && type != kDdmTypeFont) continue;
         const WORD id = ToInternalItemID(publicId);
+        CDdmAdapter* adapter = id != 0 ? manager_->FindAdapter(id) : nullptr;
+        // An item the printer does not have, or a value of another type than
+        // the item's, is refused before any adapter sees it.
+        if (const std::string why = ItemTypeRefusal(id, adapter, type); !why.empty()) {
+            failed = true;
+            SayRefusal(publicId, why);
+            continue;
+        }
+        adapter->ClearRefusal();
+        HRESULT set = S_OK;
         if (type == kDdmTypeInteger) {
             const auto number = static_cast<std::int32_t>(win::LoadLe32({value, 4}));
             if (!postScript_ && ((publicId == kPublicMemorySelect && number == currentMemory) ||
                                  (publicId == kPublicSecureId && number == currentSecure)))
                 continue;
-            failed |= FAILED(manager_->SetItemInteger(DevmodePointer(), DevmodeSize(), id, number));
+            set = manager_->SetItemInteger(DevmodePointer(), DevmodeSize(), id, number);
             if (publicId == kPublicPaperSize) {
                 paperSet = true;
+                paperRefused = FAILED(set);
                 paper = number;
             }
         } else if (type == kDdmTypeString) {
             // The text ends at its NUL or at the end of its buffer.
             const std::string text(reinterpret_cast<const char*>(value),
                                    strnlen(reinterpret_cast<const char*>(value), size));
-            if (FAILED(manager_->SetItemString(DevmodePointer(), DevmodeSize(), id, text.c_str(),
-                                               static_cast<DWORD>(text.size())))) {
-                failed = true;
-                SayTextRefusal(publicId, id);
-            }
-        } else if (type == kDdmTypeFont) {
+            set = manager_->SetItemString(DevmodePointer(), DevmodeSize(), id, text.c_str(),
+                                          static_cast<DWORD>(text.size()));
+        } else {
             LOGFONTA font{};
             std::memcpy(&font, value, sizeof font);
-            failed |= FAILED(manager_->SetItemFontA(id, &font));
+            set = manager_->SetItemFontA(id, &font);
+        }
+        if (FAILED(set)) {
+            failed = true;
+            SayRefusal(publicId, adapter->Refusal());
         }
     }
     // The paper size goes last: other items may have changed it.
     if (paperSet) {
-        const HRESULT set =
-            manager_->SetItemInteger(DevmodePointer(), DevmodeSize(), ToInternalItemID(kPublicPaperSize), paper);
+        const WORD id = ToInternalItemID(kPublicPaperSize);
+        CDdmAdapter* adapter = manager_->FindAdapter(id);
+        if (adapter != nullptr) adapter->ClearRefusal();
+        const HRESULT set = manager_->SetItemInteger(DevmodePointer(), DevmodeSize(), id, paper);
         failed |= FAILED(set);
         if (SUCCEEDED(set)) PublicPaperFollowsSelection(*manager_, DevmodePointer(), paper);
+        // A refusal is said once, where the paper was first set.
+        if (FAILED(set) && !paperRefused) SayRefusal(kPublicPaperSize, adapter != nullptr ? adapter->Refusal() : "");
     }
     // Every item was tried; one that could not be set is reported.
     return failed ? kDdmItemNotSet : kDdmOk;
 }
 
-void CDdmSession::SayTextRefusal(WORD publicId, WORD id) const
+std::string CDdmSession::ItemTypeRefusal(WORD id, CDdmAdapter* adapter, WORD type) const
 {
-    const CDdmAdapter* adapter = manager_->FindAdapter(id);
-    if (adapter == nullptr || adapter->TextRefusal().empty()) return;
+    if (adapter == nullptr) return "the printer has no such item";
+    std::int32_t itemClass = -1;
+    manager_->GetItemSize(id, &itemClass);
+    // The value classes of the items and the types of the packet's values,
+    // in step, as an item's kind is named.
+    static constexpr struct {
+        std::int32_t itemClass;
+        WORD type;
+        const char* kind;
+    } kKinds[] = {{kDdmValueInteger, kDdmTypeInteger, "a number"},
+                  {kDdmValueString, kDdmTypeString, "a text"},
+                  {kDdmValueFont, kDdmTypeFont, "a font"}};
+    const char* takes = nullptr;
+    const char* given = nullptr;
+    for (const auto& kind : kKinds) {
+        if (kind.itemClass == itemClass) takes = kind.kind;
+        if (kind.type == type) given = kind.kind;
+    }
+    if (takes == nullptr || given == nullptr || takes == given) return {};
+    return std::string("the item takes ") + takes + ", not " + given;
+}
+
+void CDdmSession::SayRefusal(WORD publicId, const std::string& why) const
+{
+    // Every refusal says why; a reason no adapter gave is the one the
+    // request's result code stands for.
     const std::string note = std::string(kDdmRuleNotePrefix) + "item " + std::to_string(publicId) + " is not set: " +
-                             adapter->TextRefusal() + "\n";
+                             (why.empty() ? std::string("the printer's settings did not take the value") : why) + "\n";
     OutputDebugStringW(Utf8ToWide(note).c_str());
 }
 

@@ -33,7 +33,7 @@ namespace Kvpf {
 
 // What the session says on the debug output before each setting the rules
 // changed (the settings as the sheet would open them), followed by why, and
-// before each text item it refused, with why.
+// before each item it did not set, with why.
 inline constexpr char kDdmRuleNotePrefix[] = "Device data model: ";
 
 // A watermark record as the session copies it, whole.
@@ -91,9 +91,13 @@ private:
     DWORD ItemListSize(std::vector<WORD>* ids);
     std::int32_t GetItems(BYTE* data, std::size_t room, DWORD stated);
     std::int32_t SetItems(const BYTE* data, std::size_t room);
-    // Says on the debug output why the item's adapter refused its text,
-    // where a text rule refused it.
-    void SayTextRefusal(WORD publicId, WORD id) const;
+    // Why the item takes no value of the packet's type: the printer has no
+    // such item (no adapter), or it takes a value of another kind; empty
+    // when the adapter is to be asked.
+    std::string ItemTypeRefusal(WORD id, CDdmAdapter* adapter, WORD type) const;
+    // Says on the debug output that the item is not set, and why
+    // (kDdmRuleNotePrefix, "item N is not set: WHY").
+    void SayRefusal(WORD publicId, const std::string& why) const;
     std::int32_t GetDevmode(BYTE* data, std::size_t room, DWORD flags);
     std::int32_t SetDevmode(const BYTE* data, std::size_t room, DWORD flags);
     std::int32_t GetFontTable(BYTE* data, std::size_t room);
