@@ -203,6 +203,48 @@ TEST_F(DdmCommandTest, AGivenDevmodeIsReadAsTheOtherRoadsTakeItAndItsCommitKeeps
     }
 }
 
+// The punching edge is placed on the punching the holes' item chose: from
+// mixed-size punching an edge ends the mixed sizes and keeps the punching,
+// and the next job punches at that edge; an edge without punching is
+// refused (ARefusedItemIsLeftAsItWasAndSaidWhy).
+TEST_F(DdmCommandTest, APunchingEdgeIsWhereTheNextJobPunches)
+{
+    const std::string letter = std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps";
+    const struct {
+        const char* name;
+        std::vector<std::string> sets;
+        std::vector<std::string> reads;
+        std::vector<std::string> job;  // in the job's setup
+        const char* notInJob;
+    } rows[] = {
+        {"an edge of the holes chosen", {"445=1", "344=257"}, {"344 integer 257", "343 integer 0"},
+         {"%%BeginFeature: *Punch 4Hole", "<</KVStapleEdge (Top)>> setpagedevice"}, "MixedPaperSizes true"},
+        {"an edge in place of mixed-size punching", {"445=1", "343=1", "344=514"}, {"344 integer 514", "343 integer 0"},
+         {"%%BeginFeature: *Punch 4Hole", "<</KVStapleEdge (Bottom)>> setpagedevice"}, "MixedPaperSizes true"},
+        {"mixed-size punching", {"445=1", "344=1542"}, {"344 integer 1542", "343 integer 1"},
+         {"%%BeginFeature: *Punch 4Hole", "<</MixedPaperSizes true>> setpagedevice"}, nullptr},
+        {"no punching", {"445=1", "344=0"}, {"344 integer 0", "343 integer 0"}, {"%%BeginFeature: *Punch None"},
+         "MixedPaperSizes true"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(Run({"set", kSamplePrinter, "EnableMixSizePrint", "False"}).exitCode, 0);
+        std::vector<std::string> args{"ddm", kSamplePrinter, "set"};
+        args.insert(args.end(), row.sets.begin(), row.sets.end());
+        args.insert(args.end(), {"get", "344", "343", "--commit"});
+        const ProcessResult set = Run(args);
+        ASSERT_EQ(set.exitCode, 0) << set.out << set.err;
+        EXPECT_NE(set.out.find("set items -> 1\n"), std::string::npos) << set.out;
+        for (const std::string& line : row.reads) EXPECT_TRUE(Says(set, line)) << line << "\n" << set.out;
+        const std::string job = File("punched.prn");
+        const ProcessResult printed = Run({"print", kSamplePrinter, letter, job});
+        ASSERT_EQ(printed.exitCode, 0) << printed.err;
+        const std::string text = ReadHostFile(job);
+        for (const std::string& part : row.job) EXPECT_NE(text.find(part), std::string::npos) << part;
+        if (row.notInJob != nullptr) EXPECT_EQ(text.find(row.notInJob), std::string::npos);
+    }
+}
+
 // Every set the session refuses fails the run and leaves the item as it
 // was, and the session says why after the result of the sets: the setting
 // named as the sheet names it and the values, range or kind it takes, or
@@ -230,6 +272,8 @@ TEST_F(DdmCommandTest, ARefusedItemIsLeftAsItWasAndSaidWhy)
          "100 is no value of Staple (the item takes " + staples + ")"},
         {"no punching edge of that code", {"344=5"}, "344 integer 0",
          "5 is no value of Punch (the item takes 0, 257, 514, 771, 1028, 1542)"},
+        {"punching edge while nothing is punched", {"344=257"}, "344 integer 0",
+         "Punch is Off: there is no punching to place until item 445 chooses its holes"},
         {"mixed punching of no value", {"343=2"}, "343 integer 0",
          "2 is no value of Mixed Paper Sizes (the item takes 0, 1)"},
         {"coil punching the punch unit does not make", {"973=1"}, "973 integer 0",
