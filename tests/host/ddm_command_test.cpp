@@ -30,9 +30,9 @@ TEST_F(DdmCommandTest, SetPaperCommitAndReadItBackInANewSession)
     EXPECT_NE(set.out.find("open -> 1\ncreate -> 1\nset items -> 1\n"), std::string::npos) << set.out;
     EXPECT_NE(set.out.find("commit -> 1\n"), std::string::npos) << set.out;
 
-    const ProcessResult get = Run({"ddm", kSamplePrinter, "get", "8", "5", "10", "9", "margins"});
+    const ProcessResult get = Run({"ddm", kSamplePrinter, "get", "8", "7", "10", "9", "margins"});
     ASSERT_EQ(get.exitCode, 0) << get.out << get.err;
-    EXPECT_NE(get.out.find("get items -> 1\n  5 integer 1\n  8 integer 8\n"), std::string::npos) << get.out;
+    EXPECT_NE(get.out.find("get items -> 1\n  7 integer 1\n  8 integer 8\n"), std::string::npos) << get.out;
     // A3's width and length in tenths of a millimetre, rounded as the public
     // devmode gives them (297.0 mm, not 296.9).
     EXPECT_NE(get.out.find("  10 integer 2970\n  9 integer 4200\n"), std::string::npos) << get.out;
@@ -139,20 +139,20 @@ TEST_F(DdmCommandTest, AGivenDevmodeIsReadAsTheOtherRoadsTakeItAndItsCommitKeeps
         const char16_t* formName;
         std::uint32_t marks;
         std::uint32_t clears;
-        std::vector<std::string> items;  // of items 5 (orientation), 7 (copies), 8, 19, 10, 9 (paper)
+        std::vector<std::string> items;  // of items 7 (orientation), 12 (copies), 8, 19, 10, 9 (paper)
         std::string said;                // by every road; empty: nothing
         std::vector<hosttest::ExpectedEffect> effects;
     };
     const Row rows[] = {
-        {"CopiesNotMarked", {{offsetof(DEVMODEW, dmCopies), 3}}, nullptr, 0, DM_COPIES, {"7 integer 1"}, "",
+        {"CopiesNotMarked", {{offsetof(DEVMODEW, dmCopies), 3}}, nullptr, 0, DM_COPIES, {"12 integer 1"}, "",
          {hosttest::SheetsDrawn(3)}},
         {"LandscapeNotMarked", {{offsetof(DEVMODEW, dmOrientation), DMORIENT_LANDSCAPE}}, nullptr, 0,
-         DM_ORIENTATION, {"5 integer 1"}, "", {hosttest::InkInside(50, 50, 50, 50)}},
-        {"CopiesZero", {{offsetof(DEVMODEW, dmCopies), 0}}, nullptr, DM_COPIES, 0, {"7 integer 1"},
+         DM_ORIENTATION, {"7 integer 1"}, "", {hosttest::InkInside(50, 50, 50, 50)}},
+        {"CopiesZero", {{offsetof(DEVMODEW, dmCopies), 0}}, nullptr, DM_COPIES, 0, {"12 integer 1"},
          "dmCopies 0 is no value of Copies (a whole number from 1 to 999): 1 is taken", {hosttest::SheetsDrawn(3)}},
-        {"CopiesNegative", {{offsetof(DEVMODEW, dmCopies), -5}}, nullptr, DM_COPIES, 0, {"7 integer 1"},
+        {"CopiesNegative", {{offsetof(DEVMODEW, dmCopies), -5}}, nullptr, DM_COPIES, 0, {"12 integer 1"},
          "dmCopies -5 is no value of Copies (a whole number from 1 to 999): 1 is taken", {hosttest::SheetsDrawn(3)}},
-        {"Copies32767", {{offsetof(DEVMODEW, dmCopies), 32767}}, nullptr, DM_COPIES, 0, {"7 integer 999"},
+        {"Copies32767", {{offsetof(DEVMODEW, dmCopies), 32767}}, nullptr, DM_COPIES, 0, {"12 integer 999"},
          "dmCopies 32767 is no value of Copies (a whole number from 1 to 999): 999 is taken",
          {hosttest::Request("<</NumCopies 999 ")}},
         {"LegalByItsFormNameAlone", {}, u"Legal", DM_FORMNAME, DM_PAPERSIZE,
@@ -174,7 +174,7 @@ TEST_F(DdmCommandTest, AGivenDevmodeIsReadAsTheOtherRoadsTakeItAndItsCommitKeeps
         const std::string given = File(std::string(row.name) + ".dm");
         hosttest::WritePublicFields(base, given, row.values, row.formName, row.marks, row.clears);
         const ProcessResult read =
-            Run({"ddm", kSamplePrinter, "--devmode", given, "get", "5", "7", "8", "19", "10", "9", "--commit"});
+            Run({"ddm", kSamplePrinter, "--devmode", given, "get", "7", "12", "8", "19", "10", "9", "--commit"});
         ASSERT_EQ(read.exitCode, 0) << read.out << read.err;
         for (const std::string& line : row.items) EXPECT_TRUE(Says(read, line)) << line << "\n" << read.out;
         const ProcessResult options = Run({"options", kSamplePrinter, "Copies", "--devmode", given});
@@ -186,7 +186,7 @@ TEST_F(DdmCommandTest, AGivenDevmodeIsReadAsTheOtherRoadsTakeItAndItsCommitKeeps
         }
 
         // The commit kept what the session read.
-        const ProcessResult again = Run({"ddm", kSamplePrinter, "get", "5", "7", "8", "19", "10", "9"});
+        const ProcessResult again = Run({"ddm", kSamplePrinter, "get", "7", "12", "8", "19", "10", "9"});
         EXPECT_EQ(ItemLines(again), ItemLines(read));
         EXPECT_EQ(again.err, "");
         const std::string job = File(std::string(row.name) + ".prn");
@@ -262,9 +262,10 @@ TEST_F(DdmCommandTest, ARefusedItemIsLeftAsItWasAndSaidWhy)
     const Row rows[] = {
         {"form name without room for its terminator", {"19=ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"}, "19 string \"Letter\"",
          "the form name it gives has 32 characters, and a form name has at most 31"},
-        {"orientation no option stands for", {"5=3"}, "5 integer 1",
+        {"orientation no option stands for", {"7=3"}, "7 integer 1",
          "3 is no value of Orientation (the item takes 1 for Portrait, 2 for Landscape)"},
-        {"copies beyond their range", {"7=1000"}, "7 integer 1", "1000 is no value of Copies (a whole number from 1 to 999)"},
+        {"copies beyond their range", {"12=1000"}, "12 integer 1",
+         "1000 is no value of Copies (a whole number from 1 to 999)"},
         {"fold side beyond outside", {"4099=2"}, "4099 integer 0", "2 is no value of Fold (the item takes 0, 1)"},
         {"fold kind that follows an item the printer lacks", {"4097=5"}, "4097 integer 0",
          "it follows item 4112, which the printer does not answer"},
@@ -280,8 +281,6 @@ TEST_F(DdmCommandTest, ARefusedItemIsLeftAsItWasAndSaidWhy)
          "Punch has no option \"CoilPunchTab\" now"},
         {"margin edge kept in an item the printer lacks", {"325=1"}, "325 integer 0",
          "it is kept in item 267, which the printer does not have"},
-        {"margin edge beside copies it has no code for", {"7=3", "325=1"}, "325 integer 0",
-         "an edge's code follows item 7 (Copies), which is 3: the code is known for 1 and 2"},
         {"stamp colour, refused by the item it is kept in", {"301=7"}, "301 integer 0",
          "7 is no value of Stamp Color (the item takes 0 for Black, 1 for Red, 2 for Blue)"},
         {"watermark scale beyond its range in tenths", {"550=5000"}, "550 integer 1000",
@@ -323,7 +322,7 @@ TEST_F(DdmCommandTest, ARefusedItemIsLeftAsItWasAndSaidWhy)
         // What no adapter is asked about: a value of another kind than the
         // item's, an item the printer does not have.
         {"a number for a text item", {"435=5"}, "435 string \"\"", "the item takes a text, not a number"},
-        {"a text for a number item", {"5=\"x\""}, "5 integer 1", "the item takes a number, not a text"},
+        {"a text for a number item", {"7=\"x\""}, "7 integer 1", "the item takes a number, not a text"},
         {"an item the printer does not have", {"4=1"}, "", "the printer has no such item"},
     };
     for (const Row& row : rows) {

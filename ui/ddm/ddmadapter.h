@@ -125,7 +125,7 @@ protected:
     std::string OptionName(const char* feature, const std::string& option) const;
     // Another item as a refusal names it: "item P", with the name of the
     // setting it stands for where the description declares it ("item 7
-    // (Copies)").
+    // (Orientation)").
     std::string ItemText(WORD id) const;
     // The options of the feature (filter 0).
     HRESULT OptionList(const char* feature, std::vector<std::string>& options);

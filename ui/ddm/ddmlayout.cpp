@@ -16,10 +16,13 @@ constexpr std::int32_t kMultipleBiFold = 5;
 
 constexpr WORD kMarginEdgeItem = 325;
 constexpr WORD kBindingItem = 267;
-constexpr WORD kSidesItem = 7;
+// The orientation (1 portrait, 2 landscape), the public devmode's field of
+// that number; the pages a sheet holds turn the page for class B.
+constexpr WORD kOrientationItem = 7;
 constexpr WORD kSheetItem = 295;
 // Codes of item 267 per item-325 edge (1 to 4), for item 7 = 1 with sheet
-// class A and B, then item 7 = 2 with class A and B.
+// class A and B, then item 7 = 2 with class A and B: a page turned by the
+// sheet's class takes the edge codes of the other orientation.
 constexpr std::int32_t kBindingCodes[4][4] = {{6, 5, 5, 6}, {8, 4, 4, 8}, {1, 3, 3, 1}, {2, 7, 7, 2}};
 
 // 'A' for the sheet values 1, 4, 9, 16; 'B' for 2, 8, 32; 0 otherwise.
@@ -114,25 +117,25 @@ HRESULT CDdmAdpt_MarginEdge::GetInteger(DEVMODEW* devmode, DWORD size, WORD, std
 HRESULT CDdmAdpt_MarginEdge::SetInteger(DEVMODEW* devmode, DWORD size, WORD, std::int32_t value)
 {
     std::int32_t sheet = 1;
-    std::int32_t sides = 1;
+    std::int32_t orientation = 1;
     std::int32_t binding = 0;
     if (FAILED(GetItem(devmode, size, kSheetItem, sheet))) sheet = 1;
-    if (FAILED(GetItem(devmode, size, kSidesItem, sides))) sides = 1;
+    if (FAILED(GetItem(devmode, size, kOrientationItem, orientation))) orientation = 1;
     if (FAILED(GetItem(devmode, size, kBindingItem, binding))) binding = 0;
     sheet &= 0xFFFF;
-    sides &= 0xFFFF;
+    orientation &= 0xFFFF;
     if (value == 0) return SetItem(devmode, size, kBindingItem, 0);
     if (value < 1 || value > 4) return RefuseValue(kMarginEdgeItem, value, nullptr, "the margin edge");
     const char sheetClass = SheetClass(sheet);
     // The edge's code follows items 7 and 295, which must be values the code
     // table has.
-    if (sides != 1 && sides != 2)
-        return Refuse("an edge's code follows " + ItemText(kSidesItem) + ", which is " + std::to_string(sides) +
-                      ": the code is known for 1 and 2");
+    if (orientation != 1 && orientation != 2)
+        return Refuse("an edge's code follows " + ItemText(kOrientationItem) + ", which is " +
+                      std::to_string(orientation) + ": the code is known for 1 and 2");
     if (sheetClass == 0)
         return Refuse("an edge's code follows " + ItemText(kSheetItem) + ", which is " + std::to_string(sheet) +
                       ": the code is known for 1, 2, 4, 8, 9, 16 and 32");
-    const int column = (sides - 1) * 2 + (sheetClass == 'A' ? 0 : 1);
+    const int column = (orientation - 1) * 2 + (sheetClass == 'A' ? 0 : 1);
     return SetItem(devmode, size, kBindingItem, kBindingCodes[value - 1][column]);
 }
 

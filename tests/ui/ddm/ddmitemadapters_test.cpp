@@ -525,6 +525,8 @@ TEST(DdmItemAdapters, FoldingOffsetMarginEdgeAndPageLayout)
         {"margin edge read", "PS", {{"#267", "6"}}, 325, false, 1, S_OK, {}},
         {"margin edge of no sheet class", "PS", {{"#7", "2"}, {"#295", "6"}, {"#267", "0"}}, 325, true, 1, E_FAIL,
          {{"#267", "0"}}},
+        {"margin edge of an orientation of no code", "PS", {{"#7", "3"}, {"#295", "1"}, {"#267", "0"}}, 325, true, 1,
+         E_FAIL, {{"#267", "0"}}},
         {"binding code of no edge", "PS", {{"#267", "9"}}, 325, false, 0, E_FAIL, {}},
         {"no poster for PostScript", "PS", {{"PageLayout", "None"}}, 321, true, 1, E_FAIL, {{"PageLayout", "None"}}},
         {"poster", "PCL", {{"PageLayout", "None"}}, 321, true, 1, S_OK, {{"PageLayout", "Poster"}, {"BookletLayout", "Off"}}},
