@@ -19,6 +19,7 @@
 #include "host/commands.h"
 #include "host/host_error.h"
 #include "host/printer_handle.h"
+#include "host/secret_values.h"
 #include "host/settings_session.h"
 #include "host/utf8_text.h"
 #include "machine/printcore.h"
@@ -67,11 +68,8 @@ void PrintFeature(SettingsSession& session, const std::string& feature, std::ost
     data.EnumOptionsToVector(feature, options, 0);
     // A passcode or password is never listed in the clear, as `values` and
     // the devmode listing mask it.
-    Kvpf::CDeviceDescription_PlugIn* description = session.Context().Description();
-    if (readable && !current.empty() && description != nullptr && Kvpf::IsProtectedFeature(*description, feature))
-        current = "****";
     out << "  " << feature << NamePart(name) << " (" << InputTypeName(data.GetInputTypeA(feature)) << "): "
-        << (readable ? (current.empty() ? "\"\"" : ShownOption(feature, current)) : "(unreadable)");
+        << (readable ? (current.empty() ? "\"\"" : ShownOption(manager, feature, current)) : "(unreadable)");
     if (!options.empty()) out << "  [" << Join(options) << "]";
     if (Kvpf::CFeature* found = manager.FindFeature(feature.c_str()); found != nullptr && found->IsLocked())
         out << "  locked";
@@ -201,7 +199,7 @@ int RunSet(const Arguments& args, std::ostream& out)
         for (const Kvpf::RuleChange& change : ApplyRules(session, Kvpf::kRulesOfOpening)) {
             std::erase_if(applied, [&](const Kvpf::CstEntry& earlier) { return earlier.feature == change.feature; });
             applied.push_back({change.feature, change.after, 0});
-            report << "set " << change.feature << "=" << ShownOption(change.feature, change.after) << "\n"
+            report << "set " << change.feature << "=" << ShownOption(manager, change.feature, change.after) << "\n"
                    << RuleChangeSentence(session, change) << "\n";
         }
     };
@@ -210,7 +208,7 @@ int RunSet(const Arguments& args, std::ostream& out)
     for (const Kvpf::CstEntry& item : SetUnderConstraints(session, args[0], feature, option, &ruleMessage)) {
         std::erase_if(applied, [&](const Kvpf::CstEntry& earlier) { return earlier.feature == item.feature; });
         applied.push_back(item);
-        report << "set " << item.feature << "=" << ShownOption(item.feature, item.option) << "\n";
+        report << "set " << item.feature << "=" << ShownOption(manager, item.feature, item.option) << "\n";
     }
     if (feature == "wmName") SelectWatermarkByName(session, option);
     // A tray the rules moved is told as the sheet tells it: why.

@@ -23,6 +23,7 @@
 #include "host/given_devmode.h"
 #include "host/host_error.h"
 #include "host/printer_handle.h"
+#include "host/secret_values.h"
 #include "host/utf8_text.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"
@@ -338,8 +339,10 @@ static std::string JoinedOptions(const std::vector<std::string>& options)
 std::string RefusedTextReason(Kvpf::IDeviceModelMgr& manager, const std::string& feature, const std::string& text,
                               const std::string* option)
 {
-    // The character as a message shows it, a control one written out.
-    return ControlBytesShown(Kvpf::RefusedCharacterReason(manager, feature, Kvpf::Utf8ToWide(text), option));
+    // The character as a message shows it, a control one written out; a
+    // password's by its place alone.
+    return ControlBytesShown(Kvpf::RefusedCharacterReason(manager, feature, Kvpf::Utf8ToWide(text), option,
+                                                          !Kvpf::IsProtectedFeature(manager, feature)));
 }
 
 // The option is one the description gives the feature, offered now or not
@@ -413,14 +416,17 @@ void RequireSettableOption(SettingsSession& session, const std::string& printer,
 
 std::string TextValueRefusal(Kvpf::IDeviceModelMgr& manager, const std::string& feature, const std::string& text)
 {
+    // A password's text is not repeated: its length or a character's place
+    // says why.
+    const std::string given = GivenText(manager, feature, text);
     // A byte that begins no character would be kept as U+FFFD.
     if (const std::size_t bad = InvalidUtf8Offset(text); bad != std::string::npos)
-        return ShownText(text) + " is no value of " + feature + ": it is not UTF-8 text, byte offset " +
-               std::to_string(bad) + " begins no character";
+        return given + " is no value of " + feature + ": it is not UTF-8 text, byte offset " + std::to_string(bad) +
+               " begins no character";
     if (const std::string excess = Kvpf::TextLengthExcess(manager, feature, Kvpf::Utf8ToWide(text)); !excess.empty())
-        return ShownText(text) + " is no value of " + feature + ": it " + excess;
+        return given + " is no value of " + feature + ": it " + excess;
     if (const std::string why = RefusedTextReason(manager, feature, text); !why.empty())
-        return ShownText(text) + " is no value of " + feature + ": " + why;
+        return given + " is no value of " + feature + ": " + why;
     return {};
 }
 
@@ -613,10 +619,12 @@ Kvpf::CstEntryList SetUnderConstraints(SettingsSession& session, const std::stri
         // The model changed the value on its way in (cut it to its store):
         // the command fails, and what it was before stays.
         if (now != item.option && !IsSelectedForm(manager, item.feature, item.option))
-            throw HostError(SettingText(item.feature, item.option) + " is not taken: the settings would read " +
-                            SettingText(item.feature, now) +
-                            (item.feature == feature ? "" : " (a setting " + SettingText(feature, option) + " needs)") +
-                            "; " + item.feature + " stays " + ShownText(before[i]));
+            throw HostError(SettingText(manager, item.feature, item.option) +
+                            " is not taken: the settings would read " + SettingText(manager, item.feature, now) +
+                            (item.feature == feature ? ""
+                                                     : " (a setting " + SettingText(manager, feature, option) +
+                                                           " needs)") +
+                            "; " + item.feature + " stays " + ShownText(manager, item.feature, before[i]));
     }
     // The output tray follows the finishing settings as on the sheet: the
     // bin the rules move it to is the setting this change makes.
@@ -671,9 +679,9 @@ void RequireKept(const std::string& printer, const Arguments& args, const Kvpf::
         if (read && (now == item.option || IsSelectedForm(manager, item.feature, item.option))) continue;
         std::string reason = StoreReason(item.feature, manager.Context().Storage(item.feature));
         if (reason.empty())
-            reason = read ? "the settings read back give " + SettingText(item.feature, now)
+            reason = read ? "the settings read back give " + SettingText(manager, item.feature, now)
                           : item.feature + " cannot be read back";
-        lost += (lost.empty() ? "" : "; ") + SettingText(item.feature, item.option) + " (" + reason + ")";
+        lost += (lost.empty() ? "" : "; ") + SettingText(manager, item.feature, item.option) + " (" + reason + ")";
     }
     if (!lost.empty()) throw HostError("not kept: " + lost);
 }
@@ -690,7 +698,7 @@ void CommitSettings(Kvpf::IDeviceModelMgr& manager, const std::vector<std::pair<
         if (manager.GetInputTypeA(feature) == Kvpf::kInputPickOne &&
             SUCCEEDED(manager.EnumOptionsToVector(feature, options, 0)) && !options.empty())
             throw HostError(feature + " has no option " + ShownText(option) + " (options: " + Join(options) + ")");
-        throw HostError("cannot set " + SettingText(feature, option));
+        throw HostError("cannot set " + SettingText(manager, feature, option));
     }
 }
 

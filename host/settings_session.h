@@ -188,7 +188,8 @@ void WarnIfDimmed(SettingsSession& session, const std::string& printer, const st
 // road that sets one (set, set-value, change, print --set): longer than the
 // feature takes (Kvpf::TextLengthLimit: `"TEXT" is no value of FEATURE: it
 // has N characters, and FEATURE takes at most M`), or holding a character
-// its codes refuse (RefusedTextReason); empty when it is one.
+// its codes refuse (RefusedTextReason); empty when it is one. A password's
+// text is named "the text given" (GivenText), its character by its place.
 std::string TextValueRefusal(Kvpf::IDeviceModelMgr& manager, const std::string& feature, const std::string& text);
 
 // The refusal of a number outside the feature's range, in the one wording
@@ -222,9 +223,9 @@ std::optional<Refusal> CopiesRuleRefusal(SettingsSession& session, const std::st
 // Why a text breaks the character codes the description allows for the
 // feature (or, with an option, for that option): the one character rule
 // (Kvpf::RefusedCharacterReason), "character N 'C' (U+XXXX) is not allowed
-// for FEATURE" with a control character written out, or for the text as a
-// whole; empty when the text keeps to them (and for a feature without code
-// lists).
+// for FEATURE" with a control character written out ("character N is not
+// allowed for FEATURE" for a password's), or for the text as a whole; empty
+// when the text keeps to them (and for a feature without code lists).
 std::string RefusedTextReason(Kvpf::IDeviceModelMgr& manager, const std::string& feature, const std::string& text,
                               const std::string* option = nullptr);
 

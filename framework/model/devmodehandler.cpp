@@ -75,6 +75,12 @@ bool IsProtectedFeature(CDeviceDescription_PlugIn& description, const std::strin
            std::string_view(security) == "Encrypt";
 }
 
+bool IsProtectedFeature(IDeviceModelMgr& manager, const std::string& feature)
+{
+    CDeviceDescription_PlugIn* description = manager.GetDeviceDescription();
+    return description != nullptr && IsProtectedFeature(*description, feature);
+}
+
 DWORD OemBlockBytesInside(const DEVMODEW* devmode, const void* block)
 {
     if (devmode == nullptr || block == nullptr) return 0;

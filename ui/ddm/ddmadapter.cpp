@@ -186,15 +186,10 @@ bool CDdmAdapter::RefusesText(const char* feature, const std::string& text)
         return true;
     }
     // A password's character is not repeated, nor its code.
-    const std::string why = RefusedCharacterReason(*manager_, feature, wide, nullptr, !IsSecret(feature));
+    const std::string why =
+        RefusedCharacterReason(*manager_, feature, wide, nullptr, !IsProtectedFeature(*manager_, feature));
     if (!why.empty()) Refuse("in the " + std::string(feature) + " it gives, " + why);
     return !why.empty();
-}
-
-bool CDdmAdapter::IsSecret(const char* feature) const
-{
-    CDeviceDescription_PlugIn* description = manager_->GetDeviceDescription();
-    return description != nullptr && IsProtectedFeature(*description, feature);
 }
 
 HRESULT CDdmAdapter::WriteFeature(DEVMODEW* devmode, DWORD size, const char* feature, const std::string& option)
@@ -204,9 +199,9 @@ HRESULT CDdmAdapter::WriteFeature(DEVMODEW* devmode, DWORD size, const char* fea
     // never cut by its store). A password's value is not repeated.
     const std::string name = SettingName(feature);
     std::int64_t number = 0;
-    const std::string shown = IsSecret(feature)                 ? std::string("the value it gives")
-                              : ParseWholeNumber(option, number) ? option
-                                                                 : "\"" + option + "\"";
+    const std::string shown = IsProtectedFeature(*manager_, feature) ? std::string("the value it gives")
+                              : ParseWholeNumber(option, number)     ? option
+                                                                     : "\"" + option + "\"";
     auto* full = dynamic_cast<CDeviceModelMgr*>(manager_);
     CFeature* found = full != nullptr ? full->FindFeature(feature) : nullptr;
     std::int64_t lowest = 0, highest = 0;

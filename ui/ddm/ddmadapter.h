@@ -98,8 +98,6 @@ protected:
     // its codes refuse (RefusedCharacterReason, a password's character not
     // shown); the refusal then says so.
     bool RefusesText(const char* feature, const std::string& text);
-    // The feature is a password's ("*Security:" "Encrypt").
-    bool IsSecret(const char* feature) const;
     HRESULT GetItem(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t& value);
     HRESULT SetItem(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t value);
     HRESULT SetItemText(DEVMODEW* devmode, DWORD size, WORD id, const std::string& text);
