@@ -205,15 +205,17 @@ int RunCoreOptions(const Arguments& args, std::ostream& out)
     }
     if (changed) WriteDevmodeFile(parsed.devmodeFile, buffer);
 
-    // Shown as the core driver takes the devmode when a job or a sheet gets
-    // it, its fields the core does not take as they are said, as those
-    // roads say them.
-    GivenDevmode taken = TakeGivenDevmode(printer.get(), core.get(), buffer);
-    const std::string source =
-        parsed.devmodeFile.empty() ? std::string("the user's default devmode") : "devmode file " + parsed.devmodeFile;
-    for (const std::string& note : taken.notes) std::cerr << "drvhost: " << source << ": " << note << "\n";
-    const auto* devmode = reinterpret_cast<const DEVMODEW*>(taken.bytes.data());
-    PrintCoreFeatures(coreModel, devmode, static_cast<DWORD>(taken.bytes.size()), out);
+    // Shown as a job takes the devmode: as the core driver validates it and
+    // the plug-in brings what it asks into its settings' ranges, each value
+    // not taken as it was said as every road says it. The core's own
+    // defaults, with no devmode at all, are shown as the core made them.
+    std::vector<BYTE> shown;
+    if (!parsed.devmodeFile.empty() || !ReadUserDevmode(printer.get()).empty())
+        shown = SettingsSession(parsed.printer, parsed.devmodeFile).Devmode();
+    else
+        shown = TakeGivenDevmode(printer.get(), core.get(), buffer).bytes;
+    const auto* devmode = reinterpret_cast<const DEVMODEW*>(shown.data());
+    PrintCoreFeatures(coreModel, devmode, static_cast<DWORD>(shown.size()), out);
     PrintPublicFields(publicModel, devmode, out);
     return kExitOk;
 }

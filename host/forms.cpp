@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "featurepaper.h"
 #include "forms.h"
 #include "host/commands.h"
 #include "host/host_error.h"
@@ -42,8 +43,9 @@ void PrintForms(const char* title, const std::vector<Kvpf::FormRecord>& forms, s
 {
     out << title << " (" << forms.size() << "):\n";
     for (const Kvpf::FormRecord& form : forms)
-        out << "  " << form.keyword << "  \"" << Kvpf::WideToUtf8(form.formName) << "\"  " << Millimetres(form.width)
-            << " x " << Millimetres(form.length) << " mm  \"" << Kvpf::WideToUtf8(form.displayName) << "\"\n";
+        out << "  " << form.keyword << "  " << ListedText(Kvpf::WideToUtf8(form.formName)) << "  "
+            << Millimetres(form.width) << " x " << Millimetres(form.length) << " mm  "
+            << ListedText(Kvpf::WideToUtf8(form.displayName)) << "\n";
 }
 
 // A length in decimal millimetres ("210", "297.5"), at least 1 mm, in
@@ -115,9 +117,16 @@ int AddForm(SettingsSession& session, Kvpf::CForm& forms, const Arguments& args,
     if (forms.FormNameExists(name, record.kind, flags))
         throw HostError("a " + where + " form named " + ShownText(args[2]) + " exists already");
     // A devmode that names the paper by that name gets the printer's paper.
-    if (local && Kvpf::IsPrinterPaperName(session.Manager(), name))
-        throw HostError("a local form cannot be named " + ShownText(args[2]) +
-                        ": a paper of the printer or a form of the spooler has that name");
+    if (Kvpf::IsPrinterPaperName(session.Manager(), name, record.kind))
+        throw HostError("a " + where + " form cannot be named " + ShownText(args[2]) +
+                        ": the printer shows a paper or a form of the spooler by that name");
+    // A form no paper list offers could be chosen nowhere.
+    Kvpf::CustomSizeRange range;
+    if (!Kvpf::IsOfferedFormSize(session.Manager(), width, length, range))
+        throw HostError("a form of " + Millimetres(width) + " x " + Millimetres(length) +
+                        " mm would be offered by no paper list: the printer takes forms " + Millimetres(range.minWidth) +
+                        " to " + Millimetres(range.maxWidth) + " mm wide and " + Millimetres(range.minLength) + " to " +
+                        Millimetres(range.maxLength) + " mm long");
     const std::int32_t maximum = local ? forms.GetMaxLocalForms(session.Data()) : forms.GetMaxCommonForms(session.Data());
     const DWORD count = local ? forms.GetLocalFormCount() : forms.GetCommonFormCount();
     if (static_cast<std::int64_t>(count) >= maximum)

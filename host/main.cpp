@@ -107,7 +107,10 @@ const std::vector<Command> kCommands = {
      "show the printer's features (description features, then the core driver's) with the current option, "
      "display name (as a person reads it: no access-key mark, no range a control fills in; none for a feature "
      "the description names nowhere), input type, the options offered now, and whether the feature is locked, "
-     "dimmed or hidden; without --devmode, of the user's default devmode of the printer",
+     "dimmed or hidden (\"(no value)\" for a feature that has none, as a button; a tray's custom paper with the "
+     "name the sheet gives it); with FEATURE, each of its options with its display name, and for one the "
+     "constraints do not offer now whether it is hidden, dimmed or refused and by which settings; without "
+     "--devmode, of the user's default devmode of the printer",
      true, true},
     {"set", host::RunSet, "PRINTER_NAME FEATURE OPTION", 3, 3,
      {kWorkDevmode,

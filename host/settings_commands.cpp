@@ -3,11 +3,15 @@
 // pages and print-time code do, kept in a devmode file between runs.
 #include <algorithm>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "csthandler.h"
+#include "cstmessage.h"
+#include "controls/menu_paperindevice.h"
+#include "pages/traypaper.h"
 #include "csthandler_outputbin.h"
 #include "devmodehandler.h"
 #include "favoriteregistry.h"
@@ -53,9 +57,39 @@ std::string NamePart(const std::u16string& name)
     return plain.empty() ? std::string() : " \"" + Kvpf::WideToUtf8(plain) + "\"";
 }
 
-// One line of `options`: current option, display name, input type, the
-// options after the feature's macro, lock, and whether the constraints dim
-// it out or hide it.
+// What `options` shows for a value: "" for an empty text, "(no value)" for
+// a feature that has none to read (a button's, a list of the description's
+// own), "(unreadable)" where a value should be and cannot be read; a tray's
+// custom paper size with the name the sheet gives that paper; a password's
+// text as "****".
+std::string ShownValue(Kvpf::CDeviceModelMgr& manager, Kvpf::CDataMgr& data, const std::string& feature, bool readable,
+                       const std::string& current)
+{
+    if (!readable) {
+        std::vector<std::string> fallback;
+        const bool hasDefault = SUCCEEDED(data.GetFeatureAttributeList(feature, "*DefaultOption:", fallback));
+        return hasDefault ? "(unreadable)" : "(no value)";
+    }
+    if (current.empty()) return "\"\"";
+    // A password's text as "****".
+    const std::string shown = ShownOption(manager, feature, current);
+    if (feature.rfind("PaperSize_Tray", 0) != 0 || current.rfind("*Size:", 0) != 0) return shown;
+    // The paper's name as the tray lists show it: the printer's paper of that
+    // size without its bracketed size, else the size in the default unit.
+    const std::string option = Kvpf::TrayPaperSizeOption(data, current);
+    std::u16string name, brackets;
+    std::int32_t width = 0, length = 0;
+    if (option != current && data.GetOptionDisplayNameW("PaperSize", option, name)) {
+        if (data.LoadDescriptionString(Kvpf::kIdsSizeParentheses, brackets)) Kvpf::StripBracketedPart(name, brackets);
+    } else if (Kvpf::ParseTraySizeText(current, width, length)) {
+        name = Kvpf::CustomSizeText(data, width, length);
+    }
+    return name.empty() ? shown : shown + " (" + Kvpf::WideToUtf8(name) + ")";
+}
+
+// One line of `options` (its end left to the caller): current option,
+// display name, input type, the options after the feature's macro, lock,
+// and whether the constraints dim it out or hide it.
 void PrintFeature(SettingsSession& session, const std::string& feature, std::ostream& out)
 {
     Kvpf::CDeviceModelMgr& manager = session.Manager();
@@ -69,7 +103,7 @@ void PrintFeature(SettingsSession& session, const std::string& feature, std::ost
     // A passcode or password is never listed in the clear, as `values` and
     // the devmode listing mask it.
     out << "  " << feature << NamePart(name) << " (" << InputTypeName(data.GetInputTypeA(feature)) << "): "
-        << (readable ? (current.empty() ? "\"\"" : ShownOption(manager, feature, current)) : "(unreadable)");
+        << ShownValue(manager, data, feature, readable, current);
     if (!options.empty()) out << "  [" << Join(options) << "]";
     if (Kvpf::CFeature* found = manager.FindFeature(feature.c_str()); found != nullptr && found->IsLocked())
         out << "  locked";
@@ -83,7 +117,49 @@ void PrintFeature(SettingsSession& session, const std::string& feature, std::ost
     if (manager.GetCstHandler() != nullptr)
         if (const std::u16string why = Kvpf::OverruledChoicesReason(data, feature, name, nullptr); !why.empty())
             out << "  overruled: " << Kvpf::WideToUtf8(why);
-    out << "\n";
+}
+
+// What a job takes of each setting whose kept value it does not use: the
+// rules of a job's start run over the session's settings (the same rules
+// and sentences as `print`), the last value each changed setting takes
+// with every sentence that changed it. The session is not kept after.
+std::map<std::string, std::string> WhatAJobTakes(SettingsSession& session)
+{
+    std::map<std::string, std::pair<std::string, std::string>> taken;
+    for (const Kvpf::RuleChange& change : ApplyRules(session, Kvpf::kRulesOfJobStart)) {
+        auto& [option, sentences] = taken[change.feature];
+        option = change.after;
+        if (!sentences.empty()) sentences += ' ';
+        sentences += RuleChangeSentence(session, change);
+    }
+    std::map<std::string, std::string> notes;
+    for (const auto& [feature, said] : taken) {
+        std::string& note = notes[feature];
+        note = "  a job takes ";
+        note += ShownOption(feature, said.first);
+        note += ": ";
+        note += said.second;
+    }
+    return notes;
+}
+
+// "  hidden by ...", "  dimmed by ..." or "  refused by ..." and the
+// settings that cause it, named as the sheet names them, for an option the
+// constraints do not offer now; empty for one they offer.
+std::string RefusedOptionNote(SettingsSession& session, const std::string& feature, const std::string& option)
+{
+    Kvpf::ICstHandler* handler = session.Manager().GetCstHandler();
+    if (handler == nullptr) return {};
+    Kvpf::CWhyCstInfo why;
+    handler->CheckSelection(feature, option, why, true);
+    const std::int32_t code = why.GetAction();
+    const char* state = code == Kvpf::kCstActionHide      ? "hidden"
+                        : code == Kvpf::kCstActionDimOut  ? "dimmed"
+                        : code == Kvpf::kCstActionNotAllowed ? "refused"
+                                                             : nullptr;
+    if (state == nullptr) return {};
+    const std::string causes = Kvpf::WideToUtf8(Kvpf::NameSettings(session.Data(), why.GetCauses(), nullptr));
+    return std::string("  ") + state + (causes.empty() ? "" : " by " + causes);
 }
 
 }  // namespace
@@ -99,18 +175,35 @@ int RunOptions(const Arguments& args, std::ostream& out)
             throw HostError(ShownText(args[0]) + " has no feature " + ShownText(wanted));
         features.assign(1, wanted);
     }
-    out << "Settings: " << session.Source() << "\n";
-    for (const std::string& feature : features) PrintFeature(session, feature, out);
-    // One feature asked for: each option offered now with its display name.
+    // The kept settings are listed first, as they are; a job's start may
+    // then change the settings.
+    std::vector<std::string> lines;
+    for (const std::string& feature : features) {
+        std::ostringstream line;
+        PrintFeature(session, feature, line);
+        lines.push_back(line.str());
+    }
+    // One feature asked for: each option with its display name, and those
+    // the constraints do not offer now with why (as `check` answers them).
+    std::ostringstream offered;
     if (args.size() == 2) {
         std::vector<std::string> options;
         session.Data().EnumOptionsToVector(features.front(), options, 0);
         for (const std::string& option : options) {
             std::u16string name;
             session.Manager().GetOptionDisplayNameW(features.front(), option, name);
-            out << "    " << option << NamePart(name) << "\n";
+            offered << "    " << option << NamePart(name) << RefusedOptionNote(session, features.front(), option) << "\n";
         }
     }
+    // Where a job does not take the kept value, the line says what it takes
+    // and why, as `print` says it.
+    const std::map<std::string, std::string> jobTakes = WhatAJobTakes(session);
+    out << "Settings: " << session.Source() << "\n";
+    for (std::size_t i = 0; i < features.size(); ++i) {
+        const auto note = jobTakes.find(features[i]);
+        out << lines[i] << (note != jobTakes.end() ? note->second : std::string()) << "\n";
+    }
+    out << offered.str();
     return kExitOk;
 }
 
@@ -350,9 +443,10 @@ int RunFavorite(const Arguments& args, std::ostream& out)
         throw HostError(ShownText(args[0]) + " has no favorite " + ShownText(name) + "; nothing was loaded");
     // The settings then meet the rules of a sheet opening over them, and the
     // output tray follows the finishing settings; a tray the favorite keeps
-    // is told as chosen.
+    // is told as chosen where it was taken (one refused is said as refused,
+    // and the tray the rules move is then not the favorite's).
     std::u16string favoriteTray;
-    const bool trayChosen = Kvpf::CFavoriteFromReg(wide, &session.Data()).GetValue("OutputBin", favoriteTray);
+    const bool keepsTray = Kvpf::CFavoriteFromReg(wide, &session.Data()).GetValue("OutputBin", favoriteTray);
     const Kvpf::RuleChanges changes = ApplyRules(session, Kvpf::kRulesOfOpening);
     std::string corrected;
     std::vector<std::string> reasons;
@@ -361,7 +455,8 @@ int RunFavorite(const Arguments& args, std::ostream& out)
     for (const Kvpf::RuleChange& change : changes) {
         if (change.rule == Kvpf::kRuleOutputBin) {
             moved.push_back({change.feature, change.after, 0});
-            ruleMessage = OutputBinMoveMessage(session, change, trayChosen);
+            ruleMessage =
+                OutputBinMoveMessage(session, change, keepsTray && change.before == Kvpf::WideToUtf8(favoriteTray));
             continue;
         }
         corrected += (corrected.empty() ? "" : ", ") + change.feature + "=" + change.after;

@@ -8,12 +8,15 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "checkstringcode.h"
 #include "cstmessage.h"
 #include "cstmessages.h"
 #include "feature.h"
+#include "featurepaper.h"
 #include "devicemodelcontainer.h"
 #include "devicemodelpublic.h"
 #include "devmodehandler.h"
@@ -265,6 +268,8 @@ void SettingsSession::SyncDevmode()
     if (manager_->GetOptionA("Collate", collate) == S_OK)
         if (const auto* collation = Kvpf::FindFieldOption(Kvpf::FindPublicField("Collate")->options, collate))
             devmode->dmCollate = static_cast<short>(collation->value);
+    // So is the description's own TrueType choice: the job's is the field.
+    Kvpf::CModifyDevmode(manager_.get()).ApplyTrueTypeChoice();
     MarkSetPublicFields(devmode, publicBefore_);
     // The custom size's width and length are the paper's while the custom
     // size is the paper; a local form keeps its own size.
@@ -446,15 +451,10 @@ std::string RangeRefusal(const std::string& feature, const std::string& value, s
 static bool IsSelectedForm(Kvpf::CDeviceModelMgr& manager, const std::string& feature, const std::string& option)
 {
     if (feature != "PaperSize") return false;
-    DWORD type = 0, size = 0;
-    const BYTE* data = nullptr;
     std::string selected;
-    if (manager.GetOptionAttribute("PaperSize", option.c_str(), "FormName", &type, &data, &size) != S_OK ||
-        data == nullptr || manager.GetOptionA("SelectedFormName", selected) != S_OK || selected.empty())
-        return false;
-    std::u16string name(reinterpret_cast<const char16_t*>(data), size / sizeof(char16_t));
-    if (const std::size_t nul = name.find(u'\0'); nul != std::u16string::npos) name.resize(nul);
-    return Kvpf::WideToUtf8(name) == selected;
+    const std::optional<std::u16string> name = Kvpf::PaperFormName(manager, option);
+    if (!name || manager.GetOptionA("SelectedFormName", selected) != S_OK || selected.empty()) return false;
+    return Kvpf::WideToUtf8(*name) == selected;
 }
 
 namespace {
@@ -467,6 +467,48 @@ struct ShownBox {
     std::string text;
 };
 
+// A line that ends a sentence or leads into what follows (its last
+// character . ! ? or :), as against an item of a list ("Staple: Off").
+bool EndsSentence(const std::string& line)
+{
+    return !line.empty() && std::string_view(".!?:").find(line.back()) != std::string_view::npos;
+}
+
+// The box's text on one line, read as its lines read: a sentence goes on
+// after a blank, items of a list are joined by ", ", and the list ends in
+// ". " before the sentence after it (or the next paragraph), so that no two
+// sentences run together.
+std::string OneLineText(const std::string& box)
+{
+    std::vector<std::string> lines;
+    std::vector<bool> paragraphBefore;
+    bool blank = false;
+    std::size_t start = 0;
+    while (start <= box.size()) {
+        std::size_t end = box.find('\n', start);
+        if (end == std::string::npos) end = box.size();
+        std::string line = box.substr(start, end - start);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (line.empty()) {
+            blank = true;
+        } else {
+            lines.push_back(line);
+            paragraphBefore.push_back(blank);
+            blank = false;
+        }
+        start = end + 1;
+    }
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            text += EndsSentence(lines[i - 1])                            ? " "
+                    : paragraphBefore[i] || EndsSentence(lines[i])         ? ". "
+                                                                           : ", ";
+        text += lines[i];
+    }
+    return text;
+}
+
 ShownBox CaptureBox(const std::function<void()>& show)
 {
     machine::ResetMessageBoxes();
@@ -475,20 +517,7 @@ ShownBox CaptureBox(const std::function<void()>& show)
     const std::vector<machine::MessageBoxRecord> boxes = machine::MessageBoxLog();
     machine::ResetMessageBoxes();
     if (boxes.empty()) return {};
-    const std::string box = Kvpf::WideToUtf8(boxes.front().text);
-    // One line: each run of the box's line breaks becomes one space.
-    std::string text;
-    text.reserve(box.size());
-    bool inBreak = false;
-    for (const char c : box) {
-        const bool lineBreak = c == '\r' || c == '\n';
-        if (!lineBreak)
-            text.push_back(c);
-        else if (!inBreak)
-            text.push_back(' ');
-        inBreak = lineBreak;
-    }
-    while (!text.empty() && text.back() == ' ') text.pop_back();
+    const std::string text = OneLineText(Kvpf::WideToUtf8(boxes.front().text));
     // A value the box inserts (a name given) is outside text.
     return {ControlBytesShown(Kvpf::WideToUtf8(boxes.front().caption)), ControlBytesShown(text)};
 }
@@ -569,9 +598,10 @@ std::string RuleChangeSentence(SettingsSession& session, const Kvpf::RuleChange&
 void WarnIfRulesChange(SettingsSession& session, const std::string& command)
 {
     for (const Kvpf::RuleChange& change : ApplyRules(session, Kvpf::kRulesOfJobStart))
-        std::cerr << "drvhost " << command << ": " << change.feature << "=" << change.before
-                  << " is kept, but the sheet and drvhost print take " << change.feature << "=" << change.after
-                  << ": " << RuleChangeSentence(session, change) << "\n";
+        std::cerr << "drvhost " << command << ": " << change.feature << "=" << change.before << " is kept, but "
+                  // A hidden value stays on the sheet, out of sight.
+                  << (change.rule == Kvpf::kRuleHidden ? "a job takes " : "the sheet and drvhost print take ")
+                  << change.feature << "=" << change.after << ": " << RuleChangeSentence(session, change) << "\n";
 }
 
 // A value the constraints dim out now is kept for when the settings that
@@ -586,7 +616,13 @@ void WarnIfDimmed(SettingsSession& session, const std::string& printer, const st
     if (!manager.EnsureCstHandler() || manager.IsOptionSelectable(feature)) return;
     Kvpf::ICstHandler* handler = manager.GetCstHandler();
     const bool hidden = handler != nullptr && handler->GetFeatureConstraint(feature) == Kvpf::kCstActionHide;
-    std::cerr << "drvhost " << command << ": " << feature << " is " << (hidden ? "hidden" : "dimmed")
+    // The setting as the sheet names it; the command that shows its state
+    // takes its keyword.
+    std::u16string name;
+    if (!session.Data().GetFeatureDisplayNameW(feature, name)) name.clear();
+    name = Kvpf::PlainDisplayName(name.substr(0, name.find(u'\n')));
+    std::cerr << "drvhost " << command << ": " << (name.empty() ? feature : Kvpf::WideToUtf8(name)) << " is "
+              << (hidden ? "hidden" : "dimmed")
               << " by the settings it depends on: it is kept, and a job uses it only once they change; its state: "
                  "drvhost options \""
               << printer << "\" " << feature << "\n";

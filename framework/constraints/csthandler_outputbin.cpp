@@ -30,6 +30,13 @@ constexpr std::int32_t kMethodTop = 14;
 constexpr std::int32_t kMethodHCStack = 18;
 // The trays of a mailbox's bins: "MainBin1", "MainBin2"...
 constexpr const char* kMailboxTrayPrefix = "MainBin";
+// The stacker's own tray.
+constexpr const char* kStackerTray = "HCSTopTray";
+
+// The installed options the rules read: a unit one of whose other states
+// would send the job to a tray keeps the rules off it.
+constexpr const char* kUnitSettings[] = {"Finisher", "InnerOutputTray", "OffsetCatchTray",
+                                         "Stacker",  "SideOutputTray",  "MailboxUnit"};
 
 // The paper sizes that the finisher which chooses by paper puts on its tray.
 constexpr const char* kAFinisherPaperMacro = "@CM_PaperSize_All_CanOutput_OutputBin_AFinisher";
@@ -85,6 +92,22 @@ std::string CCstHandler_OutputBin::Value(const std::string& feature)
     return value;
 }
 
+bool CCstHandler_OutputBin::ListsTray(const std::string& tray)
+{
+    std::vector<std::string> trays;
+    if (manager_ == nullptr || manager_->EnumOptionsToVector("OutputBin", trays, 0) != S_OK || trays.empty())
+        return true;
+    return std::find(trays.begin(), trays.end(), tray) != trays.end();
+}
+
+std::string CCstHandler_OutputBin::BinForeseen(const CstEntryList& values)
+{
+    foreseen_ = &values;
+    const std::string bin = ChooseOutputBin(ReadFinishingState());
+    foreseen_ = nullptr;
+    return bin;
+}
+
 bool CCstHandler_OutputBin::Readable(const std::string& feature, std::string& value)
 {
     value.clear();
@@ -103,7 +126,9 @@ FinishingState CCstHandler_OutputBin::ReadFinishingState()
 {
     FinishingState state;
     state.finisher = CodeOf(kFinishers, Value("Finisher"), kFinisherOther);
-    state.stacker = Value("Stacker") != "False";
+    // A stacker sends the job to its own tray: on a model whose tray list
+    // lacks that tray it sends nothing anywhere, and the other rules decide.
+    state.stacker = Value("Stacker") != "False" && ListsTray(kStackerTray);
     // An unknown or unreadable method is the printer's default: the
     // finisher's rules decide.
     state.outputMethod = CodeOf(kOutputMethods, Value("OutputMethod"), kMethodNone);
@@ -254,17 +279,25 @@ CstEntryList CCstHandler_OutputBin::DecidingSettings()
     if (Readable("Finisher", value)) settings.push_back({"Finisher", value});
     // Of the job types only a mailbox job has a tray of its own.
     if (Readable("JobType", value) && value == "SaveToMailBox") settings.push_back({"JobType", value});
+    // A setting the constraints hide is not used, and so decides nothing.
     for (const auto& [feature, none] : kSettings)
-        if (Readable(feature, value) && value != none) settings.push_back({feature, value});
+        if (Readable(feature, value) && value != none && GetFeatureConstraint(feature) != kCstActionHide)
+            settings.push_back({feature, value});
     return settings;
 }
 
-CstEntryList CCstHandler_OutputBin::SettingsAgainst(const std::string& tray)
+CstEntryList CCstHandler_OutputBin::SettingsAgainst(const std::string& tray, const CstEntryList& changedFrom)
 {
     const FinishingState now = ReadFinishingState();
     std::string value;
     if (tray.rfind(kMailboxTrayPrefix, 0) == 0 && !now.mailboxUnit && Readable("MailboxUnit", value))
         return {{"MailboxUnit", value}};
+    // A setting just changed whose value before sent the job to the tray is
+    // what moved it, named as it is now.
+    CstEntryList changed;
+    for (const CstEntry& before : changedFrom)
+        if (BinForeseen({before}) == tray && Readable(before.feature, value)) changed.push_back({before.feature, value});
+    if (!changed.empty()) return changed;
     // Each finishing setting with the states its values give the rules; the
     // value it has now is among them, and gives another bin than the tray.
     // The output method is no finishing: a tray it chooses is the installed
@@ -293,6 +326,18 @@ CstEntryList CCstHandler_OutputBin::SettingsAgainst(const std::string& tray)
                         [&](const FinishingState& state) { return ChooseOutputBin(state) == tray; }))
             settings.push_back({feature, value});
     }
+    if (!settings.empty()) return settings;
+    // Else an installed option one of whose other states would (an inner
+    // output tray not installed for the inner trays).
+    for (const char* unit : kUnitSettings) {
+        std::vector<std::string> states;
+        if (!Readable(unit, value) || manager_ == nullptr || manager_->EnumOptionsToVector(unit, states, 0) != S_OK)
+            continue;
+        if (std::any_of(states.begin(), states.end(), [&](const std::string& state) {
+                return state != value && BinForeseen({{unit, state}}) == tray;
+            }))
+            settings.push_back({unit, value});
+    }
     return settings.empty() ? DecidingSettings() : settings;
 }
 
@@ -314,10 +359,7 @@ bool CCstHandler_OutputBin::OverridesEveryChoice()
             if (std::find(std::begin(kRoutineSettings), std::end(kRoutineSettings), item.feature) !=
                 std::end(kRoutineSettings))
                 return false;
-        foreseen_ = &foreseen;
-        const std::string bin = ChooseOutputBin(ReadFinishingState());
-        foreseen_ = nullptr;
-        if (bin == tray) return false;
+        if (BinForeseen(foreseen) == tray) return false;
         anyChoice = true;
     }
     return anyChoice;

@@ -71,17 +71,20 @@ public:
     bool Commit(CstEntryList* moved = nullptr);
 
     // The settings the rules chose the bin by, as they are now: the
-    // finisher, and each other one that is not at its "none" value.
+    // finisher, and each other one that is not at its "none" value and that
+    // the constraints do not hide.
     CstEntryList DecidingSettings();
 
-    // The settings that keep the rules off the tray, as they are now: the
-    // finishing settings one of whose other values would send the job there
-    // with the finisher installed (the staple, punch, fold, booklet or
-    // offset), of those the constraints do not dim or hide now; for a
-    // mailbox's tray without the mailbox unit, the unit; else, where no
-    // finishing setting would, the settings that decide (DecidingSettings),
-    // the finisher among them.
-    CstEntryList SettingsAgainst(const std::string& tray);
+    // The settings that keep the rules off the tray, as they are now: for a
+    // mailbox's tray without the mailbox unit, the unit; the settings just
+    // changed (`changedFrom`: each with its value before the change) whose
+    // value before sent the job there; else the finishing settings one of
+    // whose other values would send the job there with the finisher
+    // installed (the staple, punch, fold, booklet or offset), of those the
+    // constraints do not dim or hide now; else the installed options one of
+    // whose other states would (an inner output tray not installed); else
+    // the settings that decide (DecidingSettings), the finisher among them.
+    CstEntryList SettingsAgainst(const std::string& tray, const CstEntryList& changedFrom = {});
 
     // True when the rules would move each tray the list offers, other than
     // the one they choose now, were it chosen: the settings the choice of a
@@ -97,6 +100,11 @@ protected:
 private:
     // The bin of a finisher that chooses by paper size ("AFinisher").
     std::string ChooseByPaperSize();
+    // Whether the model's tray list has the tray (a model that lists none
+    // has every tray).
+    bool ListsTray(const std::string& tray);
+    // The bin the rules choose with `values` in place of the committed ones.
+    std::string BinForeseen(const CstEntryList& values);
     // The committed value (or the one a foreseen choice gives it); empty
     // when it cannot be read.
     std::string Value(const std::string& feature);

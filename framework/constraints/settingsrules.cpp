@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <utility>
 
 #include "csthandler_outputbin.h"
@@ -10,7 +11,9 @@
 #include "icsthandler.h"
 #include "idatamgr.h"
 #include "idevicemodelmgr.h"
+#include "routines/featurestorage.h"
 #include "routines/queryroutines.h"
+#include "spooler/printercontext.h"
 #include "support/convert.h"
 #include "win/msgbox.h"
 
@@ -63,9 +66,15 @@ std::pair<std::u16string, std::u16string> SettingTexts(IDataMgr& dataMgr, const 
 
 bool CSettingsRules::Apply(unsigned rules)
 {
+    const bool hidden = (rules & kRuleHidden) != 0;
     if ((rules & kRuleOpening) != 0 && !ApplyEvent(kRuleOpening, "DocProp", "OPEN")) return false;
+    if (hidden) ApplyHidden();
     if ((rules & kRuleOutputBin) != 0 && !ApplyOutputBin()) return false;
-    if ((rules & kRuleJobStart) != 0 && !ApplyEvent(kRuleJobStart, "Printing", "START")) return false;
+    if ((rules & kRuleJobStart) != 0) {
+        const std::size_t before = changes_.size();
+        if (!ApplyEvent(kRuleJobStart, "Printing", "START")) return false;
+        if (hidden && changes_.size() != before) ApplyHidden();
+    }
     return true;
 }
 
@@ -88,6 +97,47 @@ bool CSettingsRules::ApplyEvent(SettingsRule rule, const std::string& feature, c
     return true;
 }
 
+void CSettingsRules::ApplyHidden()
+{
+    ICstHandler* handler = dataMgr_.GetCstHandler();
+    if (handler == nullptr) return;
+    std::vector<std::string> features;
+    if (dataMgr_.EnumFeaturesToVector(features) != S_OK) return;
+    // Only what a job carries: a printer's or a user's own store describes
+    // the device or the user, not the job.
+    const auto carried = [&](const std::string& feature) {
+        const FeatureStorage storage = dataMgr_.Context().Storage(feature);
+        return storage.InDevmode() || storage.BesideDevmode();
+    };
+    std::set<std::string> changed;
+    for (bool again = true; again;) {
+        again = false;
+        handler->RefreshConstrainedFeatures();
+        for (const std::string& feature : features) {
+            if (changed.contains(feature) || handler->GetFeatureConstraint(feature) != kCstActionHide ||
+                !carried(feature))
+                continue;
+            std::vector<std::string> defaults;
+            std::string before;
+            if (dataMgr_.GetFeatureAttributeList(feature, "DefaultOption", defaults) != S_OK || defaults.empty() ||
+                dataMgr_.GetOptionA(feature, before) != S_OK || before == defaults.front())
+                continue;
+            CWhyCstInfo why;
+            handler->ExplainFeatureConstraint(feature, why);
+            changed.insert(feature);
+            dataMgr_.SetOptionA(feature, defaults.front());
+            std::string after;
+            if (dataMgr_.GetOptionA(feature, after) != S_OK || after == before) continue;
+            CstEntryList causes = why.GetCauses();
+            std::erase_if(causes, [&](const CstEntry& cause) { return cause.feature == feature; });
+            changes_.push_back({kRuleHidden, feature, before, after, std::move(causes)});
+            // The change may hide or show other settings.
+            again = true;
+            break;
+        }
+    }
+}
+
 bool CSettingsRules::ApplyOutputBin()
 {
     ICstHandler* handler = dataMgr_.GetCstHandler();
@@ -99,8 +149,13 @@ bool CSettingsRules::ApplyOutputBin()
     CCstHandler_OutputBin& check = outputBin_ != nullptr ? *outputBin_ : own;
     CstEntryList moved;
     if (!check.Commit(&moved)) return false;
+    // The settings this run changed, with their values before: one of them
+    // may be what moved the tray.
+    CstEntryList changedFrom;
+    for (const RuleChange& change : changes_) changedFrom.push_back({change.feature, change.before, 0});
     for (const CstEntry& item : moved)
-        changes_.push_back({kRuleOutputBin, item.feature, before, item.option, check.SettingsAgainst(before)});
+        changes_.push_back(
+            {kRuleOutputBin, item.feature, before, item.option, check.SettingsAgainst(before, changedFrom)});
     return true;
 }
 

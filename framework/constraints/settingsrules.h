@@ -4,11 +4,13 @@
 // allow, such as a staple without a finisher or a tray the configuration
 // lacks, becomes what the printer can do), the output-bin rule (the tray
 // follows the finishing settings) and the rules of a job's start
-// ("Printing" = "START"). The sheet as it opens, a favorite loaded, each
-// command of the host that changes settings or prints and the job's start
-// (CDeviceModelMgr::BeginJob) run them here, and each change comes back with
-// the settings that made the rule act, so that every road can say what
-// changed and why.
+// ("Printing" = "START"), and at a job's start the rule that a value the
+// constraints hide is not used (the feature prints at its default, as a
+// sheet that hides the control leaves no way to see or change it). The
+// sheet as it opens, a favorite loaded, each command of the host that
+// changes settings or prints and the job's start (CDeviceModelMgr::BeginJob)
+// run them here, and each change comes back with the settings that made the
+// rule act, so that every road can say what changed and why.
 //
 // Error style: Booleans. Apply is false only where the run stops: the
 // output-bin rule proposes more than one change, or the opening check
@@ -28,17 +30,22 @@ class CCstHandler_OutputBin;
 class CCstMessageCreator;
 class IDataMgr;
 
-// The rules, as flags; a run applies those it is given in this order.
+// The rules, as flags. A run applies those it is given in this order: the
+// opening rules, the hidden values, the output-bin rule (the tray follows
+// what the job uses), the job-start rules, and the hidden values again after
+// a job-start rule changed something.
 enum SettingsRule : unsigned {
     kRuleOpening = 1,    // "DocProp" = "OPEN"
     kRuleOutputBin = 2,  // the output tray follows the finishing settings
     kRuleJobStart = 4,   // "Printing" = "START"
+    kRuleHidden = 8,     // a value the constraints hide takes its feature's default
 };
 
 // What a sheet opening over the settings resolves: its rules, then the tray.
 inline constexpr unsigned kRulesOfOpening = kRuleOpening | kRuleOutputBin;
-// What a job's start resolves: the sheet's, then the job-start rules.
-inline constexpr unsigned kRulesOfJobStart = kRuleOpening | kRuleOutputBin | kRuleJobStart;
+// What a job's start resolves: the sheet's, then the job-start rules; a
+// value hidden then is not used.
+inline constexpr unsigned kRulesOfJobStart = kRuleOpening | kRuleOutputBin | kRuleJobStart | kRuleHidden;
 
 // One setting a rule changed.
 struct RuleChange {
@@ -90,6 +97,10 @@ private:
     // it (every pair, whatever the check returned).
     bool ApplyEvent(SettingsRule rule, const std::string& feature, const std::string& option);
     bool ApplyOutputBin();
+    // Each setting a job carries (the devmode's, those kept beside it) that
+    // the constraints hide as a whole takes its feature's default, the
+    // constraints read again after each change; a feature changes once.
+    void ApplyHidden();
 
     IDataMgr& dataMgr_;
     CCstHandler_OutputBin* outputBin_ = nullptr;

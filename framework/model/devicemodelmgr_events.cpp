@@ -232,15 +232,16 @@ bool CDeviceModelMgr::BeginJob(CFinalSolutionsInfo& solutions)
     }
     // A setting the installed options (or the other settings) no longer
     // allow is brought to what the printer can do, as the document sheet
-    // would when it opens over these settings, and the output tray follows
-    // the finishing: the job prints what the sheet would show.
+    // would when it opens over these settings, a value the settings hide is
+    // not used, and the output tray follows the finishing: the job prints
+    // what the sheet would show.
     const std::unique_ptr<CCstHandler_OutputBin> outputBin = CreateOutputBinCheck();
     CDataMgr data;
     data.SetDeviceModelMgr(this);
     data.SetCstHandler(cstHandler_.get());
     CSettingsRules rules(data);
     rules.SetOutputBinCheck(outputBin.get());
-    const bool applied = rules.Apply(kRulesOfOpening);
+    const bool applied = rules.Apply(kRulesOfOpening | kRuleHidden);
     jobStartChanges_ = rules.Changes();
     if (!applied) return false;
     // The changes reach the core driver's features as the settings did

@@ -73,7 +73,8 @@ public:
     virtual bool UpdateDefaultDevmodeStore();
     virtual bool ApplyCustomizedDriverSettings(DEVMODEW* devmode, OemPrivateDevmode* block, IPrintCoreHelper* core);
     // The job's merge under the PostScript core: the description's own
-    // TrueType choice into the public devmode.
+    // TrueType choice into the public devmode, unless the devmode marks one
+    // the description offers.
     void ApplyTrueTypeChoiceToJob(DEVMODEW* devmode, OemPrivateDevmode* block, IPrintCoreHelper* core);
     virtual bool ApplyCustomizedDefaults(IDeviceModelMgr* manager);
     virtual const OemPrivateDevmode* ReadDefaultDevmodeFromPrinterData();
@@ -151,7 +152,7 @@ private:
     // printing and colour mode, set in the core's options they map onto.
     void ApplyPreConfiguredCoreOptions(DEVMODEW* devmode, IPrintCoreHelper* core);
     void ApplyPclTrueTypeDefault(bool pending);
-    void ApplyPlugInTrueTypeChoice();
+    void ApplyPlugInTrueTypeChoice(bool freshDefaults);
     bool IsCustomizedFeature(const std::string& feature, bool pending);
     bool ApplyCustomizePass(IPrintCoreHelper* core, bool pending);
     bool ApplyCustomizedOption(const std::string& feature, IPrintCoreHelper* core, bool pending, bool postScriptList);

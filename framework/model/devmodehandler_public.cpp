@@ -1,6 +1,7 @@
 // The rules a merged devmode pushes into the public devmode: the initial
 // settings of a fresh default, a customized driver's settings, the fixed
 // conversion rules and the devmode emulation of the ".cfg" profile.
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 
@@ -108,7 +109,7 @@ void CDevmodeHandler::ConvertPublicDevmode(DEVMODEW* devmode, OemPrivateDevmode*
             core->QueryInterface(IID_IPrintCoreHelperPS, reinterpret_cast<void**>(&postScript));
         win::ScopedInterface<IPrintCoreHelperPS> held(postScript);
         modify.ApplyCollate(held.get());
-        ApplyPlugInTrueTypeChoice();
+        ApplyPlugInTrueTypeChoice(pending);
     }
     block->initialDefaultsPending = 0;
 }
@@ -138,21 +139,24 @@ void CDevmodeHandler::ApplyPclTrueTypeDefault(bool pending)
     lite_->SetOptionValue("TTOption", country == 7 || country == 30 || country == 359 ? "Bitmap" : "SubDev");
 }
 
-// A description that offers the TrueType choice as its own "TTOption"
-// feature keeps it in the private block, where the PostScript core never
-// looks: the choice is copied into the public devmode's dmTTOption, which
-// decides whether the core substitutes device fonts. The feature's options
-// carry the public field's option names. A description without the feature
-// leaves the public field alone.
-void CDevmodeHandler::ApplyPlugInTrueTypeChoice()
+// The TrueType choice the job takes: a dmTTOption the public devmode marks
+// with a choice the description's "TTOption" offers stands, as every marked
+// public field does (an application's choice, or the plug-in's own written
+// with it); any other field takes the plug-in's choice
+// (CModifyDevmode::ApplyTrueTypeChoice), and so does a fresh devmode, whose
+// defaults are the plug-in's. A description without the feature leaves the
+// public field alone.
+void CDevmodeHandler::ApplyPlugInTrueTypeChoice(bool freshDefaults)
 {
-    std::vector<std::string> described;
-    std::string choice;
-    if (lite_->GetFeatureAttribute("TTOption", "*DefaultOption:", described) != S_OK || described.empty() ||
-        lite_->GetOptionValue("TTOption", choice) != S_OK || lite_->SetOptionValue("TTOption", choice) != S_OK)
-        return;
-    DEVMODEW* devmode = lite_->GetPublicDevmode();
-    if (devmode != nullptr) devmode->dmFields |= DM_TTOPTION;
+    const DEVMODEW* devmode = lite_->GetPublicDevmode();
+    if (!freshDefaults && devmode != nullptr && (devmode->dmFields & DM_TTOPTION) != 0) {
+        const PublicFieldOption* marked = FindFieldValue(FindPublicField("TTOption")->options, devmode->dmTTOption);
+        std::vector<std::string> offered;
+        if (marked != nullptr && lite_->EnumOptions("TTOption", offered) == S_OK &&
+            std::find(offered.begin(), offered.end(), marked->option) != offered.end())
+            return;
+    }
+    CModifyDevmode(lite_.get()).ApplyTrueTypeChoice();
 }
 
 bool CDevmodeHandler::IsCustomizedFeature(const std::string& feature, bool pending)
@@ -279,7 +283,7 @@ void CDevmodeHandler::ApplyTrueTypeChoiceToJob(DEVMODEW* devmode, OemPrivateDevm
 {
     if (Core() != kCorePostScript || devmode == nullptr || block == nullptr || !EnsureDescription()) return;
     BindLiteAccess(devmode, block, 0, core);
-    ApplyPlugInTrueTypeChoice();
+    ApplyPlugInTrueTypeChoice(false);
 }
 
 bool CDevmodeHandler::ApplyCustomizedDefaults(IDeviceModelMgr* manager)

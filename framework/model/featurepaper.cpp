@@ -8,6 +8,7 @@
 #include "idevicemodelmgr.h"
 #include "routines/queryroutines.h"
 #include "support/convert.h"
+#include "support/measure.h"
 #include "support/oshelpers.h"
 #include "win/littleendian.h"
 
@@ -39,6 +40,24 @@ HRESULT AnswerWideText(const std::u16string& text, DWORD* type, const BYTE** dat
 std::u16string WideAttributeText(const BYTE* data, DWORD size)
 {
     return data != nullptr ? win::LoadLe16Text({data, size}) : std::u16string();
+}
+
+std::optional<std::u16string> PaperFormName(IDeviceModelMgr& manager, const std::string& option, const char* feature)
+{
+    DWORD type = 0, size = 0;
+    const BYTE* data = nullptr;
+    if (manager.GetOptionAttribute(feature, option.c_str(), "FormName", &type, &data, &size) != S_OK || data == nullptr)
+        return std::nullopt;
+    return WideAttributeText(data, size);
+}
+
+std::string PaperOptionOfForm(IDeviceModelMgr& manager, const std::u16string& name, DWORD flags)
+{
+    std::vector<std::string> options;
+    if (manager.EnumOptionsToVector("PaperSize", options, flags) != S_OK) return {};
+    for (const std::string& option : options)
+        if (PaperFormName(manager, option) == name) return option;
+    return {};
 }
 
 bool GetCustomSizeRange(IDeviceModelMgr& manager, CustomSizeRange& range)
@@ -75,7 +94,12 @@ HRESULT CFeature_PaperSize_Common::GetFeatureAttributeRaw(const char* attribute,
     return CFeature_PlugIn::GetFeatureAttributeRaw(attribute, type, data, size);
 }
 
-const char* CFeature_PaperSize_Common::GetLocaleDefaultPaper() { return LocalePaper(); }
+// The paper a new devmode starts with: the core driver picks Letter for a
+// user who measures in U.S. units and A4 otherwise, and the family's default
+// is that paper, so that the printer's default settings (the "Standard"
+// favorite, a setting put back to its default) are the ones a new devmode
+// holds.
+const char* CFeature_PaperSize_Common::GetLocaleDefaultPaper() { return IsUsMeasure() ? "Letter" : "A4"; }
 
 // --- Unit conversions.
 
@@ -276,17 +300,47 @@ FormRecord* CFeature_PaperSize::FindEntryBySelectedForm(const DEVMODEW* devmode,
     return FindEntryByFormName(name, IsSelectedFormLocal());
 }
 
-FormRecord* CFeature_PaperSize::FindLocalSelection(const DEVMODEW* devmode, DWORD size)
+std::string CFeature_PaperSize::GetSelectedFormKind(const DEVMODEW* devmode, DWORD size)
 {
     const char* kind = nullptr;
     const HRESULT hr = devmode != nullptr ? Manager()->GetOptionFromDevmode(devmode, size, "SelectedFormType", &kind)
                                           : Manager()->GetOption("SelectedFormType", &kind);
-    if (FAILED(hr) || kind == nullptr || std::string_view(kind) != "Local") return nullptr;
+    return SUCCEEDED(hr) && kind != nullptr ? kind : "";
+}
+
+FormRecord* CFeature_PaperSize::FindFormSelection(const DEVMODEW* devmode, DWORD size)
+{
+    const std::string kind = GetSelectedFormKind(devmode, size);
+    const bool local = kind == KindName(kFormLocal);
+    if (!local && kind != KindName(kFormCommon)) return nullptr;
     const std::u16string name = GetSelectedFormName(devmode, size);
     if (name.empty()) return nullptr;
-    FormRecord* entry = FindEntryByFormName(name, true);
-    if (entry == nullptr || !MatchesDevmodePaper(devmode, size, *entry)) return nullptr;
-    return entry;
+    LoadCustomEntries(false);
+    for (FormRecord& entry : custom_)
+        if (entry.formName == name && entry.kind == (local ? kFormLocal : kFormCommon))
+            return MatchesDevmodePaper(devmode, size, entry) ? &entry : nullptr;
+    return nullptr;
+}
+
+FormRecord* CFeature_PaperSize::FindFormOfDevmode(const DEVMODEW* devmode, DWORD size)
+{
+    FormRecord* selected = FindFormSelection(devmode, size);
+    if (selected != nullptr) return selected;
+    // A common form the devmode names by its number, which no paper size
+    // of the core has as its own; a size of the user's own that is a local
+    // form's, unless the custom size was chosen at that size (an
+    // application's size is read as the sheet reads it: the first local
+    // form of the size).
+    BuildFixedEntries();
+    for (const FormRecord& entry : fixed_)
+        if (entry.kind == kFormFixed && MatchesDevmodePaper(devmode, size, entry)) return nullptr;
+    const bool customChosen = GetSelectedFormKind(devmode, size) == KindName(kFormCustom);
+    LoadCustomEntries(false);
+    for (FormRecord& entry : custom_)
+        if ((entry.kind == kFormCommon || (entry.kind == kFormLocal && !customChosen)) &&
+            MatchesDevmodePaper(devmode, size, entry))
+            return &entry;
+    return nullptr;
 }
 
 HRESULT CFeature_PaperSize::QueryOptionFromDevmodeBase(const DEVMODEW* devmode, DWORD size, const char** option)
@@ -418,10 +472,18 @@ bool CFeature_PaperSize::IsAmongOtherForms(const FormRecord& entry, const std::v
 HRESULT CFeature_PaperSize::EnumOptions(const char* const** options, DWORD* count, DWORD flags)
 {
     if (options == nullptr || count == nullptr) return E_INVALIDARG;
-    if (flags == 0) flags = 31;
+    if (flags == 0) flags = 31 | kPaperInForce;
     BuildFixedEntries();
     LoadCustomEntries(true);
     options_.clear();
+    // The paper in force, listed even where the list would leave it out:
+    // the sheet, `options` and the device data model then show the paper
+    // the job prints. Copied: the answer points into the lists.
+    std::string inForce;
+    if ((flags & kPaperInForce) != 0) {
+        const char* current = nullptr;
+        if (SUCCEEDED(QueryOption(&current)) && current != nullptr) inForce = current;
+    }
 
     bool hideMacro = (flags & kPaperNoHideMacro) == 0;
     if ((flags & kPaperFixed) != 0) {
@@ -438,7 +500,7 @@ HRESULT CFeature_PaperSize::EnumOptions(const char* const** options, DWORD* coun
                 if (entry.kind != kFormFixed) continue;
                 bool hidden = false;
                 for (const std::string& name : cannotOutput) hidden = hidden || name == entry.keyword;
-                if (!hidden) options_.push_back(entry.keyword.c_str());
+                if (!hidden || entry.keyword == inForce) options_.push_back(entry.keyword.c_str());
             }
         }
         if (hideMacro) EvaluateMacroOption(GetKeyword(), options_);
@@ -452,16 +514,18 @@ HRESULT CFeature_PaperSize::EnumOptions(const char* const** options, DWORD* coun
     if (emulation) CForm::GetInstance(Manager())->GetForms(others, kFormsCommon, true);
     CustomSizeRange range;
     const bool haveRange = GetCustomSizeRange(*Manager(), range);
-    auto addCustom = [&](std::int32_t kind, bool among) {
+    // Common forms while they are not shown: the one in force alone.
+    auto addCustom = [&](std::int32_t kind, bool among, bool onlyInForce) {
         if (!haveRange) return;
         for (const FormRecord& entry : custom_) {
             if (entry.kind != kind || !range.Holds(entry.width, entry.length)) continue;
             if (kind == kFormCommon && IsAmongOtherForms(entry, others) != among) continue;
+            if (onlyInForce && entry.keyword != inForce) continue;
             options_.push_back(entry.keyword.c_str());
         }
     };
-    if ((flags & kPaperCommonForms) != 0 && showCommon) addCustom(kFormCommon, false);
-    if ((flags & kPaperLocalForms) != 0) addCustom(kFormLocal, false);
+    if ((flags & kPaperCommonForms) != 0) addCustom(kFormCommon, false, !showCommon);
+    if ((flags & kPaperLocalForms) != 0) addCustom(kFormLocal, false, false);
     if ((flags & kPaperSpecifySize) != 0) {
         for (const FormRecord& entry : fixed_)
             if (entry.kind == kFormCustom) {
@@ -469,7 +533,7 @@ HRESULT CFeature_PaperSize::EnumOptions(const char* const** options, DWORD* coun
                 break;
             }
     }
-    if ((flags & kPaperOtherForms) != 0 && emulation && showCommon) addCustom(kFormCommon, true);
+    if ((flags & kPaperOtherForms) != 0 && emulation) addCustom(kFormCommon, true, !showCommon);
 
     *options = options_.data();
     *count = static_cast<DWORD>(options_.size());
@@ -536,12 +600,15 @@ HRESULT CFeature_PaperSize::QueryOptionFromDevmode(const DEVMODEW* devmode, DWOR
 {
     const std::int32_t context = Manager()->GetContextKind();
     if (context == kInvokedPrinterProperties || context == kInvokedUnknown) {
-        // A local form's keyword is its place among the user's local forms,
-        // which deleting an earlier form moves: the selection is found by the
-        // form's name, as long as the devmode's paper is still that form.
-        FormRecord* local = FindLocalSelection(devmode, size);
-        if (local == nullptr) return QueryOptionFromDevmodeBase(devmode, size, option);
-        if (option != nullptr) *option = local->keyword.c_str();
+        // The core's page size cannot tell a form from the paper it prints
+        // it on (a form on the custom size's road, a form of a paper's
+        // size): a form the devmode's paper is, chosen by its name (a local
+        // form's keyword is its place among the user's local forms, which
+        // deleting an earlier form moves) or named by its number, is the
+        // option.
+        FormRecord* form = FindFormOfDevmode(devmode, size);
+        if (form == nullptr) return QueryOptionFromDevmodeBase(devmode, size, option);
+        if (option != nullptr) *option = form->keyword.c_str();
         return S_OK;
     }
     FormRecord* entry = nullptr;

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,13 +29,19 @@ namespace Kvpf {
 
 class CFeatureRegistry;
 
-// Flags of the paper-size option enumeration (0 means all of 1 to 0x10).
+// Flags of the paper-size option enumeration (0 means all of 1 to 0x10 and
+// 0x40: the list a person is offered).
 inline constexpr DWORD kPaperFixed = 1;
 inline constexpr DWORD kPaperSpecifySize = 2;
 inline constexpr DWORD kPaperCommonForms = 4;
 inline constexpr DWORD kPaperLocalForms = 8;
 inline constexpr DWORD kPaperOtherForms = 0x10;
 inline constexpr DWORD kPaperNoHideMacro = 0x20;
+// The paper in force is listed in its kind's place even where the list
+// leaves its kind out (common forms while "pfsst_DisplayUserSize" is not
+// "On", a fixed size "DisplayOversizedPaper" hides): the job prints it, so
+// the list that shows the current paper shows it.
+inline constexpr DWORD kPaperInForce = 0x40;
 
 // Bits of the public devmode's dmFields for paper.
 inline constexpr DWORD kDmPaperFields = 0xE;  // paper size, length, width
@@ -50,6 +57,16 @@ struct CustomSizeRange {
     }
 };
 bool GetCustomSizeRange(IDeviceModelMgr& manager, CustomSizeRange& range);
+
+// The form a paper option is: its "FormName" attribute (a spooler form's or
+// a local form's name, the core's name of a page size; "\\" for the output
+// paper that is the document's); none when the feature cannot say. Every
+// reader of a paper's form reads it here.
+std::optional<std::u16string> PaperFormName(IDeviceModelMgr& manager, const std::string& option,
+                                            const char* feature = "PaperSize");
+// The first option of "PaperSize" among those `flags` enumerates whose form
+// has that name (case counts); empty when none.
+std::string PaperOptionOfForm(IDeviceModelMgr& manager, const std::u16string& name, DWORD flags);
 
 // An attribute answer of wide text (type kADT_UNICODE) that points into the
 // text; its size counts the characters' bytes without the terminating zero.
@@ -92,6 +109,8 @@ public:
     virtual DWORD FindFormIndex(const char* option, const FORM_INFO_1W* forms, DWORD count);
     virtual FormRecord* FindEntryBySelectedForm(const DEVMODEW* devmode, DWORD size);
     virtual std::u16string GetSelectedFormName(const DEVMODEW* devmode, DWORD size);
+    // "SelectedFormType" of the devmode (null: the bound one); empty when absent.
+    std::string GetSelectedFormKind(const DEVMODEW* devmode, DWORD size);
     virtual bool IsSelectedFormLocal();
     virtual HRESULT QueryOptionFromDevmodeBase(const DEVMODEW* devmode, DWORD size, const char** option);
     virtual bool IsOversizedPaperHidden();
@@ -129,9 +148,15 @@ public:
     // --- Entries.
     FormRecord* FindEntry(const char* keyword);
     FormRecord* FindEntryByFormName(const std::u16string& name, bool local);
-    // The local form the devmode's "SelectedFormName" names, when
-    // "SelectedFormType" is "Local" and the devmode's paper is that form's.
-    FormRecord* FindLocalSelection(const DEVMODEW* devmode, DWORD size);
+    // The local or common form the devmode's "SelectedFormName" names, when
+    // "SelectedFormType" is "Local" or "Common" and the devmode's paper is
+    // that form's.
+    FormRecord* FindFormSelection(const DEVMODEW* devmode, DWORD size);
+    // That selection, else the common form whose number the devmode's
+    // paper is, where no paper size of the core has that number, else the
+    // local form whose size the devmode's user size is, unless the custom
+    // size was chosen.
+    FormRecord* FindFormOfDevmode(const DEVMODEW* devmode, DWORD size);
     FormRecord* FindEntryByDevmode(const DEVMODEW* devmode, DWORD size);
     bool MatchesDevmodePaper(const DEVMODEW* devmode, DWORD size, const FormRecord& entry);
     void BuildFixedEntries();

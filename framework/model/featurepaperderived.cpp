@@ -18,6 +18,16 @@ namespace {
 
 constexpr const char* kSameAsPaperSize = "SameAsPaperSize";
 constexpr const char* kNotDefined = "NotDefined";
+
+// The checksum of a form's name over its UTF-16 characters, low byte first,
+// as the name's attribute answer holds them.
+std::uint16_t FormNameCrc16(const std::u16string& name)
+{
+    std::vector<BYTE> bytes;
+    bytes.reserve(2 * name.size());
+    for (const char16_t c : name) win::AppendLe16(bytes, c);
+    return ComputeCrc16(bytes.data(), bytes.size());
+}
 constexpr DWORD kIdsSameAsPaperSize = 23052;
 constexpr DWORD kIdsNotDefined = 35409;
 
@@ -136,10 +146,10 @@ HRESULT CFeature_OutputPaperSize::EnumOptions(const char* const** options, DWORD
 
 std::uint16_t CFeature_OutputPaperSize::FormNameCrc(const char* option)
 {
-    DWORD type = 0, size = 0;
-    const BYTE* data = nullptr;
-    if (FAILED(GetOptionAttribute(option, "FormName", &type, &data, &size)) || data == nullptr) return 0;
-    return ComputeCrc16(data, size);
+    const std::optional<std::u16string> name = option != nullptr ? PaperFormName(*Manager(), option, GetKeyword())
+                                                                  : std::nullopt;
+    if (!name) return 0;
+    return FormNameCrc16(*name);
 }
 
 HRESULT CFeature_OutputPaperSize::QueryOption(const char** option)
@@ -178,10 +188,12 @@ HRESULT CFeature_OutputPaperSize::QueryOption(const char** option)
 
 void CFeature_OutputPaperSize::RememberStoredForm(const char* option)
 {
+    if (option != nullptr) {
+        if (const std::optional<std::u16string> name = PaperFormName(*Manager(), option, GetKeyword()))
+            Manager()->SetOptionInt("SelectedOutputFormCRC", static_cast<std::int16_t>(FormNameCrc16(*name)));
+    }
     DWORD type = 0, size = 0;
     const BYTE* data = nullptr;
-    if (SUCCEEDED(GetOptionAttribute(option, "FormName", &type, &data, &size)) && data != nullptr)
-        Manager()->SetOptionInt("SelectedOutputFormCRC", static_cast<std::int16_t>(ComputeCrc16(data, size)));
     if (SUCCEEDED(GetOptionAttribute(option, "FormType", &type, &data, &size)) && data != nullptr && size >= 4) {
         std::int32_t kind = 0;
         std::memcpy(&kind, data, 4);

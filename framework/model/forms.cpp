@@ -394,25 +394,61 @@ bool CFormCommon::CanModify(const FormRecord& record, std::int32_t level)
 
 std::string CFormCommon::MakeKeyword(std::int32_t number) { return "KVC_" + std::to_string(number); }
 
-bool IsPrinterPaperName(IDeviceModelMgr& manager, const std::u16string& name)
+namespace {
+
+// The features whose lists offer papers.
+constexpr const char* kPaperLists[] = {"PaperSize",   "OutputPaperSize", "BookletOutputPaperSize",
+                                       "SPPaperSize", "SPPaperSize2nd",  "wmPreviewPaperSize"};
+
+// The wide text an option attribute answers; empty when it answers none.
+std::u16string WideOptionAttribute(IDeviceModelMgr& manager, const char* feature, const std::string& option,
+                                   const char* attribute)
+{
+    DWORD type = 0, size = 0;
+    const BYTE* data = nullptr;
+    if (manager.GetOptionAttribute(feature, option.c_str(), attribute, &type, &data, &size) != S_OK ||
+        data == nullptr || type != kADT_UNICODE)
+        return {};
+    return WideAttributeText(data, size);
+}
+
+}  // namespace
+
+bool IsPrinterPaperName(IDeviceModelMgr& manager, const std::u16string& name, std::int32_t kind)
 {
     DWORD flags = 0;
     CForm* forms = CForm::GetInstance(&manager);
-    if (forms != nullptr && forms->FormNameExists(name, kFormCommon, flags)) return true;
-    std::vector<std::string> papers;
-    if (FAILED(manager.EnumOptionsToVector("PaperSize", papers, kPaperFixed))) return false;
-    for (const std::string& paper : papers) {
-        if (Utf8ToWide(paper) == name) return true;
-        DWORD type = 0, size = 0;
-        const BYTE* data = nullptr;
-        if (manager.GetOptionAttribute("PaperSize", paper.c_str(), "FormName", &type, &data, &size) != S_OK ||
-            data == nullptr)
-            continue;
-        std::u16string form(reinterpret_cast<const char16_t*>(data), size / sizeof(char16_t));
-        form.resize(std::min(form.find(u'\0'), form.size()));
-        if (SameFormName(form, name)) return true;
+    // A form of the kind's own store of that name is that form, changed in
+    // place; its caller asks before it replaces one.
+    if (kind != kFormCommon && forms != nullptr && forms->FormNameExists(name, kFormCommon, flags)) return true;
+    for (const char* feature : kPaperLists) {
+        std::vector<std::string> options;
+        if (FAILED(manager.EnumOptionsToVector(feature, options, 0))) continue;
+        for (const std::string& option : options) {
+            const std::optional<std::u16string> form = PaperFormName(manager, option, feature);
+            DWORD type = 0, size = 0;
+            const BYTE* data = nullptr;
+            std::int32_t optionKind = -1;
+            if (manager.GetOptionAttribute(feature, option.c_str(), "FormType", &type, &data, &size) == S_OK &&
+                data != nullptr && size >= sizeof optionKind)
+                std::memcpy(&optionKind, data, sizeof optionKind);
+            if (form && optionKind == kind && *form == name) continue;
+            // The keyword, the form, the names the lists show, and the
+            // core's own name of its page size.
+            const std::u16string names[] = {Utf8ToWide(option), form.value_or(u""),
+                                            WideOptionAttribute(manager, feature, option, "DisplayName"),
+                                            WideOptionAttribute(manager, feature, option, "DisplayNameBase"),
+                                            WideOptionAttribute(manager, "PageSize", option, "DisplayName")};
+            for (const std::u16string& shown : names)
+                if (!shown.empty() && SameFormName(shown, name)) return true;
+        }
     }
     return false;
+}
+
+bool IsOfferedFormSize(IDeviceModelMgr& manager, std::int32_t width, std::int32_t length, CustomSizeRange& range)
+{
+    return GetCustomSizeRange(manager, range) && range.Holds(width, length);
 }
 
 // --- The registry of the process.

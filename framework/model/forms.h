@@ -203,12 +203,21 @@ private:
     std::vector<std::u16string> reservedNames_;
 };
 
-// Whether the name is that of a paper the printer offers, which a local
-// form cannot take: a devmode's form name names that paper before any local
-// form. The spooler's forms (of every kind, case ignored) and the paper
-// sizes the paper-size feature lists (their keywords and their forms' names)
-// are such papers.
-bool IsPrinterPaperName(IDeviceModelMgr& manager, const std::u16string& name);
+// Whether the name is one the printer shows for a paper, which a new form
+// of the kind cannot take: a devmode's form name names that paper before
+// the form. The names are the spooler's forms (of every kind, case
+// ignored; for a local form), and every paper a paper list offers (the
+// paper sizes, custom and local forms, the output, booklet, special pages'
+// and preview papers) by its keyword, its form's name, the names the lists
+// show and the core's own name of its page size (case ignored), but for a
+// form of the kind of that very name, which is the form itself.
+bool IsPrinterPaperName(IDeviceModelMgr& manager, const std::u16string& name, std::int32_t kind);
+
+struct CustomSizeRange;
+// Whether the paper lists offer a form of that size (micrometres): within
+// the custom size's range, which `range` gives (all 0 when it cannot be
+// read, when nothing is offered).
+bool IsOfferedFormSize(IDeviceModelMgr& manager, std::int32_t width, std::int32_t length, CustomSizeRange& range);
 
 class CForm {
 public:

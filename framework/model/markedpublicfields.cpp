@@ -93,23 +93,8 @@ public:
         if (Marked(DM_PAPERSIZE) && devmode_.dmPaperSize != kUserPaperId && devmode_.dmPaperSize > 0) return;
         const std::u16string name(devmode_.dmFormName,
                                   std::find(devmode_.dmFormName, devmode_.dmFormName + CCHFORMNAME, u'\0'));
-        std::vector<std::string> options;
-        if (manager_.EnumOptionsToVector("PaperSize", options, kPaperCommonForms | kPaperLocalForms) != S_OK) return;
-        for (const std::string& option : options) {
-            DWORD type = 0, size = 0;
-            const BYTE* data = nullptr;
-            std::int32_t kind = 0;
-            if (manager_.GetOptionAttribute("PaperSize", option.c_str(), "FormType", &type, &data, &size) != S_OK ||
-                data == nullptr || size < sizeof kind)
-                continue;
-            std::memcpy(&kind, data, sizeof kind);
-            if (kind != kFormLocal && kind != kFormCommon) continue;
-            if (manager_.GetOptionAttribute("PaperSize", option.c_str(), "FormName", &type, &data, &size) != S_OK ||
-                data == nullptr)
-                continue;
-            std::u16string form(reinterpret_cast<const char16_t*>(data), size / sizeof(char16_t));
-            form.resize(std::min(form.find(u'\0'), form.size()));
-            if (form != name) continue;
+        const std::string option = PaperOptionOfForm(manager_, name, kPaperCommonForms | kPaperLocalForms);
+        if (!option.empty()) {
             Take("dmFormName", "PaperSize", option);
             return;
         }
@@ -141,6 +126,20 @@ public:
         Take("dmPaperLength", "CustomPageLength", std::to_string(length));
     }
 
+    // Under the PostScript core the job's TrueType handling is the public
+    // field: a marked one is the description's own choice where the
+    // description offers the choice ("TTOption"); one it does not offer is
+    // said, and the plug-in's choice stays, which the devmode then says.
+    void TrueType()
+    {
+        if (!Marked(DM_TTOPTION) || manager_.GetCoreDriverKind() != kCorePostScript ||
+            manager_.FindFeature("TTOption") == nullptr)
+            return;
+        const PublicFieldOption* option = FindFieldValue(FindPublicField("TTOption")->options, devmode_.dmTTOption);
+        // The core driver took only a handling it has.
+        if (option != nullptr) Take("dmTTOption", "TTOption", option->option);
+    }
+
     std::vector<std::string> Notes() { return std::move(notes_); }
 
 private:
@@ -161,6 +160,7 @@ std::vector<std::string> TakeMarkedPublicFields(CDeviceModelMgr& manager)
     marked.Copies();
     marked.Collate();
     marked.Scale();
+    marked.TrueType();
     return marked.Notes();
 }
 

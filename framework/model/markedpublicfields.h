@@ -6,9 +6,10 @@
 // field the core keeps is marked and holds a value the core has, so the
 // plug-in takes no field the core does not take. The plug-in takes from
 // them what it keeps in its block or reads from the public devmode: the
-// collation, the zoom, the copies, a form it offers (a local form, which the
-// core does not know) named by dmFormName and a custom size's width and
-// length. The core's own features (paper, two-sided printing, colour,
+// collation, the zoom, the copies, the TrueType handling (under the
+// PostScript core, where the description keeps its own choice), a form it
+// offers (a local form, which the core does not know) named by dmFormName
+// and a custom size's width and length. The core's own features (paper, two-sided printing, colour,
 // resolution) follow the fields in the core. A value outside the range of
 // the setting it enters is brought into the range, and a form name of no
 // paper refused, and said.

@@ -86,7 +86,10 @@ bool CModifyDevmode::ApplyToDevmode()
         ok = ApplyColorMode() && ok;
         ok = ApplyZoomToApplication() && ok;
     }
-    if (CoreDriverKind() == kCorePostScript) ok = ApplyCollate(nullptr) && ok;
+    if (CoreDriverKind() == kCorePostScript) {
+        ok = ApplyCollate(nullptr) && ok;
+        ok = ApplyTrueTypeChoice() && ok;
+    }
     ok = (CoreDriverKind() == kCoreUnidrv ? RefreshPaperSizeWithFields() : RefreshPaperSize()) && ok;
     return ok;
 }
@@ -302,6 +305,25 @@ bool CModifyDevmode::ApplyCollate(IPrintCoreHelperPS* core)
         const auto bits = static_cast<std::uint32_t>(fields) & ~PublicFieldBit("Collate");
         if (SetFeatureNumber("DMFields", static_cast<std::int32_t>(bits)) != S_OK) return false;
     }
+    return true;
+}
+
+bool CModifyDevmode::ApplyTrueTypeChoice()
+{
+    std::vector<std::string> described;
+    const HRESULT declared = manager_ != nullptr
+                                 ? manager_->GetFeatureAttributeList("TTOption", "*DefaultOption:", described)
+                                 : lite_ != nullptr ? lite_->GetFeatureAttribute("TTOption", "*DefaultOption:", described)
+                                                    : E_FAIL;
+    if (declared != S_OK || described.empty()) return true;
+    std::string choice;
+    if (GetFeatureText("TTOption", choice) != S_OK) return false;
+    DEVMODEW* devmode = manager_ != nullptr ? manager_->GetPublicDevmode() : lite_->GetPublicDevmode();
+    if (devmode == nullptr) return false;
+    const PublicFieldOption* field = FindFieldOption(FindPublicField("TTOption")->options, choice);
+    if (field == nullptr) return false;
+    devmode->dmTTOption = static_cast<short>(field->value);
+    devmode->dmFields |= DM_TTOPTION;
     return true;
 }
 

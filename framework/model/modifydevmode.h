@@ -52,6 +52,14 @@ public:
     // With the PostScript core's interface the spooling question goes to the
     // core ("%MetafileSpooling"), else to the feature "MetafileSpool".
     bool ApplyCollate(IPrintCoreHelperPS* core);
+    // Under the PostScript core a description that offers the TrueType
+    // choice as its own "TTOption" keeps it in the private block, where the
+    // core never looks: the public dmTTOption, which decides whether the
+    // core substitutes device fonts, takes the choice and is marked, so that
+    // the devmode says what the job does. The feature's options carry the
+    // public field's option names. True with nothing to do for a
+    // description without the feature.
+    bool ApplyTrueTypeChoice();
     bool CopyCustomPageSize();
     // The "PaperSize" option whose form number and size match the public
     // devmode's paper (needs the manager).

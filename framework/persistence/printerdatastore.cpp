@@ -22,6 +22,11 @@ constexpr const char16_t* kKeywordListLegacy = u"DriverSettingsFeatureKeywordCac
 
 }  // namespace
 
+bool ReadStoredPrinterSettings(HANDLE printer, std::vector<BYTE>& bytes)
+{
+    return GetPrinterDataBinary(printer, kDriverSettings, kPackage, bytes);
+}
+
 CPreservation_PrinterData_PS::CPreservation_PrinterData_PS() : portal_(std::make_unique<CDevicePortal>()) {}
 
 bool CPreservation_PrinterData_PS::Initialize(CDeviceDescription_PlugIn* description, HANDLE printer,

@@ -14,11 +14,18 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "deviceportal.h"
 #include "packagedata.h"
 
 namespace Kvpf {
+
+// The printer's settings as the printer's data keeps them: the package's
+// bytes as stored (scrambled). Any change of a printer setting a save
+// writes (an installed option among them) changes them. False, and no
+// bytes, when no package is stored.
+bool ReadStoredPrinterSettings(HANDLE printer, std::vector<BYTE>& bytes);
 
 class CPreservation_PrinterData_PS : public CPackagePreservation {
 public:

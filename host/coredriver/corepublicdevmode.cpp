@@ -4,9 +4,12 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "host/coredriver/devicecaps.h"
+#include "host/coredriver/corepaper.h"
 #include "host/host_error.h"
 #include "host/utf8_text.h"
 #include "machine/machine.h"
@@ -15,6 +18,7 @@
 #include "spooler/spoolerblock.h"
 #include "support/measure.h"
 #include "support/wholenumber.h"
+#include "win/devcaps.h"
 #include "win/devmode.h"
 #include "win/spooler.h"
 
@@ -57,8 +61,9 @@ constexpr const char* kGrayMode = "Gray";
 constexpr const char* kSourceFeature = "InputSlot";
 constexpr short kFirstSourceNumber = DMBIN_USER;
 
-constexpr const char* kPaperFeature = "PageSize";
-constexpr const char* kCustomPaper = "CustomPageSize";
+constexpr const char* kPaperFeature = kCorePaperFeature;
+constexpr const char* kCustomPaper = kCoreCustomPaper;
+constexpr const char* kResolutionFeature = "Resolution";
 
 // Sets the public two-sided field to the value of the core's "Duplex"
 // option; an option without a value leaves the devmode as it is.
@@ -71,141 +76,33 @@ void SetPublicDuplex(DEVMODEW* devmode, const std::string& option)
         }
 }
 
-struct Form {
-    std::u16string name;
-    LONG width = 0, length = 0;  // micrometres
-    short paperNumber = 0;       // the standard paper number of a built-in form, else 0
-};
-
-std::vector<Form> SpoolerForms(HANDLE printer)
-{
-    std::vector<Form> forms;
-    DWORD count = 0;
-    const Kvpf::SpoolerBlock block = Kvpf::ReadSpoolerBlock([&](BYTE* buffer, DWORD capacity, DWORD* needed) {
-        return EnumFormsW(printer, 1, buffer, capacity, needed, &count);
-    });
-    if (block.As<FORM_INFO_1W>() == nullptr) return forms;
-    for (DWORD i = 0; i < count; ++i) {
-        FORM_INFO_1W info{};
-        std::memcpy(&info, block.data.get() + i * sizeof info, sizeof info);
-        const bool builtin = (info.Flags & FORM_BUILTIN) != 0;
-        forms.push_back({info.pName != nullptr ? info.pName : u"", info.Size.cx, info.Size.cy,
-                         static_cast<short>(builtin ? i + 1 : 0)});
-    }
-    return forms;
-}
-
-std::string OptionText(IPrintCoreHelperPS* core, const char* feature, const char* option)
-{
-    DWORD type = 0, size = 0;
-    const BYTE* data = nullptr;
-    if (core->GetOptionAttribute(feature, option, "DisplayName", &type, &data, &size) != S_OK || data == nullptr)
-        return {};
-    std::u16string text(reinterpret_cast<const char16_t*>(data), size / sizeof(char16_t));
-    if (const std::size_t nul = text.find(u'\0'); nul != std::u16string::npos) text.resize(nul);
-    return machine::ToUtf8(text);
-}
-
-// The spooler form of the data file's page size: the one of its name (or
-// its text's), else the built-in form of its size.
-const Form* FormOfPageSize(IPrintCoreHelperPS* core, const std::vector<Form>& forms, const char* option)
-{
-    const std::string text = OptionText(core, kPaperFeature, option);
-    for (const Form& form : forms) {
-        const std::string name = machine::ToUtf8(form.name);
-        if (name == option || (!text.empty() && name == text)) return &form;
-    }
-    DWORD type = 0, size = 0;
-    const BYTE* data = nullptr;
-    if (core->GetOptionAttribute(kPaperFeature, option, "PaperDimension", &type, &data, &size) != S_OK ||
-        data == nullptr || size < 2 * sizeof(LONG))
-        return nullptr;
-    LONG dimension[2];
-    std::memcpy(dimension, data, sizeof dimension);
-    for (const Form& form : forms)
-        if (form.paperNumber != 0 && std::labs(form.width - dimension[0]) < 1000 &&
-            std::labs(form.length - dimension[1]) < 1000)
-            return &form;
-    return nullptr;
-}
-
+// The paper the core takes for its page size: its form, or for the custom
+// page size a size of the user's own at the devmode's width and length.
 void FollowPaper(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode, const std::string& option)
 {
-    if (option == kCustomPaper) {
-        devmode->dmPaperSize = DMPAPER_USER;
-        devmode->dmFormName[0] = 0;
-        devmode->dmFields = (devmode->dmFields | DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH) & ~DM_FORMNAME;
+    const CorePapers papers(printer, core);
+    // Fields that name a paper of that page size (a form of its size, a
+    // form on the custom size's road) keep naming it.
+    const PaperAsked named = papers.Asked(devmode, option);
+    if (named.paper && named.paper->pageSize == option) {
+        WritePaperFields(devmode, *named.paper);
         return;
     }
-    const std::vector<Form> forms = SpoolerForms(printer);
-    const Form* form = FormOfPageSize(core, forms, option.c_str());
-    if (form == nullptr) return;
-    devmode->dmPaperSize = form->paperNumber != 0 ? form->paperNumber : static_cast<short>(DMPAPER_USER);
-    std::memset(devmode->dmFormName, 0, sizeof devmode->dmFormName);
-    std::memcpy(devmode->dmFormName, form->name.c_str(),
-                std::min<std::size_t>(form->name.size(), CCHFORMNAME - 1) * sizeof(char16_t));
-    devmode->dmPaperWidth = static_cast<short>(Kvpf::TenthsOfMillimetre(form->width));
-    devmode->dmPaperLength = static_cast<short>(Kvpf::TenthsOfMillimetre(form->length));
-    devmode->dmFields = (devmode->dmFields | DM_PAPERSIZE | DM_FORMNAME) & ~(DM_PAPERWIDTH | DM_PAPERLENGTH);
-}
-
-std::vector<std::string> OptionsOf(IPrintCoreHelper* core, const char* feature)
-{
-    LPCSTR* options = nullptr;
-    DWORD count = 0;
-    if (core->EnumOptions(feature, &options, &count) != S_OK || options == nullptr) return {};
-    std::vector<std::string> listed;
-    for (DWORD i = 0; i < count; ++i)
-        if (options[i] != nullptr) listed.emplace_back(options[i]);
-    return listed;
+    if (option == kCustomPaper) {
+        CorePaper paper;
+        paper.pageSize = kCustomPaper;
+        paper.width = devmode->dmPaperWidth * 100L;
+        paper.length = devmode->dmPaperLength * 100L;
+        WritePaperFields(devmode, paper);
+        return;
+    }
+    WritePaperFields(devmode, papers.OfPageSize(option));
 }
 
 bool HasOption(IPrintCoreHelper* core, const char* feature, const std::string& option)
 {
-    const std::vector<std::string> options = OptionsOf(core, feature);
+    const std::vector<std::string> options = CoreFeatureOptions(core, feature);
     return std::find(options.begin(), options.end(), option) != options.end();
-}
-
-// The data file's page size of the devmode's marked paper number: a custom
-// size (DMPAPER_USER) with a width and a length, or the page size whose
-// spooler form is the built-in form of that number. Empty when there is
-// none.
-std::string PageSizeOfPaperNumber(HANDLE printer, IPrintCoreHelperPS* core, const DEVMODEW* devmode)
-{
-    if ((devmode->dmFields & DM_PAPERSIZE) == 0 || devmode->dmPaperSize <= 0) return {};
-    if (devmode->dmPaperSize == DMPAPER_USER)
-        return devmode->dmPaperWidth > 0 && devmode->dmPaperLength > 0 && HasOption(core, kPaperFeature, kCustomPaper)
-                   ? kCustomPaper
-                   : std::string();
-    const std::vector<Form> forms = SpoolerForms(printer);
-    for (const std::string& option : OptionsOf(core, kPaperFeature)) {
-        const Form* form = FormOfPageSize(core, forms, option.c_str());
-        if (form != nullptr && form->paperNumber == devmode->dmPaperSize) return option;
-    }
-    return {};
-}
-
-// The data file's page size whose name (or display name) is the devmode's
-// marked form name; empty when there is none.
-std::string PageSizeOfFormName(IPrintCoreHelperPS* core, const DEVMODEW* devmode)
-{
-    if ((devmode->dmFields & DM_FORMNAME) == 0 || devmode->dmFormName[0] == 0) return {};
-    const std::u16string form(devmode->dmFormName,
-                              std::find(devmode->dmFormName, devmode->dmFormName + CCHFORMNAME, u'\0'));
-    const std::string name = machine::ToUtf8(form);
-    for (const std::string& option : OptionsOf(core, kPaperFeature))
-        if (name == option || name == OptionText(core, kPaperFeature, option.c_str())) return option;
-    return {};
-}
-
-// The data file's page size of the devmode's marked paper: its number, as
-// an application sets it, names it first; a form name the data file knows
-// names it when the number names none. Empty when neither does.
-std::string PageSizeOfPublicPaper(HANDLE printer, IPrintCoreHelperPS* core, const DEVMODEW* devmode)
-{
-    std::string paper = PageSizeOfPaperNumber(printer, core, devmode);
-    if (paper.empty()) paper = PageSizeOfFormName(core, devmode);
-    return paper;
 }
 
 // The core's current settings take the option of the feature when it is
@@ -265,7 +162,7 @@ void PublicFieldsFollowOptions(HANDLE printer, IPrintCoreHelperPS* core, DEVMODE
     if (const std::string* paper = changed(kPaperFeature)) FollowPaper(printer, core, devmode, *paper);
     if (const std::string* duplex = changed(kDuplexFeature)) SetPublicDuplex(devmode, *duplex);
     if (const std::string* source = changed(kSourceFeature)) {
-        const std::vector<std::string> sources = OptionsOf(core, kSourceFeature);
+        const std::vector<std::string> sources = CoreFeatureOptions(core, kSourceFeature);
         const auto at = std::find(sources.begin(), sources.end(), *source);
         if (at != sources.end()) {
             devmode->dmDefaultSource = static_cast<short>(kFirstSourceNumber + (at - sources.begin()));
@@ -276,7 +173,7 @@ void PublicFieldsFollowOptions(HANDLE printer, IPrintCoreHelperPS* core, DEVMODE
         devmode->dmColor = static_cast<short>(*colour == kGrayMode ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR);
         devmode->dmFields |= DM_COLOR;
     }
-    if (const std::string* resolution = changed("Resolution")) {
+    if (const std::string* resolution = changed(kResolutionFeature)) {
         // The option keyword names its resolution by its leading digits
         // ("600dpi"): the number is read up to the first other character,
         // and a keyword without one leaves the fields as they are.
@@ -345,10 +242,10 @@ bool IsMeaningful(const FieldMeaning (&meanings)[N], short value)
                        [value](const FieldMeaning& m) { return m.value == value; });
 }
 
-std::string Listed(const std::vector<std::string>& items)
+std::string Joined(const std::vector<std::string>& items, const char* separator)
 {
     std::string text;
-    for (const std::string& item : items) text += (text.empty() ? "" : " ") + item;
+    for (const std::string& item : items) text += (text.empty() ? "" : separator) + item;
     return text;
 }
 
@@ -362,105 +259,33 @@ std::string NoValueOf(const char* field, short value, const char* what, const Fi
     return std::string(field) + " " + std::to_string(value) + " is no value of " + what + " (" + listed + ")";
 }
 
-std::u16string FormNameOf(const DEVMODEW* devmode)
+// The paper sources an application is offered, as "N NAME" each: the
+// numbers of the printer's answer to DC_BINS, which its plug-in gives (an
+// option not installed is none of them), each named as the data file names
+// the core's source of that number; empty when they cannot be had.
+std::vector<std::string> OfferedSources(HANDLE printer, IPrintCoreHelperPS* core,
+                                        const std::vector<std::string>& sources)
 {
-    return std::u16string(devmode->dmFormName, std::find(devmode->dmFormName, devmode->dmFormName + CCHFORMNAME, u'\0'));
-}
-
-// A form name holds printable characters only: no form is named with a
-// control character.
-bool IsPrintableName(const std::u16string& name)
-{
-    return std::none_of(name.begin(), name.end(), [](char16_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); });
-}
-
-bool IsSpoolerForm(HANDLE printer, const std::u16string& name)
-{
-    std::u16string copy = name;
-    const Kvpf::SpoolerBlock record = Kvpf::ReadSpoolerBlock([&](BYTE* buffer, DWORD capacity, DWORD* needed) {
-        return GetFormW(printer, copy.data(), 1, buffer, capacity, needed);
-    });
-    return record.As<FORM_INFO_1W>() != nullptr;
-}
-
-// The paper number as a note names it: a standard number with its
-// spooler form's name.
-std::string PaperNumberText(const std::vector<Form>& forms, short number)
-{
-    std::string text = "dmPaperSize " + std::to_string(number);
-    for (const Form& form : forms)
-        if (form.paperNumber != 0 && form.paperNumber == number)
-            return text + " (the form " + ShownText(machine::ToUtf8(form.name)) + ")";
-    return text;
-}
-
-// What the core makes of the devmode's paper: the page size it takes, or
-// the form name it leaves to the job (a spooler form outside the data
-// file) or to the plug-in (a form the core does not know); notes for what
-// it refuses.
-struct PaperTaken {
-    std::string pageSize;            // the data file's page size the devmode names; empty: none
-    bool formNameStays = false;      // the devmode's form name names the paper
-    bool numberRefused = false;      // the marked paper number names no paper
-    bool formNameRefused = false;    // the marked form name can name no form
-};
-
-// Notes go to `notes` when it is given.
-PaperTaken TakePaper(HANDLE printer, IPrintCoreHelperPS* core, const DEVMODEW* devmode, const std::string& ownPaper,
-                     std::vector<std::string>* notes)
-{
-    std::vector<std::string> unsaid;
-    std::vector<std::string>& said = notes != nullptr ? *notes : unsaid;
-    PaperTaken taken;
-    const bool numberMarked = (devmode->dmFields & DM_PAPERSIZE) != 0;
-    const bool formMarked = (devmode->dmFields & DM_FORMNAME) != 0 && devmode->dmFormName[0] != 0;
-    std::string refused;
-    if (numberMarked) {
-        taken.pageSize = PageSizeOfPaperNumber(printer, core, devmode);
-        taken.numberRefused = taken.pageSize.empty();
-        if (taken.pageSize.empty() && devmode->dmPaperSize == DMPAPER_USER) {
-            const bool widthMarked = (devmode->dmFields & DM_PAPERWIDTH) != 0;
-            const bool lengthMarked = (devmode->dmFields & DM_PAPERLENGTH) != 0;
-            refused = "dmPaperSize 256 asks a size of the user's own, and ";
-            if (!widthMarked || !lengthMarked)
-                refused += std::string("dmFields does not mark its ") +
-                           (!widthMarked && !lengthMarked ? "width and length" : !widthMarked ? "width" : "length");
-            else if (devmode->dmPaperWidth <= 0)
-                refused += "dmPaperWidth " + std::to_string(devmode->dmPaperWidth) + " is no width";
-            else if (devmode->dmPaperLength <= 0)
-                refused += "dmPaperLength " + std::to_string(devmode->dmPaperLength) + " is no length";
-            else
-                refused += "the printer takes no size of the user's own";
-        } else if (taken.pageSize.empty()) {
-            refused = PaperNumberText(SpoolerForms(printer), devmode->dmPaperSize) + " is no paper of the printer";
+    const Kvpf::SpoolerBlock block = Kvpf::ReadSpoolerBlock(
+        [&](BYTE* buffer, DWORD capacity, DWORD* needed) { return GetPrinterW(printer, 4, buffer, capacity, needed); });
+    const auto* info = block.As<PRINTER_INFO_4W>();
+    if (info == nullptr || info->pPrinterName == nullptr) return {};
+    try {
+        const coredriver::DeviceCapsAnswer bins = coredriver::DeviceCapabilitiesW(
+            printer, machine::ToUtf8(info->pPrinterName), coredriver::CoreKind::PostScript, DC_BINS, nullptr);
+        std::vector<std::string> offered;
+        for (std::size_t i = 0; i < bins.result && 2 * i + 2 <= bins.output.size(); ++i) {
+            WORD number = 0;
+            std::memcpy(&number, bins.output.data() + 2 * i, 2);
+            const int index = number - kFirstSourceNumber;
+            if (index < 0 || static_cast<std::size_t>(index) >= sources.size()) continue;
+            offered.push_back(std::to_string(number) + " " +
+                              CoreDisplayName(core, kSourceFeature, sources[static_cast<std::size_t>(index)].c_str()));
         }
+        return offered;
+    } catch (const HostError&) {
+        return {};
     }
-    if (taken.pageSize.empty() && formMarked) {
-        const std::u16string name = FormNameOf(devmode);
-        const std::string shown = ShownText(machine::ToUtf8(name));
-        if (!IsPrintableName(name)) {
-            said.push_back("dmFormName " + shown + " names no form (a form's name has no control characters)" +
-                           (refused.empty() ? ": the paper stays " + ownPaper : std::string()));
-            taken.formNameRefused = true;
-        } else {
-            taken.pageSize = PageSizeOfFormName(core, devmode);
-            // A spooler form outside the data file prints at its own size;
-            // one the core does not know may be one of the user's own,
-            // which the plug-in keeps.
-            taken.formNameStays = taken.pageSize.empty();
-            if (!refused.empty()) {
-                // A name the core does not know is the plug-in's to take
-                // or refuse.
-                said.push_back(refused + ": " +
-                                (!taken.pageSize.empty()        ? taken.pageSize + ", which dmFormName names, is taken"
-                                 : IsSpoolerForm(printer, name) ? "the form " + shown + ", which dmFormName names, is taken"
-                                                                : "the paper is left to dmFormName " + shown));
-                refused.clear();
-            }
-        }
-    }
-    if (!refused.empty()) said.push_back(refused + ": the paper stays " + ownPaper);
-    return taken;
 }
 
 // The options the devmode's marked public fields ask of the core's
@@ -469,8 +294,24 @@ PaperTaken TakePaper(HANDLE printer, IPrintCoreHelperPS* core, const DEVMODEW* d
 // are asked.
 struct AskedOptions {
     std::vector<std::pair<std::string, std::string>> wanted;
-    PaperTaken paper;
+    PaperAsked paper;
 };
+
+// "Paper Source stays Tray 1": the setting and its option as the data file
+// names them.
+std::string Stays(IPrintCoreHelperPS* core, const char* feature, const std::string& option)
+{
+    return CoreDisplayName(core, feature) + " stays " + CoreDisplayName(core, feature, option.c_str());
+}
+
+// The options of the feature as the data file names them, one after another.
+std::string ListedNames(IPrintCoreHelperPS* core, const char* feature, const std::vector<std::string>& options)
+{
+    std::string text;
+    for (const std::string& option : options)
+        text += (text.empty() ? "" : ", ") + CoreDisplayName(core, feature, option.c_str());
+    return text;
+}
 
 AskedOptions OptionsAsked(HANDLE printer, IPrintCoreHelperPS* core, const DEVMODEW* devmode, const CoreOptions& own,
                           std::vector<std::string>* notes)
@@ -491,7 +332,7 @@ AskedOptions OptionsAsked(HANDLE printer, IPrintCoreHelperPS* core, const DEVMOD
                 if (devmode->dmDuplex == known.value) asked.wanted.emplace_back(kDuplexFeature, known.option);
         } else {
             said.push_back(NoValueOf("dmDuplex", devmode->dmDuplex, "two-sided printing", kDuplexMeanings) + ": " +
-                           kDuplexFeature + " stays " + *duplex);
+                           Stays(core, kDuplexFeature, *duplex));
         }
     }
     if (const std::string* colour = kept(kColourFeature); colour != nullptr && marked(DM_COLOR)) {
@@ -501,44 +342,58 @@ AskedOptions OptionsAsked(HANDLE printer, IPrintCoreHelperPS* core, const DEVMOD
         if (devmode->dmColor == DMCOLOR_MONOCHROME && !isGray) {
             asked.wanted.emplace_back(kColourFeature, kGrayMode);
         } else if (devmode->dmColor == DMCOLOR_COLOR && isGray) {
-            for (const std::string& mode : OptionsOf(core, kColourFeature))
+            for (const std::string& mode : CoreFeatureOptions(core, kColourFeature))
                 if (mode != kGrayMode) {
                     asked.wanted.emplace_back(kColourFeature, mode);
                     break;
                 }
         } else if (!IsMeaningful(kColourMeanings, devmode->dmColor)) {
-            said.push_back(NoValueOf("dmColor", devmode->dmColor, "colour", kColourMeanings) + ": " + kColourFeature +
-                           " stays " + *colour);
+            said.push_back(NoValueOf("dmColor", devmode->dmColor, "colour", kColourMeanings) + ": " +
+                           Stays(core, kColourFeature, *colour));
         }
     }
     if (const std::string* source = kept(kSourceFeature); source != nullptr && marked(DM_DEFAULTSOURCE)) {
-        const std::vector<std::string> sources = OptionsOf(core, kSourceFeature);
+        const std::vector<std::string> sources = CoreFeatureOptions(core, kSourceFeature);
         const int index = devmode->dmDefaultSource - kFirstSourceNumber;
         if (index >= 0 && static_cast<std::size_t>(index) < sources.size())
             asked.wanted.emplace_back(kSourceFeature, sources[static_cast<std::size_t>(index)]);
+        else if (const std::vector<std::string> offered = OfferedSources(printer, core, sources); !offered.empty())
+            // The sources the application was offered, by their numbers and names.
+            said.push_back("dmDefaultSource " + std::to_string(devmode->dmDefaultSource) +
+                           " is no paper source of the printer (" + Joined(offered, ", ") + "): " +
+                           Stays(core, kSourceFeature, *source));
         else
             said.push_back("dmDefaultSource " + std::to_string(devmode->dmDefaultSource) +
                            " is no paper source of the printer (" + std::to_string(kFirstSourceNumber) + " to " +
                            std::to_string(kFirstSourceNumber + static_cast<int>(sources.size()) - 1) + ": " +
-                           kSourceFeature + " " + Listed(sources) + "): " + kSourceFeature + " stays " + *source);
+                           ListedNames(core, kSourceFeature, sources) + "): " + Stays(core, kSourceFeature, *source));
     }
-    if (const std::string* resolution = kept("Resolution"); resolution != nullptr && marked(DM_PRINTQUALITY)) {
-        const std::vector<std::string> resolutions = OptionsOf(core, "Resolution");
+    if (const std::string* resolution = kept(kResolutionFeature); resolution != nullptr && marked(DM_PRINTQUALITY)) {
+        const std::vector<std::string> resolutions = CoreFeatureOptions(core, kResolutionFeature);
+        const bool yMarked = marked(DM_YRESOLUTION) && devmode->dmYResolution > 0;
         // A negative quality is a level (draft to high), no resolution: the
         // y resolution the devmode marks beside it names the resolution.
-        const short dpi = devmode->dmPrintQuality < 0 && marked(DM_YRESOLUTION) ? devmode->dmYResolution
-                                                                                 : devmode->dmPrintQuality;
+        const short dpi = devmode->dmPrintQuality < 0 && yMarked ? devmode->dmYResolution : devmode->dmPrintQuality;
         const std::string option = std::to_string(dpi) + "dpi";
-        if (dpi > 0 && std::find(resolutions.begin(), resolutions.end(), option) != resolutions.end())
-            asked.wanted.emplace_back("Resolution", option);
-        else
+        const bool listed = dpi > 0 && std::find(resolutions.begin(), resolutions.end(), option) != resolutions.end();
+        if (listed) asked.wanted.emplace_back(kResolutionFeature, option);
+        const std::string choices = " (" + ListedNames(core, kResolutionFeature, resolutions) + ")";
+        if (!listed)
             said.push_back("dmPrintQuality " + std::to_string(devmode->dmPrintQuality) +
-                           " is no resolution of the printer (" + Listed(resolutions) + "): Resolution stays " +
-                           *resolution);
+                           " is no resolution of the printer" + choices + ": " +
+                           Stays(core, kResolutionFeature, *resolution));
+        else if (devmode->dmPrintQuality > 0 && yMarked && devmode->dmYResolution != dpi)
+            // The printer's resolutions are the same across and down: the
+            // pair is none of them, and the one across prints.
+            said.push_back("dmPrintQuality " + std::to_string(devmode->dmPrintQuality) + " with dmYResolution " +
+                           std::to_string(devmode->dmYResolution) + " is no resolution of the printer" + choices +
+                           ": " + CoreDisplayName(core, kResolutionFeature, option.c_str()) + " is taken");
     }
     if (const std::string* ownPaper = kept(kPaperFeature)) {
-        asked.paper = TakePaper(printer, core, devmode, *ownPaper, notes);
-        if (!asked.paper.pageSize.empty()) asked.wanted.emplace_back(kPaperFeature, asked.paper.pageSize);
+        asked.paper = CorePapers(printer, core)
+                          .Asked(devmode, CoreDisplayName(core, kPaperFeature, ownPaper->c_str()));
+        if (notes != nullptr) notes->insert(notes->end(), asked.paper.notes.begin(), asked.paper.notes.end());
+        if (asked.paper.paper) asked.wanted.emplace_back(kPaperFeature, asked.paper.paper->pageSize);
     }
     return asked;
 }
@@ -560,17 +415,19 @@ std::vector<std::string> TakeApplicationDevmode(HANDLE printer, IPrintCoreHelper
     const AskedOptions asked = OptionsAsked(printer, core, devmode, own, &notes);
     for (const auto& [feature, option] : asked.wanted) TakeOption(core, own, feature, option);
     CopyCoreOptions(core, nullptr, 0, devmode, size);
-    const PaperTaken& paper = asked.paper;
+    const PaperAsked& paper = asked.paper;
     // A paper value the core did not take does not stand beside the paper
     // taken.
     if (paper.formNameRefused) devmode->dmFields &= ~DWORD{DM_FORMNAME};
-    if (paper.numberRefused && paper.formNameStays) devmode->dmFields &= ~DWORD{DM_PAPERSIZE};
+    if (paper.numberRefused && paper.formNameLeft) devmode->dmFields &= ~DWORD{DM_PAPERSIZE};
     const auto marked = [devmode](DWORD bit) { return (devmode->dmFields & bit) != 0; };
 
     // The public fields of the core's features hold the core's options; the
-    // paper's stay as they are where the form name names it.
-    PublicFieldsHoldCore(printer, core, devmode,
-                         paper.formNameStays ? ReadCoreOptions(core, nullptr, 0)[kPaperFeature] : std::string());
+    // paper's name the paper taken, and stay as they are where the form
+    // name is left to the plug-in.
+    const std::string pageSize = ReadCoreOptions(core, nullptr, 0)[kPaperFeature];
+    if (paper.paper) WritePaperFields(devmode, *paper.paper);
+    PublicFieldsHoldCore(printer, core, devmode, paper.paper || paper.formNameLeft ? pageSize : std::string());
 
     // The fields no feature keeps.
     if (!marked(DM_ORIENTATION)) {
@@ -603,10 +460,22 @@ std::vector<std::string> TakeApplicationDevmode(HANDLE printer, IPrintCoreHelper
 
 bool CoreFollowsPublicPaper(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode)
 {
-    const std::string paper = PageSizeOfPublicPaper(printer, core, devmode);
-    if (paper.empty() || !TakeOption(core, ReadCoreOptions(core, nullptr, 0), kPaperFeature, paper)) return false;
-    FollowPaper(printer, core, devmode, paper);
-    return true;
+    const CoreOptions now = ReadCoreOptions(core, nullptr, 0);
+    const auto own = now.find(kPaperFeature);
+    if (own == now.end()) return false;
+    const PaperAsked asked = CorePapers(printer, core).Asked(devmode, own->second);
+    if (!asked.paper) {
+        // Fields that name no paper any more (a form name the plug-in did
+        // not take left them) name the core's.
+        constexpr DWORD kPaperFields = DM_PAPERSIZE | DM_FORMNAME | DM_PAPERWIDTH | DM_PAPERLENGTH;
+        if ((devmode->dmFields & kPaperFields) != 0) return false;
+        FollowPaper(printer, core, devmode, own->second);
+        return true;
+    }
+    const bool taken = TakeOption(core, now, kPaperFeature, asked.paper->pageSize);
+    const DEVMODEW before = *devmode;
+    WritePaperFields(devmode, *asked.paper);
+    return taken || std::memcmp(&before, devmode, sizeof before) != 0;
 }
 
 void PaperFollowsCustomSize(IPrintCoreHelper* core, DEVMODEW* devmode, std::int32_t width, std::int32_t length)
@@ -614,6 +483,8 @@ void PaperFollowsCustomSize(IPrintCoreHelper* core, DEVMODEW* devmode, std::int3
     const CoreOptions now = ReadCoreOptions(core, nullptr, 0);
     const auto paper = now.find(kPaperFeature);
     if (paper == now.end() || paper->second != kCustomPaper || width <= 0 || length <= 0) return;
+    // A form on the custom size's road keeps its own size.
+    if ((devmode->dmFields & DM_FORMNAME) != 0 && devmode->dmPaperSize != DMPAPER_USER) return;
     devmode->dmPaperWidth = static_cast<short>(width);
     devmode->dmPaperLength = static_cast<short>(length);
 }

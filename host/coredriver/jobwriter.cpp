@@ -6,19 +6,17 @@
 // injection point; a document spooled to be rendered later is rendered at
 // its end by a device of its own, which is played the escapes kept with it.
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
 
 #include "host/coredriver/coredevice.h"
+#include "host/coredriver/corepaper.h"
 #include "machine/machine.h"
 #include "handoverfile.h"
-#include "spooler/spoolerblock.h"
 #include "support/convert.h"
 #include "win/gdi.h"
-#include "win/spooler.h"
 
 namespace host::coredriver {
 namespace {
@@ -57,42 +55,16 @@ int CALLBACK AddTrueTypeFamily(const LOGFONTW* font, const TEXTMETRICW*, DWORD t
     return 1;
 }
 
-// The spooler form the devmode names when it is none of the data file's
-// page sizes: its size in points goes the custom-size road.
-void FormOutsideDataFile(HANDLE printer, IPrintCoreHelperPS* core, const DEVMODEW* devmode, DWORD size,
-                         double& width, double& length)
+// The size the custom-size road prints for the devmode's paper, in points:
+// a size of the user's own, or a spooler form the data file has no page size
+// of; 0 where the paper is a page size of the data file.
+void CustomPaperOf(HANDLE printer, IPrintCoreHelperPS* core, const DEVMODEW* devmode, double& width, double& length)
 {
     width = length = 0;
-    // A size of the user's own (a local form) stands in the paper fields.
-    constexpr DWORD kPaperFields = DM_PAPERWIDTH | DM_PAPERLENGTH;
-    if ((devmode->dmFields & kPaperFields) == kPaperFields && devmode->dmPaperSize == DMPAPER_USER &&
-        devmode->dmPaperWidth > 0 && devmode->dmPaperLength > 0) {
-        width = devmode->dmPaperWidth * 72.0 / 254.0;
-        length = devmode->dmPaperLength * 72.0 / 254.0;
-        return;
-    }
-    if ((devmode->dmFields & DM_FORMNAME) == 0 || devmode->dmFormName[0] == 0) return;
-    std::u16string form(devmode->dmFormName, std::find(devmode->dmFormName, devmode->dmFormName + CCHFORMNAME, u'\0'));
-    LPCSTR* options = nullptr;
-    DWORD count = 0;
-    if (core->EnumOptions("PageSize", &options, &count) == S_OK) {
-        const std::string name = machine::ToUtf8(form);
-        for (DWORD i = 0; i < count; ++i)
-            if (options[i] != nullptr && name == options[i]) return;
-    }
-    const Kvpf::SpoolerBlock record = Kvpf::ReadSpoolerBlock([&](BYTE* buffer, DWORD capacity, DWORD* needed) {
-        return GetFormW(printer, form.data(), 1, buffer, capacity, needed);
-    });
-    if (record.As<FORM_INFO_1W>() == nullptr) return;
-    FORM_INFO_1W info{};
-    std::memcpy(&info, record.data.get(), sizeof info);
-    // A form as large as the selected page size is that page size.
-    const JobPaper selected = PaperOf(core, devmode, size, 0, 0);
-    const double formWidth = info.Size.cx * 72.0 / 25400.0, formLength = info.Size.cy * 72.0 / 25400.0;
-    if (!selected.custom && std::abs(selected.width - formWidth) < 1.5 && std::abs(selected.length - formLength) < 1.5)
-        return;
-    width = formWidth;
-    length = formLength;
+    const PaperAsked asked = CorePapers(printer, core).Asked(devmode, {});
+    if (!asked.paper || asked.paper->pageSize != kCoreCustomPaper) return;
+    width = asked.paper->width * 72.0 / 25400.0;
+    length = asked.paper->length * 72.0 / 25400.0;
 }
 
 // A name that PostScript reads as one literal name: printable ASCII without
@@ -127,7 +99,7 @@ JobPaper CoreDevice::CurrentPaper() const
     const auto* devmode = reinterpret_cast<const DEVMODEW*>(devmode_.data());
     const auto size = static_cast<DWORD>(devmode_.size());
     double formWidth = 0, formLength = 0;
-    FormOutsideDataFile(printer_, helper_.get(), devmode, size, formWidth, formLength);
+    CustomPaperOf(printer_, helper_.get(), devmode, formWidth, formLength);
     return PaperOf(helper_.get(), devmode, size, formWidth, formLength);
 }
 

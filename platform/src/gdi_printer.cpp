@@ -76,10 +76,16 @@ std::vector<std::uint64_t> PrinterInfo(HANDLE printer)
 {
     DWORD needed = 0;
     GetPrinterW(printer, 2, nullptr, 0, &needed);
-    if (needed < sizeof(PRINTER_INFO_2W)) return {};
-    std::vector<std::uint64_t> buffer((needed + 7) / 8);
-    if (!GetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(buffer.data()), needed, &needed)) return {};
-    return buffer;
+    // Another process may store a larger devmode between the size and the
+    // read: the read is made again at the new size.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        if (needed < sizeof(PRINTER_INFO_2W)) return {};
+        std::vector<std::uint64_t> buffer((needed + 7) / 8);
+        const DWORD size = needed;
+        if (GetPrinterW(printer, 2, reinterpret_cast<LPBYTE>(buffer.data()), size, &needed)) return buffer;
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed <= size) return {};
+    }
+    return {};
 }
 
 void Journal(HDC hdc, machine::DcCall entry)

@@ -24,7 +24,9 @@
 
 namespace {
 
+using hosttest::FieldValue;
 using hosttest::kSamplePrinter;
+using hosttest::WritePublicFields;
 using hosttest::ProcessResult;
 using ::testing::HasSubstr;
 
@@ -143,14 +145,10 @@ INSTANTIATE_TEST_SUITE_P(Papers, ApplicationDevmodeTest, testing::ValuesIn(kPape
 
 namespace {
 
-// One public field as an application writes it into the devmode's bytes
-// (public_fields.h): its value (a number, or a form name) and the dmFields
-// bits it marks and clears, each printed job then checked by what
-// Ghostscript is given and, where the drawing cannot show it, by the job's
-// text.
-using hosttest::FieldValue;
-using hosttest::WritePublicFields;
-
+// One public field as an application writes it into the devmode's bytes:
+// its value (a number, or a form name) and the dmFields bits it marks and
+// clears, each printed job then checked by what Ghostscript is given and,
+// where the drawing cannot show it, by the job's text.
 // What the drawing of a job shows besides the effects of job_effects.h.
 enum class Drawn { Nothing, TurnedQuarter, HalfSize };
 
@@ -383,8 +381,9 @@ struct HostileDevmode {
     std::uint32_t marks = 0;
     std::uint32_t clears = 0;
     Damage damage = Damage::None;
-    std::vector<std::string> said;  // on the error stream of options and print, and by the sheet
+    std::vector<std::string> said;  // on the error stream of options, core-options and print, and by the sheet
     std::vector<hosttest::ExpectedEffect> effects;
+    std::vector<std::string> shown = {};  // lines of core-options: the fields as the job takes them
 };
 
 // The base devmode is the core's new one: Letter (the machine's U.S.
@@ -419,16 +418,20 @@ std::vector<std::string> EveryListFieldRefused(const std::string& value)
 {
     return {"dmOrientation " + value + " is no value of Orientation (1 portrait, 2 landscape): portrait is taken",
             "dmDuplex " + value +
-                " is no value of two-sided printing (1 one-sided, 2 on the long edge, 3 on the short edge): Duplex "
-                "stays DuplexNoTumble",
-            "dmColor " + value + " is no value of colour (1 black and white, 2 colour): ColorModel stays Gray",
+                " is no value of two-sided printing (1 one-sided, 2 on the long edge, 3 on the short edge): 2-Sided "
+                "Printing stays Long Edge",
+            "dmColor " + value +
+                " is no value of colour (1 black and white, 2 colour): Color Mode stays Black and White",
             "dmTTOption " + value +
                 " is no value of the TrueType fonts' handling (1 as pictures, 2 sent to the printer, 3 the printer's "
                 "fonts in their place, 4 sent as outlines): 3 is taken",
+            // The sources the printer offers an application (DC_BINS): not
+            // the interposer and the envelope tray, which are not installed.
             "dmDefaultSource " + value +
-                " is no paper source of the printer (256 to 264: InputSlot AutoSelect AutoTypeColor Tray1 Tray2 Tray3 "
-                "Tray4 ManualFeed Interposer EnvelopeTray): InputSlot stays AutoSelect",
-            "dmPrintQuality " + value + " is no resolution of the printer (600dpi 1200dpi): Resolution stays 600dpi"};
+                " is no paper source of the printer (256 Auto Select, 257 Auto Select by Type and Color, 258 Tray 1, "
+                "259 Tray 2, 260 Tray 3, 261 Tray 4, 262 Bypass Tray): Paper Source stays Auto Select",
+            "dmPrintQuality " + value +
+                " is no resolution of the printer (600 dpi, 1200 dpi): Resolution stays 600 dpi"};
 }
 
 const std::vector<hosttest::ExpectedEffect> kListFieldsKept = {
@@ -439,13 +442,22 @@ const std::vector<hosttest::ExpectedEffect> kListFieldsKept = {
 const HostileDevmode kHostileDevmodes[] = {
     {.name = "Copies32767", .values = {{offsetof(DEVMODEW, dmCopies), 32767}}, .marks = DM_COPIES,
      .said = {"dmCopies 32767 is no value of Copies (a whole number from 1 to 999): 999 is taken"},
-     .effects = {hosttest::Request("<</NumCopies 999 ")}},
+     .effects = {hosttest::Request("<</NumCopies 999 ")}, .shown = {"  Copies: 999\n"}},
     {.name = "CopiesZero", .values = {{offsetof(DEVMODEW, dmCopies), 0}}, .marks = DM_COPIES,
      .said = {"dmCopies 0 is no value of Copies (a whole number from 1 to 999): 1 is taken"},
-     .effects = {hosttest::SheetsDrawn(3)}},
+     .effects = {hosttest::SheetsDrawn(3)}, .shown = {"  Copies: 1\n"}},
     {.name = "CopiesNegative", .values = {{offsetof(DEVMODEW, dmCopies), -5}}, .marks = DM_COPIES,
      .said = {"dmCopies -5 is no value of Copies (a whole number from 1 to 999): 1 is taken"},
-     .effects = {hosttest::SheetsDrawn(3)}},
+     .effects = {hosttest::SheetsDrawn(3)}, .shown = {"  Copies: 1\n"}},
+    {.name = "ScaleZero", .values = {{offsetof(DEVMODEW, dmScale), 0}}, .marks = DM_SCALE,
+     .said = {"dmScale 0 is no value of SpecifyZoomValue (a whole number from 25 to 400): 25 is taken"},
+     .effects = {hosttest::Request("mysetup [0.03 0 0 -0.03 ")}, .shown = {"  AppZoomValue: 25\n"}},
+    {.name = "Scale5000", .values = {{offsetof(DEVMODEW, dmScale), 5000}}, .marks = DM_SCALE,
+     .said = {"dmScale 5000 is no value of SpecifyZoomValue (a whole number from 25 to 400): 400 is taken"},
+     .effects = {hosttest::Request("mysetup [0.48 0 0 -0.48 ")}, .shown = {"  AppZoomValue: 400\n"}},
+    {.name = "ScaleNegative", .values = {{offsetof(DEVMODEW, dmScale), -10}}, .marks = DM_SCALE,
+     .said = {"dmScale -10 is no value of SpecifyZoomValue (a whole number from 25 to 400): 25 is taken"},
+     .effects = {hosttest::Request("mysetup [0.03 0 0 -0.03 ")}, .shown = {"  AppZoomValue: 25\n"}},
     {.name = "CustomPaperTooLong",
      .values = {{offsetof(DEVMODEW, dmPaperSize), DMPAPER_USER},
                 {offsetof(DEVMODEW, dmPaperWidth), 2100},
@@ -453,7 +465,14 @@ const HostileDevmode kHostileDevmodes[] = {
      .marks = DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH,
      .said = {"dmPaperLength 32767 is no value of CustomPageLength (a whole number from 1397 to 11997): 11997 is "
               "taken"},
-     .effects = {hosttest::PaperOf(595, 3401)}},
+     .effects = {hosttest::PaperOf(595, 3401)}, .shown = {"  PaperLength: 11997\n", "  dmPaperSize: 256\n"}},
+    {.name = "CustomPaperTooWide",
+     .values = {{offsetof(DEVMODEW, dmPaperSize), DMPAPER_USER},
+                {offsetof(DEVMODEW, dmPaperWidth), 32767},
+                {offsetof(DEVMODEW, dmPaperLength), 2970}},
+     .marks = DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH,
+     .said = {"dmPaperWidth 32767 is no value of CustomPageWidth (a whole number from 981 to 3199): 3199 is taken"},
+     .effects = {hosttest::PaperOf(907, 842)}, .shown = {"  PaperWidth: 3199\n"}},
     // Paper numbers of no paper the printer offers: with the form name
     // marked beside them, it names the paper; without, the paper stays.
     {.name = "PaperNumber999WithFormName", .values = {{offsetof(DEVMODEW, dmPaperSize), 999}},
@@ -464,16 +483,35 @@ const HostileDevmode kHostileDevmodes[] = {
      .clears = DM_FORMNAME, .said = {PaperRefused("dmPaperSize 0")}, .effects = {kLetter}},
     {.name = "PaperNumberNegative", .values = {{offsetof(DEVMODEW, dmPaperSize), -1}}, .marks = DM_PAPERSIZE,
      .clears = DM_FORMNAME, .said = {PaperRefused("dmPaperSize -1")}, .effects = {kLetter}},
-    // A standard paper number whose form the spooler has, which the
-    // printer does not offer.
-    {.name = "PaperNumberOfAFormThePrinterLacks", .values = {{offsetof(DEVMODEW, dmPaperSize), 41}},
+    // A standard paper number whose form the spooler has and the data file
+    // has no page size of: the form prints at its own size, by the custom
+    // size's road.
+    {.name = "PaperNumberOfAFormOutsideTheDataFile", .values = {{offsetof(DEVMODEW, dmPaperSize), 41}},
      .marks = DM_PAPERSIZE, .clears = DM_FORMNAME,
-     .said = {PaperRefused("dmPaperSize 41 (the form \"German Legal Fanfold\")")}, .effects = {kLetter}},
+     .effects = {hosttest::PaperOf(612, 936), hosttest::Request("%%BeginFeature: *CustomPageSize")}},
+    // A form of the spooler too large for the custom size.
+    {.name = "PaperNumberOfAFormTooLarge", .values = {{offsetof(DEVMODEW, dmPaperSize), 25}},
+     .marks = DM_PAPERSIZE, .clears = DM_FORMNAME,
+     .said = {"dmPaperSize 25 (the form \"D size sheet\") is no paper of the printer (it is 558.8 x 863.6 mm, and "
+              "the printer's custom size takes 98.1 to 320 mm wide and 139.7 to 1199.8 mm long): the paper stays "
+              "Letter"},
+     .effects = {kLetter}},
     {.name = "PaperNumber9999", .values = {{offsetof(DEVMODEW, dmPaperSize), 9999}}, .marks = DM_PAPERSIZE,
      .clears = DM_FORMNAME, .said = {PaperRefused("dmPaperSize 9999")}, .effects = {kLetter}},
     {.name = "PaperNumber32767", .values = {{offsetof(DEVMODEW, dmPaperSize), 32767}}, .marks = DM_PAPERSIZE,
      .clears = DM_FORMNAME, .said = {PaperRefused("dmPaperSize 32767")},
      .effects = {kLetter, hosttest::Request("%%BeginFeature: *PageSize Letter\r\n")}},
+    // A size of the user's own is read from its width and length only where
+    // dmFields marks them.
+    {.name = "CustomSizeUnmarked",
+     .values = {{offsetof(DEVMODEW, dmPaperSize), DMPAPER_USER},
+                {offsetof(DEVMODEW, dmPaperWidth), 1500},
+                {offsetof(DEVMODEW, dmPaperLength), 2000}},
+     .marks = DM_PAPERSIZE, .clears = DM_FORMNAME | DM_PAPERWIDTH | DM_PAPERLENGTH,
+     .said = {std::string("dmPaperSize 256 asks a size of the user's own, and dmFields does not mark its width and "
+                          "length") +
+              kLetterStays},
+     .effects = {kLetter}, .shown = {"  dmPaperSize: 1\n"}},
     {.name = "CustomWidthNegative",
      .values = {{offsetof(DEVMODEW, dmPaperSize), DMPAPER_USER},
                 {offsetof(DEVMODEW, dmPaperWidth), -100},
@@ -493,7 +531,7 @@ const HostileDevmode kHostileDevmodes[] = {
     // Form names of no form: one deleted, one of another user's local
     // forms, one never made.
     {.name = "FormNameOfADeletedForm", .formName = u"Gone", .marks = DM_FORMNAME, .clears = DM_PAPERSIZE,
-     .said = {FormRefused("Gone")}, .effects = {kLetter}},
+     .said = {FormRefused("Gone")}, .effects = {kLetter}, .shown = {"  dmFormName: Letter\n", "  dmPaperSize: 1\n"}},
     {.name = "FormNameOfAnotherUsersForm", .formName = u"Theirs", .marks = DM_FORMNAME, .clears = DM_PAPERSIZE,
      .said = {FormRefused("Theirs")}, .effects = {kLetter}},
     {.name = "FormNameOfNoForm", .values = {{offsetof(DEVMODEW, dmPaperSize), 999}}, .formName = u"Nope",
@@ -501,6 +539,15 @@ const HostileDevmode kHostileDevmodes[] = {
      .said = {"dmPaperSize 999 is no paper of the printer: the paper is left to dmFormName \"Nope\"",
               FormRefused("Nope")},
      .effects = {kLetter}},
+    // The printer's resolutions are the same across and down: a pair of two
+    // is none of them, and the one across prints.
+    {.name = "ResolutionPairThePrinterLacks",
+     .values = {{offsetof(DEVMODEW, dmPrintQuality), 1200}, {offsetof(DEVMODEW, dmYResolution), 600}},
+     .marks = DM_PRINTQUALITY | DM_YRESOLUTION,
+     .said = {"dmPrintQuality 1200 with dmYResolution 600 is no resolution of the printer (600 dpi, 1200 dpi): 1200 "
+              "dpi is taken"},
+     .effects = {hosttest::Request("%%BeginFeature: *Resolution 1200dpi\r\n")},
+     .shown = {"  PrintQuality: 1200\n", "  YResolution: 1200\n"}},
     {.name = "CollateUnknown", .values = {{offsetof(DEVMODEW, dmCopies), 2}, {offsetof(DEVMODEW, dmCollate), 7}},
      .marks = DM_COPIES | DM_COLLATE,
      .said = {"dmCollate 7 is no value of Collate (0 off, 1 on): on is taken"},
@@ -665,13 +712,18 @@ TEST_P(HostileDevmodeTest, WhatTheDevmodeAsksThatNoSettingHasOrCannotBeReadIsSai
     DamageDevmode(devmode, row.damage);
     const std::string asGiven = testsupport::ReadHostFile(devmode);
 
-    // The settings and the job agree on what was taken, and both say it.
+    // The settings and the job agree on what was taken, and both say it;
+    // core-options shows the fields the job takes.
     const ProcessResult options = Run({"options", kSamplePrinter, "wmName", "--devmode", devmode});
     ASSERT_EQ(options.exitCode, 0) << options.err;
+    const ProcessResult core = Run({"core-options", kSamplePrinter, "--devmode", devmode});
+    ASSERT_EQ(core.exitCode, 0) << core.err;
+    for (const std::string& line : row.shown) EXPECT_THAT(core.out, HasSubstr(line));
     ProcessResult printed;
     EXPECT_EQ(UnmetInJob(devmode, "job", printed), "");
     for (const std::string& said : row.said) {
         EXPECT_THAT(options.err, HasSubstr(said));
+        EXPECT_THAT(core.err, HasSubstr(said));
         EXPECT_THAT(printed.err, HasSubstr(said));
     }
 
@@ -688,5 +740,24 @@ TEST_P(HostileDevmodeTest, WhatTheDevmodeAsksThatNoSettingHasOrCannotBeReadIsSai
 
 INSTANTIATE_TEST_SUITE_P(Devmodes, HostileDevmodeTest, testing::ValuesIn(kHostileDevmodes),
                          [](const testing::TestParamInfo<HostileDevmode>& info) { return info.param.name; });
+
+// core-options names the devmode file in its notes as every message quotes a
+// path: a control byte in the name is written out, never sent to the
+// terminal.
+class CoreOptionsNotesTest : public hosttest::SamplePrinterHostTest {};
+
+TEST_F(CoreOptionsNotesTest, TheDevmodeFileIsQuotedAsEveryPathIs)
+{
+    const std::string base = File("base.dm");
+    Output({"core-options", kSamplePrinter, "--devmode", base, "public:Copies=1"});
+    const std::string named = File("copies\x1b[31m.dm");
+    WritePublicFields(base, named, {{offsetof(DEVMODEW, dmCopies), 0}}, nullptr, DM_COPIES, 0);
+    const ProcessResult shown = Run({"core-options", kSamplePrinter, "--devmode", named});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_THAT(shown.err, HasSubstr("copies\\x1B[31m.dm\": dmCopies 0 is no value of Copies (a whole number from 1 "
+                                     "to 999): 1 is taken\n"));
+    EXPECT_EQ(shown.err.find('\x1b'), std::string::npos) << shown.err;
+    EXPECT_THAT(shown.out, HasSubstr("  Copies: 1\n"));
+}
 
 }  // namespace

@@ -7,12 +7,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "run_process.h"
 #include "sample_host_fixture.h"
+#include "win/devmode.h"
 
 namespace {
 
@@ -68,6 +72,25 @@ protected:
     }
 
     ProcessResult DeviceSheet(const std::string& script) { return Sheet(script, {.kind = "device"}); }
+
+    // The document printed with the devmode (none: the user's default).
+    ProcessResult PrintTrueTypeTextWith(const std::string& devmode, const std::string& name)
+    {
+        std::vector<std::string> args = {"print", kSamplePrinter};
+        if (!devmode.empty()) args.insert(args.end(), {"--devmode", devmode});
+        args.insert(args.end(),
+                    {std::string(KVPF_SOURCE_DIR) + "/tests/host/fixtures/truetype_text.ps", File(name)});
+        return Run(args);
+    }
+
+    // The line of a listing that begins with `start`, without it.
+    static std::string LineAfter(const std::string& listing, const std::string& start)
+    {
+        const std::size_t at = listing.find(start);
+        if (at == std::string::npos) return "(not listed)";
+        const std::size_t from = at + start.size();
+        return listing.substr(from, listing.find_first_of(" \n", from) - from);
+    }
 };
 
 TEST_F(FontSubstitutionPrintTest, SubstitutionMadeOnThePrinterSheetPrintsTheDeviceFontInPlaceOfTheTrueTypeFace)
@@ -95,6 +118,75 @@ TEST_F(FontSubstitutionPrintTest, SubstitutionMadeOnThePrinterSheetPrintsTheDevi
     const ProcessResult reset = DeviceSheet("page Advanced Configuration\nitem DejaVu Sans\nselect 12291 #0\nok\n");
     ASSERT_EQ(reset.exitCode, 0) << reset.out << reset.err;
     EXPECT_EQ(PrintTrueTypeText("reset.prn").find("/DejaVuSans-Bold/"), std::string::npos);
+}
+
+// The TrueType handling is one value on every road: the public field the
+// core driver reads holds the choice the sheet, `set` or an application
+// made, and a field an application marks is taken as the other marked
+// fields are; `options`, `core-options` and the job say the same, and the
+// job substitutes the device font exactly when that value says so.
+TEST_F(FontSubstitutionPrintTest, TheTrueTypeChoiceIsTheJobsOnEveryRoadAndAMarkedFieldIsTaken)
+{
+    const ProcessResult table = DeviceSheet("page Advanced Configuration\nitem DejaVu Sans\nselect 12291 Courier\nok\n");
+    ASSERT_EQ(table.exitCode, 0) << table.out << table.err;
+    // An application's devmode: one kept with the choice, its public field
+    // then written and marked as the application writes it.
+    const auto application = [&](const std::string& name, const char* kept, const std::string& field) {
+        const std::string file = File(name);
+        Output({"set", kSamplePrinter, "TTOption", kept, "--devmode", file});
+        const std::string set = Output({"core-options", kSamplePrinter, "--devmode", file, "public:TTOption=" + field});
+        const std::uint32_t fields = static_cast<std::uint32_t>(std::stoul(LineAfter(set, "  DMFields: ")));
+        Output({"core-options", kSamplePrinter, "--devmode", file,
+                "public:DMFields=" + std::to_string(fields | DM_TTOPTION)});
+        return file;
+    };
+    struct Road {
+        const char* name;
+        std::function<std::string()> make;  // the devmode printed ("": the user's default)
+        const char* handling;               // what every reader then says
+        const char* note;                   // what the print says of the field, or null
+    };
+    // The Quality tab's choice made on the printing preferences, then OK.
+    const auto qualityTab = [&](const std::string& choice) {
+        return [&, choice] {
+            const ProcessResult r = Sheet("page Quality\nselect CMB_T006_TrueType " + choice + "\nok\n");
+            EXPECT_EQ(r.exitCode, 0) << r.err << r.out;
+            return std::string();
+        };
+    };
+    const Road roads[] = {
+        {"the Quality tab's choice, then OK", qualityTab("SubDev"), "SubDev", nullptr},
+        {"the Quality tab's choice back, then OK", qualityTab("Download"), "Download", nullptr},
+        {"an application's substitution over a kept download",
+         [&] { return application("substitute.dm", "Download", "SubDev"); }, "SubDev", nullptr},
+        {"an application's download over a kept substitution",
+         [&] { return application("download.dm", "SubDev", "Download"); }, "Download", nullptr},
+        {"an application's bitmaps, which the printer does not offer",
+         [&] { return application("bitmap.dm", "SubDev", "Bitmap"); }, "SubDev",
+         "dmTTOption asks TTOption Bitmap, which the settings do not take: TTOption stays SubDev"},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        const std::string devmode = road.make();
+        const std::vector<std::string> on =
+            devmode.empty() ? std::vector<std::string>{} : std::vector<std::string>{"--devmode", devmode};
+        std::vector<std::string> options = {"options", kSamplePrinter, "TTOption"};
+        options.insert(options.end(), on.begin(), on.end());
+        EXPECT_EQ(LineAfter(Output(options), "(list): "), road.handling);
+        const ProcessResult printed = PrintTrueTypeTextWith(devmode, "job.prn");
+        ASSERT_EQ(printed.exitCode, 0) << printed.err;
+        if (road.note != nullptr) EXPECT_NE(printed.err.find(road.note), std::string::npos) << printed.err;
+        const std::string job = ReadHostFile(File("job.prn"));
+        const bool substitutes = std::string(road.handling) == "SubDev";
+        EXPECT_EQ(job.find(kCourierInPlace) != std::string::npos, substitutes);
+        EXPECT_EQ(DrawnWidth(job) > 110.0, substitutes);
+        // The devmode kept (the user's default) or the application's as
+        // the core driver shows it: the one the sheet's OK keeps says the
+        // choice; an application's says what it marked.
+        std::vector<std::string> core = {"core-options", kSamplePrinter};
+        core.insert(core.end(), on.begin(), on.end());
+        if (devmode.empty()) EXPECT_EQ(LineAfter(Output(core), "  TTOption: "), road.handling);
+    }
 }
 
 }  // namespace

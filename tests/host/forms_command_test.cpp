@@ -125,16 +125,16 @@ TEST_F(FormsCommandTest, ALocalFormStaysSelectedWhenAnEarlierFormIsDeleted)
 
 TEST_F(FormsCommandTest, CommonFormIsAddedToTheSpoolerAndDeleted)
 {
-    const std::string added = Output({"forms", kSamplePrinter, "add", "Card 9x13", "90", "130", "common"});
+    const std::string added = Output({"forms", kSamplePrinter, "add", "Card 10x15", "100", "150", "common"});
     EXPECT_NE(added.find("the common form KVC_"), std::string::npos) << added;
     const std::string listed = Output({"forms", kSamplePrinter});
     EXPECT_NE(listed.find("Common forms (1):\n  KVC_"), std::string::npos) << listed;
 
-    ProcessResult again = Run({"forms", kSamplePrinter, "add", "card 9X13", "90", "130", "common"});
+    ProcessResult again = Run({"forms", kSamplePrinter, "add", "card 10X15", "100", "150", "common"});
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_NE(again.err.find("exists already"), std::string::npos) << again.err;
 
-    Output({"forms", kSamplePrinter, "delete", "Card 9x13"});
+    Output({"forms", kSamplePrinter, "delete", "Card 10x15"});
     EXPECT_NE(Output({"forms", kSamplePrinter}).find("Common forms (0):"), std::string::npos);
 }
 
@@ -160,14 +160,32 @@ TEST_F(FormsCommandTest, BadRequestsAreRefused)
         {{"forms", kSamplePrinter, "add", "Photo", "100", "150", "shared"}, 2, "say local or common"},
         {{"forms", kSamplePrinter, "add", "Photo", "100", "150"}, 2, "usage"},
         // A devmode naming the paper by its name gets the printer's paper: a
-        // local form cannot take the name of a paper size (by its keyword)
-        // or of a form of the spooler (case ignored).
+        // form cannot take a name the printer shows for a paper (a paper
+        // size's keyword, its form's name or the name a list shows, the
+        // core's page sizes included) or that of a form of the spooler, case
+        // ignored.
         {{"forms", kSamplePrinter, "add", "Letter", "100", "150", "local"}, 1,
-         "a local form cannot be named \"Letter\": a paper of the printer or a form of the spooler has that name"},
+         "a local form cannot be named \"Letter\": the printer shows a paper or a form of the spooler by that name"},
         {{"forms", kSamplePrinter, "add", "a4", "100", "150", "local"}, 1, "a local form cannot be named \"a4\""},
         {{"forms", kSamplePrinter, "add", "Env10", "100", "150", "local"}, 1, "a local form cannot be named \"Env10\""},
         {{"forms", kSamplePrinter, "add", "German Legal Fanfold", "100", "150", "local"}, 1,
          "a local form cannot be named \"German Legal Fanfold\""},
+        {{"forms", kSamplePrinter, "add", "SRA3", "100", "150", "local"}, 1, "a local form cannot be named \"SRA3\""},
+        {{"forms", kSamplePrinter, "add", "sra3", "100", "150", "common"}, 1, "a common form cannot be named \"sra3\""},
+        {{"forms", kSamplePrinter, "add", "Legal (8.5 x 14 in)", "100", "150", "local"}, 1,
+         "a local form cannot be named \"Legal (8.5 x 14 in)\""},
+        {{"forms", kSamplePrinter, "add", "12x18", "100", "150", "common"}, 1, "a common form cannot be named \"12x18\""},
+        {{"forms", kSamplePrinter, "add", "Tabloid (11 x 17 in)", "100", "150", "local"}, 1,
+         "a local form cannot be named \"Tabloid (11 x 17 in)\""},
+        // A form no paper list would offer: outside the printer's custom
+        // size, one way or the other.
+        {{"forms", kSamplePrinter, "add", "Card", "90", "50", "local"}, 1,
+         "a form of 90 x 50 mm would be offered by no paper list: the printer takes forms 98.1 to 319.9 mm wide and "
+         "139.7 to 1199.7 mm long"},
+        {{"forms", kSamplePrinter, "add", "Card", "100", "1200", "common"}, 1,
+         "a form of 100 x 1200 mm would be offered by no paper list"},
+        {{"forms", kSamplePrinter, "add", "Card", "320", "450", "local"}, 1,
+         "a form of 320 x 450 mm would be offered by no paper list"},
         {{"forms", kSamplePrinter, "delete", "Nothing"}, 1, "no local or common form named \"Nothing\""},
         {{"forms", "No Such Printer"}, 1, "No Such Printer"},
     };

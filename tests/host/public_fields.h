@@ -1,7 +1,6 @@
-// A devmode file's public fields written as an application writes them:
-// values put into DEVMODEW at their offsets, a form name, and dmFields bits
-// marked and cleared, the rest of the file (the core's data, the plug-in's
-// block) as it was.
+// An application's devmode made by hand: values written into the public
+// fields of a devmode file and their dmFields bits marked or cleared, as an
+// application fills them before it hands the devmode on.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,17 +16,16 @@
 
 namespace hosttest {
 
-// One 16-bit public field's value.
 struct FieldValue {
     std::size_t offset;  // in DEVMODEW
     short number;
 };
 
 // The devmode file `from` with the values written into its public part and
-// its dmFields bits marked and cleared, kept as `to`; `formName` null leaves
-// dmFormName as it is.
+// its dmFields bits marked and cleared, as an application writes them,
+// kept as `to`.
 inline void WritePublicFields(const std::string& from, const std::string& to, const std::vector<FieldValue>& values,
-                              const char16_t* formName, std::uint32_t marks, std::uint32_t clears)
+                       const char16_t* formName, std::uint32_t marks, std::uint32_t clears)
 {
     std::string bytes = testsupport::ReadHostFile(from);
     ASSERT_GE(bytes.size(), sizeof(DEVMODEW));

@@ -73,8 +73,10 @@ TEST_F(SettingsCommandsTest, SetSaysAValueItKeepsIsDimmedUntilTheSettingsItDepen
     const ProcessResult dimmed = Run({"set", kSamplePrinter, "SheetsPerSubsets", "7", "--devmode", file});
     EXPECT_EQ(dimmed.exitCode, 0) << dimmed.err;
     EXPECT_NE(dimmed.out.find("set SheetsPerSubsets=7"), std::string::npos) << dimmed.out;
-    EXPECT_NE(dimmed.err.find("drvhost set: SheetsPerSubsets is dimmed by the settings it depends on: it is kept, and "
-                              "a job uses it only once they change"),
+    // The setting as the sheet names it; the command that shows it, by its keyword.
+    EXPECT_NE(dimmed.err.find("drvhost set: Sheets per Subset is dimmed by the settings it depends on: it is kept, and "
+                              "a job uses it only once they change; its state: drvhost options \"Sample Printer\" "
+                              "SheetsPerSubsets"),
               std::string::npos)
         << dimmed.err;
     EXPECT_NE(FeatureLine(kSamplePrinter, "SheetsPerSubsets", {"--devmode", file}).find(": 7"), std::string::npos);
@@ -89,15 +91,15 @@ TEST_F(SettingsCommandsTest, PrintSaysASetValueIsDimmedAfterAllTheValuesAreSet)
 {
     const struct {
         std::vector<std::string> sets;
-        const char* feature;
+        const char* name;  // the dimmed setting, as the sheet names it
         bool said;
     } cases[] = {
-        {{"SheetsPerSubsets=7"}, "SheetsPerSubsets", true},
-        {{"Duplex=None"}, "Duplex", false},
-        {{"MarginShiftPosition=Portrait_Left", "MarginShiftSide1=20"}, "MarginShiftSide1", false},
+        {{"SheetsPerSubsets=7"}, "Sheets per Subset", true},
+        {{"Duplex=None"}, "2-Sided Printing", false},
+        {{"MarginShiftPosition=Portrait_Left", "MarginShiftSide1=20"}, "Binding Margin Width", false},
         // The later value dims the earlier one.
         {{"MarginShiftPosition=Portrait_Left", "MarginShiftSide1=20", "MarginShiftPosition=NoShift"},
-         "MarginShiftSide1", true},
+         "Binding Margin Width", true},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"print", kSamplePrinter};
@@ -105,7 +107,7 @@ TEST_F(SettingsCommandsTest, PrintSaysASetValueIsDimmedAfterAllTheValuesAreSet)
         args.insert(args.end(), {std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps", io_ + "/job.prn"});
         const ProcessResult r = Run(args);
         EXPECT_EQ(r.exitCode, 0) << c.sets.front() << ": " << r.err;
-        EXPECT_EQ(r.err.find(std::string("drvhost print: ") + c.feature + " is dimmed by the settings it depends on"),
+        EXPECT_EQ(r.err.find(std::string("drvhost print: ") + c.name + " is dimmed by the settings it depends on"),
                   c.said ? 0u : std::string::npos)
             << c.sets.front() << ": " << r.err;
     }
@@ -322,7 +324,11 @@ TEST_F(SettingsCommandsTest, OptionsMaskAPasscode)
 TEST_F(SettingsCommandsTest, OptionsListANameByItsOwnTextWithoutItsVariants)
 {
     const std::string out = Output({"options", kSamplePrinter, "FoldingType"});
-    EXPECT_NE(out.find("    BiFoldSingleInside \"Half Fold, Single Sheet, Print Inside\"\n"), std::string::npos) << out;
+    // The finisher has no folding unit: the fold is listed, hidden by it.
+    EXPECT_NE(out.find("    BiFoldSingleInside \"Half Fold, Single Sheet, Print Inside\"  hidden by Finisher: "
+                       "Finisher C\n"),
+              std::string::npos)
+        << out;
     EXPECT_EQ(out.find("RBN_D014_FoldingType"), std::string::npos) << out;
 }
 
@@ -786,7 +792,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"staple_on_a_postcard_is_refused",
                   {"check", "StapleInMenu", "Staple2", "--set", "PaperSize=Postcard"},
                   "code: 5 NOTALLOW\nmessage: WARNING_125 \"Staple cannot be set to 2 Staples together with the "
-                  "following settings: Paper Size: Japanese Postcard Output Tray: Center Tray (Alternate)\"\n"
+                  "following settings: Paper Size: Japanese Postcard, Output Tray: Center Tray (Alternate)\"\n"
                   "causes: PaperSize=Postcard OutputBin=CenterTrayALT\n"
                   "solutions: StapleInMenu=Off (5) OutputBin=FinisherTray (2)\nresolution: refused\n"},
         CheckCase{"staple_moves_the_output_bin",

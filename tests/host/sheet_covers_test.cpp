@@ -32,7 +32,7 @@ TEST_F(SheetCoversTest, BothCoversOnA3StoreAFrontAndABackCoverThatTheTicketShows
     EXPECT_NE(r.out.find("dialog \"Add Covers\""), std::string::npos) << r.out;
     // Each summary names its lines as the job's paper is named; its title
     // says whose paper it is.
-    EXPECT_NE(r.out.find("\"Paper Size: A3 | Paper Color: White | Paper Type: Plain | \" EDT_D035_BackCoverPaperSummary"),
+    EXPECT_NE(r.out.find("\"Paper Size: A3 | Paper Color: White | Paper Type: Plain\" EDT_D035_BackCoverPaperSummary"),
               std::string::npos)
         << "the back set follows the front\n"
         << r.out;
@@ -68,10 +68,10 @@ TEST_F(SheetCoversTest, ASummaryOpensItsSetsMenuAndOnlyBothCoversShareTheChoice)
     const std::size_t menu = r.out.find("menu: A3 | A4");
     ASSERT_NE(menu, std::string::npos) << r.out;
     EXPECT_NE(r.out.find("| Sheet from the Inserter", menu), std::string::npos) << "the front set's own inserter";
-    EXPECT_NE(r.out.find("Paper Color: Yellow | Paper Type: Plain | \" EDT_D035_CoverPaperSummary", menu),
+    EXPECT_NE(r.out.find("Paper Color: Yellow | Paper Type: Plain\" EDT_D035_CoverPaperSummary", menu),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("Paper Color: White | Paper Type: Plain | \" EDT_D035_BackCoverPaperSummary", menu),
+    EXPECT_NE(r.out.find("Paper Color: White | Paper Type: Plain\" EDT_D035_BackCoverPaperSummary", menu),
               std::string::npos)
         << "front cover only: no copy";
 }

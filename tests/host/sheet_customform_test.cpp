@@ -17,10 +17,13 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "geometry_listing.h"
 #include "run_process.h"
 #include "sample_host_fixture.h"
+#include "support/convert.h"
+#include "win/registry.h"
 
 namespace {
 
@@ -112,17 +115,27 @@ TEST_F(SheetCustomFormTest, ASavedLocalFormIsListedOfferedAndSelected)
 }
 
 // A devmode that names its paper by the name would get the printer's paper:
-// a local form cannot take the name of a paper size or of a spooler form.
-TEST_F(SheetCustomFormTest, ALocalFormNamedAsAPaperOfThePrinterIsRefused)
+// no form, local or shared, takes a name the printer shows for a paper (a
+// paper size's keyword or form, the name a list shows, a page size of the
+// core only the booklet list offers) or that of a spooler form.
+TEST_F(SheetCustomFormTest, AFormNamedAsAPaperOfThePrinterIsRefused)
 {
-    const ProcessResult r = Sheet(std::string(kOpenInMillimetres) +
-                                  "click CHK_D052_ShareCustomForm\n"
-                                  "type EDT_D052_CustomFormName Letter\n"
-                                  "type SPN_D052_CustomFormWidth 100\ntype SPN_D052_CustomFormLength 150\n"
-                                  "answer ok\nclick BTN_D052_SaveCustomForm\ncancel\ncancel\n");
-    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    EXPECT_THAT(r.out, HasSubstr("message \"Custom Form\": The name \"Letter\" is already used by another form."));
-    EXPECT_THAT(Output({"forms", kSamplePrinter}), HasSubstr("Common forms (0):\nLocal forms (0):")) << "nothing saved";
+    const struct {
+        const char* name;
+        bool shared;
+    } cases[] = {{"Letter", false}, {"SRA3", false}, {"Legal (8.5 x 14 in)", true}, {"12x18", true}};
+    for (const auto& c : cases) {
+        const ProcessResult r = Sheet(std::string(kOpenInMillimetres) +
+                                      (c.shared ? "" : "click CHK_D052_ShareCustomForm\n") +
+                                      "type EDT_D052_CustomFormName " + c.name +
+                                      "\ntype SPN_D052_CustomFormWidth 100\ntype SPN_D052_CustomFormLength 150\n"
+                                      "answer ok\nclick BTN_D052_SaveCustomForm\ncancel\ncancel\n");
+        ASSERT_EQ(r.exitCode, 0) << c.name << ": " << r.err << r.out;
+        EXPECT_THAT(r.out, HasSubstr(std::string("message \"Custom Form\": The name \"") + c.name +
+                                     "\" is already used by another form."));
+        EXPECT_THAT(Output({"forms", kSamplePrinter}), HasSubstr("Common forms (0):\nLocal forms (0):"))
+            << c.name << ": nothing saved";
+    }
 }
 
 TEST_F(SheetCustomFormTest, AWidthAboveTheLengthIsRefusedAndSwapped)
@@ -270,9 +283,10 @@ TEST_F(SheetCustomFormTest, AFormSharedWithAllUsersSaysWhereItWentAndIsOfferedOn
     EXPECT_THAT(set.out, HasSubstr("selected form \"Shared\" (Common)"));
 }
 
-// A stored form beyond the printer's limits shows its size; a refused entry
-// left by the focus puts the nearer limit in its place after message 86,
-// and the form replaced next takes that limit.
+// A stored form beyond the printer's limits (kept by another program, or
+// before such forms were refused) shows its size; a refused entry left by
+// the focus puts the nearer limit in its place after message 86, and the
+// form replaced next takes that limit.
 struct BeyondRangeCase {
     const char* name;
     const char* width;
@@ -291,7 +305,19 @@ class BeyondRangeTest : public SheetCustomFormTest, public ::testing::WithParamI
 TEST_P(BeyondRangeTest, ARefusedEntryTakesTheNearerLimitWithMessage86)
 {
     const BeyondRangeCase& c = GetParam();
-    Output({"forms", kSamplePrinter, "add", "Odd", c.width, c.length, "local"});
+    // As the user's local forms are kept: one key a form, named by the form's
+    // name in four hexadecimal digits a character, its sizes in micrometres.
+    const std::u16string key = u"Software\\KVPF\\Sample C5500 PS\\CustomForms\\" + Kvpf::EscapeToHex4(u"Odd");
+    HKEY form = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &form, nullptr),
+              ERROR_SUCCESS);
+    for (const auto& [value, millimetres] : {std::pair{u"FormWidth", c.width}, std::pair{u"FormLength", c.length}}) {
+        const DWORD micrometres = static_cast<DWORD>(std::atoi(millimetres)) * 1000;
+        EXPECT_EQ(RegSetValueExW(form, value, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&micrometres),
+                                 sizeof micrometres),
+                  ERROR_SUCCESS);
+    }
+    RegCloseKey(form);
     const ProcessResult r = Sheet(std::string(kOpenInMillimetres) +
                                   "select LST_D052_CustomFormListView #0\nlist\ntype SPN_D052_CustomFormWidth 9999\n"
                                   "answer ok\ntype EDT_D052_CustomFormName Odd\nlist\nanswer yes\n"

@@ -209,8 +209,15 @@ TEST_F(InstalledOptionsListTest, EveryRowDoubleClickedStepsItsSettingAndOkKeepsI
     const std::vector<std::string> before = rowsOf(opened).back();
     ASSERT_EQ(before.size(), features.size()) << opened.out;
 
-    const std::set<std::string> forInformation = {"Controller Version", "Memory",     "Coil Punch",
-                                                  "Cancel Gloss Limitation", "Speed Mode", "Laser Marker"};
+    // The rows no setting depends on say so; the phone book's row says the
+    // one thing it acts on.
+    std::set<std::string> forInformation = {"Controller Version", "Memory",       "Coil Punch",
+                                            "Cancel Gloss Limitation", "Speed Mode", "Laser Marker",
+                                            "High Capacity Feeder", "Stacker"};
+    for (int mailbox = 1; mailbox <= 10; ++mailbox)
+        forInformation.insert("Mailbox " + std::to_string(mailbox) + " Permitted");
+    const std::string phoneBook = "Phone Book Expansion is told to the fax helper as a fax job starts: no other "
+                                  "setting of the printer driver depends on it.";
     const std::string locked = "Hard Disk is locked at Installed by the printer's profile: it cannot be changed here.";
     std::string script = "page Configuration\n";
     std::vector<std::string> tips;
@@ -221,10 +228,11 @@ TEST_F(InstalledOptionsListTest, EveryRowDoubleClickedStepsItsSettingAndOkKeepsI
         script += "select LST_D032_InstallableOptionList #" + std::to_string(row) +
                   "\ntip LST_D032_InstallableOptionList\nanswer ok\ndblclick LST_D032_InstallableOptionList " + name +
                   "\nlist\n";
-        tips.push_back(name == "Hard Disk"            ? locked
-                       : forInformation.count(name) ? name + " is kept for the device's information: no setting of "
-                                                         "the printer driver depends on it."
-                                                   : before[row]);
+        tips.push_back(name == "Hard Disk"                ? locked
+                       : name == "Phone Book Expansion" ? phoneBook
+                       : forInformation.count(name)     ? name + " is kept for the device's information: no setting of "
+                                                             "the printer driver depends on it."
+                                                         : before[row]);
     }
     const ProcessResult run = Sheet(script + "ok\n", {.extra = {"--geometry"}, .kind = "device"});
     ASSERT_EQ(run.exitCode, 0) << run.err << run.out;
@@ -1155,7 +1163,8 @@ INSTANTIATE_TEST_SUITE_P(Groups, PrintSetTreeItemTest,
 // the page, `set` (after what it set), a job's own settings (on the error
 // stream; the job is printed) and the load of a favorite that keeps the
 // tray; a tray that is not installed is refused with the unit it needs;
-// what the page shows then is what is kept and printed.
+// what the page shows then is what is kept and printed. (A mailbox's tray
+// without the mailbox unit is not offered on the page at all.)
 struct TrayRoad {
     const char* name;
     const char* tray;  // chosen by the person
@@ -1229,23 +1238,19 @@ INSTANTIATE_TEST_SUITE_P(
                                "settings:\nStaple: Off\n\nThe following settings were changed to match "
                                "them:\nOutput Tray: Center Tray (Alternate)\n",
                                false},
-                      TrayRoad{"SheetMailbox2", "MainBin2", "sheet",
-                               "message \"Setting Not Available\": Output Tray cannot be set to Mailbox 2 together "
-                               "with the following settings:\nMailbox Unit: Not Installed\n",
-                               false},
                       TrayRoad{"SetFinisherTray", "FinisherTray", "set",
                                "message \"Settings Changed\": Setting Output Tray to Finisher Tray conflicts with these "
-                               "settings: Staple: Off The following settings were changed to match them: "
+                               "settings: Staple: Off. The following settings were changed to match them: "
                                "Output Tray: Center Tray (Alternate)",
                                false},
                       TrayRoad{"PrintTopTray", "TopTray", "print",
                                "drvhost print: message \"Settings Changed\": Setting Output Tray to Finisher Top Tray "
-                               "conflicts with these settings: Punch: Off The following settings were "
+                               "conflicts with these settings: Punch: Off. The following settings were "
                                "changed to match them: Output Tray: Center Tray (Alternate)\n",
                                false},
                       TrayRoad{"FavoriteCenterTray", "CenterTray", "favorite",
                                "message \"Settings Changed\": Setting Output Tray to Center Tray conflicts with these "
-                               "settings: Finisher: Finisher C The following settings were changed to match them: "
+                               "settings: Finisher: Finisher C. The following settings were changed to match them: "
                                "Output Tray: Center Tray (Alternate)",
                                false},
                       TrayRoad{"PrintMailbox2", "MainBin2", "print", "causes MailboxUnit=None", true}),
@@ -1509,7 +1514,7 @@ std::vector<std::pair<std::string, std::string>> With(std::vector<std::pair<std:
 
 const std::pair<std::string, std::string> kTrimmerButton = {"BTN_T003_TrimmerSquareFold", "Trimmer/Square Fold..."};
 const std::pair<std::string, std::string> kNoTrimmer = {
-    "BTN_T003_TrimmerSquareFold", "Trimmer/Square Fold is not available with Trimmer/Square Fold: Not Installed."};
+    "BTN_T003_TrimmerSquareFold", "Trimmer/Square Fold is not available with Trimmer/Square Fold Unit: Not Installed."};
 const std::pair<std::string, std::string> kNoDuplexUnit = {
     "RBG_T001_Duplex", "2-Sided Printing is not available with Duplex Unit: Not Installed."};
 
@@ -1524,7 +1529,7 @@ const DeviceConfiguration kDeviceConfigurations[] = {
      {},
      {{"CMB_T004_Punch", {"Off"}},
       {"CMB_T001_InputBin", kTwoTraySources},
-      {"CMB_T003_OutputBin", With(kCenterTrays, kMailboxes)},
+      {"CMB_T003_OutputBin", kCenterTrays},
       {"CMB_T003_OutputMethod", {"Printer Default", "Face Down"}}},
      {{"CMB_T004_Staple", "Staple is not available with Finisher: Not Installed."},
       {"CMB_T004_Punch", "Punch is not available with Punch Unit: Not Installed, Finisher: Not Installed."},
@@ -1588,7 +1593,7 @@ const DeviceConfiguration kDeviceConfigurations[] = {
      {{"BookletLayout", "On"}},
      {{"CMB_T004_Punch", {"Off", "3 Holes"}},
       {"CMB_T001_InputBin", With(kThreeTraySources, {"Interposer"})},
-      {"CMB_T003_OutputBin", With(With(kCenterTrays, kFinisherTrays), With({"Booklet Tray"}, kMailboxes))},
+      {"CMB_T003_OutputBin", With(With(kCenterTrays, kFinisherTrays), {"Booklet Tray"})},
       {"CMB_T003_OutputMethod", {"Printer Default", "Face Down"}}},
      With(WithoutFolder("Finisher C"),
           {kTrimmerButton,
@@ -1598,7 +1603,8 @@ const DeviceConfiguration kDeviceConfigurations[] = {
       {"BookletFinishing", "Fold", "causes Finisher=CFinisher"},
       {"OutputBin", "SideTray", "causes SideOutputTray=False"}},
      {1, 1, BinsOf(With(kThreeTraySources, {"Interposer"}))},
-     {{"stapled.dm", {{"*StapleLocation", "Single"}, {"*Punch", "None"}, {"@TRMR", "1397"}, {"*InputSlot", "AutoSelect"}}},
+     // The stapled job folds nothing: the trim it keeps has nothing to cut.
+     {{"stapled.dm", {{"*StapleLocation", "Single"}, {"*Punch", "None"}, {"@TRMR", "0"}, {"*InputSlot", "AutoSelect"}}},
       {"booklet.dm", {{"*BookletFinishing", "Off"}, {"*InputSlot", "Interposer"}, {"*Duplex", "DuplexTumble"}}}}},
     // The booklet unit finishes booklets and half-folds; with the tri-fold
     // output tray it tri-folds too.
@@ -1657,7 +1663,7 @@ const DeviceConfiguration kDeviceConfigurations[] = {
      {{"CMB_T004_Punch", {"Off", "3 Holes", "4 Holes"}},
       {"CMB_T004_Fold", kHalfFolds},
       {"CMB_T001_InputBin", kTwoTraySources},
-      {"CMB_T003_OutputBin", With(With(kCenterTrays, kFinisherTrays), With({"Booklet Tray"}, kMailboxes))}},
+      {"CMB_T003_OutputBin", With(With(kCenterTrays, kFinisherTrays), {"Booklet Tray"})}},
      {{"CMB_T004_Staple", "Staple"},
       {"CMB_T004_Punch", "Punch"},
       {"CMB_T004_Fold", "Fold"},

@@ -351,9 +351,10 @@ const SheetDialog kSheetDialogs[] = {
     {"document", 2, "BTN_T003_SelectPaper > Advanced Tray Selection... > BTN_D066_TransparencySeparators",
      "Transparency Separators", "AdvancedTraySelectionTransparencySeparators", {}, {}},
     {"document", 2, "BTN_T003_TabMarginShift", "Tab Margin Shift", "TabMarginShift", {}, {}},
-    // The unit chosen is the user's own, and shown again at the next opening. The trimmer is installed.
+    // The unit chosen is the user's own, and shown again at the next opening. The trimmer is installed, and the
+    // job is a booklet: a job that folds nothing has nothing to trim.
     {"document", 2, "BTN_T003_TrimmerSquareFold", "Trimmer/Square Fold", "TrimmerSquareFold", {}, {},
-     {{"set", "TrimmerSquareFold", "True"}}},
+     {{"set", "TrimmerSquareFold", "True"}, {"set", "PageLayout", "Booklet"}}},
     // The folding dialogs open on a finisher with a folding unit (without
     // one their buttons are dimmed). Off as a folding type takes the
     // half-sheet Z-fold back.

@@ -153,6 +153,38 @@ int RightmostInk(const machine::PngImage& image, int x, int y, int width, int he
     return rightmost;
 }
 
+// A new devmode holds the printer's default settings whatever the user's
+// measure: the "Standard" favorite it shows is not marked changed, and
+// loading it keeps the paper a new devmode starts with (A4 where the user
+// measures in millimetres, though the country prints on letter paper).
+TEST_F(SheetFavoriteListTest, ANewDevmodeShowsTheStandardFavoriteUnchangedInEveryMeasure)
+{
+    const auto textWidth = [](const std::string& out) {
+        const std::string key = "CMB_T003_SelectFavoriteName @";
+        const std::size_t at = out.rfind(key);
+        const std::size_t fit = at == std::string::npos ? std::string::npos : out.find(" text ", at);
+        int width = -1, height = 0;
+        if (fit != std::string::npos) std::sscanf(out.c_str() + fit, " text %d,%d", &width, &height);
+        return width;
+    };
+    int shownWidth = -1;
+    for (const auto& [measure, paper] : {std::pair{"1", "Letter"}, std::pair{"0", "A4"}}) {
+        SCOPED_TRACE(measure);
+        Output({"setting", "measure", measure});
+        StartDevmode("");
+        const ProcessResult r = Sheet("page Paper Output\ncancel\n", {"--geometry"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_THAT(r.out, HasSubstr("\"Standard\" CMB_T003_SelectFavoriteName"));
+        const int width = textWidth(r.out);
+        ASSERT_GT(width, 0) << r.out;
+        if (shownWidth < 0) shownWidth = width;
+        EXPECT_EQ(width, shownWidth) << "the name is drawn with a mark it does not show without";
+        Output({"favorite", kSamplePrinter, "load", "Standard", "--devmode", Devmode()});
+        EXPECT_THAT(Output({"options", kSamplePrinter, "PaperSize", "--devmode", Devmode()}),
+                    HasSubstr(std::string("(list): ") + paper + "  ["));
+    }
+}
+
 TEST_F(SheetFavoriteListTest, TheChosenFavoriteIsMarkedChangedOnceASettingLeavesIt)
 {
     Output({"favorites", kSamplePrinter, "save", "Mine", "--comment", "c"});

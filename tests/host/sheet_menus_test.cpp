@@ -87,19 +87,32 @@ TEST_F(SheetMenusTest, WithTheDevicesTrayInformationTheTrayMenuListsThePaperOfEa
         ASSERT_EQ(Run({"set-value", kSamplePrinter, std::string("PaperColor_Tray") + tray, colour}).exitCode, 0);
         ASSERT_EQ(Run({"set-value", kSamplePrinter, std::string("PaperType_Tray") + tray, type}).exitCode, 0);
     }
-    WriteHostFile(File("paper.txt"), "click 1043\nchoose 210x297mm, Blue, Plain\nlist\nclick 1043\nok\n");
-    const ProcessResult r =
+    // Tray 4 holds the sample's custom size of 210 by 297 mm: A4, named and
+    // chosen as A4.
+    WriteHostFile(File("paper.txt"), "click 1043\nchoose A4, Blue, Plain\nlist\nclick 1043\nok\n");
+    ProcessResult r =
         Run({"sheet", kSamplePrinter, "document", "--devmode", File("paper.dm"), "--script", File("paper.txt")});
     ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-    // Tray 4 reports a custom size; the sample's default unit is not inches.
     EXPECT_THAT(r.out,
                 HasSubstr(" | Bypass Tray | --- | A4, White, Plain | A4, Yellow, Recycled | "
-                          "A4, White, Bond | 210x297mm, Blue, Plain\n"));
+                          "A4, White, Bond | A4, Blue, Plain\n"));
+    EXPECT_THAT(r.out, HasSubstr("  1021 ComboBox enabled \"A4\" CMB_T013_PaperSize\n"));
+    EXPECT_THAT(r.out, HasSubstr("A4, Blue, Plain [checked]\n"));
+    ProcessResult core = Run({"core-options", kSamplePrinter, "--devmode", File("paper.dm")});
+    EXPECT_TRUE(core.out.find("  PageSize \"Paper Size\": A4 ") != std::string::npos) << core.out;
+
+    // A size that is no paper of the printer: the custom size, in the
+    // sample's default unit (not inches).
+    ASSERT_EQ(Run({"set-value", kSamplePrinter, "PaperSize_Tray4", "*Size:200000,280000"}).exitCode, 0);
+    WriteHostFile(File("custom.txt"), "click 1043\nchoose 200x280mm, Blue, Plain\nlist\nclick 1043\nok\n");
+    r = Run({"sheet", kSamplePrinter, "document", "--devmode", File("custom.dm"), "--script", File("custom.txt")});
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_THAT(r.out, HasSubstr("A4, White, Bond | 200x280mm, Blue, Plain\n"));
     EXPECT_THAT(r.out, HasSubstr("  1021 ComboBox enabled \"Custom Size\" CMB_T013_PaperSize\n"));
-    EXPECT_THAT(r.out, HasSubstr("210x297mm, Blue, Plain [checked]\n"));
-    const ProcessResult core = Run({"core-options", kSamplePrinter, "--devmode", File("paper.dm")});
+    EXPECT_THAT(r.out, HasSubstr("200x280mm, Blue, Plain [checked]\n"));
+    core = Run({"core-options", kSamplePrinter, "--devmode", File("custom.dm")});
     EXPECT_TRUE(core.out.find("  PageSize \"Paper Size\": CustomPageSize ") != std::string::npos) << core.out;
-    EXPECT_TRUE(core.out.find("  PaperWidth: 2100\n") != std::string::npos) << core.out;
+    EXPECT_TRUE(core.out.find("  PaperWidth: 2000\n") != std::string::npos) << core.out;
 }
 
 }  // namespace

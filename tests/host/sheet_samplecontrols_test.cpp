@@ -49,7 +49,7 @@ TEST_F(SheetSampleControlsTest, TheTrayListsChooseTheirTraysAndOkStoresThem)
         // dimmed before).
         {"page Special Pages\nanswer ok\nclick BTN_T010_SeparatorsCovers\nclick CHK_D008_AddFrontCover\n"
          "select CMB_D008_FrontCoverTray Bypass\nlist\nok\nok\n",
-         "  4418 ComboBox enabled \"Bypass Tray: Plain\" CMB_D008_FrontCoverTray\n", "FrontCoverTray", "Bypass"},
+         "  4418 ComboBox enabled \"Bypass Tray: Letter, Plain\" CMB_D008_FrontCoverTray\n", "FrontCoverTray", "Bypass"},
         {"page Special Pages\nanswer ok\nclick BTN_T010_SeparatorsCovers\nclick CHK_D008_AddBackCover\n"
          "select CMB_D008_BackCoverTray Tray3\nlist\nok\nok\n",
          "  4419 ComboBox enabled \"Tray 3: A4\" CMB_D008_BackCoverTray\n", "BackCoverTray", "Tray3"},

@@ -171,6 +171,28 @@ TEST_F(SheetTrayColumnsTest, EachTrayListShowsTheTraysPaperInItsColumns)
     }
 }
 
+// Every row names a paper in the same columns: the automatic tray and the
+// bypass tray take the job's paper, whose size leads between A and B as a
+// tray's loaded size does; a tray shows what it holds.
+TEST_F(SheetTrayColumnsTest, EveryRowOfATrayListNamesAPaperBySizeFirst)
+{
+    std::remove(devmode_.c_str());
+    ASSERT_EQ(Run({"set", kSamplePrinter, "PaperSize", "A3", "--devmode", devmode_}).exitCode, 0);
+    const ProcessResult r = OpenDialog(std::string(kTrayDialog) + "list\ncancel\ncancel\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    const std::string dialog = r.out.substr(r.out.rfind("\ndialog \""));
+    for (const char* item : {"    item #0 \"Auto Select: A3, White\"\n", "    item #3 \"Tray 2: A4 LEF, Recycled, Yellow\"\n",
+                             "    item #5 \"Tray 4: A4\"\n", "    item #6 \"Bypass Tray: A3, Printer Default\"\n"})
+        EXPECT_NE(dialog.find(item), std::string::npos) << item << dialog;
+    const std::optional<Box> client = GeometryOf(dialog, 4460);
+    ASSERT_TRUE(client) << r.out;
+    const machine::PngImage image = LastPicture();
+    const std::optional<Box> combo = FindInPicture(image, *client);
+    ASSERT_TRUE(combo);
+    EXPECT_NEAR(InkWidth(image, *combo, kColumnA, kColumnB), TextWidth("A3"), 3);
+    EXPECT_NEAR(InkWidth(image, *combo, kColumnC, combo->w - 20), TextWidth("White"), 3);
+}
+
 TEST_F(SheetTrayColumnsTest, TheBypassItemNamesThePaperTheBypassWillTake)
 {
     // On the PostScript transparency list the bypass shows the

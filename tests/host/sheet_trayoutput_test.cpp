@@ -149,13 +149,6 @@ TEST_F(SheetTrayOutputTest, ATrayChosenIsKeptOrTheMessageNamesItAndTheReason)
          "Output Tray: Center Tray (Alternate)\n -> ok\n",
          "CenterTrayALT",
          "*OutputBin Lower"},
-        {"a mailbox without the mailbox unit",
-         {},
-         "page Paper Output\nanswer ok\nselect CMB_T003_OutputBin Mailbox 3\nok\n",
-         "message \"Setting Not Available\": Output Tray cannot be set to Mailbox 3 together with the following "
-         "settings:\nMailbox Unit: Not Installed\nMailbox: Not Installed\n -> ok\n",
-         "CenterTrayALT",
-         ""},
         {"a mailbox of the installed unit",
          {{"MailboxUnit", "Mailbox4"}},
          "page Paper Output\nselect CMB_T003_OutputBin Mailbox 3\nok\n",
@@ -228,4 +221,67 @@ TEST_F(SheetTrayOutputTest, ATrayListWhoseEveryChoiceTheRulesOverrideSaysSoWhere
         else
             EXPECT_EQ(options.find("overruled"), std::string::npos) << options;
     }
+}
+
+// Each tray the output tray list offers is one a job goes to once chosen:
+// a tray that one output method sends the job to (the side tray face up,
+// the inner tray's upper part face down) chooses that method, and another
+// tray chosen after it leaves the method for the printer's default; a
+// mailbox's tray is offered only with the mailbox unit, as its output
+// method is, and `options` says why for each tray it does not offer.
+TEST_F(SheetTrayOutputTest, EveryTrayTheListOffersIsKeptOnceChosen)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::vector<std::string>> setup;  // `set` commands
+        const char* tray;                              // the list's item chosen
+        const char* kept;                              // OutputBin then
+        const char* method;                            // OutputMethod then
+        const char* job;                               // in the printed job
+    };
+    const Case cases[] = {
+        {"the side tray, face up", {{"SideOutputTray", "True"}}, "Side Tray", "SideTray", "FaceUp",
+         "*OutputBin Side"},
+        {"the upper inner tray, face down", {{"Finisher", "None"}, {"InnerOutputTray", "True"}}, "Inner Tray (Upper)",
+         "CenterTrayUpper", "FaceDown", "*OutputBin InnerUpper"},
+        {"the lower inner tray after the upper one",
+         {{"Finisher", "None"}, {"InnerOutputTray", "True"}, {"OutputBin", "CenterTrayUpper"}}, "Inner Tray (Lower)",
+         "CenterTrayLower", "None", "*OutputBin InnerLower"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(StartWith(c.setup));
+        const ProcessResult r =
+            Sheet(std::string("page Paper Output\nselect CMB_T003_OutputBin ") + c.tray + "\nok\n");
+        ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+        EXPECT_EQ(r.out.find("message \""), std::string::npos) << r.out;
+        EXPECT_NE(Output({"options", kSamplePrinter, "OutputBin"}).find(std::string("(list): ") + c.kept + "  ["),
+                  std::string::npos);
+        EXPECT_NE(Output({"options", kSamplePrinter, "OutputMethod"}).find(std::string("(list): ") + c.method + "  ["),
+                  std::string::npos);
+        const std::string letter = std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps";
+        const ProcessResult printed = Run({"print", kSamplePrinter, letter, io_ + "/tray.prn"});
+        ASSERT_EQ(printed.exitCode, 0) << printed.err;
+        EXPECT_EQ(printed.err.find("Output Tray"), std::string::npos) << printed.err;
+        EXPECT_NE(ReadHostFile(io_ + "/tray.prn").find(c.job), std::string::npos);
+    }
+
+    // Without the mailbox unit neither list offers a mailbox, and `options`
+    // names the units for each tray it does not offer.
+    ASSERT_TRUE(StartWith({}));
+    const ProcessResult r = Sheet("page Paper Output\ncancel\n", {.extra = {"--geometry"}});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.find("\"Mailbox 1\""), std::string::npos) << r.out;
+    const std::string trays = Output({"options", kSamplePrinter, "OutputBin"});
+    EXPECT_NE(trays.find("    MainBin1 \"Mailbox 1\"  hidden by Mailbox Unit: Not Installed, Mailbox: Not Installed\n"),
+              std::string::npos)
+        << trays;
+    EXPECT_NE(trays.find("    CenterTrayALT \"Center Tray (Alternate)\"\n"), std::string::npos) << trays;
+    const std::string sources = Output({"options", kSamplePrinter, "InputBin"});
+    EXPECT_NE(sources.find("    Interposer \"Interposer\"  hidden by Separators/Covers Tray: Not Installed\n"),
+              std::string::npos)
+        << sources;
+    EXPECT_NE(sources.find("    EnvelopeTray \"Envelope Tray\"  hidden by Envelope Tray: Not Installed\n"),
+              std::string::npos)
+        << sources;
 }

@@ -59,10 +59,11 @@ TEST_F(SheetPaperWordsTest, SummariesAndPicturesFollowTheMenuChoices)
     // keep their numbers after the automatic selection by type and colour;
     // the tray dialogs' entries follow them. The high-capacity trays 3 and
     // 4 show the papers the printer's settings give them, while the device
-    // has reported none under its own numbers.
+    // has reported none under its own numbers; tray 4's custom size of 210
+    // by 297 mm is named as the sheet names that paper.
     EXPECT_THAT(r.out,
                 HasSubstr("| Auto Select [checked] | Auto Select by Type and Color | Tray 1 - A4 | Tray 2 - A4 | "
-                          "Tray 3 - A4 | Tray 4 - 210x297mm | Bypass Tray | --- | Advanced Tray Selection... | "
+                          "Tray 3 - A4 | Tray 4 - A4 | Bypass Tray | --- | Advanced Tray Selection... | "
                           "Transparency Separators...\n"));
     // A numbered tray replaces colour and type by the tray line; two staples
     // show their edge and their picture.
@@ -240,10 +241,10 @@ TEST_P(SheetSummaryWordsTest, EachSummaryLineShowsTheValueInForceInTheJob)
 }
 
 const SummaryRow kSummaryRows[] = {
-    // On PostScript the bypass tray feeds the job's own paper type; the
-    // bypass tray's type box is hidden and in force in no job.
+    // On PostScript the bypass tray feeds the job's own paper, its size and
+    // its type; the bypass tray's type box is hidden and in force in no job.
     {"bypass tray", {{"set", "PaperType", "Thick2"}}, "PaperType", "Thick2",
-     "page Tray Output\ncancel\n", {"    item #6 \"Bypass Tray: Thick 2\"\n"}, {"Bypass Tray: Plain"}},
+     "page Tray Output\ncancel\n", {"    item #6 \"Bypass Tray: Letter, Thick 2\"\n"}, {"Bypass Tray: Letter, Plain"}},
     // A paper a person sets for a tray on the Advanced tab is the tray's
     // paper in the tray list and the paper menu, whatever the printer's
     // tray configuration numbers the device's trays by.

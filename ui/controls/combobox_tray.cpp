@@ -18,6 +18,7 @@ namespace Kvpf {
 namespace {
 
 constexpr std::int32_t kHiddenKind = 9;
+constexpr DWORD kSizeBracketsId = 35091;
 constexpr DWORD kTypeBracketsId = 35092;
 // The feed directions in the device's usual convention.
 constexpr DWORD kLongEdgeFeedText = 35089;
@@ -216,6 +217,15 @@ void CComboBox_InputBinAndPaperInfo::DrawItemText(DRAWITEMSTRUCT& item, DWORD op
     const int right = item.rcItem.right;
     const std::string& name = dspInfo_->GetOption(option);
     std::u16string text;
+    // Each row names a paper in the same columns: its size, its type, its
+    // colour. The automatic tray and the bypass tray take the job's paper,
+    // whose size leads as a tray's loaded size does.
+    if (name == "Auto" || name == "Bypass") {
+        std::string size;
+        if (SUCCEEDED(dataMgr_->GetOptionA("PaperSize", size)) &&
+            PaperOptionText(*dataMgr_, "PaperSize", size, kSizeBracketsId, text))
+            DrawColumnText(item.hDC, item.rcItem, columnA, columnB, text);
+    }
     if (name == "Auto") {
         std::string type, color;
         if (SUCCEEDED(dataMgr_->GetOptionA("PaperType", type)) && type != "None" &&

@@ -144,6 +144,7 @@ bool CMenuItems_PaperInDevice::GetTrayPaperInfo(int tray, TrayPaperRecord& recor
         FAILED(dataMgr_->GetOptionA(colorKey, record.color)) || record.color.empty() ||
         FAILED(dataMgr_->GetOptionA(typeKey, record.type)) || record.type.empty())
         return false;
+    record.size = TrayPaperSizeOption(*dataMgr_, record.size);
     if (record.size.rfind(kCustomSizePrefix, 0) == 0) {
         if (!ParseTraySizeText(record.size, record.width, record.length)) return false;
         record.size = "SpecifySize";
@@ -198,9 +199,18 @@ std::u16string CustomSizeText(IDataMgr& data, std::int32_t width, std::int32_t l
     return Widen(buffer);
 }
 
-bool TraySizeText(IDataMgr& data, const std::string& value, std::u16string& text)
+std::string TrayPaperSizeOption(IDataMgr& data, const std::string& value)
 {
     std::int32_t width = 0, length = 0;
+    if (value.rfind(kCustomSizePrefix, 0) != 0 || !ParseTraySizeText(value, width, length)) return value;
+    const std::string named = PaperSizeOfDimensions(data, width, length);
+    return named.empty() ? value : named;
+}
+
+bool TraySizeText(IDataMgr& data, const std::string& stored, std::u16string& text)
+{
+    std::int32_t width = 0, length = 0;
+    const std::string value = TrayPaperSizeOption(data, stored);
     if (value.rfind(kCustomSizePrefix, 0) != 0) return PaperOptionText(data, "PaperSize", value, kSizeBracketsId, text);
     if (!ParseTraySizeText(value, width, length)) return false;
     text = CustomSizeText(data, width, length);

@@ -77,8 +77,13 @@ bool PaperOptionText(IDataMgr& data, const std::string& feature, const std::stri
 // A custom size (micrometres) in the description's default unit:
 // "210x297mm", or "8.2x11.6" and the inch sign.
 std::u16string CustomSizeText(IDataMgr& data, std::int32_t width, std::int32_t length);
-// The text of a tray's paper-size setting ("PaperSize_TrayN"): a custom size
-// or the size's display name without its bracketed part.
+// The "PaperSize" option a tray's paper-size setting ("PaperSize_TrayN")
+// holds: a custom size that is a paper of the printer (PaperSizeOfDimensions)
+// is that paper, so that the tray's paper is named, chosen and checked as
+// the sheet's paper of that size; any other value is itself.
+std::string TrayPaperSizeOption(IDataMgr& data, const std::string& value);
+// The text of a tray's paper-size setting: the size's display name without
+// its bracketed part (TrayPaperSizeOption), else the custom size.
 bool TraySizeText(IDataMgr& data, const std::string& value, std::u16string& text);
 
 }  // namespace Kvpf

@@ -451,10 +451,9 @@ void PublicPaperFollowsSelection(IDeviceModelMgr& manager, DEVMODEW* devmode, st
         return;
     std::int32_t dimension[2] = {};
     std::memcpy(dimension, data, sizeof dimension);
-    if (FAILED(manager.GetOptionAttribute("PaperSize", option.c_str(), "FormName", &type, &data, &bytes)) ||
-        data == nullptr)
-        return;
-    const std::u16string name = WideAttributeText(data, bytes);
+    const std::optional<std::u16string> form = PaperFormName(manager, option);
+    if (!form) return;
+    const std::u16string& name = *form;
     devmode->dmPaperSize = static_cast<short>(number);
     std::fill(std::begin(devmode->dmFormName), std::end(devmode->dmFormName), u'\0');
     std::copy_n(name.begin(), std::min<std::size_t>(name.size(), CCHFORMNAME - 1), devmode->dmFormName);

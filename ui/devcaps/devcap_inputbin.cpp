@@ -233,16 +233,22 @@ bool CDevCap_InputBinCaps_PS::GetCapability(WORD index, bool compute, void* outp
     return CDevCaps::GetCapability(index, compute, output, oldResult, result);
 }
 
+const CKeywordMap* CDevCap_InputBinCaps_PS::CoreKeywordMap() const
+{
+    CDeviceDescription_PlugIn* description = manager_ != nullptr ? manager_->GetDeviceDescription() : nullptr;
+    return description != nullptr ? &description->KeywordMap(CoreKind::PostScript) : nullptr;
+}
+
 void CDevCap_InputBinCaps_PS::CollectBins(const std::vector<std::string>& keywords, std::vector<CapsBinEntry>& bins)
 {
     auto* full = dynamic_cast<CDeviceModelMgr*>(manager_);
     IPrintCoreHelperPS* core = full != nullptr ? full->GetCoreHelperPS() : nullptr;
-    std::vector<std::string> mapped;
+    const CKeywordMap* map = CoreKeywordMap();
+    const std::string* coreBins = map != nullptr ? map->FindCoreFeature(kCapsBinFeature) : nullptr;
     const char** sources = nullptr;
     DWORD count = 0;
-    if (core == nullptr ||
-        manager_->GetFeatureAttributeList(kCapsBinFeature, "*PPDKeywordMap:", mapped) != S_OK || mapped.empty() ||
-        FAILED(core->EnumOptions(mapped.front().c_str(), &sources, &count)) || sources == nullptr)
+    if (core == nullptr || coreBins == nullptr || coreBins->empty() ||
+        FAILED(core->EnumOptions(coreBins->c_str(), &sources, &count)) || sources == nullptr)
         return;
     coreSources_.assign(sources, sources + count);
     for (const std::string& keyword : keywords) {
@@ -256,11 +262,10 @@ void CDevCap_InputBinCaps_PS::CollectBins(const std::vector<std::string>& keywor
 
 bool CDevCap_InputBinCaps_PS::GetBinId(const std::string& keyword, std::int32_t& id) const
 {
-    std::vector<std::string> mapped;
-    if (manager_->GetOptionAttributeList(kCapsBinFeature, keyword, "*PPDKeywordMap:", mapped) != S_OK ||
-        mapped.empty())
-        return false;
-    const auto at = std::find(coreSources_.begin(), coreSources_.end(), mapped.front());
+    const CKeywordMap* map = CoreKeywordMap();
+    const std::string* mapped = map != nullptr ? map->FindCoreOption(kCapsBinFeature, keyword) : nullptr;
+    if (mapped == nullptr) return false;
+    const auto at = std::find(coreSources_.begin(), coreSources_.end(), *mapped);
     if (at == coreSources_.end()) return false;
     id = kCapsFirstCoreBin + static_cast<std::int32_t>(at - coreSources_.begin());
     return true;

@@ -13,6 +13,7 @@
 
 #include "devcaps/devcaps.h"
 #include "profile/dmeprofile.h"
+#include "routines/keywordmap.h"
 
 namespace Kvpf {
 
@@ -62,9 +63,10 @@ private:
 // DC_BINS and DC_BINNAMES under the PostScript core. The core numbers the
 // paper sources of its printer description from 256 (DMBIN_USER) in their
 // order and takes an application's paper source by that number; the
-// plug-in's paper sources name theirs ("*PPDKeywordMap:"). Answered with the
-// bound settings only (the second attempt) and never stored: the numbers are
-// the core's, not the ones the Unidrv core's answers store.
+// plug-in's paper sources name theirs in the description's keyword map for
+// that core (CKeywordMap, the one reader of "*PPDKeywordMap:"). Answered
+// with the bound settings only (the second attempt) and never stored: the
+// numbers are the core's, not the ones the Unidrv core's answers store.
 class CDevCap_InputBinCaps_PS : public CDevCap_InputBinCaps {
 public:
     using CDevCap_InputBinCaps::CDevCap_InputBinCaps;
@@ -74,6 +76,10 @@ public:
     bool GetBinId(const std::string& keyword, std::int32_t& id) const override;
 
 private:
+    // The description's keyword map for the PostScript core; null without a
+    // description.
+    const CKeywordMap* CoreKeywordMap() const;
+
     // The core's paper sources in its order; filled once.
     std::vector<std::string> coreSources_;
 };

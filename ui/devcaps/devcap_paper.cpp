@@ -158,12 +158,9 @@ void CDevCap_PaperCaps::ScaleDimension(std::int32_t& width, std::int32_t& length
 
 bool CDevCap_PaperCaps::GetFormName(const std::string& keyword, std::u16string& name) const
 {
-    DWORD type = 0, size = 0;
-    const BYTE* data = nullptr;
-    if (manager_->GetOptionAttribute(kCapsPaperFeature, keyword.c_str(), "FormName", &type, &data, &size) != S_OK ||
-        data == nullptr)
-        return false;
-    name = WideAttributeText(data, size);
+    std::optional<std::u16string> form = PaperFormName(*manager_, keyword, kCapsPaperFeature);
+    if (!form) return false;
+    name = std::move(*form);
     return true;
 }
 

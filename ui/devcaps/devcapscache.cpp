@@ -1,9 +1,11 @@
 #include "devcaps/devcapscache.h"
 
+#include <array>
 #include <cstring>
 #include <vector>
 
 #include "currentuserregaccess.h"
+#include "printerdatastore.h"
 #include "spooler/infobuffers.h"
 #include "spooler/printerdata.h"
 #include "win/registry.h"
@@ -21,6 +23,15 @@ constexpr char16_t kCapsData[] = u"Data";
 constexpr char16_t kCapsResult[] = u"Result";
 constexpr char16_t kCapsUpdateTime[] = u"UpdateTime";
 constexpr char16_t kCapsFormDBTime[] = u"FormDBTime";
+constexpr char16_t kCapsSettingsState[] = u"SettingsState";
+
+// The settings' state as its stored 8 bytes, little-endian.
+std::array<BYTE, 8> StateBytes(std::uint64_t state)
+{
+    std::array<BYTE, 8> bytes{};
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<BYTE>(state >> (8 * i));
+    return bytes;
+}
 
 bool IsZeroFileTime(const FILETIME& time)
 {
@@ -80,6 +91,15 @@ bool GetFormsKeyTime(FILETIME& time)
                             nullptr, nullptr, &time) == ERROR_SUCCESS;
 }
 
+std::uint64_t PrinterSettingsState(HANDLE printer)
+{
+    std::vector<BYTE> settings;
+    if (!ReadStoredPrinterSettings(printer, settings)) settings.clear();
+    std::uint64_t state = 0xCBF29CE484222325u;
+    for (BYTE byte : settings) state = (state ^ byte) * 0x100000001B3u;
+    return state;
+}
+
 CDevCapsCache::CDevCapsCache(HANDLE printer, bool printerTime) : printer_(printer), printerTime_(printerTime)
 {
     GetSystemTimeAsFileTime(&creationTime_);
@@ -116,8 +136,17 @@ bool CDevCapsCache::WriteUserEntry(const std::u16string& key, const void* data, 
     CCurrentUserRegAccess entry(GetEntryKey(root, key));
     if (data != nullptr && !entry.WriteBinary(kCapsData, data, size)) return false;
     if (!entry.WriteDword(kCapsResult, value)) return false;
+    const std::array<BYTE, 8> state = StateBytes(PrinterSettingsState(printer_));
+    if (!entry.WriteBinary(kCapsSettingsState, state.data(), static_cast<DWORD>(state.size()))) return false;
     if (stamp) WriteUserUpdateTime(key);
     return true;
+}
+
+bool CDevCapsCache::IsWrittenUnderCurrentSettings(const std::function<bool(void* buffer, DWORD size)>& read)
+{
+    std::array<BYTE, 8> stored{};
+    return read(stored.data(), static_cast<DWORD>(stored.size())) &&
+           stored == StateBytes(PrinterSettingsState(printer_));
 }
 
 bool CDevCapsCache::ReadUserEntry(const std::u16string& key, void* data, const CapsSizeOfCount& sizeOf,
@@ -127,6 +156,9 @@ bool CDevCapsCache::ReadUserEntry(const std::u16string& key, void* data, const C
     std::u16string root;
     if (!GetUserPrinterKey(root)) return false;
     const std::u16string path = GetEntryKey(root, key);
+    if (!IsWrittenUnderCurrentSettings(
+            [&](void* buffer, DWORD size) { return ReadCapsUserBinary(path, kCapsSettingsState, buffer, size); }))
+        return false;
     DWORD result = 0;
     if (!CCurrentUserRegAccess(path).ReadDword(kCapsResult, result)) return false;
     DWORD size = 0;
@@ -147,6 +179,9 @@ bool CDevCapsCache::WritePrinterEntry(const std::u16string& key, const void* dat
     const std::u16string subkey = GetPrinterEntryKey(key);
     if (data != nullptr && !SetPrinterDataBuffer(printer_, subkey, kCapsData, data, size)) return false;
     if (!SetPrinterDataDword(printer_, subkey, kCapsResult, value)) return false;
+    const std::array<BYTE, 8> state = StateBytes(PrinterSettingsState(printer_));
+    if (!SetPrinterDataBuffer(printer_, subkey, kCapsSettingsState, state.data(), static_cast<DWORD>(state.size())))
+        return false;
     if (stamp) WritePrinterUpdateTime(key);
     return true;
 }
@@ -156,6 +191,10 @@ bool CDevCapsCache::ReadPrinterEntry(const std::u16string& key, void* data, cons
 {
     length = 0;
     const std::u16string subkey = GetPrinterEntryKey(key);
+    if (!IsWrittenUnderCurrentSettings([&](void* buffer, DWORD size) {
+            return ReadCapsPrinterBinary(printer_, subkey, kCapsSettingsState, buffer, size);
+        }))
+        return false;
     DWORD result = 0;
     if (!GetPrinterDataDword(printer_, subkey, kCapsResult, result)) return false;
     DWORD size = 0;

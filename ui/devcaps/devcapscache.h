@@ -14,6 +14,12 @@
 //   PrinterDriverData\DriverSettings\Capabilities\KEY_LONGTIME: "Data",
 //     "Result", "UpdateTime" (FILETIME of the writing cache's creation);
 //   PrinterDriverData\DriverSettings\Capabilities: "FormDBTime" (FILETIME).
+// Every entry also holds "SettingsState" (REG_BINARY, 8 bytes,
+// little-endian): the state of the printer's stored settings it was written
+// under (PrinterSettingsState). An answer is computed from the installed
+// options and the printer's other settings; an entry whose state is not the
+// printer's settings now is a miss, whichever road changed them (the sheet,
+// a command, the device data model) and whether or not a refresh followed.
 // The user root is the printer's per-user key; the cache never creates it.
 //
 // A stored "Data" is handed out only when its size is exactly the size the
@@ -26,6 +32,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -44,15 +51,17 @@ public:
     CDevCapsCache& operator=(const CDevCapsCache&) = delete;
     virtual ~CDevCapsCache() = default;
 
-    // "Data" (when data is given, size bytes) then "Result"; with the stamp
-    // flag also "UpdateTime" as now. True when "Result" was written.
+    // "Data" (when data is given, size bytes), "Result" and the settings'
+    // state; with the stamp flag also "UpdateTime" as now. True when
+    // "Result" and the state were written.
     virtual bool WriteUserEntry(const std::u16string& key, const void* data, DWORD size, DWORD value, bool stamp);
     // "Result", then with a size rule "Data" of exactly sizeOf(Result) bytes,
     // copied to data when given (length receives the bytes copied). A count
     // read without a buffer still checks the stored "Data" against it, so
     // that the count handed out is the one the buffer read will find; no
     // size rule: the entry has no "Data" and "Result" alone answers. True
-    // when the whole entry was read and agrees with itself.
+    // when the whole entry was read, agrees with itself and was written under
+    // the printer's settings as they are now.
     virtual bool ReadUserEntry(const std::u16string& key, void* data, const CapsSizeOfCount& sizeOf, DWORD& length,
                                DWORD& value);
     virtual bool WritePrinterEntry(const std::u16string& key, const void* data, DWORD size, DWORD value,
@@ -83,6 +92,9 @@ public:
     HANDLE Printer() const { return printer_; }
 
 private:
+    // Whether the entry's "SettingsState" is the printer's settings' state
+    // now; `read` reads its 8 bytes.
+    bool IsWrittenUnderCurrentSettings(const std::function<bool(void* buffer, DWORD size)>& read);
     // ROOT\DriverSettings\Capabilities.
     static std::u16string UserCapabilitiesKey(const std::u16string& userRoot);
     // The forms key's last-write time when it lies in the past. The
@@ -100,5 +112,11 @@ private:
 // The last-write time of the spooler's forms key; false when the key cannot
 // be opened or queried.
 bool GetFormsKeyTime(FILETIME& time);
+
+// The state of the printer's stored settings: a 64-bit FNV-1a of what the
+// printer's data keeps of them (ReadStoredPrinterSettings), the hash of no
+// bytes when none are stored. It changes whenever a printer setting saved
+// changes.
+std::uint64_t PrinterSettingsState(HANDLE printer);
 
 }  // namespace Kvpf

@@ -2,6 +2,7 @@
 // (size, feed direction, media type, colour, width, length) of its tray
 // number, matched against the description's paper sizes and the device's
 // media and colour names (see adcinfo.h).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -120,26 +121,6 @@ constexpr const char* kCustomNameSettings[] = {
 constexpr std::int32_t kSizeTolerance = 1000;
 constexpr std::uint16_t kSkippedTrayIndex = 4;
 
-bool ParseNumber(const std::string& text, long& number)
-{
-    std::int32_t value = 0;
-    if (!ParseWholeNumber(text, value)) return false;
-    number = value;
-    return true;
-}
-
-// The two numbers of "PaperDimension": the manager lists them as two values.
-bool ParseDimension(const std::vector<std::string>& values, long& first, long& second)
-{
-    return values.size() >= 2 && ParseNumber(values[0], first) && ParseNumber(values[1], second);
-}
-
-bool Within(long value, std::int32_t target)
-{
-    const long difference = value - static_cast<long>(target);
-    return difference >= -kSizeTolerance && difference <= kSizeTolerance;
-}
-
 // The tray number of a device record index.
 int TrayNumber(std::uint16_t index, bool highCapacity)
 {
@@ -197,31 +178,11 @@ std::string CADCInfomationControl::MatchPaperSize(const TrayInfoRecord& record)
     if (width <= 0 || length <= 0) return "*Undefined";
     std::vector<std::string> options;
     if (FAILED(data_->EnumOptionsToVector("PaperSize", options, 0))) return "*Undefined";
-    for (auto it = options.begin(); it != options.end(); ++it) {
-        if (*it == "SpecifySize") {
-            options.erase(it);
-            break;
-        }
-    }
-    const std::int32_t small = width < length ? width : length;
-    const std::int32_t large = width < length ? length : width;
-    CCstOptionsInfo constrained;
-    data_->CollectConstrainedOptions(nullptr, 0, "PaperSize", constrained);
-    for (const std::string& option : options) {
-        std::vector<std::string> dimension;
-        long first = 0;
-        long second = 0;
-        if (FAILED(data_->GetOptionAttributeList("PaperSize", option, "PaperDimension", dimension)) ||
-            !ParseDimension(dimension, first, second))
-            continue;
-        if (!Within(first, small) || !Within(second, large)) continue;
-        bool hidden = false;
-        for (const CCstOptionsInfo::Item& item : constrained.GetItems())
-            if (item.option == option && item.code == 9) hidden = true;
-        if (!hidden) return option;
-    }
+    const std::string named = PaperSizeOfDimensions(*data_, width, length);
+    if (!named.empty()) return named;
     char text[64];
-    std::snprintf(text, sizeof text, "*Size:%ld,%ld", static_cast<long>(small), static_cast<long>(large));
+    std::snprintf(text, sizeof text, "*Size:%ld,%ld", static_cast<long>(std::min(width, length)),
+                  static_cast<long>(std::max(width, length)));
     return text;
 }
 

@@ -1,5 +1,6 @@
 #include "entry/propsheet.h"
 
+#include <cstdint>
 #include <list>
 #include <string>
 
@@ -129,6 +130,7 @@ LONG CPropSheet::OnSetResult(PPROPSHEETUI_INFO info, PSETRESULT_INFO setResult)
     // the Unidrv core, TrueType choice, paper source, colour and scale.
     if (auto* model = dynamic_cast<CDeviceModelMgr*>(data_->GetDeviceModelMgr()))
         CModifyDevmode(model).ApplyToDevmode();
+    const std::uint64_t settingsBefore = PrinterSettingsState(printer);
     data_->SaveSettings(printer, static_cast<DWORD>(context));
     // The security-marking settings go where they were read from.
     if (IDeviceModelMgr* model = data_->GetDeviceModelMgr())
@@ -138,6 +140,11 @@ LONG CPropSheet::OnSetResult(PPROPSHEETUI_INFO info, PSETRESULT_INFO setResult)
     std::unique_ptr<CDevCaps_Handler> handler;
     int store = kCapsStorePrinter;
     if (context == kInvokedPrinterProperties && uiInfo_.GetPermission() != 0) {
+        // An installed option changed at this OK: that is news for every
+        // answer, as a retrieval from the device is, and the printer's
+        // copies are computed anew from what is installed now.
+        if (PrinterSettingsState(printer) != settingsBefore)
+            for (const char* flag : kCapsChangedFlags) data_->GetDeviceModelMgr()->SetOptionA(flag, "On");
         if (IsDevCapsRefreshNeeded(printer, data_->GetDeviceModelMgr()))
             handler = std::make_unique<CDevCaps_HandlerForDevice>(data_->GetDeviceModelMgr(), postScript, printer);
     } else if (context == kInvokedPrintingDefaults) {

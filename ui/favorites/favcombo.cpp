@@ -135,9 +135,10 @@ void ApplyFavoriteSelection(IDataMgr* dataMgr, HWND dialog, const std::string& l
     }
     for (const RuleChange& move : rules.Changes()) {
         if (move.rule != kRuleOutputBin || manager == nullptr || !IsWarningDisplayEnabled(*manager)) continue;
+        // The favorite's tray is the one chosen where it was taken.
         std::u16string kept;
         CCstMessageCreator creator(*dataMgr, StringLibraryOf(dataMgr), dialog);
-        ShowOutputBinMove(creator, move, favorite.GetValue("OutputBin", kept));
+        ShowOutputBinMove(creator, move, favorite.GetValue("OutputBin", kept) && WideToUtf8(kept) == move.before);
     }
     const CstEntryList resolved = record.GetItems();
     FeatureList toDelete;

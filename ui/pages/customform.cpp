@@ -6,6 +6,7 @@
 
 #include "cstmessages.h"
 #include "controls/dspinfo.h"
+#include "featurepaper.h"
 #include "base/systemuiinfo.h"
 #include "pages/dialogs/margins.h"
 #include "pages/posterfit.h"
@@ -29,6 +30,8 @@ constexpr DWORD kFormTableCaption = 4081;
 constexpr DWORD kFormNotSavedText = 4172;
 // A form saved for all users while the printer does not offer such forms.
 constexpr DWORD kFormNotOfferedText = 4207;
+// A form of a size the printer offers no paper of.
+constexpr DWORD kFormSizeNotOfferedText = 4230;
 // The margin entries 1 to 6 name a paper each; entry 7 holds the general
 // print margins.
 constexpr int kGeneralMarginEntry = 7;
@@ -412,11 +415,18 @@ LRESULT CButton_SaveCustomForm::OnCommand(CMsgInfo& msg)
     bool saved = false;
     bool refused = false;
     IDeviceModelMgr* manager = dataMgr_->GetDeviceModelMgr();
-    if (record.kind == kFormLocal && manager != nullptr && IsPrinterPaperName(*manager, record.formName)) {
+    CustomSizeRange range;
+    if (manager != nullptr && IsPrinterPaperName(*manager, record.formName, record.kind)) {
         // A devmode that names the paper by that name gets the printer's
         // paper: the name is another form's.
         CCstMessage_98(*dataMgr_, StringLibraryOf(dataMgr_), dialog_).Show(record.formName);
         FocusLayoutItem(*dataMgr_, dialog_, kFormNameEntry);
+        refused = true;
+    } else if (manager != nullptr && !IsOfferedFormSize(*manager, record.width, record.length, range)) {
+        // No paper list would offer the form.
+        CCstMessage_10(*dataMgr_, StringLibraryOf(dataMgr_), dialog_, record.formName)
+            .Show(kFormTableCaption, kFormSizeNotOfferedText);
+        FocusLayoutItem(*dataMgr_, dialog_, kFormWidthEntry);
         refused = true;
     } else if (forms_->FormNameExists(record.formName, record.kind, flags)) {
         record.formFlags = flags;

@@ -4,6 +4,7 @@
 
 #include "devinfo/adcinfo.h"
 #include "controls/dspinfo.h"
+#include "controls/menu_paperindevice.h"
 #include "idatamgr.h"
 #include "pages/mixedsize.h"
 #include "pages/traypaper.h"
@@ -205,7 +206,9 @@ std::u16string CEditBox_PaperSummary::BuildSummary()
 
 bool CEditBox_PaperSummary::GetPaperSizeDisplayName(const std::string& key, std::u16string& text)
 {
-    if (!dataMgr_->GetOptionDisplayNameW("PaperSize", Setting(key), text) || text == u"unknown") return false;
+    // A custom size that is a paper of the printer is named as that paper.
+    const std::string option = TrayPaperSizeOption(*dataMgr_, Setting(key));
+    if (!dataMgr_->GetOptionDisplayNameW("PaperSize", option, text) || text == u"unknown") return false;
     RemoveLastParenthesis(text, kIdsSizeParentheses);
     return true;
 }

@@ -51,8 +51,9 @@ bool PaperOptionName(IDataMgr* dataMgr, const char* feature, const std::string& 
 
 bool GetPaperSizeDisplayName(const std::string& key, std::u16string& text, IDataMgr* dataMgr)
 {
-    const std::string value = TraySettingValue(dataMgr, key);
-    if (value.empty()) return false;
+    const std::string stored = TraySettingValue(dataMgr, key);
+    if (stored.empty()) return false;
+    const std::string value = TrayPaperSizeOption(*dataMgr, stored);
     if (value.rfind(kCustomSizePrefix, 0) == 0) return CustomTraySizeText(*dataMgr, value, text);
     DWORD type = 0, size = 0;
     const BYTE* data = nullptr;

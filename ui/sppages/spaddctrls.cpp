@@ -249,7 +249,9 @@ void CEditBox_SPPaperSummary::AppendSettingLine(const std::string& feature, std:
     ExtractCtrlText(part, name);
     std::u16string optionName;
     if (!dataMgr_->GetOptionDisplayNameW(feature, option, optionName)) optionName.clear();
-    text += StripAccessKeys(part) + u": " + optionName + u"\r\n";
+    // One line a setting: a line break goes between two, none after the last.
+    if (!text.empty()) text += u"\r\n";
+    text += StripAccessKeys(part) + u": " + optionName;
 }
 
 void CEditBox_SPPaperSummary::BuildPaperText(bool secondSet, std::u16string& text)

@@ -190,6 +190,37 @@ int GetTrayPaperNumber(IDataMgr& data, int tray)
     return !kept(number) && kept(tray) ? tray : number;
 }
 
+std::string PaperSizeOfDimensions(IDataMgr& data, std::int32_t width, std::int32_t length)
+{
+    // A side within this many micrometres of an option's is that option's.
+    constexpr std::int64_t kTolerance = 1000;
+    constexpr std::int32_t kHidden = 9;
+    if (width <= 0 || length <= 0) return {};
+    std::vector<std::string> options;
+    if (FAILED(data.EnumOptionsToVector("PaperSize", options, 0))) return {};
+    const std::int64_t shorter = std::min(width, length);
+    const std::int64_t longer = std::max(width, length);
+    const auto within = [&](const std::string& text, std::int64_t side) {
+        std::int32_t value = 0;
+        return ParseWholeNumber(text, value) && value - side >= -kTolerance && value - side <= kTolerance;
+    };
+    CCstOptionsInfo constrained;
+    data.CollectConstrainedOptions(nullptr, 0, "PaperSize", constrained);
+    for (const std::string& option : options) {
+        if (option == "SpecifySize") continue;
+        std::vector<std::string> dimension;
+        if (FAILED(data.GetOptionAttributeList("PaperSize", option, "PaperDimension", dimension)) ||
+            dimension.size() < 2 || !within(dimension[0], shorter) || !within(dimension[1], longer))
+            continue;
+        const auto& items = constrained.GetItems();
+        if (std::none_of(items.begin(), items.end(), [&](const CCstOptionsInfo::Item& item) {
+                return item.option == option && item.code == kHidden;
+            }))
+            return option;
+    }
+    return {};
+}
+
 bool HasOwnBookletSheet(const std::string& paper)
 {
     static const char* const kBookletPages[] = {"A3", "A4", "A5", "B4", "B5", "Tabloid", "Letter", "Statement"};

@@ -89,6 +89,13 @@ int GetTrayComposition(IDataMgr& data, int tray);
 // tray number, where the printer's settings put a paper a person chose for
 // that tray (the device's information fills the printer's numbers).
 int GetTrayPaperNumber(IDataMgr& data, int tray);
+// The "PaperSize" option that a paper of width by length micrometres (either
+// way round) is: the first option but the custom size "SpecifySize" whose
+// "PaperDimension" lies within 1 mm of the shorter and of the longer side and
+// that the constraints do not hide; empty when no option is that paper. The
+// device's report of a tray and a tray's custom size ("*Size:" width ","
+// length) are named by it, as the sheet names that paper.
+std::string PaperSizeOfDimensions(IDataMgr& data, std::int32_t width, std::int32_t length);
 // Whether pages of the paper size have a booklet sheet of their own: an
 // unfitted booklet of them is printed on their own paper.
 bool HasOwnBookletSheet(const std::string& paper);

@@ -219,6 +219,66 @@ TEST_F(OutputBinTest, TheSettingsAgainstATrayAreTheOnesThatWouldSendTheJobThere)
     }
 }
 
+// A move the rules make after other changes of the same run is blamed on
+// the change whose value before sent the job to the tray (a booklet's
+// finishing turned off with its unit), else on the installed option one of
+// whose other states would (the inner output tray for the inner trays),
+// never on a setting that never changed or on one the constraints hide.
+TEST_F(OutputBinTest, AMoveIsBlamedOnTheChangeOrTheUnitThatMadeIt)
+{
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> settings;
+        const char* tray;
+        CstEntryList changedFrom;
+        CstEntryList against;
+    };
+    const std::map<std::string, std::string> bookletTurnedOff = {
+        {"Finisher", "CFinisher"},    {"OutputMethod", "None"},     {"StapleInMenu", "Off"},
+        {"PunchHoleInMenu", "None"},  {"FoldingType", "Off"},       {"BookletFinishing", "Off"},
+        {"OffsetStacking", "None"},   {"PageLayout", "Booklet"},    {"MailboxUnit", "None"},
+        {"Stacker", "False"},         {"OutputBin", "BookletTray"}};
+    const std::map<std::string, std::string> innerTrayRemoved = {
+        {"Finisher", "None"},       {"OutputMethod", "None"},  {"OffsetStacking", "OffsetPerJob"},
+        {"PageLayout", "None"},     {"Stacker", "False"},      {"InnerOutputTray", "False"},
+        {"MailboxUnit", "None"},    {"OutputBin", "CenterTrayLower"}};
+    const Case cases[] = {
+        {"the booklet's finishing turned off", bookletTurnedOff, "BookletTray",
+         {{"BookletFinishing", "FoldAndStaple", 0}}, {{"BookletFinishing", "Off", 0}}},
+        // A change the tray does not follow is passed over.
+        {"a change that sends the job elsewhere", bookletTurnedOff, "BookletTray",
+         {{"OffsetStacking", "OffsetPerJob", 0}, {"BookletFinishing", "FoldAndStaple", 0}},
+         {{"BookletFinishing", "Off", 0}}},
+        {"the inner output tray removed", innerTrayRemoved, "CenterTrayLower", {}, {{"InnerOutputTray", "False", 0}}},
+    };
+    Options("InnerOutputTray", {"False", "True"});
+    Options("Finisher", {"None", "CFinisher"});
+    for (const Case& c : cases) {
+        manager_.options = c.settings;
+        handler_->RefreshConstrainedFeatures();
+        CCstHandler_OutputBin check(handler_.get(), &manager_);
+        EXPECT_EQ(check.SettingsAgainst(c.tray, c.changedFrom), c.against) << c.name;
+    }
+}
+
+// A stacker sends the job to its own tray only on a model whose tray list
+// has it: elsewhere the other rules choose, so a stacker installed keeps no
+// tray a person chose that the rules would move.
+TEST_F(OutputBinTest, AStackerCountsOnlyWhereTheModelHasItsTray)
+{
+    manager_.options = {{"Finisher", "None"}, {"Stacker", "True"}, {"OutputMethod", "None"}, {"OffsetStacking", "None"},
+                        {"PageLayout", "None"}, {"OutputBin", "CenterTrayALT"}};
+    Options("OutputBin", {"CenterTray", "CenterTrayALT", "HCSTopTray"});
+    CCstHandler_OutputBin check(handler_.get(), &manager_);
+    EXPECT_TRUE(check.ReadFinishingState().stacker);
+    EXPECT_EQ(check.ChooseOutputBin(check.ReadFinishingState()), "HCSTopTray");
+    Options("OutputBin", {"CenterTray", "CenterTrayALT"});
+    EXPECT_FALSE(check.ReadFinishingState().stacker);
+    CFinalSolutionsInfo moved;
+    EXPECT_TRUE(check.ApplySolutions("Ignored", "Ignored", moved));
+    EXPECT_EQ(moved.GetItems(), (CstEntryList{{"OutputBin", "CenterTray", 0}}));
+}
+
 // A bin the rules name that the model's tray list lacks (a folder's own
 // tray) is not proposed, so nothing is moved to a tray no list shows; a
 // model that lists no trays gets every proposal.

@@ -59,6 +59,11 @@ constexpr const char* kRules = R"dxd(*ConstraintMacro: CM_PunchHoles
     *Constraint: (StapleInMenu.Off,SILENTCHANGE,LIST(OffsetStacking.None),)
     *Constraint: (OffsetStacking.OffsetPerSet,NORMAL,NONE,)
 }
+*ConstraintsArray: NormalLayout_BookletFinishing
+{
+    *Constraint: (PageLayout.!Booklet,NORMAL,NONE,)
+    *Constraint: (BookletFinishing,HIDE,NONE,)
+}
 *ConstraintsArray: Printing_NoFinisher_Toner
 {
     *Constraint: (Printing.START,SILENTCHANGE,LIST(TonerSave.On),)
@@ -101,13 +106,16 @@ protected:
         data_.handler = handler_.get();
         data_.featureNames = {{"StapleInMenu", u"Staple"}, {"PunchHoleInMenu", u"Punch"}, {"Finisher", u"Finisher"},
                               {"PunchUnit", u"Punch Unit"}, {"OffsetStacking", u"Offset"},
-                              {"OutputBin", u"Output Tray"}, {"TonerSave", u"Toner Save"}};
+                              {"OutputBin", u"Output Tray"}, {"TonerSave", u"Toner Save"},
+                              {"BookletFinishing", u"Booklet Finishing"}, {"PageLayout", u"Page Layout"}};
         data_.optionNames = {{{"StapleInMenu", "Staple1"}, u"1 Staple"}, {{"StapleInMenu", "Off"}, u"Off"},
                              {{"Finisher", "None"}, u"Not Installed"}, {{"PunchUnit", "None"}, u"Not Installed"},
                              {{"PunchHoleInMenu", "FourHole"}, u"4 Holes"}, {{"PunchHoleInMenu", "None"}, u"Off"},
                              {{"OffsetStacking", "OffsetPerSet"}, u"Each Set"}, {{"OffsetStacking", "None"}, u"Off"},
                              {{"OutputBin", "FinisherTray"}, u"Finisher Tray"},
-                             {{"OutputBin", "CenterTray"}, u"Center Tray"}};
+                             {{"OutputBin", "CenterTray"}, u"Center Tray"},
+                             {{"BookletFinishing", "FoldAndStaple"}, u"Fold and Staple"},
+                             {{"BookletFinishing", "Off"}, u"Off"}, {{"PageLayout", "None"}, u"Normal"}};
         // What a printer kept while it had its finisher and punch unit.
         manager_.options = {{"Finisher", "None"},     {"PunchUnit", "None"},       {"StapleInMenu", "Staple1"},
                             {"PunchHoleInMenu", "FourHole"}, {"OffsetStacking", "OffsetPerSet"},
@@ -188,6 +196,74 @@ TEST_F(SettingsRulesTest, AnOpeningCheckThatRefusesLeavesTheSettingsAndEndsTheRu
     EXPECT_EQ(manager_.options["OutputBin"], "FinisherTray");
 }
 
+// A value the constraints hide is not used when a job starts: a setting
+// the job carries takes its default, and the change names the settings
+// that hide it. The sheet's own rules keep it, as the sheet keeps what it
+// hides; the printer's settings describe the device, not the job.
+TEST_F(SettingsRulesTest, AJobStartLeavesAHiddenValueOutWhereTheSheetKeepsIt)
+{
+    struct Case {
+        const char* name;
+        const char* layout;
+        const char* storage;
+        const char* kept;
+        unsigned rules;
+        const char* taken;
+    };
+    const Case cases[] = {
+        {"hidden, in the devmode", "None", "OEMDM_MUST", "FoldAndStaple", kRulesOfJobStart, "Off"},
+        {"hidden, kept beside the devmode", "None", "OEMDM", "Fold", kRulesOfJobStart, "Off"},
+        {"hidden, the rule alone", "None", "OEMDM_MUST", "Fold", kRuleHidden, "Off"},
+        {"shown", "Booklet", "OEMDM_MUST", "FoldAndStaple", kRulesOfJobStart, "FoldAndStaple"},
+        {"hidden at its default", "None", "OEMDM_MUST", "Off", kRulesOfJobStart, "Off"},
+        {"hidden, a printer's setting", "None", "PRINTERDATA", "FoldAndStaple", kRulesOfJobStart, "FoldAndStaple"},
+        {"hidden, the sheet's opening", "None", "OEMDM_MUST", "FoldAndStaple", kRulesOfOpening, "FoldAndStaple"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager_.options["PageLayout"] = c.layout;
+        manager_.options["BookletFinishing"] = c.kept;
+        manager_.featureAttributes[{"BookletFinishing", "DefaultOption"}] = {"Off"};
+        manager_.featureAttributes[{"BookletFinishing", "*OEMDataType:"}] = {c.storage};
+        RuleChanges changes;
+        ASSERT_TRUE(ApplySettingsRules(data_, c.rules, &changes));
+        EXPECT_EQ(manager_.options["BookletFinishing"], c.taken);
+        std::erase_if(changes, [](const RuleChange& change) { return change.feature != "BookletFinishing"; });
+        if (std::string(c.kept) == c.taken)
+            EXPECT_TRUE(changes.empty());
+        else
+            EXPECT_EQ(changes, (RuleChanges{{kRuleHidden, "BookletFinishing", c.kept, "Off", {{"PageLayout", "None", 0}}}}));
+    }
+}
+
+// A job-start rule that hides a setting lets the hidden values be taken
+// again after it: what the job then hides is not used either.
+TEST_F(SettingsRulesTest, AValueAJobStartRuleHidesIsLeftOutToo)
+{
+    Describe(std::string(kRules) + R"dxd(*ConstraintsArray: Printing_NoFinisher_Layout
+{
+    *Constraint: (Printing.START,SILENTCHANGE,LIST(PageLayout.None),)
+    *Constraint: (Finisher.None,NORMAL,NONE,)
+    *Constraint: (PageLayout.Booklet,NORMAL,NONE,)
+}
+)dxd");
+    handler_ = CCstHandler::Create(description_.get(), &manager_);
+    ASSERT_NE(handler_, nullptr);
+    data_.handler = handler_.get();
+    manager_.options["PageLayout"] = "Booklet";
+    manager_.options["BookletFinishing"] = "Fold";
+    manager_.featureAttributes[{"BookletFinishing", "DefaultOption"}] = {"Off"};
+    manager_.featureAttributes[{"BookletFinishing", "*OEMDataType:"}] = {"OEMDM_MUST"};
+    RuleChanges changes;
+    ASSERT_TRUE(ApplySettingsRules(data_, kRulesOfJobStart, &changes));
+    std::erase_if(changes, [](const RuleChange& change) {
+        return change.feature != "PageLayout" && change.feature != "BookletFinishing";
+    });
+    EXPECT_EQ(changes, (RuleChanges{{kRuleJobStart, "PageLayout", "Booklet", "None", {{"Finisher", "None", 0}}},
+                                    {kRuleHidden, "BookletFinishing", "Fold", "Off", {{"PageLayout", "None", 0}}}}));
+    EXPECT_EQ(manager_.options["BookletFinishing"], "Off");
+}
+
 TEST_F(SettingsRulesTest, EachChangeIsOneSentenceOfItsRulesText)
 {
     const std::pair<RuleChange, std::u16string> cases[] = {
@@ -198,6 +274,8 @@ TEST_F(SettingsRulesTest, EachChangeIsOneSentenceOfItsRulesText)
         {{kRuleOutputBin, "OutputBin", "FinisherTray", "CenterTray", {{"Finisher", "None", 0}}},
          u"<4261 Output Tray: Finisher Tray|Center Tray|Finisher: Not Installed>"},
         {{kRuleOpening, "OffsetStacking", "OffsetPerSet", "None", {}}, u"<4262 Offset: Each Set|Off|>"},
+        {{kRuleHidden, "BookletFinishing", "FoldAndStaple", "Off", {{"PageLayout", "None", 0}}},
+         u"<4260 Booklet Finishing: Fold and Staple|Off|Page Layout: Normal>"},
     };
     for (const auto& [change, text] : cases) EXPECT_EQ(RuleChangeText(data_, change), text) << change.feature;
 }

@@ -16,6 +16,7 @@
 #include "routines/queryroutines.h"
 #include "sample_printer_fixture.h"
 #include "support/convert.h"
+#include "support/oshelpers.h"
 
 namespace Kvpf {
 namespace {
@@ -100,6 +101,42 @@ TEST_F(PaperSizeTest, HiddenOversizedPapersFollowTheMacroAndTheHideMacroCanBeSki
     EXPECT_EQ(std::find(shown.begin(), shown.end(), "SRA3"), shown.end());
 }
 
+// The paper in force stays in the list a person is offered (flags 0) in its
+// kind's place while the printer shows no paper of its kind, and only while
+// it is in force; a list asked for by kinds leaves it out as before.
+TEST_F(PaperSizeTest, ThePaperInForceIsOfferedWhereItsKindIsNotShown)
+{
+    ASSERT_TRUE(AddSpoolerForm(u"Card", 120000, 180000));
+    ASSERT_TRUE(AddSpoolerForm(u"SRA3", 320000, 450000, FORM_PRINTER));
+    Start();
+    const std::string card = KeywordOf(u"Card", kFormCommon);
+    std::vector<std::string> fixedWithSra3 = kFixedSizes;
+    fixedWithSra3.insert(std::find(fixedWithSra3.begin(), fixedWithSra3.end(), "Postcard"), "SRA3");
+    struct Case {
+        std::string paper;
+        const char* setting;  // the printer's setting that shows the paper's kind: "On", or hides it: "Off"
+        std::vector<std::string> offered;
+    };
+    const Case cases[] = {
+        {card, "pfsst_DisplayUserSize", Joined(Joined(kFixedSizes, {card}), {"SpecifySize"})},
+        {"SRA3", "DisplayOversizedPaper", Joined(fixedWithSra3, {"SpecifySize"})},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Manager().SetOptionA("pfsst_DisplayUserSize", "On"), S_OK);
+        ASSERT_EQ(Manager().SetOptionA("DisplayOversizedPaper", "On"), S_OK);
+        ASSERT_EQ(Select(c.paper.c_str()), S_OK) << c.paper;
+        ASSERT_EQ(Manager().SetOptionA("pfsst_DisplayUserSize", "Off"), S_OK);
+        ASSERT_EQ(Manager().SetOptionA("DisplayOversizedPaper", "Off"), S_OK);
+        EXPECT_EQ(Current("PaperSize"), c.paper);
+        EXPECT_EQ(Options("PaperSize", 0), c.offered) << c.paper << " in force";
+        const std::vector<std::string> byKinds = Options("PaperSize", 0x1F);
+        EXPECT_EQ(std::find(byKinds.begin(), byKinds.end(), c.paper), byKinds.end()) << c.paper << " by kinds";
+        ASSERT_EQ(Select("A4"), S_OK);
+        const std::vector<std::string> after = Options("PaperSize", 0);
+        EXPECT_EQ(std::find(after.begin(), after.end(), c.paper), after.end()) << c.paper << " no longer in force";
+    }
+}
+
 TEST_F(PaperSizeTest, SelectingALocalFormWritesAUserSizeAndReadsBackByItsName)
 {
     AddRegistryForm(u"Photo", 100000, 150000);
@@ -121,6 +158,31 @@ TEST_F(PaperSizeTest, SelectingALocalFormWritesAUserSizeAndReadsBackByItsName)
         EXPECT_EQ(Current("PaperSize"), keyword) << "two forms of one size are told apart by the recorded name";
     }
     EXPECT_EQ(Current("SelectedFormName"), "Photo");
+}
+
+// Read as the settings commands and the job read a devmode, a size of the
+// user's own that is a local form's is that form, as the sheet reads it,
+// unless the custom size was chosen at that size.
+TEST_F(PaperSizeTest, AUserSizeOfALocalFormsSizeIsThatFormUnlessTheCustomSizeWasChosen)
+{
+    AddRegistryForm(u"Photo", 100000, 150000);
+    Start();
+    const std::string photo = KeywordOf(u"Photo", kFormLocal);
+    Manager().LoadSettings(Printer(), kInvokedPrinterProperties, false, false);
+    struct Case {
+        const char* kind;  // "SelectedFormType" as the devmode's block holds it
+        short width;       // the devmode's user size, tenths of a millimetre
+        bool photo;        // the paper is the local form (else the core's)
+    };
+    const Case cases[] = {{"Fixed", 1000, true}, {"Custom", 1000, false}, {"Fixed", 1001, false}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(Manager().SetOptionA("SelectedFormType", c.kind), S_OK);
+        Devmode()->dmPaperSize = DMPAPER_USER;
+        Devmode()->dmPaperWidth = c.width;
+        Devmode()->dmPaperLength = 1500;
+        Devmode()->dmFields |= DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH;
+        EXPECT_EQ(Current("PaperSize") == photo, c.photo) << c.kind << " " << c.width;
+    }
 }
 
 TEST_F(PaperSizeTest, SelectingACommonFormWritesItsPositionAndClearsTheSizeFields)

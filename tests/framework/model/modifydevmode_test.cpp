@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "devicemodelmgr.h"
+#include "devmodehandler.h"
 #include "feature_fixture.h"
 #include "machine/printcore.h"
+#include "routines/publicfields.h"
 
 namespace Kvpf {
 namespace {
@@ -259,6 +261,111 @@ const RuleCase kRules[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rules, ModifyDevmodeTest, testing::ValuesIn(kRules),
                          [](const testing::TestParamInfo<RuleCase>& info) { return info.param.name; });
+
+// A description that keeps the TrueType choice as its own feature, whose
+// options carry the public field's names.
+constexpr const char* kTrueTypeDescription = R"dxd(*Feature: TTOption
+{
+    *OEMDataType: OEMDM_MUST
+    *DataType: CHAR
+    *InputType: PickOne
+    *DefaultOption: Download
+    *Option: Download
+    *Option: SubDev
+}
+)dxd";
+
+class TrueTypeFieldTest : public testsupport::MachineTest {
+protected:
+    void SetUp() override
+    {
+        MachineTest::SetUp();
+        featuretest::InstalledModel model;
+        featuretest::InstallModel(u"TrueType PS", u"TrueType-1", u"truetype.dxd", kTrueTypeDescription,
+                                  featuretest::kPrinterData, model);
+        printer_ = std::move(model.printer);
+        description_ = std::move(model.description);
+        postScript_ = std::move(model.postScript);
+        ASSERT_TRUE(postScript_);
+        manager_ = std::make_unique<CDeviceModelMgr>();
+        featuretest::BindNewDevmode(*manager_, postScript_.get(), nullptr, devmode_.Devmode(), devmode_.Block(),
+                                    printer_.get(), description_.get());
+    }
+    void TearDown() override
+    {
+        manager_.reset();
+        MachineTest::TearDown();
+    }
+    std::string Choice()
+    {
+        std::string option;
+        return manager_->GetOptionA("TTOption", option) == S_OK ? option : "<failed>";
+    }
+
+    win::ScopedPrinter printer_;
+    std::unique_ptr<CDeviceDescription_PlugIn_bin> description_;
+    win::ScopedInterface<IPrintCoreHelperPS> postScript_;
+    modeltest::PlugInDevmode devmode_;
+    std::unique_ptr<CDeviceModelMgr> manager_;
+};
+
+// The sheet's OK under the PostScript core: the public field, which the
+// core reads, holds the description's choice and is marked.
+TEST_F(TrueTypeFieldTest, TheSheetsOkWritesTheChoiceIntoTheMarkedPublicField)
+{
+    for (const auto& [choice, field] : {std::pair{"SubDev", DMTT_SUBDEV}, {"Download", DMTT_DOWNLOAD}}) {
+        ASSERT_EQ(manager_->SetOptionA("TTOption", choice), S_OK);
+        devmode_.Devmode()->dmFields &= ~DWORD{DM_TTOPTION};
+        devmode_.Devmode()->dmTTOption = DMTT_BITMAP;
+        CModifyDevmode(manager_.get()).ApplyToDevmode();
+        EXPECT_EQ(devmode_.Devmode()->dmTTOption, field) << choice;
+        EXPECT_NE(devmode_.Devmode()->dmFields & DM_TTOPTION, 0u) << choice;
+    }
+}
+
+// An application's devmode, as a page opening over it takes it and as the
+// job's merge (the rendering plug-in's, which has no settings model) takes
+// it: a marked field the description offers is the choice, as the other
+// marked fields are; an unmarked one, or a handling the description does
+// not offer, leaves the choice as it is, and the merge writes that choice
+// into the field, marked.
+TEST_F(TrueTypeFieldTest, AMarkedFieldIsTheChoiceWhereTheDescriptionOffersItOnOpeningAndAtTheJobsMerge)
+{
+    struct Case {
+        const char* name;
+        short field;
+        bool marked;
+        const char* kept;
+        const char* taken;
+    };
+    const Case cases[] = {
+        {"substitute, marked", DMTT_SUBDEV, true, "Download", "SubDev"},
+        {"download, marked", DMTT_DOWNLOAD, true, "SubDev", "Download"},
+        {"substitute, not marked", DMTT_SUBDEV, false, "Download", "Download"},
+        {"as bitmaps, which the description does not offer", DMTT_BITMAP, true, "SubDev", "SubDev"},
+    };
+    const auto given = [&](const Case& c) {
+        ASSERT_EQ(manager_->SetOptionA("TTOption", c.kept), S_OK);
+        devmode_.Devmode()->dmTTOption = c.field;
+        if (c.marked)
+            devmode_.Devmode()->dmFields |= DM_TTOPTION;
+        else
+            devmode_.Devmode()->dmFields &= ~DWORD{DM_TTOPTION};
+    };
+    for (const Case& c : cases) {
+        given(c);
+        CModifyDevmode(manager_.get()).ApplyFromDevmode();
+        EXPECT_EQ(Choice(), c.taken) << c.name << ", opening";
+
+        given(c);
+        CDevmodeHandler(printer_.get(), 2, kCorePostScript)
+            .ApplyTrueTypeChoiceToJob(devmode_.Devmode(), devmode_.Block(), postScript_.get());
+        EXPECT_EQ(devmode_.Devmode()->dmTTOption,
+                  FindFieldOption(FindPublicField("TTOption")->options, c.taken)->value)
+            << c.name << ", the job's merge";
+        EXPECT_NE(devmode_.Devmode()->dmFields & DM_TTOPTION, 0u) << c.name << ", the job's merge";
+    }
+}
 
 }  // namespace
 }  // namespace Kvpf

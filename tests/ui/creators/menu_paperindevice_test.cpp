@@ -145,6 +145,43 @@ TEST_F(PaperInDeviceMenuTest, ListsEachDefinedTrayOnceWithTheCustomSizeInTheDefa
     EXPECT_EQ(Texts(*Build())[1], u"8.2x11.6\", Blue, Thick 1 (106-163 g/m2)");
 }
 
+// A tray's custom size that is a paper of the printer (each side within a
+// millimetre of the paper's, either way round, the paper not hidden) is
+// named and chosen as that paper; any other stays a custom size.
+TEST_F(PaperInDeviceMenuTest, ACustomSizeThatIsAPaperOfThePrinterIsNamedAndChosenAsThatPaper)
+{
+    // A4 as the core measures it from its points.
+    model_.optionLists[{"PaperSize", 0}] = {"SpecifySize", "A4"};
+    model_.optionAttributes[{"PaperSize", "A4", "PaperDimension"}] = {"209995", "296990"};
+    const struct {
+        const char* size;
+        bool hideA4;
+        const char16_t* text;
+        const char* chosen;
+    } cases[] = {
+        {"*Size:210000,297000", false, u"A4 (210 x 297 mm), Blue, Thick 1 (106-163 g/m2)", "A4"},
+        {"*Size:297000,210000", false, u"A4 (210 x 297 mm), Blue, Thick 1 (106-163 g/m2)", "A4"},
+        {"*Size:210995,296000", false, u"A4 (210 x 297 mm), Blue, Thick 1 (106-163 g/m2)", "A4"},
+        {"*Size:211000,297000", false, u"211x297mm, Blue, Thick 1 (106-163 g/m2)", "SpecifySize"},
+        {"*Size:210000,297000", true, u"210x297mm, Blue, Thick 1 (106-163 g/m2)", "SpecifySize"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        model_.options["PaperSize_Tray2"] = c.size;
+        dataMgr_.constraints.optionCodes["PaperSize"] = {};
+        if (c.hideA4) dataMgr_.constraints.optionCodes["PaperSize"] = {{"A4", 9}};
+        model_.options["PaperSize"] = "Letter";
+        dataMgr_.quietChanges.clear();
+        const auto menu = Build();
+        ASSERT_FALSE(menu->Items().empty());
+        const std::vector<std::u16string> texts = Texts(*menu);
+        EXPECT_EQ(texts.back(), c.text);
+        EXPECT_TRUE(menu->OnSelect(static_cast<UINT>(texts.size())));
+        ASSERT_FALSE(dataMgr_.quietChanges.empty());
+        EXPECT_EQ(dataMgr_.quietChanges.front(), std::make_pair(std::string("PaperSize"), std::string(c.chosen)));
+    }
+}
+
 TEST_F(PaperInDeviceMenuTest, WithoutTrayInformationOrInAProtectedProcessItListsNothing)
 {
     model_.options["GetTrayInfomation"] = "Off";

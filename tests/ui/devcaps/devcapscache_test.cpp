@@ -1,12 +1,15 @@
 // The capability result cache on the installed sample printer: the
 // ten-second rule of the short-term entries, the size a stored "Data" must
 // have, the printer time stamp that validates per-user copies and the forms
-// key's clock that validates paper copies.
+// key's clock that validates paper copies, and the printer's settings an
+// entry was written under.
 #include "devcaps/devcapscache.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "currentuserregaccess.h"
@@ -138,6 +141,61 @@ TEST_F(DevCapsTest, FormChangeMakesThePrinterPaperCopiesStaleUntilTheNextPaperRe
     EXPECT_FALSE(cache.IsFormsClockAhead());
     ASSERT_TRUE(cache.WritePrinterFormDBTime());
     EXPECT_TRUE(cache.IsFormDBCurrent());
+}
+
+// An answer is computed from the printer's settings (its installed options
+// among them): an entry of any kind written under other settings than the
+// printer's stored ones now is a miss, whether or not a refresh followed
+// the change, and the same settings back make it an answer again.
+TEST_F(DevCapsTest, AnEntryWrittenUnderOtherPrinterSettingsIsAMiss)
+{
+    MakeUserRoot();
+    // The printer's settings as a save stores them (another process, a
+    // command, the printer's properties).
+    const auto store = [&](BYTE installed) {
+        std::vector<BYTE> settings(64, 0x5A);
+        settings[17] = installed;
+        ASSERT_TRUE(Kvpf::SetPrinterDataBinary(printer_.get(), u"DriverSettings", u"PackageData_DriverSettings_Ex",
+                                               settings));
+    };
+    store(1);
+    const std::uint64_t before = Kvpf::PrinterSettingsState(printer_.get());
+    CDevCapsCache cache(printer_.get(), true);
+    ASSERT_TRUE(cache.WriteUserEntry(u"DC_DUPLEX", nullptr, 0, 1, true));
+    ASSERT_TRUE(cache.WriteUserEntry(u"DC_DUPLEX_LONGTIME", nullptr, 0, 1, false));
+    ASSERT_TRUE(cache.WritePrinterEntry(u"DC_STAPLE_LONGTIME", nullptr, 0, 1, false));
+    struct Read {
+        const char* name;
+        std::function<bool(DWORD&)> read;
+    };
+    const Read reads[] = {
+        {"short-term", [&](DWORD& v) { DWORD n = 0; return cache.ReadUserEntry(u"DC_DUPLEX", nullptr, {}, n, v); }},
+        {"user's long-time",
+         [&](DWORD& v) { DWORD n = 0; return cache.ReadUserEntry(u"DC_DUPLEX_LONGTIME", nullptr, {}, n, v); }},
+        {"printer's long-time",
+         [&](DWORD& v) { DWORD n = 0; return cache.ReadPrinterEntry(u"DC_STAPLE_LONGTIME", nullptr, {}, n, v); }},
+    };
+    const auto answered = [&](const Read& r) {
+        DWORD value = 7;
+        return r.read(value) ? static_cast<int>(value) : -1;
+    };
+    for (const Read& r : reads) EXPECT_EQ(answered(r), 1) << r.name;
+
+    store(0);
+    EXPECT_NE(Kvpf::PrinterSettingsState(printer_.get()), before);
+    for (const Read& r : reads) EXPECT_EQ(answered(r), -1) << r.name << " under the changed settings";
+    // Written again under them, each answers.
+    ASSERT_TRUE(cache.WriteUserEntry(u"DC_DUPLEX", nullptr, 0, 0, true));
+    ASSERT_TRUE(cache.WritePrinterEntry(u"DC_STAPLE_LONGTIME", nullptr, 0, 0, false));
+    EXPECT_EQ(answered(reads[0]), 0);
+    EXPECT_EQ(answered(reads[2]), 0);
+    EXPECT_EQ(answered(reads[1]), -1) << "not written again";
+
+    // The settings the user's long-time copy was computed from, back again.
+    store(1);
+    EXPECT_EQ(Kvpf::PrinterSettingsState(printer_.get()), before);
+    EXPECT_EQ(answered(reads[1]), 1);
+    EXPECT_EQ(answered(reads[0]), -1);
 }
 
 TEST_F(DevCapsTest, WithoutTheUsersPrinterKeyOnlyThePrinterStoreWorks)

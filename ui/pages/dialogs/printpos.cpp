@@ -72,10 +72,12 @@ std::u16string CEditBox_ImageShiftSummary::BuildSummary()
     if (dataMgr_->GetOptionA("PrintPosition", choice) == S_OK) {
         std::u16string optionName;
         if (!dataMgr_->GetOptionDisplayNameW("PrintPosition", choice, optionName)) optionName.clear();
-        text += StripAccessKeys(PrintPositionText(dataMgr_, "PrintPositionTitle")) + u": " + optionName + u"\r\n";
+        text += StripAccessKeys(PrintPositionText(dataMgr_, "PrintPositionTitle")) + u": " + optionName;
     }
     if (!IsSettingValue(dataMgr_, "PrintPosition", "Adjust")) return text;
     const std::u16string unit = IsPrintPositionInInches(dataMgr_) ? u"\"" : u"mm";
+    // The shift goes on a line of its own, below the choice when there is one.
+    if (!text.empty()) text += u"\r\n";
     text += PrintPositionText(dataMgr_, "AdjustPrintPosition") + u": ";
     text += u"X:" + FormatValue(ToPrintPositionDisplay(dataMgr_, PrintPositionShift(dataMgr_, "LeftRightShift"))) + unit;
     text += u", Y:" + FormatValue(ToPrintPositionDisplay(dataMgr_, PrintPositionShift(dataMgr_, "UpDownShift"))) + unit;

@@ -42,8 +42,8 @@ TEST_F(PrintPositionTest, TheSummaryFollowsTheDescriptionsDefaultUnit)
         // The current "Units" is "Inches" throughout: only the default counts.
         {"Inches", "Adjust", "Print Position: Adjust\r\nShift: X:0.10\", Y:-0.16\""},
         {nullptr, "Adjust", "Print Position: Adjust\r\nShift: X:2.5mm, Y:-4.0mm"},
-        // The summary names what the dialog shows.
-        {"Millimeter", "NotAdjust", "Print Position: Do Not Adjust\r\n"},
+        // The summary names what the dialog shows, and ends where that ends.
+        {"Millimeter", "NotAdjust", "Print Position: Do Not Adjust"},
         {"Millimeter", nullptr, ""},
     };
     Kvpf::CEditBox_ImageShiftSummary summary(owner_.get(), &dataMgr_, nullptr, "EDT_T005_ImageShiftSummary", 1);
