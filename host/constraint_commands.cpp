@@ -29,7 +29,9 @@ std::string Pairs(Kvpf::IDeviceModelMgr& manager, const Kvpf::CstEntryList& entr
     if (entries.empty()) return " none";
     std::string text;
     for (const Kvpf::CstEntry& entry : entries) {
-        text += " " + SettingText(manager, entry.feature, entry.option);
+        // Appended apart, which g++ reads without a false overlap.
+        text += ' ';
+        text += SettingText(manager, entry.feature, entry.option);
         if (withCodes) text += " (" + std::to_string(entry.code) + ")";
     }
     return text;
