@@ -12,6 +12,7 @@
 #include "host/delayed_print.h"
 #include "host/host_error.h"
 #include "host/message_answers.h"
+#include "host/secret_values.h"
 #include "host/settings_session.h"
 #include "host/utf8_text.h"
 #include "machine/machine.h"
@@ -128,7 +129,8 @@ int RunChange(const Arguments& args, std::ostream& out)
             const auto old = before->find(change.feature);
             // One the change moved again is named with the change's own.
             if (now == after->end() || (old != before->end() && old->second != now->second)) continue;
-            out << "committed " << change.feature << "=" << ShownOption(change.feature, now->second) << "\n";
+            out << "committed " << change.feature << "=" << ShownOption(session.Manager(), change.feature, now->second)
+                << "\n";
         }
     for (const auto& [name, value] : *after) {
         const auto old = before->find(name);
@@ -137,7 +139,7 @@ int RunChange(const Arguments& args, std::ostream& out)
         // finishing, a dialog's state) is not kept: only the settings the
         // change keeps are named as committed.
         if (name != feature && session.Manager().Context().Storage(name).IsTemporary()) continue;
-        out << "committed " << name << "=" << ShownOption(name, value) << "\n";
+        out << "committed " << name << "=" << ShownOption(session.Manager(), name, value) << "\n";
         changed = true;
     }
     for (const std::string& reason : reasons) out << reason << "\n";

@@ -9,6 +9,7 @@
 
 #include "host/commands.h"
 #include "host/host_error.h"
+#include "host/secret_values.h"
 #include "host/settings_session.h"
 #include "host/utf8_text.h"
 #include "support/convert.h"
@@ -47,11 +48,13 @@ int RunCheckText(const Arguments& args, std::ostream& out)
         return kExitFailed;
     }
     const std::string why = RefusedTextReason(session.Manager(), feature, text, optionForm ? &args[2] : nullptr);
+    // A password's text is not repeated, nor its refused character.
+    const std::string given = GivenText(session.Manager(), feature, text);
     if (why.empty()) {
-        out << ShownText(text) << " passes\n";
+        out << given << " passes\n";
         return kExitOk;
     }
-    out << ShownText(text) << " is refused" << (why.starts_with("character") ? ": " + why : " for " + feature) << "\n";
+    out << given << " is refused" << (why.starts_with("character") ? ": " + why : " for " + feature) << "\n";
     return kExitFailed;
 }
 

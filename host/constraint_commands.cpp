@@ -8,6 +8,7 @@
 #include "host/commands.h"
 #include "host/delayed_print.h"
 #include "host/host_error.h"
+#include "host/secret_values.h"
 #include "host/settings_session.h"
 #include "host/utf8_text.h"
 #include "icsthandler.h"
@@ -22,12 +23,15 @@ const char* ActionName(std::int32_t code)
     return code >= 0 && code < 10 ? kNames[code] : "UNKNOWN";
 }
 
-std::string Pairs(const Kvpf::CstEntryList& entries, bool withCodes)
+// The settings named as a message names them, a password's text as "****".
+std::string Pairs(Kvpf::IDeviceModelMgr& manager, const Kvpf::CstEntryList& entries, bool withCodes)
 {
     if (entries.empty()) return " none";
     std::string text;
     for (const Kvpf::CstEntry& entry : entries) {
-        text += " " + entry.feature + "=" + entry.option;
+        // Appended apart, which g++ reads without a false overlap.
+        text += ' ';
+        text += SettingText(manager, entry.feature, entry.option);
         if (withCodes) text += " (" + std::to_string(entry.code) + ")";
     }
     return text;
@@ -81,7 +85,7 @@ int RunCheck(const Arguments& args, std::ostream& out)
     if (const std::optional<Refusal> refusal = CopiesRuleRefusal(session, feature, option)) {
         out << "code: " << refusal->code << " " << ActionName(refusal->code) << "\n";
         out << "message: " << refusal->message << " \"" << refusal->text << "\"\n";
-        out << "causes:" << Pairs(refusal->causes, false) << ": " << refusal->why << "\n";
+        out << "causes:" << Pairs(session.Manager(), refusal->causes, false) << ": " << refusal->why << "\n";
         out << "solutions: none\nresolution: refused\n";
         return kExitOk;
     }
@@ -98,10 +102,10 @@ int RunCheck(const Arguments& args, std::ostream& out)
                                         why.GetCauses());
     out << "message: " << (why.GetMessageName().empty() ? "none" : why.GetMessageName())
         << (text.empty() ? "" : " \"" + text + "\"") << "\n";
-    out << "causes:" << Pairs(why.GetCauses(), false) << "\n";
-    out << "solutions:" << Pairs(why.GetSolutions(), true) << "\n";
+    out << "causes:" << Pairs(session.Manager(), why.GetCauses(), false) << "\n";
+    out << "solutions:" << Pairs(session.Manager(), why.GetSolutions(), true) << "\n";
     if (allowed)
-        out << "resolution:" << Pairs(solutions.GetItems(), false) << "\n";
+        out << "resolution:" << Pairs(session.Manager(), solutions.GetItems(), false) << "\n";
     else
         out << "resolution: refused\n";
     return kExitOk;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -29,9 +30,9 @@
 #include "host/settings_session.h"
 #include "support/convert.h"
 #include "machine/machine.h"
-#include "sampleprint.h"
 #include "spooler/spoolerblock.h"
 #include "support/timeofday.h"
+#include "watermark/wmlist.h"
 #include "win/gdi.h"
 #include "win/littleendian.h"
 #include "win/scoped.h"
@@ -50,10 +51,17 @@ struct WatermarkRequest {
     DWORD flag;
     std::string name;
 };
+constexpr DWORD kSelectWatermark = 1, kStoreWatermark = 2, kDeleteWatermark = 4;
 constexpr struct {
     const char* word;
     DWORD flag;
-} kWatermarkRequests[] = {{"select-watermark", 1}, {"store-watermark", 2}, {"delete-watermark", 4}};
+} kWatermarkRequests[] = {
+    {"select-watermark", kSelectWatermark}, {"store-watermark", kStoreWatermark}, {"delete-watermark", kDeleteWatermark}};
+// The functions of the watermark names and the margins list, and the
+// result of a request naming no watermark there is.
+constexpr WORD kWatermarkNames = 5;
+constexpr WORD kMarginsList = 9;
+constexpr std::int32_t kNoWatermark = -22;
 
 struct Options {
     std::string printer;
@@ -174,15 +182,21 @@ private:
 
 class Application {
 public:
-    Application(HDC dc, std::ostream& out) : dc_(dc), out_(out) {}
+    Application(HDC dc, std::ostream& out) : dc_(dc), out_(out), notes_(Kvpf::kDdmRuleNotePrefix) {}
 
-    // Sends the packet and prints "NAME -> RESULT".
+    // Sends the packet and prints "NAME -> RESULT", then what the session
+    // said of the settings since.
     std::int32_t Send(const std::string& name, Packet& packet)
     {
         Exchange(packet);
         out_ << name << " -> " << packet.Result() << "\n";
+        SaySessionNotes();
         return packet.Result();
     }
+    // What the session said of the settings on the debug output since the
+    // last time (a setting the rules changed, an item it refused, with why),
+    // each on a line of its own after "Plug-in: ".
+    void SaySessionNotes() { ShowPluginNotes(notes_, out_); }
     // Sends the packet without a word; its result.
     std::int32_t Exchange(Packet& packet)
     {
@@ -190,32 +204,42 @@ public:
                   reinterpret_cast<LPCSTR>(packet.Bytes().data()), 0, nullptr);
         return packet.Result();
     }
+    // Sends the packet, printed as Send prints it unless `quiet`; its result.
+    std::int32_t Request(const std::string& name, Packet& packet, bool quiet)
+    {
+        return quiet ? Exchange(packet) : Send(name, packet);
+    }
     // A size query; 0 when it failed.
-    DWORD SizeOf(WORD function, const std::string& name)
+    DWORD SizeOf(WORD function, const std::string& name, bool quiet = false)
     {
         Packet packet(1, function, 0, 0);
-        if (Send("size " + name, packet) != 1) return 0;
+        if (Request("size " + name, packet, quiet) != 1) return 0;
         return packet.Size();
     }
-    // The NUL-separated texts of a get (function 5 or 9).
-    void PrintTexts(WORD function, const std::string& name)
+    // The NUL-separated texts of a get (function 5 or 9), each printed
+    // unless `quiet`, where the packets are not printed either.
+    std::vector<std::string> Texts(WORD function, const std::string& name, bool quiet = false)
     {
-        const DWORD size = SizeOf(function, name);
-        if (size == 0) return;
+        const DWORD size = SizeOf(function, name, quiet);
+        if (size == 0) return {};
         Packet packet(2, function, 0, size);
-        if (Send("get " + name, packet) != 1) return;
+        if (Request("get " + name, packet, quiet) != 1) return {};
         const char* text = reinterpret_cast<const char*>(packet.Data());
+        std::vector<std::string> texts;
         std::size_t at = 0;
         while (at < size && text[at] != '\0') {
-            const std::string item(text + at, strnlen(text + at, size - at));
-            out_ << "  " << name << " " << ListedText(item) << "\n";
-            at += item.size() + 1;
+            texts.emplace_back(text + at, strnlen(text + at, size - at));
+            if (!quiet) out_ << "  " << name << " " << ListedText(texts.back()) << "\n";
+            at += texts.back().size() + 1;
         }
+        return texts;
     }
 
 private:
     HDC dc_;
     std::ostream& out_;
+    // The debug output's lines the run has looked at.
+    PluginNotes notes_;
 };
 
 void PrintItems(const Packet& packet, const std::vector<WORD>& only, std::ostream& out)
@@ -273,7 +297,6 @@ std::map<WORD, std::int32_t> IntegerItems(const Packet& packet)
 // The job type's item and its Delayed Print value, and the delayed print's
 // hour and minute items.
 constexpr WORD kJobTypeItem = 334;
-constexpr std::int32_t kSamplePrintJobType = 2;
 constexpr std::int32_t kDelayedPrintJobType = 4;
 constexpr WORD kDelayHourItem = 4100;
 constexpr WORD kDelayMinuteItem = 4101;
@@ -300,28 +323,35 @@ std::string DelayedStartAfterSets(Application& application)
 // Why the session did not store a watermark, where the host can tell, as
 // `set` says it of a name: none, or one longer than a watermark's name
 // takes. Nothing for another cause (a predefined watermark's name).
-void SayWhyNotStored(const Options& options, const std::string& name, std::ostream& out)
+void SayWhyNotStored(SettingsSession& settings, const std::string& name, std::ostream& out)
 {
     std::string why = "a watermark is stored under a name";
-    if (!name.empty()) {
-        SettingsSession session(options.printer, options.devmodeFile);
-        why = TextValueRefusal(session.Manager(), "wmName", Kvpf::WideToUtf8(Kvpf::AnsiToWide(name)));
-    }
+    if (!name.empty()) why = TextValueRefusal(settings.Manager(), "wmName", Kvpf::WideToUtf8(Kvpf::AnsiToWide(name)));
     if (!why.empty()) out << "  not stored: " << why << "\n";
 }
 
-// Why the session did not set the job type, where the host can tell, as
-// `set` says it: Sample Print over the devmode's copies.
-void SayWhyNotSet(const Options& options, std::ostream& out)
+// Why the session found no watermark of the name to choose or delete, as
+// `set` says it of a name: the names the session holds (for a delete, the
+// user's), or that a predefined watermark is not deleted.
+void SayWhyNoWatermark(Application& application, SettingsSession& settings, const WatermarkRequest& request,
+                       std::ostream& out)
 {
-    const auto type = std::find_if(options.sets.begin(), options.sets.end(),
-                                   [](const auto& item) { return item.first == kJobTypeItem; });
-    if (type == options.sets.end() || type->second != std::to_string(kSamplePrintJobType)) return;
-    SettingsSession session(options.printer, options.devmodeFile);
-    if (const std::optional<Refusal> refusal =
-            CopiesRuleRefusal(session, Kvpf::kJobTypeFeature, Kvpf::kSamplePrintJobType))
-        out << "  not set: " << kJobTypeItem << "=" << kSamplePrintJobType << ": "
-            << RefusalText(Kvpf::kJobTypeFeature, Kvpf::kSamplePrintJobType, *refusal) << "\n";
+    const auto shown = [](const std::string& ansi) { return Kvpf::WideToUtf8(Kvpf::AnsiToWide(ansi)); };
+    Kvpf::CWaterMarkList* list = Kvpf::CWaterMarkList::GetInstance(&settings.Data());
+    const auto predefined = [&](const std::string& name) {
+        return list != nullptr && list->ExistsPredefined(Kvpf::AnsiToWide(name));
+    };
+    const bool deleting = request.flag == kDeleteWatermark;
+    out << "  not " << (deleting ? "deleted" : "chosen") << ": ";
+    if (deleting && predefined(request.name)) {
+        out << ShownText(shown(request.name)) << " is a predefined watermark: only the user's are deleted\n";
+        return;
+    }
+    std::vector<std::string> names;
+    for (const std::string& name : application.Texts(kWatermarkNames, "watermark", true))
+        if (!deleting || !predefined(name)) names.push_back(shown(name));
+    out << NoWatermarkText(shown(request.name), names, deleting ? "the user's watermarks" : "the watermarks")
+        << "\n";
 }
 
 // The item list record of the sets: integers for numbers, else strings; a
@@ -394,8 +424,22 @@ void CheckDdmWords(const Arguments& args) { Parse(args); }
 int RunDdm(const Arguments& args, std::ostream& out)
 {
     const Options options = Parse(args);
+    // The printer's settings as the other commands read them: the given
+    // devmode taken as `print` and `options` take it (the core driver's
+    // fields, bits and ranges, the plug-in's marked fields), else the user's
+    // default devmode. Made once, so that what the drivers say of the
+    // devmode is said once.
+    std::unique_ptr<SettingsSession> settings;
+    const auto settingsView = [&]() -> SettingsSession& {
+        if (!settings) settings = std::make_unique<SettingsSession>(options.printer, options.devmodeFile);
+        return *settings;
+    };
+    // The application's devmode is the one the drivers took.
     std::vector<BYTE> devmode;
-    if (!options.devmodeFile.empty()) devmode = ReadDevmodeFile(options.devmodeFile);
+    if (!options.devmodeFile.empty()) {
+        ReadDevmodeFile(options.devmodeFile);
+        devmode = settingsView().Devmode();
+    }
     EnsurePrinterDevmode(options.printer, out);
     std::shared_ptr<coredriver::PostScriptCoreDriver> driver;
     {
@@ -418,9 +462,6 @@ int RunDdm(const Arguments& args, std::ostream& out)
                         (notes.empty() ? "" : notes + ")"));
     }
     Application application(dc.get(), out);
-    // What the session changes of the settings as the sheet would open them
-    // (a setting the printer's options no longer allow), as it says it.
-    PluginNotes ruleNotes(Kvpf::kDdmRuleNotePrefix);
 
     Packet open(0, 1000, 0, 0);
     if (application.Send("open", open) != 1)
@@ -430,8 +471,8 @@ int RunDdm(const Arguments& args, std::ostream& out)
     if (application.Send("create", create) != 1) throw HostError("the session could not read the printer's settings");
 
     int exit = kExitOk;
-    // The session reads the printer's DEVMODE; a saved one replaces it (class
-    // 3, function 2), so the sets and gets work on the file's settings.
+    // The session reads the printer's DEVMODE; the application's replaces it
+    // (class 3, function 2), so the sets and gets work on its settings.
     if (!devmode.empty()) {
         Packet replace(3, 2, 0, devmode.size());
         std::memcpy(replace.Data(), devmode.data(), devmode.size());
@@ -439,10 +480,7 @@ int RunDdm(const Arguments& args, std::ostream& out)
     }
     if (!options.sets.empty()) {
         Packet set = SetPacket(options.sets);
-        if (application.Send("set items", set) != 1) {
-            exit = kExitFailed;
-            SayWhyNotSet(options, out);
-        }
+        if (application.Send("set items", set) != 1) exit = kExitFailed;
         // Choosing Delayed Print, or its time, says when the job will start.
         if (std::any_of(options.sets.begin(), options.sets.end(), [](const auto& item) {
                 return item.first == kJobTypeItem || item.first == kDelayHourItem || item.first == kDelayMinuteItem;
@@ -455,7 +493,9 @@ int RunDdm(const Arguments& args, std::ostream& out)
         std::memcpy(packet.Data(), request.name.c_str(), request.name.size() + 1);
         if (application.Send(std::string(request.word) + " " + ShownText(request.name), packet) != 1) {
             exit = kExitFailed;
-            if (request.flag == 2) SayWhyNotStored(options, request.name, out);
+            if (request.flag == kStoreWatermark) SayWhyNotStored(settingsView(), request.name, out);
+            if (request.flag != kStoreWatermark && packet.Result() == kNoWatermark)
+                SayWhyNoWatermark(application, settingsView(), request, out);
         }
     }
     if (options.get) {
@@ -466,13 +506,13 @@ int RunDdm(const Arguments& args, std::ostream& out)
         else
             PrintItems(get, options.getIds, out);
     }
-    if (options.watermarks) application.PrintTexts(5, "watermark");
-    if (options.margins) application.PrintTexts(9, "margins");
+    if (options.watermarks) application.Texts(kWatermarkNames, "watermark");
+    if (options.margins) application.Texts(kMarginsList, "margins");
     if (options.commit) {
         Packet commit(0, 1002, 0, 0);
         if (application.Send("commit", commit) != 1) exit = kExitFailed;
     }
-    ShowPluginNotes(ruleNotes, out);
+    application.SaySessionNotes();
     return exit;
 }
 

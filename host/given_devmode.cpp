@@ -7,8 +7,8 @@
 #include "host/devmode_file.h"
 #include "host/utf8_text.h"
 #include "machine/printcore.h"
+#include "oemblockheader.h"
 #include "privatedevmode.h"
-#include "win/littleendian.h"
 
 namespace host {
 namespace {
@@ -20,15 +20,6 @@ std::string Hex(DWORD value)
     for (int shift = 28; shift >= 0; shift -= 4) text += kDigits[(value >> shift) & 0xF];
     return text;
 }
-
-// The header of a block of this plug-in before the current one: size,
-// signature and version alone, their copies missing.
-constexpr DWORD kOldHeaderSize = 12;
-// The lowest version whose values the plug-in's conversion carries over;
-// of an older one it keeps only the two flags behind the header.
-constexpr DWORD kLowestCarriedVersion = 0x10000000;
-// The version the conversion takes a block of the old header for.
-constexpr DWORD kOldHeaderVersion = 0x50000000;
 
 const char* const kDefaultsTaken = ": the plug-in's settings start from their defaults";
 
@@ -43,12 +34,13 @@ GivenDevmode::Block FindBlock(HANDLE printer, IPrintCoreHelperPS* core, const st
     if (extra <= coreSize) return GivenDevmode::Block::None;
     const std::size_t behind = extra - coreSize;
     const std::span<const BYTE> block(devmode.data() + given->dmSize + coreSize, behind);
-    if (behind < kOldHeaderSize) {
+    Kvpf::OemBlockHeader header;
+    if (!Kvpf::ReadOemBlockHeader(block, header)) {
         notes.push_back("the " + std::to_string(behind) + " bytes behind the core driver's data hold no plug-in block" +
                         kDefaultsTaken);
         return GivenDevmode::Block::None;
     }
-    const DWORD signature = win::LoadLe32(block, 4);
+    const DWORD signature = header.signature;
     if (signature != Kvpf::kOemDevmodeSignature) {
         // Named as a four-character code, its first character the highest byte.
         const std::string tag{static_cast<char>(signature >> 24), static_cast<char>((signature >> 16) & 0xFF),
@@ -57,12 +49,10 @@ GivenDevmode::Block FindBlock(HANDLE printer, IPrintCoreHelperPS* core, const st
                         ShownText(tag) + "), not this driver's plug-in's" + kDefaultsTaken);
         return GivenDevmode::Block::None;
     }
-    const DWORD size = win::LoadLe32(block, 0);
-    const bool currentHeader = behind >= Kvpf::kOemDevmodeHeaderSize && win::LoadLe32(block, 16) == signature;
-    const DWORD sizeCopy = currentHeader ? win::LoadLe32(block, 12) : size;
-    if (size < (currentHeader ? Kvpf::kOemDevmodeHeaderSize : kOldHeaderSize) || sizeCopy != size) {
+    const DWORD size = header.size;
+    if (size < header.HeaderSize() || header.sizeCopy != size) {
         notes.push_back("the plug-in's block has a damaged size field (" + std::to_string(size) + " bytes" +
-                        (currentHeader ? ", its copy " + std::to_string(sizeCopy) : std::string()) + ")" +
+                        (header.copied ? ", its copy " + std::to_string(header.sizeCopy) : std::string()) + ")" +
                         kDefaultsTaken);
         return GivenDevmode::Block::None;
     }
@@ -72,15 +62,15 @@ GivenDevmode::Block FindBlock(HANDLE printer, IPrintCoreHelperPS* core, const st
                         " behind the core driver's data" + kDefaultsTaken);
         return GivenDevmode::Block::None;
     }
-    const DWORD version = win::LoadLe32(block, 8);
-    const DWORD effective = currentHeader ? win::LoadLe32(block, 20) : kOldHeaderVersion;
-    if (currentHeader && version == effective && version == Kvpf::CDevmodeHandler::GetDriverVersion())
+    const DWORD version = header.version;
+    const DWORD driverVersion = Kvpf::CDevmodeHandler::GetDriverVersion();
+    if (header.copied && version == header.effectiveVersion && version == driverVersion)
         return HasOtherLayout(printer, devmode) ? GivenDevmode::Block::OtherLayout : GivenDevmode::Block::Current;
     notes.push_back("the plug-in's block is of another driver version or header (version " + Hex(version) +
-                    ", this driver's " + Hex(Kvpf::CDevmodeHandler::GetDriverVersion()) + "): " +
-                    (effective < kLowestCarriedVersion
-                         ? "the plug-in's conversion carries none of its settings over, every one takes its default"
-                         : "its settings are what the plug-in's conversion carries over, the others their defaults"));
+                    ", this driver's " + Hex(driverVersion) + "): " +
+                    (header.CarriesValues()
+                         ? "its settings are what the plug-in's conversion carries over, the others their defaults"
+                         : "the plug-in's conversion carries none of its settings over, every one takes its default"));
     return GivenDevmode::Block::OtherVersion;
 }
 

@@ -160,5 +160,9 @@ void WriteOutputMachineFile(const std::string& machinePath, const std::string& w
 std::uint64_t CopyToOutputFile(const std::string& file, const std::string& what, const std::string& from);
 // The bitmap written as an 8-bit RGB PNG picture by WriteOutputFile.
 void WritePngOutputFile(HBITMAP bitmap, const std::string& file, const std::string& what);
+// The test build's check of an output's new bytes before they take the
+// output's name (the host path given): the error number of a write that
+// fails there, 0 to go on. Unset, every write goes on.
+void SetOutputWriteCheck(int (*check)(const std::string& file));
 
 }  // namespace host

@@ -16,6 +16,7 @@
 #include "host/commands.h"
 #include "host/coredriver/coredriver.h"
 #include "host/host_error.h"
+#include "host/test_points.h"
 #include "host/machine_check.h"
 #include "host/printer_handle.h"
 #include "host/sheet_script.h"
@@ -444,18 +445,21 @@ const std::vector<Command> kCommands = {
      "[delete-watermark NAME] [get [ID...]] [watermarks] [margins]",
      1, SIZE_MAX,
      {host::WordOption("--devmode", "FILE", &Arguments::devmodeFile,
-                       "the devmode of the printer context, also sent in place of the session's DEVMODE"),
+                       "the application's devmode: taken as print and options take it, it is the printer "
+                       "context's devmode and is sent in place of the session's DEVMODE"),
       host::FlagOption("--commit", &Arguments::commit, "send the commit request after the others"),
       host::FlagOption("--no-mutex", &Arguments::noMutex,
                        "make no session mutex (the requests then find no session)")},
      "play an application of the device data model: its request packets",
      "play an application of the device data model: create \"Local\\Mutex for DDM IF\" (not with --no-mutex), "
-     "make a printer context (with the devmode FILE when given) and send request packets by escape 0x1200: open, "
-     "create, the devmode FILE in place of the session's DEVMODE, the sets (ID=VALUE, public item IDs; numbers go "
+     "make a printer context (with the devmode FILE when given, taken as print and options take it, and said "
+     "so where it asks what no setting has) and send request packets by escape 0x1200: open, "
+     "create, that devmode in place of the session's DEVMODE, the sets (ID=VALUE, public item IDs; numbers go "
      "as integers, other values and \"TEXT\" in double quotes as strings), the size "
      "query and the get of the items (all, or the IDs listed), the watermark names, the margins list and commit; "
-     "prints each packet's result code and the items (public ID, type, value). No session (no mutex) or a failed "
-     "create exits 1",
+     "prints each packet's result code, what the session said of it (a setting the rules changed, an item it did "
+     "not set, each with why, after \"Plug-in: \") and the items (public ID, type, value). No session (no mutex) "
+     "or a failed create exits 1",
      true, true, host::CheckDdmWords},
     {"watermark", host::RunWatermark, "PRINTER_NAME png|ps OUT", 3, 3,
      {kReadDevmode,
@@ -562,6 +566,7 @@ int main(int argc, char** argv)
     // The commands that run the plug-in's folders in this process (favorites,
     // settings, print tickets) find the rows and hooks its entry installs.
     Kvpf::InstallUiHooks();
+    host::testpoints::ArmOutputFaults();
     if (argc < 2) {
         PrintUsage(std::cerr);
         return host::kExitUsage;

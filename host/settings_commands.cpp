@@ -23,6 +23,7 @@
 #include "host/commands.h"
 #include "host/host_error.h"
 #include "host/printer_handle.h"
+#include "host/secret_values.h"
 #include "host/settings_session.h"
 #include "host/utf8_text.h"
 #include "machine/printcore.h"
@@ -59,8 +60,10 @@ std::string NamePart(const std::u16string& name)
 // What `options` shows for a value: "" for an empty text, "(no value)" for
 // a feature that has none to read (a button's, a list of the description's
 // own), "(unreadable)" where a value should be and cannot be read; a tray's
-// custom paper size with the name the sheet gives that paper.
-std::string ShownValue(Kvpf::CDataMgr& data, const std::string& feature, bool readable, const std::string& current)
+// custom paper size with the name the sheet gives that paper; a password's
+// text as "****".
+std::string ShownValue(Kvpf::CDeviceModelMgr& manager, Kvpf::CDataMgr& data, const std::string& feature, bool readable,
+                       const std::string& current)
 {
     if (!readable) {
         std::vector<std::string> fallback;
@@ -68,7 +71,8 @@ std::string ShownValue(Kvpf::CDataMgr& data, const std::string& feature, bool re
         return hasDefault ? "(unreadable)" : "(no value)";
     }
     if (current.empty()) return "\"\"";
-    const std::string shown = ShownOption(feature, current);
+    // A password's text as "****".
+    const std::string shown = ShownOption(manager, feature, current);
     if (feature.rfind("PaperSize_Tray", 0) != 0 || current.rfind("*Size:", 0) != 0) return shown;
     // The paper's name as the tray lists show it: the printer's paper of that
     // size without its bracketed size, else the size in the default unit.
@@ -98,11 +102,8 @@ void PrintFeature(SettingsSession& session, const std::string& feature, std::ost
     data.EnumOptionsToVector(feature, options, 0);
     // A passcode or password is never listed in the clear, as `values` and
     // the devmode listing mask it.
-    Kvpf::CDeviceDescription_PlugIn* description = session.Context().Description();
-    if (readable && !current.empty() && description != nullptr && Kvpf::IsProtectedFeature(*description, feature))
-        current = "****";
     out << "  " << feature << NamePart(name) << " (" << InputTypeName(data.GetInputTypeA(feature)) << "): "
-        << ShownValue(data, feature, readable, current);
+        << ShownValue(manager, data, feature, readable, current);
     if (!options.empty()) out << "  [" << Join(options) << "]";
     if (Kvpf::CFeature* found = manager.FindFeature(feature.c_str()); found != nullptr && found->IsLocked())
         out << "  locked";
@@ -231,6 +232,15 @@ int SetCoreMemory(SettingsSession& session, const std::string& value, std::ostre
 // the settings with the name, so that the job prints that watermark and not
 // the values the last one left. A name no store holds is refused, naming
 // the watermarks there are; an empty name chooses none.
+std::string NoWatermarkText(const std::string& name, const std::vector<std::string>& stored, const char* whose)
+{
+    std::string listed;
+    for (const std::string& one : stored) listed += (listed.empty() ? "" : ", ") + ShownText(one);
+    return "no watermark is stored under the name " + ShownText(name) + " (" + whose + ": " +
+           (listed.empty() ? std::string("none") : listed) +
+           "); a watermark is made on the Watermark tab of the printing preferences";
+}
+
 void SelectWatermarkByName(SettingsSession& session, const std::string& name)
 {
     Kvpf::CDataMgr& data = session.Data();
@@ -241,11 +251,9 @@ void SelectWatermarkByName(SettingsSession& session, const std::string& name)
     if (!name.empty() && !list->Exists(wide)) {
         std::vector<std::u16string> names;
         list->GetAllNames(names);
-        std::string stored;
-        for (const std::u16string& one : names) stored += (stored.empty() ? "\"" : ", \"") + Kvpf::WideToUtf8(one) + "\"";
-        throw HostError("no watermark is stored under the name " + ShownText(name) + " (the watermarks: " +
-                        (stored.empty() ? std::string("none") : stored) +
-                        "); a watermark is made on the Watermark tab of the printing preferences");
+        std::vector<std::string> stored;
+        for (const std::u16string& one : names) stored.push_back(Kvpf::WideToUtf8(one));
+        throw HostError(NoWatermarkText(name, stored));
     }
     // Choosing returns every setting of the edit dialog's layout to its
     // default first: the layout is read for that while the choice runs.
@@ -278,7 +286,7 @@ int RunSet(const Arguments& args, std::ostream& out)
         for (const Kvpf::RuleChange& change : ApplyRules(session, Kvpf::kRulesOfOpening)) {
             std::erase_if(applied, [&](const Kvpf::CstEntry& earlier) { return earlier.feature == change.feature; });
             applied.push_back({change.feature, change.after, 0});
-            report << "set " << change.feature << "=" << ShownOption(change.feature, change.after) << "\n"
+            report << "set " << change.feature << "=" << ShownOption(manager, change.feature, change.after) << "\n"
                    << SaidChange(session, change) << "\n";
         }
     };
@@ -287,7 +295,7 @@ int RunSet(const Arguments& args, std::ostream& out)
     for (const Kvpf::CstEntry& item : SetUnderConstraints(session, args[0], feature, option, &changed)) {
         std::erase_if(applied, [&](const Kvpf::CstEntry& earlier) { return earlier.feature == item.feature; });
         applied.push_back(item);
-        report << "set " << item.feature << "=" << ShownOption(item.feature, item.option) << "\n";
+        report << "set " << item.feature << "=" << ShownOption(manager, item.feature, item.option) << "\n";
     }
     if (feature == "wmName") SelectWatermarkByName(session, option);
     // What the change made of the other settings is told as the sheet tells

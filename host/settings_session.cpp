@@ -26,6 +26,7 @@
 #include "host/given_devmode.h"
 #include "host/host_error.h"
 #include "host/printer_handle.h"
+#include "host/secret_values.h"
 #include "host/utf8_text.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"
@@ -344,22 +345,10 @@ static std::string JoinedOptions(const std::vector<std::string>& options)
 std::string RefusedTextReason(Kvpf::IDeviceModelMgr& manager, const std::string& feature, const std::string& text,
                               const std::string* option)
 {
-    const auto check = option != nullptr ? std::make_unique<Kvpf::CCheckStringCode>(&manager, feature, *option)
-                                         : std::make_unique<Kvpf::CCheckStringCode>(&manager, feature);
-    const std::u16string wide = Kvpf::Utf8ToWide(text);
-    if (check->CheckWideString(wide.c_str(), false)) return {};
-    // The first character that fails on its own, or the text as a whole.
-    for (std::size_t i = 0; i < wide.size(); ++i) {
-        const std::u16string one(1, wide[i]);
-        if (check->CheckWideString(one.c_str(), false)) continue;
-        static const char kDigits[] = "0123456789ABCDEF";
-        std::string code = "U+";
-        for (int shift = 12; shift >= 0; shift -= 4) code += kDigits[(wide[i] >> shift) & 0xF];
-        // The character as a message shows it, a control one written out.
-        return "character " + std::to_string(i + 1) + " '" + ControlBytesShown(Kvpf::WideToUtf8(one)) + "' (" +
-               code + ") is not allowed for " + feature;
-    }
-    return "the text is not allowed for " + feature;
+    // The character as a message shows it, a control one written out; a
+    // password's by its place alone.
+    return ControlBytesShown(Kvpf::RefusedCharacterReason(manager, feature, Kvpf::Utf8ToWide(text), option,
+                                                          !Kvpf::IsProtectedFeature(manager, feature)));
 }
 
 // The option is one the description gives the feature, offered now or not
@@ -433,23 +422,24 @@ void RequireSettableOption(SettingsSession& session, const std::string& printer,
 
 std::string TextValueRefusal(Kvpf::IDeviceModelMgr& manager, const std::string& feature, const std::string& text)
 {
+    // A password's text is not repeated: its length or a character's place
+    // says why.
+    const std::string given = GivenText(manager, feature, text);
     // A byte that begins no character would be kept as U+FFFD.
     if (const std::size_t bad = InvalidUtf8Offset(text); bad != std::string::npos)
-        return ShownText(text) + " is no value of " + feature + ": it is not UTF-8 text, byte offset " +
-               std::to_string(bad) + " begins no character";
+        return given + " is no value of " + feature + ": it is not UTF-8 text, byte offset " + std::to_string(bad) +
+               " begins no character";
     if (std::string tooLong = TextLengthRefusal(manager, feature, text); !tooLong.empty()) return tooLong;
     if (const std::string why = RefusedTextReason(manager, feature, text); !why.empty())
-        return ShownText(text) + " is no value of " + feature + ": " + why;
+        return given + " is no value of " + feature + ": " + why;
     return {};
 }
 
 std::string TextLengthRefusal(Kvpf::IDeviceModelMgr& manager, const std::string& feature, const std::string& text)
 {
-    const std::u16string wide = Kvpf::Utf8ToWide(text);
-    if (!Kvpf::IsTextTooLong(manager, feature, wide)) return {};
-    return ShownText(text) + " is no value of " + feature + ": it has " + std::to_string(wide.size()) +
-           " characters, and " + feature + " takes at most " +
-           std::to_string(*Kvpf::TextLengthLimit(manager, feature));
+    const std::string excess = Kvpf::TextLengthExcess(manager, feature, Kvpf::Utf8ToWide(text));
+    if (excess.empty()) return {};
+    return GivenText(manager, feature, text) + " is no value of " + feature + ": it " + excess;
 }
 
 std::string RangeRefusal(const std::string& feature, const std::string& value, std::int64_t lowest,
@@ -576,7 +566,7 @@ std::optional<Refusal> CopiesRuleRefusal(SettingsSession& session, const std::st
                                .ShowForFeature(feature, option, Kvpf::FeatureOptionRefList(refusal.causes));
                        }).text;
     }
-    refusal.why = "Sample Print needs " + std::to_string(Kvpf::kSamplePrintLeastCopies) + " copies or more";
+    refusal.why = Kvpf::CopiesRuleReason();
     return refusal;
 }
 
@@ -699,10 +689,12 @@ Kvpf::CstEntryList SetUnderConstraints(SettingsSession& session, const std::stri
         // The model changed the value on its way in (cut it to its store):
         // the command fails, and what it was before stays.
         if (now != item.option && !IsSelectedForm(manager, item.feature, item.option))
-            throw HostError(SettingText(item.feature, item.option) + " is not taken: the settings would read " +
-                            SettingText(item.feature, now) +
-                            (item.feature == feature ? "" : " (a setting " + SettingText(feature, option) + " needs)") +
-                            "; " + item.feature + " stays " + ShownText(before[i]));
+            throw HostError(SettingText(manager, item.feature, item.option) +
+                            " is not taken: the settings would read " + SettingText(manager, item.feature, now) +
+                            (item.feature == feature ? ""
+                                                     : " (a setting " + SettingText(manager, feature, option) +
+                                                           " needs)") +
+                            "; " + item.feature + " stays " + ShownText(manager, item.feature, before[i]));
     }
     // Each other setting the solution changed is a change the person did
     // not make: told, with the setting that made it.
@@ -768,7 +760,7 @@ void RequireKeptWhereRead(SettingsSession& session, const Kvpf::CstEntryList& se
         if (SUCCEEDED(manager.GetFeatureAttributeList(item.feature, "DefaultOption", defaults)) &&
             !defaults.empty() && defaults.front() == item.option)
             continue;
-        lost += (lost.empty() ? "" : "; ") + SettingText(item.feature, item.option) + " (" +
+        lost += (lost.empty() ? "" : "; ") + SettingText(manager, item.feature, item.option) + " (" +
                 StoreReason(item.feature, storage) + ")";
     }
     if (!lost.empty()) throw HostError("not kept: " + lost);
@@ -795,7 +787,7 @@ void CommitSettings(Kvpf::IDeviceModelMgr& manager, const std::vector<std::pair<
         if (manager.GetInputTypeA(feature) == Kvpf::kInputPickOne &&
             SUCCEEDED(manager.EnumOptionsToVector(feature, options, 0)) && !options.empty())
             throw HostError(feature + " has no option " + ShownText(option) + " (options: " + Join(options) + ")");
-        throw HostError("cannot set " + SettingText(feature, option));
+        throw HostError("cannot set " + SettingText(manager, feature, option));
     }
 }
 

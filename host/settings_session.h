@@ -191,6 +191,13 @@ Kvpf::CstEntryList SetUnderConstraints(SettingsSession& session, const std::stri
                                        const std::string& feature, const std::string& option,
                                        Kvpf::RuleChanges* changed = nullptr);
 
+// Why a watermark is refused by its name where a stored one is asked for,
+// in the one wording of every road: no watermark is stored under the name,
+// then the names there are (`stored`, said as `whose`) and where one is
+// made.
+std::string NoWatermarkText(const std::string& name, const std::vector<std::string>& stored,
+                            const char* whose = "the watermarks");
+
 // Chooses the watermark of that name (stored by the user or predefined) as
 // the Watermark tab's list does: its stored values come with the name. An
 // empty name chooses none; a name no store holds raises HostError naming
@@ -220,7 +227,8 @@ void WarnIfDimmed(SettingsSession& session, const std::string& printer, const st
 // road that sets one (set, set-value, change, print --set): longer than the
 // feature takes (Kvpf::TextLengthLimit: `"TEXT" is no value of FEATURE: it
 // has N characters, and FEATURE takes at most M`), or holding a character
-// its codes refuse (RefusedTextReason); empty when it is one.
+// its codes refuse (RefusedTextReason); empty when it is one. A password's
+// text is named "the text given" (GivenText), its character by its place.
 std::string TextValueRefusal(Kvpf::IDeviceModelMgr& manager, const std::string& feature, const std::string& text);
 // The length part of TextValueRefusal: its words for a text longer than the
 // feature takes; empty for one that is not.
@@ -260,10 +268,11 @@ std::optional<Refusal> CopiesRuleRefusal(SettingsSession& session, const std::st
 void RequireJobTypeTakesCopies(SettingsSession& session);
 
 // Why a text breaks the character codes the description allows for the
-// feature (or, with an option, for that option), as the edit boxes and the
-// job header check what is typed: "character N 'C' (U+XXXX) is not allowed
-// for FEATURE", or for the text as a whole; empty when the text keeps to
-// them (and for a feature without code lists).
+// feature (or, with an option, for that option): the one character rule
+// (Kvpf::RefusedCharacterReason), "character N 'C' (U+XXXX) is not allowed
+// for FEATURE" with a control character written out ("character N is not
+// allowed for FEATURE" for a password's), or for the text as a whole; empty
+// when the text keeps to them (and for a feature without code lists).
 std::string RefusedTextReason(Kvpf::IDeviceModelMgr& manager, const std::string& feature, const std::string& text,
                               const std::string* option = nullptr);
 

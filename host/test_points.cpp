@@ -1,10 +1,12 @@
 #include "host/test_points.h"
 
 #ifdef KVPF_HOST_TEST_POINTS
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <sstream>
 
+#include "host/host_error.h"
 #include "machine/machine.h"
 #endif
 
@@ -71,6 +73,16 @@ void PageListed(const std::string& title)
     if (target != nullptr && title == target) std::raise(SIGKILL);
 }
 
+void ArmOutputFaults()
+{
+    host::SetOutputWriteCheck([](const std::string& file) {
+        const char* name = std::getenv("KVPF_HOST_FULL_AT_OUTPUT");
+        if (name == nullptr) return 0;
+        const std::size_t slash = file.rfind('/');
+        return file.substr(slash == std::string::npos ? 0 : slash + 1) == name ? ENOSPC : 0;
+    });
+}
+
 #else
 
 void ArmFaults() {}
@@ -78,6 +90,7 @@ std::vector<DWORD> RefusedEscapes() { return {}; }
 void PartWritten(const std::string&) {}
 void FavoriteValueWritten(const std::string&) {}
 void PageListed(const std::string&) {}
+void ArmOutputFaults() {}
 
 #endif
 

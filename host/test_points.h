@@ -38,4 +38,9 @@ void FavoriteValueWritten(const std::string& feature);
 // page's title.
 void PageListed(const std::string& title);
 
+// KVPF_HOST_FULL_AT_OUTPUT="NAME": the write of an output file whose name
+// (its last path part) is NAME fails as on a full disk, after its new bytes
+// are written and before they take the output's name.
+void ArmOutputFaults();
+
 }  // namespace host::testpoints

@@ -13,6 +13,7 @@
 
 #include "devicemodelcontainer.h"
 #include "devicemodelplugin.h"
+#include "devmodehandler.h"
 #include "host/commands.h"
 #include "host/coredriver/coredriverui.h"
 #include "host/coredriver/corepublicdevmode.h"
@@ -20,6 +21,7 @@
 #include "host/devmode_file.h"
 #include "host/host_error.h"
 #include "host/printer_handle.h"
+#include "host/secret_values.h"
 #include "host/settings_session.h"
 #include "host/utf8_text.h"
 #include "printerdriversettings.h"
@@ -159,6 +161,7 @@ public:
     }
 
     Kvpf::CDeviceModel_PlugIn& Model() { return *model_; }
+    Kvpf::CDeviceDescription_PlugIn& Description() { return *context_->Description(); }
     Kvpf::CPrinterDriverSettings& Settings() { return model_->Settings(); }
     HANDLE Printer() const { return printer_.get(); }
 
@@ -307,8 +310,11 @@ int RunSetValue(const Arguments& args, std::ostream& out)
     std::int64_t lowest = 0;
     std::int64_t highest = 0;
     const bool number = entry.GetNumberRange(lowest, highest);
-    const std::string refusal = number ? RangeRefusal(feature, value, lowest, highest)
-                                       : ShownText(value) + " is no value of " + feature + " (" + TypeText(entry) + ")";
+    // A password's text is not repeated.
+    const std::string refusal =
+        number ? RangeRefusal(feature, value, lowest, highest)
+               : GivenText(Kvpf::IsProtectedFeature(session.Description(), feature), value) + " is no value of " +
+                     feature + " (" + TypeText(entry) + ")";
     std::int32_t signedNumber = 0;
     std::uint32_t unsignedNumber = 0;
     const bool inRange = Kvpf::ParseWholeNumber(value, signedNumber)

@@ -419,6 +419,8 @@ void CheckOutputFile(const std::string& file, const std::string& named)
     if (!kind.empty()) throw HostError(named + " is " + kind + ", not a regular file: nothing is written");
 }
 
+int (*outputWriteCheck)(const std::string& file) = nullptr;
+
 // Writes the content `fill` gives into a new file beside the output, which
 // then takes the output's name: a write that fails or is killed leaves the
 // output as it was. A file replaced keeps its permissions.
@@ -443,6 +445,10 @@ void ReplaceOutputFile(const std::string& file, const std::string& named, const 
     try {
         if (replaces) ::fchmod(fd, was.st_mode & 07777);
         fill(fd);
+        if (const int failed = outputWriteCheck != nullptr ? outputWriteCheck(file) : 0; failed != 0) {
+            errno = failed;
+            throw HostError("cannot write " + named + ": " + SystemReason());
+        }
         if (::close(fd) != 0) {
             fd = -1;
             throw HostError("cannot write " + named + ": " + SystemReason());
@@ -476,6 +482,8 @@ void WriteAll(int fd, const char* bytes, std::size_t size, const std::string& na
 }
 
 }  // namespace
+
+void SetOutputWriteCheck(int (*check)(const std::string& file)) { outputWriteCheck = check; }
 
 void RequireOutputFile(const std::string& file, const std::string& what) { CheckOutputFile(file, Named(file, what)); }
 

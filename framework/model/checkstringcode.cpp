@@ -3,8 +3,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "routines/queryroutines.h"
+#include "support/convert.h"
 #include "win/nls.h"
 
 namespace Kvpf {
@@ -132,6 +134,28 @@ bool CCheckStringCode::CheckWideString(const WCHAR* text, bool singleByteOnly) c
         return false;
     if (usedDefault) return false;
     return CheckConverted(converted.c_str(), std::strlen(converted.c_str()), codePage, !singleByteOnly);
+}
+
+std::string RefusedCharacterReason(IDeviceModelMgr& manager, const std::string& feature, const std::u16string& text,
+                                   const std::string* option, bool showCharacter)
+{
+    const auto check = option != nullptr ? std::make_unique<CCheckStringCode>(&manager, feature, *option)
+                                         : std::make_unique<CCheckStringCode>(&manager, feature);
+    if (check->CheckWideString(text.c_str(), false)) return {};
+    // The first character that fails on its own, or the text as a whole.
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::u16string one(1, text[i]);
+        if (check->CheckWideString(one.c_str(), false)) continue;
+        std::string reason = "character " + std::to_string(i + 1);
+        if (showCharacter) {
+            static const char kDigits[] = "0123456789ABCDEF";
+            std::string code = "U+";
+            for (int shift = 12; shift >= 0; shift -= 4) code += kDigits[(text[i] >> shift) & 0xF];
+            reason += " '" + WideToUtf8(one) + "' (" + code + ")";
+        }
+        return reason + " is not allowed for " + feature;
+    }
+    return "the text is not allowed for " + feature;
 }
 
 }  // namespace Kvpf

@@ -61,4 +61,17 @@ private:
     std::string option_;
 };
 
+// The one character rule of a text setting, which every road that sets one
+// keeps to: why the text breaks the character codes the description allows
+// for the feature (or, with an option, for that option), as the edit boxes
+// and the job header check what is typed: "character N 'C' (U+XXXX) is not
+// allowed for FEATURE", the first character that fails on its own, or "the
+// text is not allowed for FEATURE" when only the whole fails; empty when the
+// text keeps to them (and for a feature without code lists). The character
+// is given as the text holds it (a caller that prints it shows its control
+// bytes); without `showCharacter` (a password's) it is left out: "character
+// N is not allowed for FEATURE".
+std::string RefusedCharacterReason(IDeviceModelMgr& manager, const std::string& feature, const std::u16string& text,
+                                   const std::string* option = nullptr, bool showCharacter = true);
+
 }  // namespace Kvpf

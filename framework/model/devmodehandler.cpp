@@ -1,10 +1,12 @@
 #include "devmodehandler.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string_view>
 
 #include "dxd/dxdsingleton.h"
+#include "oemblockheader.h"
 #include "routines/featurestorage.h"
 #include "spooler/printercontext.h"
 #include "spooler/driverinfo.h"
@@ -36,8 +38,6 @@ constexpr const char16_t* kProfileExtension = u".cfg";
 constexpr const char* kDriverVersionText = "6.3.6.1";
 // The byte a shipped default may carry to end the payload of an old block.
 constexpr BYTE kPayloadEndMarker = 0xA5;
-constexpr DWORD kOldHeaderSize = 12;
-constexpr DWORD kCopiedHeaderSize = 24;
 constexpr DWORD kMinPublicSize = 84;
 
 // The printer's name as the spooler gives it at level 4.
@@ -73,6 +73,12 @@ bool IsProtectedFeature(CDeviceDescription_PlugIn& description, const std::strin
     return description.FindChild(nullptr, &node, "*Feature:", feature.c_str()) == S_OK &&
            description.GetChildValue(&node, &security, &size, "*Security:", 0) == S_OK && security != nullptr &&
            std::string_view(security) == "Encrypt";
+}
+
+bool IsProtectedFeature(IDeviceModelMgr& manager, const std::string& feature)
+{
+    CDeviceDescription_PlugIn* description = manager.GetDeviceDescription();
+    return description != nullptr && IsProtectedFeature(*description, feature);
 }
 
 DWORD OemBlockBytesInside(const DEVMODEW* devmode, const void* block)
@@ -431,40 +437,38 @@ HRESULT CDevmodeHandler::ConvertBlock(OEMDMPARAM* param)
     const DWORD inBytes = OemBlockBytesInside(param->pPublicDMIn, param->pOEMDMIn);
     const auto* in = static_cast<const BYTE*>(param->pOEMDMIn);
     const std::span<const BYTE> inBlock(in, inBytes);
-    const bool sameSignature = inBytes >= kOldHeaderSize && win::LoadLe32(inBlock, 4) == out->signature;
+    OemBlockHeader header;
+    const bool sameSignature = ReadOemBlockHeader(inBlock, header) && header.signature == out->signature;
     if (!sameSignature) {
         const DWORD size = GetOemDevmodeSize();
         if (size > param->cbBufSize || size < kOemDevmodeHeaderSize) return E_OUTOFMEMORY;
         WriteHeader(out, size, false);
     } else {
-        const DWORD inSize = win::LoadLe32(inBlock);
-        const DWORD inVersion = win::LoadLe32(inBlock, 8);
-        const bool currentHeader =
-            inBytes >= kCopiedHeaderSize && win::LoadLe32(inBlock, 16) == win::LoadLe32(inBlock, 4);
-        const DWORD effective = currentHeader ? win::LoadLe32(inBlock, 20) : 0x50000000;
+        const DWORD inSize = header.size;
+        const DWORD inVersion = header.version;
         // The output's size counts only inside the buffer the core gave.
         // Read by value: the block may sit at any offset, and a reference to
         // its packed field would be misaligned.
         const DWORD outSizeField = out->size;
         const DWORD outSize = std::min(outSizeField, param->cbBufSize);
         // A block of this driver version laid out by another description.
-        const bool otherLayout = currentHeader && inVersion == GetDriverVersion() && effective >= 0x10000000 &&
+        const bool otherLayout = header.copied && inVersion == GetDriverVersion() && header.CarriesValues() &&
                                  !HasCurrentLayout(in, inBytes, inSize);
         if (otherLayout) {
             ConvertLayout(in, inBytes, outBytes, outSize);
-        } else if (effective < 0x10000000) {
+        } else if (!header.CarriesValues()) {
             if (inBytes >= kOemDevmodeHeaderSize && outSize >= kOemDevmodeHeaderSize) {
-                out->initialDefaultsPending = in[24];
-                out->usMeasure = in[25];
+                out->initialDefaultsPending = in[offsetof(OemPrivateDevmode, initialDefaultsPending)];
+                out->usMeasure = in[offsetof(OemPrivateDevmode, usMeasure)];
             }
         } else {
             std::int64_t source = 0, length = -1;
             if (inVersion == out->version && inSize == out->size) {
-                if (currentHeader) {
-                    source = kCopiedHeaderSize;
-                    length = std::int64_t{win::LoadLe32(inBlock, 12)} - kCopiedHeaderSize;
+                if (header.copied) {
+                    source = kOemCopiedHeaderSize;
+                    length = std::int64_t{header.sizeCopy} - kOemCopiedHeaderSize;
                 } else {
-                    source = kOldHeaderSize;
+                    source = kOemOldHeaderSize;
                     std::int64_t marker = -1;
                     for (std::int64_t k = std::int64_t{outSize} - 1; k >= 1; --k) {
                         if (outBytes[k] == kPayloadEndMarker) {
@@ -472,17 +476,17 @@ HRESULT CDevmodeHandler::ConvertBlock(OEMDMPARAM* param)
                             break;
                         }
                     }
-                    length = marker >= 0 ? marker - kCopiedHeaderSize : std::int64_t{outSize} - kCopiedHeaderSize;
+                    length = marker >= 0 ? marker - kOemCopiedHeaderSize : std::int64_t{outSize} - kOemCopiedHeaderSize;
                 }
-            } else if (inVersion < 0x60000000) {
-                source = kOldHeaderSize;
-                length = std::int64_t{inSize} - kOldHeaderSize;
+            } else if (inVersion < kOemLowestCopiedHeaderVersion) {
+                source = kOemOldHeaderSize;
+                length = std::int64_t{inSize} - kOemOldHeaderSize;
             } else {
-                source = kCopiedHeaderSize;
-                length = std::int64_t{inSize} - kCopiedHeaderSize;
+                source = kOemCopiedHeaderSize;
+                length = std::int64_t{inSize} - kOemCopiedHeaderSize;
             }
-            if (length >= 0 && length + kCopiedHeaderSize <= outSize && source + length <= inBytes)
-                std::memmove(outBytes + kCopiedHeaderSize, in + source, static_cast<std::size_t>(length));
+            if (length >= 0 && length + kOemCopiedHeaderSize <= outSize && source + length <= inBytes)
+                std::memmove(outBytes + kOemCopiedHeaderSize, in + source, static_cast<std::size_t>(length));
         }
         // The values now follow the current layout, whatever identity the
         // copy brought along.
@@ -499,8 +503,9 @@ HRESULT CDevmodeHandler::ConvertBlock(OEMDMPARAM* param)
 void CDevmodeHandler::ConvertLayout(const BYTE* in, DWORD inBytes, BYTE* out, DWORD outSize)
 {
     if (inBytes >= kOemDevmodeHeaderSize && outSize >= kOemDevmodeHeaderSize) {
-        out[24] = in[24];
-        out[25] = in[25];
+        for (const std::size_t flag :
+             {offsetof(OemPrivateDevmode, initialDefaultsPending), offsetof(OemPrivateDevmode, usMeasure)})
+            out[flag] = in[flag];
     }
     const WORD identity = ReadLayoutIdentity(in, inBytes);
     const DWORD inSize = win::LoadLe32({in, inBytes});

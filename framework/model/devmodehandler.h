@@ -185,8 +185,12 @@ private:
 };
 
 // The feature's description protects its value ("*Security:" "Encrypt"):
-// logs and listings show it as "****".
+// the one test of a password's or passcode's setting. Its text is never
+// shown, logged or stored as it is: logs and listings show it as "****", a
+// refusal names its length or a character's place, never the text.
 bool IsProtectedFeature(CDeviceDescription_PlugIn& description, const std::string& feature);
+// The same over the description the manager reads (false without one).
+bool IsProtectedFeature(IDeviceModelMgr& manager, const std::string& feature);
 
 // The bytes of the block that may be read: from the block to the end of the
 // devmode's driver-extra area when the block lies inside it, else 0.

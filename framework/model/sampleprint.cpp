@@ -20,4 +20,9 @@ bool RefusedForCopies(IDeviceModelMgr& manager, const std::string& feature, cons
     return JobTypeRefusesCopies(jobType, copies);
 }
 
+std::string CopiesRuleReason()
+{
+    return "Sample Print needs " + std::to_string(kSamplePrintLeastCopies) + " copies or more";
+}
+
 }  // namespace Kvpf

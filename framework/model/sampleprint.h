@@ -27,4 +27,8 @@ bool JobTypeRefusesCopies(std::string_view jobType, std::string_view copies);
 // Copies=1 while the job type is Sample Print.
 bool RefusedForCopies(IDeviceModelMgr& manager, const std::string& feature, const std::string& option);
 
+// Why the rule refuses, in the words of every road: "Sample Print needs 2
+// copies or more".
+std::string CopiesRuleReason();
+
 }  // namespace Kvpf

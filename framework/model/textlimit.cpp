@@ -58,4 +58,12 @@ bool IsTextTooLong(IDeviceModelMgr& manager, const std::string& feature, const s
     return most && text.size() > *most;
 }
 
+std::string TextLengthExcess(IDeviceModelMgr& manager, const std::string& feature, const std::u16string& text)
+{
+    const std::optional<std::size_t> most = TextLengthLimit(manager, feature);
+    if (!most || text.size() <= *most) return {};
+    return "has " + std::to_string(text.size()) + " characters, and " + feature + " takes at most " +
+           std::to_string(*most);
+}
+
 }  // namespace Kvpf

@@ -22,4 +22,9 @@ std::optional<std::size_t> TextLengthLimit(IDeviceModelMgr& manager, const std::
 // feature without a limit).
 bool IsTextTooLong(IDeviceModelMgr& manager, const std::string& feature, const std::u16string& text);
 
+// What every road says of a text too long for the feature, after naming
+// the text: "has N characters, and FEATURE takes at most M"; empty when
+// the text keeps to the limit.
+std::string TextLengthExcess(IDeviceModelMgr& manager, const std::string& feature, const std::u16string& text);
+
 }  // namespace Kvpf

@@ -256,13 +256,11 @@ TEST_P(ChangesSaidTest, IsSaidOnceOnEveryRoadBeforeTheFirstPageOrByte)
         const auto stream = [&](const ProcessResult& result) { return row.onErrorStream ? result.err : result.out; };
         EXPECT_EQ(Count(stream(r), said), 1u) << said << "\nnot said once in:\n" << stream(r);
         if (row.road == Road::Store) {
-            // The devmode file cannot be written (a folder stands where its
-            // new bytes go): the road fails at its write, and has said it
-            // once by then.
-            const std::vector<std::string> words = Words(row);
-            std::filesystem::create_directory(Copy(row) + ".~new");
-            const ProcessResult failed = Run(words);
-            std::filesystem::remove(Copy(row) + ".~new");
+            // The devmode file cannot be written (the disk is full as its
+            // new bytes are written): the road fails at its write, and has
+            // said it once by then.
+            const ProcessResult failed = RunWithTestPoints(
+                row, {"KVPF_HOST_FULL_AT_OUTPUT=" + std::filesystem::path(Copy(row)).filename().string()});
             EXPECT_NE(failed.exitCode, 0) << failed.out;
             EXPECT_THAT(failed.err, ::testing::HasSubstr("cannot write the devmode file"));
             EXPECT_EQ(Count(stream(failed), said), 1u) << said << "\nnot said once before the write:\n"

@@ -127,17 +127,11 @@ protected:
 
     Travelled Travel(Road road, const std::string& devmode, const std::string& favorite)
     {
-        // `saidAgain`: what the print may say once more (a setting the
-        // devmode's public fields ask for again).
-        const auto printed = [&](const std::string& printedDevmode, const std::string& saidAgain = "") {
+        const auto printed = [&](const std::string& printedDevmode) {
             const ProcessResult r = PrintJobWith(printedDevmode, "job.prn", {});
             EXPECT_EQ(r.exitCode, 0) << r.err;
-            std::string err = r.err;
-            if (const std::size_t at = saidAgain.empty() ? std::string::npos : err.find(saidAgain);
-                at != std::string::npos)
-                err.erase(at, saidAgain.size());
-            EXPECT_EQ(err.find("was changed"), std::string::npos) << "the road kept the settings as they were:\n"
-                                                                  << r.err;
+            EXPECT_EQ(r.err.find("was changed"), std::string::npos) << "the road kept the settings as they were:\n"
+                                                                    << r.err;
             return JobOf(r, "job.prn");
         };
         const auto printedNow = [&](const std::vector<std::string>& sets, const std::string& printedDevmode) {
@@ -166,16 +160,14 @@ protected:
         }
         case Road::Ddm: {
             // The session answers the settings the rules leave and commits
-            // them as the user's default devmode.
+            // them as the user's default devmode, the public fields the core
+            // keeps (the paper source) with them: the next job finds
+            // nothing more to change.
             const std::string said =
                 Output({"ddm", kSamplePrinter, "--devmode", devmode, "get", "326", "445", "--commit"});
             EXPECT_NE(said.find("  326 integer 0\n"), std::string::npos) << "no staple: " << said;
             EXPECT_NE(said.find("  445 integer 0\n"), std::string::npos) << "no holes: " << said;
-            // The paper source the devmode's public fields mark stays marked:
-            // under the PostScript core the core keeps that field, and the
-            // session changes the plug-in's and the core's settings only, so
-            // the job's start brings it back again, and says so.
-            return {said, printed("", "drvhost print: " + kKeptSaid.front() + "\n")};
+            return {said, printed("")};
         }
         case Road::SheetOk: {
             // The sheet opens on the settings the rules leave, silently, and
@@ -234,7 +226,10 @@ protected:
             const std::string line = (printing ? "drvhost print: " : "") + sentence + "\n";
             EXPECT_NE(travelled.said.find(line), std::string::npos) << line << "not in:\n" << travelled.said;
         }
-        if (printing) EXPECT_EQ(Count(travelled.said, " was changed to "), lines) << travelled.said;
+        // Each once: the device data model's session reads the user's
+        // default devmode, which holds the same settings, before the given
+        // one replaces it.
+        if (printing || road == Road::Ddm) EXPECT_EQ(Count(travelled.said, " was changed to "), lines) << travelled.said;
         for (const auto& [feature, job] : kResolvedJob)
             EXPECT_EQ(LinesHolding(travelled.job, feature), job) << feature;
         const auto& [marker, markerLines] = kKeptAsItWas[road == Road::WithoutBlock ? 1 : 0];

@@ -80,8 +80,11 @@ TEST_F(RoadRulesTest, EveryRoadRefusesWhatSetRefusesWithTheSameWords)
              "\nsolutions: none\nresolution: refused\n"},
         {"job type at one copy", {"favorite", kSamplePrinter, "load", "Sample"}, 0,
          "; not applied, as the settings lock or refuse them: JobType=SamplePrint (" + jobType + ")\n"},
+        // The device data model says it after the result of its sets, as it
+        // says every item it refused.
         {"job type at one copy", {"ddm", kSamplePrinter, "set", "334=2", "get", "334", "--devmode", pcl}, 1,
-         "set items -> -8\n  not set: 334=2: " + jobType + "\nsize items -> 1\nget items -> 1\n  334 integer 0\n"},
+         "set items -> -8\nPlug-in: Device data model: item 334 is not set: " + sampleNeeds +
+             ", and Copies is 1\nsize items -> 1\nget items -> 1\n  334 integer 0\n"},
         {"job type at one copy", {"sheet", kSamplePrinter, "document", "--script", io_ + "/sample.txt"}, 0,
          "message \"Job Type\": " + jobTypeText + "\n"},
         {"one copy under Sample Print",

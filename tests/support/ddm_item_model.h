@@ -8,6 +8,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -27,6 +28,9 @@ public:
     std::map<std::string, std::string> globalAttributes;
     DEVMODEW devmode{};
     HANDLE printer = nullptr;
+    // Features whose writes the settings refuse, as they refuse an option
+    // they do not offer.
+    std::set<std::string> refusedWrites;
 
     // Builds the adapters of the language and model.
     DdmItemModel(const char* pdl, const char* modelId = "0x07A2")
@@ -83,7 +87,7 @@ public:
     }
     HRESULT SetOptionInDevmode(DEVMODEW*, DWORD, const char* feature, const char* option) override
     {
-        if (feature == nullptr || option == nullptr) return E_FAIL;
+        if (feature == nullptr || option == nullptr || refusedWrites.count(feature) != 0) return E_FAIL;
         options[feature] = option;
         return S_OK;
     }

@@ -5,16 +5,37 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "checkstringcode.h"
+#include "cstmessage.h"
 #include "ddm/ddmfeature.h"
+#include "ddm/ddmitemids.h"
+#include "ddm/devicemodelmgrddm.h"
 #include "devicemodelmgr.h"
+#include "devmodehandler.h"
+#include "feature.h"
 #include "idevicemodelmgr.h"
 #include "support/convert.h"
+#include "textlimit.h"
 
 namespace Kvpf {
 
 namespace {
 
 constexpr DWORD kLogfontASize = sizeof(LOGFONTA);
+
+// A display name as the sheet names a setting or an option outside its
+// control: the head of its variants, without accelerators or inserts;
+// empty for none (and for the fallback name "unknown").
+std::string PlainName(std::u16string name)
+{
+    SelectTextSection(name, "");
+    return WideToUtf8(PlainDisplayName(name));
+}
+
+// The value kinds an item takes no value of.
+constexpr char kTakesNoNumber[] = "the item takes no number";
+constexpr char kTakesNoText[] = "the item takes no text";
+constexpr char kTakesNoFont[] = "the item takes no font";
 
 void CopyLogfontFields(const auto& from, auto& to)
 {
@@ -76,23 +97,25 @@ bool CDdmAdapter::HasItem(WORD id)
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-HRESULT CDdmAdapter::SetInteger(DEVMODEW*, DWORD, WORD, std::int32_t) { return E_FAIL; }
+HRESULT CDdmAdapter::SetInteger(DEVMODEW*, DWORD, WORD, std::int32_t) { return Refuse(kTakesNoNumber); }
 HRESULT CDdmAdapter::GetInteger(DEVMODEW*, DWORD, WORD, std::int32_t*) { return E_FAIL; }
-HRESULT CDdmAdapter::SetFontW(WORD, const LOGFONTW*) { return E_FAIL; }
-HRESULT CDdmAdapter::SetFontA(WORD, const LOGFONTA*) { return E_FAIL; }
+HRESULT CDdmAdapter::SetFontW(WORD, const LOGFONTW*) { return Refuse(kTakesNoFont); }
+HRESULT CDdmAdapter::SetFontA(WORD, const LOGFONTA*) { return Refuse(kTakesNoFont); }
 HRESULT CDdmAdapter::GetFontW(WORD, LOGFONTW*) { return E_FAIL; }
 HRESULT CDdmAdapter::GetFontA(WORD, LOGFONTA*) { return E_FAIL; }
 bool CDdmAdapter::GetValueList(WORD, std::vector<std::int32_t>&) { return false; }
 HRESULT CDdmAdapter::GetStringValue(DEVMODEW*, DWORD, WORD, std::u16string&) { return E_FAIL; }
-HRESULT CDdmAdapter::SetStringValue(DEVMODEW*, DWORD, WORD, const std::u16string&) { return E_FAIL; }
+HRESULT CDdmAdapter::SetStringValue(DEVMODEW*, DWORD, WORD, const std::u16string&) { return Refuse(kTakesNoText); }
 
 HRESULT CDdmAdapter::SetString(DEVMODEW* devmode, DWORD size, WORD id, const char* text, DWORD length)
 {
     std::string feature;
     std::int32_t kind = -1;
     DWORD byteSize = 0;
-    if (!GetItemInfo(id, feature, &kind, &byteSize) || kind != 2 || byteSize / 2 < length || text == nullptr)
-        return E_FAIL;
+    if (!GetItemInfo(id, feature, &kind, &byteSize) || kind != 2 || text == nullptr) return Refuse(kTakesNoText);
+    if (byteSize / 2 < length)
+        return Refuse("its text has " + std::to_string(length) + " characters, and the item takes at most " +
+                      std::to_string(byteSize / 2));
     // The text ends at its NUL, and never beyond the length it was given.
     const std::string narrow(text, strnlen(text, length));
     return SetStringValue(devmode, size, id, AnsiToWide(narrow));
@@ -154,9 +177,120 @@ HRESULT CDdmAdapter::ReadFeature(DEVMODEW* devmode, DWORD size, const char* feat
     return hr;
 }
 
+bool CDdmAdapter::RefusesText(const char* feature, const std::string& text)
+{
+    if (manager_->GetInputTypeA(feature) != kInputText) return false;
+    const std::u16string wide = Utf8ToWide(text);
+    if (const std::string excess = TextLengthExcess(*manager_, feature, wide); !excess.empty()) {
+        Refuse("the " + std::string(feature) + " it gives " + excess);
+        return true;
+    }
+    // A password's character is not repeated, nor its code.
+    const std::string why =
+        RefusedCharacterReason(*manager_, feature, wide, nullptr, !IsProtectedFeature(*manager_, feature));
+    if (!why.empty()) Refuse("in the " + std::string(feature) + " it gives, " + why);
+    return !why.empty();
+}
+
 HRESULT CDdmAdapter::WriteFeature(DEVMODEW* devmode, DWORD size, const char* feature, const std::string& option)
 {
-    return manager_->SetOptionInDevmode(devmode, size, feature, option.c_str());
+    // What `set` refuses is refused, in its order: a number outside the
+    // feature's range, then a text that breaks its rules (refused whole,
+    // never cut by its store). A password's value is not repeated.
+    const std::string name = SettingName(feature);
+    std::int64_t number = 0;
+    const std::string shown = IsProtectedFeature(*manager_, feature) ? std::string("the value it gives")
+                              : ParseWholeNumber(option, number)     ? option
+                                                                     : "\"" + option + "\"";
+    auto* full = dynamic_cast<CDeviceModelMgr*>(manager_);
+    CFeature* found = full != nullptr ? full->FindFeature(feature) : nullptr;
+    std::int64_t lowest = 0, highest = 0;
+    if (found != nullptr && found->GetNumberRange(lowest, highest) && !found->TakesNumber(option.c_str()))
+        return Refuse(shown + " is no value of " + name + " (a whole number from " + std::to_string(lowest) + " to " +
+                      std::to_string(highest) + ")");
+    if (RefusesText(feature, option)) return E_FAIL;
+    const HRESULT hr = manager_->SetOptionInDevmode(devmode, size, feature, option.c_str());
+    if (SUCCEEDED(hr)) return hr;
+    // Why the settings did not take it.
+    std::vector<std::string> options;
+    if (manager_->GetInputTypeA(feature) == kInputPickOne && SUCCEEDED(OptionList(feature, options)) &&
+        std::find(options.begin(), options.end(), option) == options.end())
+        Refuse(name + " has no option " + shown + " now");
+    else
+        Refuse("the settings do not keep " + shown + " for " + name);
+    return hr;
+}
+
+HRESULT CDdmAdapter::Refuse(std::string why)
+{
+    refusal_ = std::move(why);
+    return E_FAIL;
+}
+
+HRESULT CDdmAdapter::RefuseChoice(std::int32_t value, const char* feature, const std::vector<Choice>& choices,
+                                  const std::string& name)
+{
+    std::string listed;
+    for (const Choice& choice : choices) {
+        listed += (listed.empty() ? "" : ", ") + std::to_string(choice.value);
+        if (!choice.option.empty()) listed += " for " + OptionName(feature, choice.option);
+    }
+    return Refuse(std::to_string(value) + " is no value of " + (name.empty() ? SettingName(feature) : name) +
+                  (listed.empty() ? std::string(" (the item takes no value on this printer)")
+                                  : " (the item takes " + listed + ")"));
+}
+
+HRESULT CDdmAdapter::RefuseValue(WORD id, std::int32_t value, const char* feature, const std::string& name)
+{
+    std::vector<std::int32_t> values;
+    GetValueList(id, values);
+    std::vector<Choice> choices;
+    for (std::int32_t one : values) choices.push_back({one, std::string()});
+    return RefuseChoice(value, feature, choices, name);
+}
+
+HRESULT CDdmAdapter::RefuseRange(std::int32_t value, const char* feature, std::int64_t lowest, std::int64_t highest,
+                                 const std::string& unit)
+{
+    return Refuse(std::to_string(value) + " is no value of " + SettingName(feature) + " (a whole number from " +
+                  std::to_string(lowest) + " to " + std::to_string(highest) + (unit.empty() ? "" : ", " + unit) +
+                  ")");
+}
+
+HRESULT CDdmAdapter::RefuseUnreadFeature(const char* feature)
+{
+    return Refuse("it follows " + SettingName(feature) + ", which the settings do not give");
+}
+
+HRESULT CDdmAdapter::RefuseUnreadItem(WORD id)
+{
+    return Refuse("it follows " + ItemText(id) + ", which the printer does not answer");
+}
+
+std::string CDdmAdapter::ItemText(WORD id) const
+{
+    const std::string item = "item " + std::to_string(ToPublicItemID(id));
+    auto* ddm = dynamic_cast<CDeviceModelMgrDdm*>(manager_);
+    CDdmAdapter* other = ddm != nullptr ? ddm->FindAdapter(id) : nullptr;
+    std::string feature;
+    if (other == nullptr || !other->GetItemInfo(id, feature, nullptr, nullptr) || feature.empty()) return item;
+    return item + " (" + SettingName(feature.c_str()) + ")";
+}
+
+std::string CDdmAdapter::SettingName(const char* feature) const
+{
+    if (feature == nullptr) return {};
+    std::u16string name;
+    const std::string plain = manager_->GetFeatureDisplayNameW(feature, name) ? PlainName(name) : std::string();
+    return plain.empty() ? feature : plain;
+}
+
+std::string CDdmAdapter::OptionName(const char* feature, const std::string& option) const
+{
+    std::u16string name;
+    const std::string plain =
+        feature != nullptr && manager_->GetOptionDisplayNameW(feature, option, name) ? PlainName(name) : std::string();
+    return plain.empty() ? option : plain;
 }
 
 HRESULT CDdmAdapter::GetItem(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t& value)
@@ -165,10 +299,36 @@ HRESULT CDdmAdapter::GetItem(DEVMODEW* devmode, DWORD size, WORD id, std::int32_
     return items != nullptr ? items->GetItemInteger(devmode, size, id, &value) : E_FAIL;
 }
 
-HRESULT CDdmAdapter::SetItem(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t value)
+template <class Set>
+HRESULT CDdmAdapter::SetOtherItem(WORD id, Set set)
 {
     auto* items = dynamic_cast<CDeviceModelMgr*>(manager_);
-    return items != nullptr ? items->SetItemInteger(devmode, size, id, value) : E_FAIL;
+    auto* ddm = dynamic_cast<CDeviceModelMgrDdm*>(manager_);
+    CDdmAdapter* other = ddm != nullptr ? ddm->FindAdapter(id) : nullptr;
+    if (other != nullptr && other != this) other->ClearRefusal();
+    const HRESULT hr = items != nullptr ? set(*items) : E_FAIL;
+    if (FAILED(hr) && (other != this || refusal_.empty())) {
+        const std::string item = "it is kept in " + ItemText(id);
+        if (other == nullptr)
+            Refuse(item + ", which the printer does not have");
+        else if (other->Refusal().empty())
+            Refuse(item + ", which did not take it");
+        else
+            Refuse(other->Refusal());
+    }
+    return hr;
+}
+
+HRESULT CDdmAdapter::SetItem(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t value)
+{
+    return SetOtherItem(id, [&](CDeviceModelMgr& items) { return items.SetItemInteger(devmode, size, id, value); });
+}
+
+HRESULT CDdmAdapter::SetItemText(DEVMODEW* devmode, DWORD size, WORD id, const std::string& text)
+{
+    return SetOtherItem(id, [&](CDeviceModelMgr& items) {
+        return items.SetItemString(devmode, size, id, text.c_str(), static_cast<DWORD>(text.size()));
+    });
 }
 
 HRESULT CDdmAdapter::OptionList(const char* feature, std::vector<std::string>& options)
@@ -218,8 +378,12 @@ HRESULT CDdmPositionAdapter::GetInteger(DEVMODEW* devmode, DWORD size, WORD, std
 HRESULT CDdmPositionAdapter::SetInteger(DEVMODEW* devmode, DWORD size, WORD, std::int32_t position)
 {
     std::vector<std::string> options;
-    if (FAILED(OptionList(feature_, options))) return E_FAIL;
-    if (position < 0 || static_cast<std::size_t>(position) >= options.size()) return E_FAIL;
+    if (FAILED(OptionList(feature_, options))) return RefuseUnreadFeature(feature_);
+    if (position < 0 || static_cast<std::size_t>(position) >= options.size()) {
+        std::vector<Choice> choices;
+        for (std::size_t i = 0; i < options.size(); ++i) choices.push_back({static_cast<std::int32_t>(i), options[i]});
+        return RefuseChoice(position, feature_, choices);
+    }
     return WriteFeature(devmode, size, feature_, options[static_cast<std::size_t>(position)]);
 }
 
@@ -276,16 +440,24 @@ HRESULT CDdmAdapter_SimpleMap::SetInteger(DEVMODEW* devmode, DWORD size, WORD id
 {
     std::string feature;
     std::int32_t kind = -1;
-    if (!GetItemInfo(id, feature, &kind, nullptr)) return E_FAIL;
+    if (!GetItemInfo(id, feature, &kind, nullptr)) return Refuse(kTakesNoNumber);
     std::string option;
     if (kind == kDdmKindPickOne) {
-        if (!features_->SetValue(id, value, option)) return E_FAIL;
+        if (!features_->SetValue(id, value, option)) {
+            // The options the item's values stand for, in option order.
+            std::vector<std::string> options;
+            OptionList(feature.c_str(), options);
+            std::vector<Choice> choices;
+            for (const std::string& one : options)
+                if (std::int32_t number = 0; features_->GetValue(id, one, &number)) choices.push_back({number, one});
+            return RefuseChoice(value, feature.c_str(), choices);
+        }
     } else if (kind == kDdmKindInteger) {
         option = std::to_string(value);
     } else {
-        return E_FAIL;
+        return Refuse(kTakesNoNumber);
     }
-    return manager_->SetOptionInDevmode(devmode, size, feature.c_str(), option.c_str());
+    return WriteFeature(devmode, size, feature.c_str(), option);
 }
 
 HRESULT CDdmAdapter_SimpleMap::GetInteger(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t* value)
@@ -316,8 +488,8 @@ HRESULT CDdmAdapter_SimpleMap::GetStringValue(DEVMODEW* devmode, DWORD size, WOR
 HRESULT CDdmAdapter_SimpleMap::SetStringValue(DEVMODEW* devmode, DWORD size, WORD id, const std::u16string& value)
 {
     std::string feature;
-    if (!GetItemInfo(id, feature, nullptr, nullptr)) return E_FAIL;
-    return manager_->SetOptionInDevmode(devmode, size, feature.c_str(), WideToUtf8(value).c_str());
+    if (!GetItemInfo(id, feature, nullptr, nullptr)) return Refuse(kTakesNoText);
+    return WriteFeature(devmode, size, feature.c_str(), WideToUtf8(value));
 }
 
 HRESULT CDdmAdapter_SimpleMap::SetFontW(WORD id, const LOGFONTW* font)
@@ -325,9 +497,12 @@ HRESULT CDdmAdapter_SimpleMap::SetFontW(WORD id, const LOGFONTW* font)
     std::string feature;
     std::int32_t kind = -1;
     DWORD byteSize = 0;
-    if (font == nullptr || !GetItemInfo(id, feature, &kind, &byteSize) || kind != kDdmKindLogfont) return E_FAIL;
+    if (font == nullptr || !GetItemInfo(id, feature, &kind, &byteSize) || kind != kDdmKindLogfont)
+        return Refuse(kTakesNoFont);
     const DWORD bytes = std::min<DWORD>(byteSize, sizeof(LOGFONTW));
-    return manager_->SetOptionString(feature, reinterpret_cast<const BYTE*>(font), bytes);
+    const HRESULT hr = manager_->SetOptionString(feature, reinterpret_cast<const BYTE*>(font), bytes);
+    if (FAILED(hr)) Refuse("the settings do not keep the font for " + SettingName(feature.c_str()));
+    return hr;
 }
 
 HRESULT CDdmAdapter_SimpleMap::GetFontW(WORD id, LOGFONTW* font)
@@ -344,7 +519,7 @@ HRESULT CDdmAdapter_SimpleMap::GetFontW(WORD id, LOGFONTW* font)
 
 HRESULT CDdmAdapter_SimpleMap::SetFontA(WORD id, const LOGFONTA* font)
 {
-    if (font == nullptr) return E_FAIL;
+    if (font == nullptr) return Refuse(kTakesNoFont);
     LOGFONTW wide{};
     LogfontAToW(*font, wide);
     return SetFontW(id, &wide);

@@ -67,16 +67,64 @@ public:
     virtual bool GetItemInfo(WORD id, std::string& feature, std::int32_t* kind, DWORD* byteSize);
 
     IDeviceModelMgr* Manager() const { return manager_; }
+    // Why the adapter refused its last set, as one clause about the item
+    // that follows "item N is not set: " ("7 is no value of Fold (the item
+    // takes 0, 4, 5, 3, 2)", "the MailboxPassword it gives has 9 characters,
+    // and MailboxPassword takes at most 8"); empty when it refused none since
+    // ClearRefusal. Every refusal of a set says why; a password is never
+    // repeated.
+    const std::string& Refusal() const { return refusal_; }
+    void ClearRefusal() { refusal_.clear(); }
+
+    // A value an item stands for and the option of its setting that the
+    // value selects (empty where the value is a code of several settings).
+    struct Choice {
+        std::int32_t value;
+        std::string option;
+    };
 
 protected:
     // What the special adapters read and write. A feature is read and
     // written on the request's DEVMODE (GetOptionFromDevmode and
-    // SetOptionInDevmode, no conflict resolution); another item goes
-    // through the manager's item operations, so its own adapter converts it.
+    // SetOptionInDevmode, no conflict resolution); a value is not written
+    // where `set` refuses it (a number outside the feature's range, a text
+    // RefusesText refuses), and a write the settings refuse says why.
+    // Another item goes through the manager's item operations, so its own
+    // adapter converts it, and its refusal is this one's.
     HRESULT ReadFeature(DEVMODEW* devmode, DWORD size, const char* feature, std::string& option);
     HRESULT WriteFeature(DEVMODEW* devmode, DWORD size, const char* feature, const std::string& option);
+    // The text breaks the rules every road keeps for a text feature's
+    // values: longer than it takes (TextLengthExcess) or with a character
+    // its codes refuse (RefusedCharacterReason, a password's character not
+    // shown); the refusal then says so.
+    bool RefusesText(const char* feature, const std::string& text);
     HRESULT GetItem(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t& value);
     HRESULT SetItem(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t value);
+    HRESULT SetItemText(DEVMODEW* devmode, DWORD size, WORD id, const std::string& text);
+
+    // Refusals: each records why and answers E_FAIL. Settings are named as
+    // the sheet names them (SettingName), items by their public IDs.
+    HRESULT Refuse(std::string why);
+    // "V is no value of NAME (the item takes A, B for OPTION, ...)", the
+    // options those of the feature, NAME the feature's unless given.
+    HRESULT RefuseChoice(std::int32_t value, const char* feature, const std::vector<Choice>& choices,
+                         const std::string& name = std::string());
+    // The same, the choices those GetValueList gives the item.
+    HRESULT RefuseValue(WORD id, std::int32_t value, const char* feature, const std::string& name = std::string());
+    // "V is no value of NAME (a whole number from L to H[, UNIT])".
+    HRESULT RefuseRange(std::int32_t value, const char* feature, std::int64_t lowest, std::int64_t highest,
+                        const std::string& unit = std::string());
+    // The set reads the setting or the item first and could not.
+    HRESULT RefuseUnreadFeature(const char* feature);
+    HRESULT RefuseUnreadItem(WORD id);
+    // The setting's and the option's names as the sheet shows them (their
+    // display names), their keywords where they have none.
+    std::string SettingName(const char* feature) const;
+    std::string OptionName(const char* feature, const std::string& option) const;
+    // Another item as a refusal names it: "item P", with the name of the
+    // setting it stands for where the description declares it ("item 7
+    // (Orientation)").
+    std::string ItemText(WORD id) const;
     // The options of the feature (filter 0).
     HRESULT OptionList(const char* feature, std::vector<std::string>& options);
     // The first "*DdmMap:" of the option under the feature, as a number.
@@ -88,6 +136,11 @@ protected:
 
     IDeviceModelMgr* manager_;
     std::set<std::u16string> stringPool_;
+    // The refusal of a set of another item is this adapter's.
+    template <class Set>
+    HRESULT SetOtherItem(WORD id, Set set);
+
+    std::string refusal_;
     std::int32_t kind_;
     DWORD valueSize_ = 0;
     std::int32_t valueClass_ = 0;

@@ -99,11 +99,10 @@ HRESULT CDdmAdpt_MultiIDs::GetInteger(DEVMODEW* devmode, DWORD size, WORD id, st
 HRESULT CDdmAdpt_MultiIDs::SetByTable(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t value)
 {
     const int column = Column(id);
-    if (rows_ == nullptr || column < 0) return E_FAIL;
+    if (rows_ == nullptr || column < 0) return Refuse("the item is none of " + SettingName(items_->feature));
     for (std::size_t i = 0; i < rowCount_; ++i)
-        if (ColumnValue(rows_[i], column) == value)
-            return manager_->SetOptionInDevmode(devmode, size, items_->feature, rows_[i].option);
-    return E_FAIL;
+        if (ColumnValue(rows_[i], column) == value) return WriteFeature(devmode, size, items_->feature, rows_[i].option);
+    return RefuseValue(id, value, items_->feature);
 }
 
 HRESULT CDdmAdpt_MultiIDs::SetInteger(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t value)
@@ -164,7 +163,7 @@ HRESULT CDdmAdpt_SeparatorOptions::SetInteger(DEVMODEW* devmode, DWORD size, WOR
 {
     std::int32_t current = 0;
     const HRESULT hr = GetInteger(devmode, size, id, &current);
-    if (hr == E_FAIL) return hr;
+    if (hr == E_FAIL) return RefuseUnreadFeature(items_->feature);
     if ((value == 0 || value == 1) && value == current) return S_OK;
     return SetByTable(devmode, size, id, value);
 }
@@ -173,7 +172,7 @@ HRESULT CDdmAdpt_WatermarkOptions::SetInteger(DEVMODEW* devmode, DWORD size, WOR
 {
     std::int32_t current = 0;
     const HRESULT hr = GetInteger(devmode, size, id, &current);
-    if (hr == E_FAIL) return hr;
+    if (hr == E_FAIL) return RefuseUnreadFeature(items_->feature);
     if (value == 0 && current == 0) return S_OK;
     return SetByTable(devmode, size, id, value);
 }
@@ -182,7 +181,7 @@ HRESULT CDdmAdpt_CenterMargin::SetInteger(DEVMODEW* devmode, DWORD size, WORD id
 {
     std::int32_t current = 0;
     const HRESULT hr = GetInteger(devmode, size, id, &current);
-    if (hr == E_FAIL) return hr;
+    if (hr == E_FAIL) return RefuseUnreadFeature(items_->feature);
     if ((value == 0) == (current == 0)) return S_OK;
     return SetByTable(devmode, size, id, value);
 }
@@ -231,10 +230,13 @@ HRESULT CDdmAdpt_PaperWidthLength::GetInteger(DEVMODEW* devmode, DWORD, WORD id,
 HRESULT CDdmAdpt_PaperWidthLength::SetInteger(DEVMODEW* devmode, DWORD, WORD id, std::int32_t value)
 {
     DEVMODEW* target = devmode != nullptr ? devmode : manager_->GetPublicDevmode();
-    if (target == nullptr || (id != kPaperWidthItem && id != kPaperLengthItem)) return E_FAIL;
+    const char* feature = id == kPaperWidthItem ? "PaperWidth" : "PaperLength";
+    if (target == nullptr) return Refuse("the session holds no devmode");
     // A size the field cannot hold is refused, not cut to its 16 bits.
-    const PublicField* range = FindPublicField(id == kPaperWidthItem ? "PaperWidth" : "PaperLength");
-    if (range == nullptr || value < range->lowest || value > range->highest) return E_FAIL;
+    const PublicField* range = FindPublicField(feature);
+    if (range == nullptr) return Refuse("the item is no paper size field");
+    if (value < range->lowest || value > range->highest)
+        return RefuseRange(value, feature, range->lowest, range->highest, "tenths of a millimetre");
     const auto field = static_cast<short>(value);
     if (id == kPaperWidthItem)
         target->dmPaperWidth = field;

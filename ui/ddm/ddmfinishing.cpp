@@ -103,7 +103,7 @@ HRESULT CDdmAdpt_StapleEdge::SetInteger(DEVMODEW* devmode, DWORD size, WORD, std
         WriteFeature(devmode, size, kStapleMenu, row.menu);
         return WriteFeature(devmode, size, row.feature, row.position);
     }
-    return E_FAIL;
+    return RefuseValue(kStapleEdgeItem, value, kStapleMenu);
 }
 
 bool CDdmAdpt_StapleEdge::GetValueList(WORD, std::vector<std::int32_t>& values)
@@ -143,22 +143,32 @@ HRESULT CDdmAdpt_PunchEdge::GetInteger(DEVMODEW* devmode, DWORD size, WORD, std:
 
 HRESULT CDdmAdpt_PunchEdge::SetInteger(DEVMODEW* devmode, DWORD size, WORD, std::int32_t value)
 {
-    if (value == kMixPunchCode) {
-        SetItem(devmode, size, kMixPunchItem, 1);
-        return S_OK;
-    }
+    // Every write's failure is the item's, with the writer's reason: the
+    // item is not said to be set where the settings did not take it.
     if (value == 0) {
-        SetItem(devmode, size, kMixPunchItem, 0);
-        WriteFeature(devmode, size, kPunchMenu, "None");
-        return S_OK;
+        if (FAILED(SetItem(devmode, size, kMixPunchItem, 0))) return E_FAIL;
+        return WriteFeature(devmode, size, kPunchMenu, "None");
     }
-    for (const EdgeCode& edge : kPunchEdges)
-        if (edge.code == value) {
-            SetItem(devmode, size, kMixPunchItem, 0);
-            WriteFeature(devmode, size, kTwoStaple, edge.position);
-            return S_OK;
-        }
-    return E_FAIL;
+    const auto edge = std::find_if(std::begin(kPunchEdges), std::end(kPunchEdges),
+                                   [value](const EdgeCode& row) { return row.code == value; });
+    if (value != kMixPunchCode && edge == std::end(kPunchEdges))
+        return RefuseValue(kPunchEdgeItem, value, kPunchMenu);
+    // An edge, or mixed-size punching, places the punching: without one the
+    // item reads 0 whatever was written, so nothing is.
+    std::string punch;
+    if (FAILED(ReadFeature(devmode, size, kPunchMenu, punch))) return RefuseUnreadFeature(kPunchMenu);
+    if (punch == "None")
+        return Refuse(SettingName(kPunchMenu) + " is " + OptionName(kPunchMenu, punch) +
+                      ": there is no punching to place until " + ItemText(kPunchHoleItem) + " chooses its holes");
+    if (value == kMixPunchCode) return SetItem(devmode, size, kMixPunchItem, 1);
+    // Mixed-size punching reads as its own code whatever the edge: an edge
+    // ends it by turning the mixed sizes off, as item 343 set to 0 would
+    // end the punching itself.
+    std::int32_t mixed = 0;
+    if (SUCCEEDED(GetItem(devmode, size, kMixPunchItem, mixed)) && mixed == 1 &&
+        FAILED(WriteFeature(devmode, size, kMixSize, "False")))
+        return E_FAIL;
+    return WriteFeature(devmode, size, kTwoStaple, edge->position);
 }
 
 bool CDdmAdpt_PunchEdge::GetValueList(WORD, std::vector<std::int32_t>& values)
@@ -225,16 +235,14 @@ HRESULT CDdmAdpt_MixPunch::GetInteger(DEVMODEW* devmode, DWORD size, WORD, std::
 
 HRESULT CDdmAdpt_MixPunch::SetInteger(DEVMODEW* devmode, DWORD size, WORD, std::int32_t value)
 {
-    if (value == 1) {
-        WriteFeature(devmode, size, kMixSize, "True");
-        return S_OK;
-    }
-    if (value != 0) return E_FAIL;
+    if (value == 1) return WriteFeature(devmode, size, kMixSize, "True");
+    if (value != 0) return RefuseValue(kMixPunchItem, value, kMixSize);
     // Off as the stapling counterpart does it: the punching itself is
     // switched off, through an option the feature really has.
     std::vector<std::string> options;
     if (FAILED(OptionList(kPunchMenu, options)) || std::find(options.begin(), options.end(), "None") == options.end())
-        return E_FAIL;
+        return Refuse("it is turned off by turning " + SettingName(kPunchMenu) + " off, and " +
+                      SettingName(kPunchMenu) + " has no option \"None\" now");
     return WriteFeature(devmode, size, kPunchMenu, "None");
 }
 
@@ -275,11 +283,19 @@ HRESULT CDdmAdpt_PunchHoleSetting::SetInteger(DEVMODEW* devmode, DWORD size, WOR
     case 2: option = "3Hole"; break;
     case 3: {
         std::int32_t tab = 0;
-        if (GetItem(devmode, size, kTabCoatItem, tab) == E_FAIL) return E_FAIL;
+        if (GetItem(devmode, size, kTabCoatItem, tab) == E_FAIL) return RefuseUnreadItem(kTabCoatItem);
         option = tab != 0 ? "CoilPunchTab" : "CoilPunch";
         break;
     }
-    default: return E_FAIL;
+    default: {
+        // The values of the holes the punch unit makes.
+        std::vector<std::string> options;
+        OptionList(kPunchMenu, options);
+        std::vector<Choice> choices;
+        for (const Choice& choice : {Choice{0, "2Hole"}, Choice{1, "4Hole"}, Choice{2, "3Hole"}, Choice{3, "CoilPunch"}})
+            if (std::find(options.begin(), options.end(), choice.option) != options.end()) choices.push_back(choice);
+        return RefuseChoice(value, kPunchMenu, choices);
+    }
     }
     WriteFeature(devmode, size, kPunchMenu, option);
     return S_OK;
@@ -308,7 +324,7 @@ HRESULT CDdmAdpt_UseTabCoatPaper::SetInteger(DEVMODEW* devmode, DWORD size, WORD
 {
     if (value == 1) return WriteFeature(devmode, size, kPunchMenu, "CoilPunchTab");
     std::int32_t current = 0;
-    if (FAILED(GetItem(devmode, size, id, current))) return E_FAIL;
+    if (FAILED(GetItem(devmode, size, id, current))) return RefuseUnreadFeature(kPunchMenu);
     return current == 1 ? WriteFeature(devmode, size, kPunchMenu, "CoilPunch") : S_OK;
 }
 

@@ -119,7 +119,7 @@ HRESULT CDdmAdpt_DMFields::GetInteger(DEVMODEW* devmode, DWORD, WORD, std::int32
 HRESULT CDdmAdpt_DMFields::SetInteger(DEVMODEW* devmode, DWORD, WORD, std::int32_t value)
 {
     DEVMODEW* target = TargetDevmode(devmode);
-    if (target == nullptr) return E_FAIL;
+    if (target == nullptr) return Refuse("the session holds no devmode");
     target->dmFields = static_cast<DWORD>(value);
     return S_OK;
 }
@@ -213,9 +213,9 @@ HRESULT CDdmAdpt_ConfigEnableBidi::GetInteger(DEVMODEW* devmode, DWORD size, WOR
 
 HRESULT CDdmAdpt_ConfigEnableBidi::SetInteger(DEVMODEW* devmode, DWORD size, WORD, std::int32_t value)
 {
-    if (value != 0 && value != 1) return E_FAIL;
     std::string featureSet;
     ReadFeature(devmode, size, "pfsst_FeatureSet", featureSet);
+    if (value != 0 && value != 1) return RefuseChoice(value, BidiFeature(featureSet), {{0, "Off"}, {1, "On"}});
     return WriteFeature(devmode, size, BidiFeature(featureSet), value == 1 ? "On" : "Off");
 }
 

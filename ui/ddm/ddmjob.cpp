@@ -2,6 +2,7 @@
 // accounting.
 #include "ddm/ddmjob.h"
 
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -102,6 +103,16 @@ DWORD CDdmPasswordAdapter::GetValueSize(WORD id, std::int32_t* valueClass)
 
 // --- CDdmAdpt_Password.
 
+HRESULT CDdmAdpt_Password::SetString(DEVMODEW* devmode, DWORD size, WORD id, const char* text, DWORD length)
+{
+    const char* feature = FeatureOf(id);
+    if (feature != nullptr && text != nullptr &&
+        RefusesText(feature, DecodeScrambled(WideToUtf8(AnsiToWide(std::string(text, strnlen(text, length)))),
+                                             KeyOf(manager_))))
+        return E_FAIL;
+    return CDdmPasswordAdapter::SetString(devmode, size, id, text, length);
+}
+
 HRESULT CDdmAdpt_Password::GetStringValue(DEVMODEW* devmode, DWORD size, WORD id, std::u16string& value)
 {
     std::string text;
@@ -114,7 +125,7 @@ HRESULT CDdmAdpt_Password::GetStringValue(DEVMODEW* devmode, DWORD size, WORD id
 HRESULT CDdmAdpt_Password::SetStringValue(DEVMODEW* devmode, DWORD size, WORD id, const std::u16string& value)
 {
     const char* feature = FeatureOf(id);
-    if (feature == nullptr) return E_FAIL;
+    if (feature == nullptr) return Refuse("the item is no password");
     return WriteFeature(devmode, size, feature, DecodeScrambled(WideToUtf8(value), KeyOf(manager_)));
 }
 
@@ -131,7 +142,7 @@ HRESULT CDdmAdpt_PasswordWithEncrypting::SetStringValue(DEVMODEW* devmode, DWORD
 {
     if (value.empty()) return S_OK;
     const char* feature = FeatureOf(id);
-    if (feature == nullptr) return E_FAIL;
+    if (feature == nullptr) return Refuse("the item is no password");
     return WriteFeature(devmode, size, feature, WideToUtf8(value));
 }
 
@@ -164,20 +175,25 @@ HRESULT CDdmAdpt_PrintType::GetInteger(DEVMODEW* devmode, DWORD size, WORD id, s
 HRESULT CDdmAdpt_PrintType::SetInteger(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t value)
 {
     if (id == kJobTypeItem) {
-        if (value < 0 || static_cast<std::size_t>(value) >= std::size(kJobTypes)) return E_FAIL;
+        if (value < 0 || static_cast<std::size_t>(value) >= std::size(kJobTypes)) {
+            std::vector<Choice> choices;
+            for (std::size_t i = 0; i < std::size(kJobTypes); ++i)
+                choices.push_back({static_cast<std::int32_t>(i), kJobTypes[i]});
+            return RefuseChoice(value, kJobTypeFeature, choices);
+        }
         // A job type the copies do not allow is not set, as on every road.
         std::string copies;
         if (SUCCEEDED(ReadFeature(devmode, size, kCopiesFeature, copies)) &&
             JobTypeRefusesCopies(kJobTypes[value], copies))
-            return E_FAIL;
+            return Refuse(CopiesRuleReason() + ", and " + SettingName(kCopiesFeature) + " is " + copies);
         WriteFeature(devmode, size, kJobTypeFeature, kJobTypes[value]);
         return S_OK;
     }
     if (id == kFormJobItem) {
         if (value == 1) WriteFeature(devmode, size, "JobType", kFormJob);
-        return value == 0 || value == 1 ? S_OK : E_FAIL;
+        return value == 0 || value == 1 ? S_OK : RefuseChoice(value, kJobTypeFeature, {{0, ""}, {1, kFormJob}});
     }
-    return E_FAIL;
+    return Refuse("the item is none of " + SettingName(kJobTypeFeature));
 }
 
 bool CDdmAdpt_PrintType::GetValueList(WORD id, std::vector<std::int32_t>& values)
@@ -210,13 +226,17 @@ HRESULT CDdmAdpt_DelayedPrintTime::GetInteger(DEVMODEW* devmode, DWORD size, WOR
 HRESULT CDdmAdpt_DelayedPrintTime::SetInteger(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t value)
 {
     std::string text;
-    if (FAILED(ReadFeature(devmode, size, kDelayedPrintTimeFeature, text))) return E_FAIL;
+    if (FAILED(ReadFeature(devmode, size, kDelayedPrintTimeFeature, text)))
+        return RefuseUnreadFeature(kDelayedPrintTimeFeature);
     // Lenient: an option's number.
     std::int32_t time = StringToInt(text);
-    // An hour or minute beyond its byte is refused rather than cut to it
-    // (hour 263 is no 7 o'clock); the time the two make must be a time of
-    // day, which the feature itself holds the value to.
-    if ((id == kDelayHighItem || id == kDelayLowItem) && (value < 0 || value > 0xFF)) return E_FAIL;
+    // The hour and the minute make a time of day, which the feature itself
+    // holds the value to: an hour beyond its byte is refused rather than cut
+    // to it (hour 263 is no 7 o'clock).
+    if (id == kDelayHighItem && (value < 0 || value > kLastHourOfDay))
+        return RefuseRange(value, kDelayedPrintTimeFeature, 0, kLastHourOfDay, "the hour");
+    if (id == kDelayLowItem && (value < 0 || value > kLastMinuteOfHour))
+        return RefuseRange(value, kDelayedPrintTimeFeature, 0, kLastMinuteOfHour, "the minute");
     if (id == kDelayHighItem) time = TimeOfDayValue(value, TimeOfDayMinute(time));
     if (id == kDelayLowItem) time = TimeOfDayValue(TimeOfDayHour(time), value);
     return WriteFeature(devmode, size, kDelayedPrintTimeFeature, std::to_string(time));
@@ -244,8 +264,8 @@ HRESULT CDdmAdpt_KnowledgeBoxNo::SetStringValue(DEVMODEW* devmode, DWORD size, W
 HRESULT CDdmAdpt_EnableJBA::SetInteger(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t value)
 {
     std::string current;
-    if (FAILED(ReadFeature(devmode, size, kAccounting, current))) return E_FAIL;
-    if (value != 0 && value != 1) return E_FAIL;
+    if (FAILED(ReadFeature(devmode, size, kAccounting, current))) return RefuseUnreadFeature(kAccounting);
+    if (value != 0 && value != 1) return RefuseValue(id, value, kAccounting);
     if (id == items_->id1) {
         if (value == 0) return WriteFeature(devmode, size, kAccounting, "None");
         return current == "None" ? WriteFeature(devmode, size, kAccounting, "Standard") : S_OK;
@@ -254,7 +274,7 @@ HRESULT CDdmAdpt_EnableJBA::SetInteger(DEVMODEW* devmode, DWORD size, WORD id, s
         if (value == 1) return WriteFeature(devmode, size, kAccounting, "UseTool");
         return current == "UseTool" ? WriteFeature(devmode, size, kAccounting, "Standard") : S_OK;
     }
-    return E_FAIL;
+    return Refuse("the item is none of " + SettingName(kAccounting));
 }
 
 }  // namespace Kvpf

@@ -36,6 +36,9 @@ protected:
 class CDdmAdpt_Password : public CDdmPasswordAdapter {
 public:
     explicit CDdmAdpt_Password(IDeviceModelMgr* manager) : CDdmPasswordAdapter(manager, 0) {}
+    // The password the stored form stands for keeps to its feature's length
+    // first, then the stored form to the item's room.
+    HRESULT SetString(DEVMODEW* devmode, DWORD size, WORD id, const char* text, DWORD length) override;
     HRESULT GetStringValue(DEVMODEW* devmode, DWORD size, WORD id, std::u16string& value) override;
     HRESULT SetStringValue(DEVMODEW* devmode, DWORD size, WORD id, const std::u16string& value) override;
 

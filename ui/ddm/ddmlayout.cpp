@@ -16,10 +16,13 @@ constexpr std::int32_t kMultipleBiFold = 5;
 
 constexpr WORD kMarginEdgeItem = 325;
 constexpr WORD kBindingItem = 267;
-constexpr WORD kSidesItem = 7;
+// The orientation (1 portrait, 2 landscape), the public devmode's field of
+// that number; the pages a sheet holds turn the page for class B.
+constexpr WORD kOrientationItem = 7;
 constexpr WORD kSheetItem = 295;
 // Codes of item 267 per item-325 edge (1 to 4), for item 7 = 1 with sheet
-// class A and B, then item 7 = 2 with class A and B.
+// class A and B, then item 7 = 2 with class A and B: a page turned by the
+// sheet's class takes the edge codes of the other orientation.
 constexpr std::int32_t kBindingCodes[4][4] = {{6, 5, 5, 6}, {8, 4, 4, 8}, {1, 3, 3, 1}, {2, 7, 7, 2}};
 
 // 'A' for the sheet values 1, 4, 9, 16; 'B' for 2, 8, 32; 0 otherwise.
@@ -45,23 +48,24 @@ HRESULT CDdmAdpt_FoldingType::SetInteger(DEVMODEW* devmode, DWORD size, WORD id,
     // The row of a single-sheet fold kind moved down by the side (0 inside,
     // 1 outside), kept within the rows of that kind.
     auto writeSide = [&](std::int32_t kind, std::int32_t side) -> HRESULT {
-        if (side != 0 && side != 1) return E_FAIL;
+        if (side != 0 && side != 1) return RefuseValue(items_->id2, side, items_->feature);
         for (std::size_t i = 0; i < rowCount_; ++i)
             if (rows_[i].value1 == kind) {
                 const std::size_t target = i + static_cast<std::size_t>(side);
-                if (target >= rowCount_ || rows_[target].value1 != kind) return E_FAIL;
+                if (target >= rowCount_ || rows_[target].value1 != kind)
+                    return Refuse(SettingName(items_->feature) + " has no other side of that fold");
                 return WriteFeature(devmode, size, items_->feature, rows_[target].option);
             }
-        return E_FAIL;
+        return RefuseValue(items_->id1, kind, items_->feature);
     };
     if (id == items_->id1) {
         std::int32_t side = 0;
-        if (GetItem(devmode, size, items_->id2, side) == E_FAIL) return E_FAIL;
+        if (GetItem(devmode, size, items_->id2, side) == E_FAIL) return RefuseUnreadFeature(items_->feature);
         if (value == 0) return WriteFeature(devmode, size, items_->feature, "Off");
         if (value >= 2 && value <= 4) return writeSide(value, side);
         if (value == kMultipleBiFold) {
             std::int32_t booklet = 0;
-            if (GetItem(devmode, size, kFoldBookletItem, booklet) == E_FAIL) return E_FAIL;
+            if (GetItem(devmode, size, kFoldBookletItem, booklet) == E_FAIL) return RefuseUnreadItem(kFoldBookletItem);
             return WriteFeature(devmode, size, items_->feature,
                                 booklet == 2 ? "BiFoldAndStapleMultiple" : "BiFoldMutiple");
         }
@@ -69,8 +73,8 @@ HRESULT CDdmAdpt_FoldingType::SetInteger(DEVMODEW* devmode, DWORD size, WORD id,
     }
     if (id == items_->id2) {
         std::int32_t kind = 0;
-        if (GetItem(devmode, size, items_->id1, kind) == E_FAIL) return E_FAIL;
-        if (value != 0 && value != 1) return E_FAIL;
+        if (GetItem(devmode, size, items_->id1, kind) == E_FAIL) return RefuseUnreadFeature(items_->feature);
+        if (value != 0 && value != 1) return RefuseValue(id, value, items_->feature);
         return kind >= 2 && kind <= 4 ? writeSide(kind, value) : S_OK;
     }
     return S_OK;
@@ -113,17 +117,25 @@ HRESULT CDdmAdpt_MarginEdge::GetInteger(DEVMODEW* devmode, DWORD size, WORD, std
 HRESULT CDdmAdpt_MarginEdge::SetInteger(DEVMODEW* devmode, DWORD size, WORD, std::int32_t value)
 {
     std::int32_t sheet = 1;
-    std::int32_t sides = 1;
+    std::int32_t orientation = 1;
     std::int32_t binding = 0;
     if (FAILED(GetItem(devmode, size, kSheetItem, sheet))) sheet = 1;
-    if (FAILED(GetItem(devmode, size, kSidesItem, sides))) sides = 1;
+    if (FAILED(GetItem(devmode, size, kOrientationItem, orientation))) orientation = 1;
     if (FAILED(GetItem(devmode, size, kBindingItem, binding))) binding = 0;
     sheet &= 0xFFFF;
-    sides &= 0xFFFF;
+    orientation &= 0xFFFF;
     if (value == 0) return SetItem(devmode, size, kBindingItem, 0);
+    if (value < 1 || value > 4) return RefuseValue(kMarginEdgeItem, value, nullptr, "the margin edge");
     const char sheetClass = SheetClass(sheet);
-    if (value < 1 || value > 4 || (sides != 1 && sides != 2) || sheetClass == 0) return E_FAIL;
-    const int column = (sides - 1) * 2 + (sheetClass == 'A' ? 0 : 1);
+    // The edge's code follows items 7 and 295, which must be values the code
+    // table has.
+    if (orientation != 1 && orientation != 2)
+        return Refuse("an edge's code follows " + ItemText(kOrientationItem) + ", which is " +
+                      std::to_string(orientation) + ": the code is known for 1 and 2");
+    if (sheetClass == 0)
+        return Refuse("an edge's code follows " + ItemText(kSheetItem) + ", which is " + std::to_string(sheet) +
+                      ": the code is known for 1, 2, 4, 8, 9, 16 and 32");
+    const int column = (orientation - 1) * 2 + (sheetClass == 'A' ? 0 : 1);
     return SetItem(devmode, size, kBindingItem, kBindingCodes[value - 1][column]);
 }
 
@@ -149,7 +161,8 @@ HRESULT CDdmAdpt_PageComposeType::SetInteger(DEVMODEW* devmode, DWORD size, WORD
 {
     if (value == 1) {
         std::string pdl;
-        if (FAILED(manager_->GetOptionA("PDLKind", pdl)) || pdl == "PS") return E_FAIL;
+        if (FAILED(manager_->GetOptionA("PDLKind", pdl))) return RefuseUnreadFeature("PDLKind");
+        if (pdl == "PS") return Refuse("a PostScript printer makes no poster: " + SettingName("PageLayout") + " takes 0 or 2");
         WriteFeature(devmode, size, "BookletLayout", "Off");
         return WriteFeature(devmode, size, "PageLayout", "Poster");
     }
@@ -193,7 +206,7 @@ HRESULT CDdmAdpt_NupType::GetInteger(DEVMODEW* devmode, DWORD size, WORD, std::i
 
 HRESULT CDdmAdpt_NupType::SetInteger(DEVMODEW* devmode, DWORD size, WORD, std::int32_t value)
 {
-    if (value < 0 || value > kLastNupType) return E_FAIL;
+    if (value < 0 || value > kLastNupType) return RefuseValue(kNupItem, value, "ImageOrder");
     const char* order = value == 2 || value == 5 ? "Converse_Horz"
                         : value == 4             ? "Regular_Vert"
                         : value == 6             ? "Converse_Vert"

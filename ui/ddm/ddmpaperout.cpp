@@ -70,13 +70,19 @@ HRESULT CDdmAdpt_OutputPaperSize::SetInteger(DEVMODEW* devmode, DWORD size, WORD
     if (value == kSameAsPaper) {
         std::string pdl;
         const HRESULT hr = ReadFeature(devmode, size, "PDLKind", pdl);
-        if (FAILED(hr)) return hr;
+        if (FAILED(hr)) {
+            RefuseUnreadFeature("PDLKind");
+            return hr;
+        }
         return pdl != "PLW" ? WriteFeature(devmode, size, kFitToPage, "Off")
                             : WriteFeature(devmode, size, kOutputSize, kSameAsPaperOption);
     }
     std::vector<std::string> papers;
     const HRESULT hr = OptionList("PaperSize", papers);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr)) {
+        RefuseUnreadFeature("PaperSize");
+        return hr;
+    }
     for (const std::string& paper : papers)
         if (PaperNumber(manager_, paper) == value) {
             WriteFeature(devmode, size, kFitToPage, "On");
@@ -118,21 +124,30 @@ HRESULT CDdmAdpt_OutputPaperSize_PS::SetInteger(DEVMODEW* devmode, DWORD size, W
 {
     std::string booklet;
     HRESULT hr = ReadFeature(devmode, size, kBookletFit, booklet);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr)) {
+        RefuseUnreadFeature(kBookletFit);
+        return hr;
+    }
     const bool bookletFit = booklet != "Off";
     if (value == kSameAsPaper)
         return WriteFeature(devmode, size, bookletFit ? kBookletFit : kFitToPage, "Off");
     const char* feature = bookletFit ? kBookletSize : kOutputSize;
     std::vector<std::string> options;
     hr = OptionList(feature, options);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr)) {
+        RefuseUnreadFeature(feature);
+        return hr;
+    }
+    std::vector<Choice> choices{{kSameAsPaper, std::string()}};
     for (const std::string& option : options) {
         std::int32_t number = 0;
         hr = OptionMapNumber(feature, option, number);
+        if (SUCCEEDED(hr)) choices.push_back({number, option});
         if (FAILED(hr) || number != value) continue;
         if (!bookletFit) WriteFeature(devmode, size, kFitToPage, "On");
         return WriteFeature(devmode, size, feature, option);
     }
+    if (FAILED(hr)) RefuseChoice(value, feature, choices);
     return hr;
 }
 
@@ -202,9 +217,12 @@ HRESULT CDdmAdpt_FormName::GetStringValue(DEVMODEW* devmode, DWORD, WORD, std::u
 HRESULT CDdmAdpt_FormName::SetStringValue(DEVMODEW* devmode, DWORD, WORD, const std::u16string& value)
 {
     DEVMODEW* target = TargetDevmode(devmode);
+    if (target == nullptr) return Refuse("the session holds no devmode");
     // The field keeps its terminator: a name of CCHFORMNAME characters or more
     // does not fit.
-    if (target == nullptr || value.size() >= CCHFORMNAME) return E_FAIL;
+    if (value.size() >= CCHFORMNAME)
+        return Refuse("the form name it gives has " + std::to_string(value.size()) +
+                      " characters, and a form name has at most " + std::to_string(CCHFORMNAME - 1));
     std::fill(std::begin(target->dmFormName), std::end(target->dmFormName), u'\0');
     std::copy(value.begin(), value.end(), target->dmFormName);
     return S_OK;

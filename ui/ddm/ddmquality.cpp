@@ -104,8 +104,12 @@ HRESULT CDdmPdlScaleAdapter::GetInteger(DEVMODEW* devmode, DWORD size, WORD, std
 HRESULT CDdmPdlScaleAdapter::SetInteger(DEVMODEW* devmode, DWORD size, WORD, std::int32_t value)
 {
     const char* feature = nullptr;
-    if (FAILED(Feature(devmode, size, feature))) return E_FAIL;
-    if (value < 0 || static_cast<std::size_t>(value) >= options_.size()) return E_FAIL;
+    if (FAILED(Feature(devmode, size, feature))) return RefuseUnreadFeature("PDLKind");
+    if (value < 0 || static_cast<std::size_t>(value) >= options_.size()) {
+        std::vector<Choice> choices;
+        for (std::size_t i = 0; i < options_.size(); ++i) choices.push_back({static_cast<std::int32_t>(i), options_[i]});
+        return RefuseChoice(value, feature, choices);
+    }
     return WriteFeature(devmode, size, feature, options_[static_cast<std::size_t>(value)]);
 }
 
@@ -149,7 +153,7 @@ HRESULT CDdmAdpt_TonerSave::GetInteger(DEVMODEW* devmode, DWORD size, WORD id, s
 
 HRESULT CDdmAdpt_TonerSave::SetInteger(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t value)
 {
-    if (id != kTonerSaveItem && id != kTonerLevelItem) return E_FAIL;
+    if (id != kTonerSaveItem && id != kTonerLevelItem) return Refuse("the item is none of " + SettingName(kTonerSave));
     // "Off": the device saves toner on or off; "On": it has levels.
     std::string kind;
     ReadFeature(devmode, size, "pfsst_TonerSave", kind);
@@ -198,7 +202,7 @@ HRESULT CDdmAdpt_FixedQuality::GetInteger(DEVMODEW* devmode, DWORD size, WORD id
 HRESULT CDdmAdpt_FixedQuality::SetInteger(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t value)
 {
     const DensityRow* row = FindDensity(id);
-    if (row == nullptr) return E_FAIL;
+    if (row == nullptr) return Refuse("the item is no density");
     const std::uint32_t bits = static_cast<std::uint32_t>(value) >> row->shift;
     int level = 0;
     for (int candidate = kLowestLevel; candidate <= kHighestLevel; ++candidate)
@@ -284,7 +288,7 @@ bool CDdmAdpt_NegativeImage::GetValueList(WORD, std::vector<std::int32_t>& value
 HRESULT CDdmAdpt_ProfileInputImage::SetInteger(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t value)
 {
     std::string current;
-    if (FAILED(ReadFeature(devmode, size, items_->feature, current))) return E_FAIL;
+    if (FAILED(ReadFeature(devmode, size, items_->feature, current))) return RefuseUnreadFeature(items_->feature);
     const bool used = id == items_->id1;
     const bool monitor = id == items_->id2;
     const char* option = nullptr;
@@ -357,11 +361,14 @@ HRESULT CDdmAdpt_ResolutionPQYR::GetInteger(DEVMODEW* devmode, DWORD, WORD id, s
 HRESULT CDdmAdpt_ResolutionPQYR::SetInteger(DEVMODEW* devmode, DWORD, WORD id, std::int32_t value)
 {
     DEVMODEW* target = TargetDevmode(devmode);
-    if (target == nullptr) return E_FAIL;
+    if (target == nullptr) return Refuse("the session holds no devmode");
     // A resolution the field cannot hold is refused, as a paper size is,
     // rather than cut to its low 16 bits (70000 would become 4464).
-    const PublicField* range = FindPublicField(id == kResolutionItem ? "PrintQuality" : "YResolution");
-    if (range == nullptr || value < range->lowest || value > range->highest) return E_FAIL;
+    const char* feature = id == kResolutionItem ? "PrintQuality" : "YResolution";
+    const PublicField* range = FindPublicField(feature);
+    if (range == nullptr) return Refuse("the item is no resolution field");
+    if (value < range->lowest || value > range->highest)
+        return RefuseRange(value, feature, range->lowest, range->highest, "dots per inch");
     const auto field = static_cast<SHORT>(value);
     if (id == kResolutionItem)
         target->dmPrintQuality = field;
@@ -388,7 +395,8 @@ HRESULT CDdmAdpt_PrintQuality::GetInteger(DEVMODEW* devmode, DWORD, WORD id, std
 HRESULT CDdmAdpt_PrintQuality::SetInteger(DEVMODEW* devmode, DWORD, WORD id, std::int32_t value)
 {
     DEVMODEW* target = TargetDevmode(devmode);
-    if (target == nullptr || id != kPrintQualityItem) return E_FAIL;
+    if (target == nullptr) return Refuse("the session holds no devmode");
+    if (id != kPrintQualityItem) return Refuse("the item is no resolution field");
     target->dmPrintQuality = static_cast<SHORT>(value >> 16);
     return S_OK;
 }

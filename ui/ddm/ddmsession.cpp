@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <utility>
 
 #include "datamgr.h"
 #include "ddm/ddmitemids.h"
@@ -15,6 +17,8 @@
 #include "glbinfo.h"
 #include "privatedevmode.h"
 #include "resources/resourcehandler.h"
+#include "routines/keywordmap.h"
+#include "routines/publicfields.h"
 #include "settingsrules.h"
 #include "spooler/printercontext.h"
 #include "spooler/spoolerblock.h"
@@ -154,6 +158,9 @@ bool CDdmSession::HandleRequest(IUnknown* coreHelper, DWORD escape, void* input,
 std::int32_t CDdmSession::Dispatch(const DdmRequestHeader& header, DdmRequestPacket& packet, bool& handled)
 {
     const WORD function = header.function;
+    const bool takesDevmode = (header.requestClass == kDdmClassSession && function == kDdmCreate) ||
+                              (header.requestClass == kDdmClassSet && function == kDdmDevmode);
+    if (!takesDevmode) ApplyPendingRules();
     switch (header.requestClass) {
     case kDdmClassSession:
         if (function == kDdmCreate) return Create();
@@ -280,7 +287,7 @@ std::int32_t CDdmSession::Create()
     }
     manager->LoadSettings(printer_, mode_ == kPrinterDefaultMode ? kKindPrinter : kKindUser, false, false);
     manager_ = std::move(manager);
-    ApplyOpeningRules();
+    rulesPending_ = true;
 
     LoadFontTable();
     LoadWatermarks();
@@ -485,7 +492,7 @@ std::int32_t CDdmSession::SetItems(const BYTE* data, std::size_t room)
         manager_->GetItemInteger(DevmodePointer(), DevmodeSize(), kInternalMemorySelect, &currentMemory);
         manager_->GetItemInteger(DevmodePointer(), DevmodeSize(), kInternalSecureId, &currentSecure);
     }
-    bool paperSet = false, failed = false;
+    bool paperSet = false, paperRefused = false, failed = false;
     std::int32_t paper = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t entry = kDdmItemListHeaderSize + kDdmItemEntrySize * i;
@@ -493,38 +500,91 @@ std::int32_t CDdmSession::SetItems(const BYTE* data, std::size_t room)
         const WORD type = win::LoadLe16(list, entry + 2);
         const DWORD size = win::LoadLe32(list, entry + 4);
         const BYTE* value = values + win::LoadLe32(list, entry + 8);
+        if (type != kDdmTypeInteger && type != kDdmTypeString && type != kDdmTypeFont) continue;
         const WORD id = ToInternalItemID(publicId);
+        CDdmAdapter* adapter = id != 0 ? manager_->FindAdapter(id) : nullptr;
+        // An item the printer does not have, or a value of another type than
+        // the item's, is refused before any adapter sees it.
+        if (const std::string why = ItemTypeRefusal(id, adapter, type); !why.empty()) {
+            failed = true;
+            SayRefusal(publicId, why);
+            continue;
+        }
+        adapter->ClearRefusal();
+        HRESULT set = S_OK;
         if (type == kDdmTypeInteger) {
             const auto number = static_cast<std::int32_t>(win::LoadLe32({value, 4}));
             if (!postScript_ && ((publicId == kPublicMemorySelect && number == currentMemory) ||
                                  (publicId == kPublicSecureId && number == currentSecure)))
                 continue;
-            failed |= FAILED(manager_->SetItemInteger(DevmodePointer(), DevmodeSize(), id, number));
+            set = manager_->SetItemInteger(DevmodePointer(), DevmodeSize(), id, number);
             if (publicId == kPublicPaperSize) {
                 paperSet = true;
+                paperRefused = FAILED(set);
                 paper = number;
             }
         } else if (type == kDdmTypeString) {
             // The text ends at its NUL or at the end of its buffer.
             const std::string text(reinterpret_cast<const char*>(value),
                                    strnlen(reinterpret_cast<const char*>(value), size));
-            failed |= FAILED(manager_->SetItemString(DevmodePointer(), DevmodeSize(), id, text.c_str(),
-                                                     static_cast<DWORD>(text.size())));
-        } else if (type == kDdmTypeFont) {
+            set = manager_->SetItemString(DevmodePointer(), DevmodeSize(), id, text.c_str(),
+                                          static_cast<DWORD>(text.size()));
+        } else {
             LOGFONTA font{};
             std::memcpy(&font, value, sizeof font);
-            failed |= FAILED(manager_->SetItemFontA(id, &font));
+            set = manager_->SetItemFontA(id, &font);
+        }
+        if (FAILED(set)) {
+            failed = true;
+            SayRefusal(publicId, adapter->Refusal());
         }
     }
     // The paper size goes last: other items may have changed it.
     if (paperSet) {
-        const HRESULT set =
-            manager_->SetItemInteger(DevmodePointer(), DevmodeSize(), ToInternalItemID(kPublicPaperSize), paper);
+        const WORD id = ToInternalItemID(kPublicPaperSize);
+        CDdmAdapter* adapter = manager_->FindAdapter(id);
+        if (adapter != nullptr) adapter->ClearRefusal();
+        const HRESULT set = manager_->SetItemInteger(DevmodePointer(), DevmodeSize(), id, paper);
         failed |= FAILED(set);
         if (SUCCEEDED(set)) PublicPaperFollowsSelection(*manager_, DevmodePointer(), paper);
+        // A refusal is said once, where the paper was first set.
+        if (FAILED(set) && !paperRefused) SayRefusal(kPublicPaperSize, adapter != nullptr ? adapter->Refusal() : "");
     }
     // Every item was tried; one that could not be set is reported.
     return failed ? kDdmItemNotSet : kDdmOk;
+}
+
+std::string CDdmSession::ItemTypeRefusal(WORD id, CDdmAdapter* adapter, WORD type) const
+{
+    if (adapter == nullptr) return "the printer has no such item";
+    std::int32_t itemClass = -1;
+    manager_->GetItemSize(id, &itemClass);
+    // The value classes of the items and the types of the packet's values,
+    // in step, as an item's kind is named.
+    static constexpr struct {
+        std::int32_t itemClass;
+        WORD type;
+        const char* kind;
+    } kKinds[] = {{kDdmValueInteger, kDdmTypeInteger, "a number"},
+                  {kDdmValueString, kDdmTypeString, "a text"},
+                  {kDdmValueFont, kDdmTypeFont, "a font"}};
+    const char* takes = nullptr;
+    const char* given = nullptr;
+    for (const auto& kind : kKinds) {
+        if (kind.itemClass == itemClass) takes = kind.kind;
+        if (kind.type == type) given = kind.kind;
+    }
+    if (takes == nullptr || given == nullptr || takes == given) return {};
+    return std::string("the item takes ") + takes + ", not " + given;
+}
+
+void CDdmSession::SayRefusal(WORD publicId, const std::string& why) const
+{
+    // Every refusal says why; a reason no adapter gave is the one the
+    // request's result code stands for.
+    const std::string note = std::string(kDdmRuleNotePrefix) + "item " + std::to_string(publicId) + " is not set: " +
+                             (why.empty() ? std::string("the printer's settings did not take the value") : why) + "\n";
+    OutputDebugStringW(Utf8ToWide(note).c_str());
 }
 
 bool CDdmSession::EnsureTempFile()
@@ -590,29 +650,111 @@ std::int32_t CDdmSession::SetDevmode(const BYTE* data, std::size_t room, DWORD f
             return kDdmFailed;
         if (file != nullptr && *file != '\0') manager_->LoadSettings(printer_, kKindDocPropFile, false, false);
     }
-    ApplyOpeningRules();
+    rulesPending_ = true;
     return kDdmOk;
+}
+
+namespace {
+
+// The core's option of each of its features, in its order: the DEVMODE's,
+// or (null) its current ones.
+using CoreOptionList = std::vector<std::pair<std::string, std::string>>;
+
+CoreOptionList CoreOptions(IPrintCoreHelper* core, const DEVMODEW* devmode, DWORD size)
+{
+    LPCSTR* features = nullptr;
+    DWORD count = 0;
+    if (core == nullptr || FAILED(core->EnumFeatures(&features, &count)) || features == nullptr) return {};
+    CoreOptionList options;
+    for (DWORD i = 0; i < count; ++i) {
+        LPCSTR option = nullptr;
+        if (features[i] != nullptr &&
+            core->GetOption(devmode, devmode != nullptr ? size : 0, features[i], &option) == S_OK && option != nullptr)
+            options.emplace_back(features[i], option);
+    }
+    return options;
+}
+
+// The option of the feature in the list; null when it has none.
+const std::string* OptionOf(const CoreOptionList& options, std::string_view feature)
+{
+    const auto found = std::find_if(options.begin(), options.end(),
+                                    [&](const auto& pair) { return pair.first == feature; });
+    return found != options.end() ? &found->second : nullptr;
+}
+
+// Writes a 16-bit public field and marks it.
+void SetPublicField(DEVMODEW* devmode, const PublicField& field, std::int32_t value)
+{
+    const auto number = static_cast<std::int16_t>(value);
+    std::memcpy(reinterpret_cast<BYTE*>(devmode) + field.offset, &number, sizeof number);
+    devmode->dmFields |= field.bit;
+}
+
+// The public fields the PostScript core keeps beside its own features
+// follow the features whose option in the DEVMODE differs from `before`,
+// as the core fills them when its options change: the paper source by the
+// number the core gives it (its place among the core's sources, from
+// DMBIN_USER, as its device capabilities number them), two-sided printing
+// and colour by the field value of the description's option that maps onto
+// the core's. The core takes a devmode's marked fields over its own data,
+// so a field left behind would bring back what the core's data no longer
+// holds.
+void PublicFieldsFollowCore(IPrintCoreHelper* core, const CKeywordMap& map, DEVMODEW* devmode, DWORD size,
+                            const CoreOptionList& before)
+{
+    if (core == nullptr || devmode == nullptr) return;
+    const CoreOptionList now = CoreOptions(core, devmode, size);
+    const auto changed = [&](const std::string& feature) -> const std::string* {
+        const std::string* option = OptionOf(now, feature);
+        const std::string* old = OptionOf(before, feature);
+        return option != nullptr && old != nullptr && *old == *option ? nullptr : option;
+    };
+    const PublicField& source = *FindPublicField("InputBin");
+    if (const std::string* slot = changed(source.postScriptFeature)) {
+        LPCSTR* options = nullptr;
+        DWORD count = 0;
+        if (SUCCEEDED(core->EnumOptions(source.postScriptFeature, &options, &count)) && options != nullptr)
+            for (DWORD i = 0; i < count; ++i)
+                if (options[i] != nullptr && *slot == options[i])
+                    SetPublicField(devmode, source, DMBIN_USER + static_cast<std::int32_t>(i));
+    }
+    for (const DescribedPublicField* described : {&kDescribedDuplex, &kDescribedColour}) {
+        const std::string* option = changed(CoreFeatureOf(map, *described));
+        if (option == nullptr) continue;
+        for (const CoreFieldOption& row : CoreOptionsOf(map, *described))
+            if (row.coreOption == *option) {
+                SetPublicField(devmode, *FindPublicField(described->keyword), row.value);
+                break;
+            }
+    }
+}
+
+}  // namespace
+
+IPrintCoreHelper* CDdmSession::CoreHelper() const
+{
+    return static_cast<IPrintCoreHelper*>(coreHelper_);
 }
 
 void CDdmSession::CopyCoreSettings(bool intoDevmode)
 {
-    auto* core = static_cast<IPrintCoreHelper*>(coreHelper_);
+    IPrintCoreHelper* core = CoreHelper();
     DEVMODEW* devmode = DevmodePointer();
-    LPCSTR* features = nullptr;
-    DWORD count = 0;
-    if (core == nullptr || devmode == nullptr || FAILED(core->EnumFeatures(&features, &count)) || features == nullptr)
-        return;
+    if (core == nullptr || devmode == nullptr) return;
+    const CoreOptionList options = CoreOptions(core, intoDevmode ? nullptr : devmode, DevmodeSize());
     std::vector<PRINT_FEATURE_OPTION> pairs;
-    for (DWORD i = 0; i < count; ++i) {
-        LPCSTR option = nullptr;
-        if (core->GetOption(intoDevmode ? nullptr : devmode, intoDevmode ? 0 : DevmodeSize(), features[i], &option) ==
-                S_OK &&
-            option != nullptr)
-            pairs.push_back({features[i], option});
-    }
+    for (const auto& [feature, option] : options) pairs.push_back({feature.c_str(), option.c_str()});
     DWORD written = 0, result = 0;
     core->SetOptions(intoDevmode ? devmode : nullptr, intoDevmode ? DevmodeSize() : 0, FALSE, pairs.data(),
                      static_cast<DWORD>(pairs.size()), &written, &result);
+}
+
+void CDdmSession::ApplyPendingRules()
+{
+    if (!rulesPending_) return;
+    rulesPending_ = false;
+    ApplyOpeningRules();
 }
 
 void CDdmSession::ApplyOpeningRules()
@@ -626,14 +768,19 @@ void CDdmSession::ApplyOpeningRules()
     data.SetResourceHandler(&resources);
     // The rules read and change the settings through the core's current
     // ones: those of the session's DEVMODE while they run.
+    const CoreOptionList before = CoreOptions(CoreHelper(), DevmodePointer(), DevmodeSize());
     CopyCoreSettings(false);
     RuleChanges changes;
     ApplySettingsRules(data, kRulesOfOpening, &changes);
     CopyCoreSettings(true);
     // Each change is made in the DEVMODE as an item's set makes it: the
-    // public fields follow the settings they stand for.
+    // public fields follow the settings they stand for, those the core
+    // keeps as the core fills them, so that the DEVMODE kept at the commit
+    // reads as what the rules made of it on every road.
     for (const RuleChange& change : changes)
         manager_->SetOptionInDevmode(DevmodePointer(), DevmodeSize(), change.feature.c_str(), change.after.c_str());
+    if (postScript_)
+        PublicFieldsFollowCore(CoreHelper(), context_->KeywordMap(), DevmodePointer(), DevmodeSize(), before);
     for (const RuleChange& change : changes) {
         const std::u16string note = Utf8ToWide(kDdmRuleNotePrefix) + RuleChangeText(data, change) + u"\n";
         OutputDebugStringW(note.c_str());

@@ -26,12 +26,14 @@
 #include "win/types.h"
 
 struct IUnknown;
+struct IPrintCoreHelper;
 struct DEVMODEW;
 
 namespace Kvpf {
 
 // What the session says on the debug output before each setting the rules
-// changed (the settings as the sheet would open them), followed by why.
+// changed (the settings as the sheet would open them), followed by why, and
+// before each item it did not set, with why.
 inline constexpr char kDdmRuleNotePrefix[] = "Device data model: ";
 
 // A watermark record as the session copies it, whole.
@@ -78,12 +80,24 @@ private:
     // can do, and the tray follows the finishing; each change is said on the
     // debug output (kDdmRuleNotePrefix), with why.
     void ApplyOpeningRules();
+    // The rules of a DEVMODE the session took (its create, a DEVMODE set)
+    // run once a request reads, changes or commits its settings: a DEVMODE
+    // the application gives right after the create is the one they change
+    // and say, and each change is said once.
+    void ApplyPendingRules();
     // The core driver's settings of the DEVMODE become its helper's current
     // ones, or (`intoDevmode`) the current ones go into the DEVMODE.
     void CopyCoreSettings(bool intoDevmode);
     DWORD ItemListSize(std::vector<WORD>* ids);
     std::int32_t GetItems(BYTE* data, std::size_t room, DWORD stated);
     std::int32_t SetItems(const BYTE* data, std::size_t room);
+    // Why the item takes no value of the packet's type: the printer has no
+    // such item (no adapter), or it takes a value of another kind; empty
+    // when the adapter is to be asked.
+    std::string ItemTypeRefusal(WORD id, CDdmAdapter* adapter, WORD type) const;
+    // Says on the debug output that the item is not set, and why
+    // (kDdmRuleNotePrefix, "item N is not set: WHY").
+    void SayRefusal(WORD publicId, const std::string& why) const;
     std::int32_t GetDevmode(BYTE* data, std::size_t room, DWORD flags);
     std::int32_t SetDevmode(const BYTE* data, std::size_t room, DWORD flags);
     std::int32_t GetFontTable(BYTE* data, std::size_t room);
@@ -97,6 +111,8 @@ private:
     bool SaveBlob();
     bool EnsureTempFile();
     DEVMODEW* DevmodePointer() { return devmode_.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(devmode_.data()); }
+    // The core helper of the last event.
+    IPrintCoreHelper* CoreHelper() const;
     DWORD DevmodeSize() const { return static_cast<DWORD>(devmode_.size()); }
 
     // Watermark and margins lists (ddmlists.cpp).
@@ -124,6 +140,8 @@ private:
     std::vector<BYTE> devmode_;
     std::int32_t mode_;
     bool postScript_ = true;
+    // The DEVMODE was taken since the rules last ran over it.
+    bool rulesPending_ = false;
     std::map<std::string, std::string> fontTable_;
     std::u16string tempFile_;
     std::map<std::string, DdmWatermarkRecord> predefinedWatermarks_;

@@ -49,6 +49,14 @@ HRESULT CDdmAdpt_StampScale::GetInteger(DEVMODEW* devmode, DWORD size, WORD, std
 
 HRESULT CDdmAdpt_StampScale::SetInteger(DEVMODEW* devmode, DWORD size, WORD, std::int32_t value)
 {
+    // The item is the scale in tenths: its range is the feature's, tenfold.
+    std::vector<std::string> lowest, highest;
+    std::int64_t low = 0, high = 0;
+    if (SUCCEEDED(manager_->GetFeatureAttributeList(kScale, "*MinValue:", lowest)) && !lowest.empty() &&
+        SUCCEEDED(manager_->GetFeatureAttributeList(kScale, "*MaxValue:", highest)) && !highest.empty() &&
+        ParseWholeNumber(lowest.front(), low) && ParseWholeNumber(highest.front(), high) &&
+        (value / 10 < low || value / 10 > high))
+        return RefuseRange(value, kScale, low * 10, high * 10 + 9, "tenths of its percent");
     return WriteFeature(devmode, size, kScale, std::to_string(value / 10));
 }
 
@@ -121,11 +129,7 @@ HRESULT CDdmAdpt_StampNameList::GetStringValue(DEVMODEW* devmode, DWORD size, WO
 
 HRESULT CDdmAdpt_StampNameList::SetStringValue(DEVMODEW* devmode, DWORD size, WORD, const std::u16string& value)
 {
-    auto* items = dynamic_cast<CDeviceModelMgr*>(manager_);
-    const std::string text = WideToAnsi(value);
-    return items != nullptr
-               ? items->SetItemString(devmode, size, kStampNameTarget, text.c_str(), static_cast<DWORD>(text.size()))
-               : E_FAIL;
+    return SetItemText(devmode, size, kStampNameTarget, WideToAnsi(value));
 }
 
 }  // namespace Kvpf

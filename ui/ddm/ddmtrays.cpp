@@ -76,10 +76,11 @@ bool ExcludedByComposition(int tray, bool highCapacity)
 }
 
 // The custom-form code of list position k: forms 1 to 20, else a custom size.
+constexpr std::size_t kCodedForms = 20;
 std::int32_t FormCode(std::size_t k)
 {
     if (k < 5) return kFirstFormCodes + static_cast<std::int32_t>(k);
-    if (k < 20) return kMoreFormCodes + static_cast<std::int32_t>(k - 5);
+    if (k < kCodedForms) return kMoreFormCodes + static_cast<std::int32_t>(k - 5);
     return kCustomSize;
 }
 
@@ -186,7 +187,7 @@ HRESULT CDdmAdpt_PaperInDevice::GetInteger(DEVMODEW* devmode, DWORD size, WORD i
 HRESULT CDdmAdpt_PaperInDevice::SetInteger(DEVMODEW* devmode, DWORD size, WORD id, std::int32_t value)
 {
     TrayRow row;
-    if (!FindTrayRow(id, row)) return E_FAIL;
+    if (!FindTrayRow(id, row)) return Refuse("the item is no tray's");
     if (row.feature.empty()) return S_OK;
     const char* feature = row.feature.c_str();
     switch (row.kind) {
@@ -218,13 +219,18 @@ HRESULT CDdmAdpt_PaperInDevice::SetInteger(DEVMODEW* devmode, DWORD size, WORD i
         if (value == 0) return S_OK;
         std::vector<std::string> outputs;
         OptionList(kTrayOutputSize, outputs);
+        // No paper, an unknown one, a custom size and the forms, then the
+        // numbered papers.
+        std::vector<Choice> choices{{0, std::string()}, {kUnknownPaper, std::string()}, {kCustomSize, std::string()}};
+        for (std::size_t k = 0; k < forms.size() && k < kCodedForms; ++k)
+            choices.push_back({FormCode(k), std::string()});
         for (const std::string& output : outputs) {
             std::int32_t number = 0;
-            if (output != "SameAsPaperSize" && SUCCEEDED(OptionMapNumber(kTrayOutputSize, output, number)) &&
-                number == value)
-                return WriteFeature(devmode, size, feature, output);
+            if (output == "SameAsPaperSize" || FAILED(OptionMapNumber(kTrayOutputSize, output, number))) continue;
+            if (number == value) return WriteFeature(devmode, size, feature, output);
+            choices.push_back({number, std::string()});
         }
-        return E_FAIL;
+        return RefuseChoice(value, feature, choices);
     }
     case kTrayFeed: {
         std::string convention;
@@ -241,12 +247,15 @@ HRESULT CDdmAdpt_PaperInDevice::SetInteger(DEVMODEW* devmode, DWORD size, WORD i
         const char* list = row.kind == kTrayType ? "PaperType" : "PaperColor";
         std::vector<std::string> options;
         OptionList(list, options);
+        std::vector<Choice> choices;
+        if (row.kind == kTrayType) choices.push_back({kNoPaperType, std::string()});
         for (const std::string& option : options) {
             std::int32_t number = 0;
-            if (SUCCEEDED(OptionMapNumber(list, option, number)) && number == value)
-                return WriteFeature(devmode, size, feature, option);
+            if (FAILED(OptionMapNumber(list, option, number))) continue;
+            if (number == value) return WriteFeature(devmode, size, feature, option);
+            choices.push_back({number, option});
         }
-        return E_FAIL;
+        return RefuseChoice(value, list, choices, SettingName(feature));
     }
     case kTrayWidth:
     case kTrayLength: {
@@ -260,7 +269,7 @@ HRESULT CDdmAdpt_PaperInDevice::SetInteger(DEVMODEW* devmode, DWORD size, WORD i
         return hr;
     }
     }
-    return E_FAIL;
+    return Refuse("the item is no tray's");
 }
 
 bool CDdmAdpt_PaperInDevice::GetValueList(WORD, std::vector<std::int32_t>&) { return true; }

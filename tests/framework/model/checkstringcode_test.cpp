@@ -150,4 +150,33 @@ TEST(CheckStringCodeTest, OptionFormReadsTheOptionsAttributesOnly)
     EXPECT_TRUE(unlisted.CheckWideString(u"\"quoted\"", false));
 }
 
+// The one reason every road gives: the first character that fails on its
+// own, with its code, or only its place where the text is a password's.
+TEST(CheckStringCodeTest, RefusalNamesTheFirstCharacterThatFailsOnItsOwn)
+{
+    MapDeviceModelMgr manager;
+    Describe(manager, kPrintable);
+    manager.optionAttributes[{"PJLInfo", "CNAM", "*MinMaxSb:"}] = {"30,39"};
+    const std::string option = "CNAM";
+    struct Case {
+        const char* name;
+        std::u16string text;
+        const std::string* option;
+        bool showCharacter;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"kept to the codes", u"Job 42", nullptr, true, ""},
+        {"the first refused character and its code", u"say \"hi\"", nullptr, true,
+         "character 5 '\"' (U+0022) is not allowed for PJLInfo"},
+        {"a control character as the text holds it", u"a\tb", nullptr, true,
+         "character 2 '\t' (U+0009) is not allowed for PJLInfo"},
+        {"a password's place alone", u"it's", nullptr, false, "character 3 is not allowed for PJLInfo"},
+        {"the option's codes", u"20a4", &option, true, "character 3 'a' (U+0061) is not allowed for PJLInfo"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Kvpf::RefusedCharacterReason(manager, "PJLInfo", c.text, c.option, c.showCharacter), c.reason)
+            << c.name;
+}
+
 }  // namespace

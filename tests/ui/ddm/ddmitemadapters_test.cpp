@@ -142,6 +142,58 @@ TEST(DdmItemAdapters, StaplingAndPunchingEdgeCodes)
     });
 }
 
+// The punching edge's set fails where a write it needs fails, or where no
+// punching is chosen for it to place, with why; from mixed-size punching an
+// edge turns the mixed sizes off and keeps the punching.
+TEST(DdmItemAdapters, ThePunchingEdgeFailsWithTheWriteItNeeds)
+{
+    const struct {
+        const char* name;
+        Settings given;
+        std::vector<std::string> refused;  // the writes the settings refuse
+        std::int32_t value;
+        HRESULT result;
+        Settings after;
+        const char* why;  // in the refusal; empty for none
+    } cases[] = {
+        {"an edge", {{"PunchHoleInMenu", "2Hole"}, {"EnableMixSizePrint", "False"}}, {}, 257, S_OK,
+         {{"2Staple", "P_T_L_R"}, {"PunchHoleInMenu", "2Hole"}}, ""},
+        {"an edge ends mixed-size punching, not the punching",
+         {{"PunchHoleInMenu", "4Hole"}, {"EnableMixSizePrint", "True"}}, {}, 771, S_OK,
+         {{"2Staple", "P_L_L_T"}, {"PunchHoleInMenu", "4Hole"}, {"EnableMixSizePrint", "False"}}, ""},
+        {"the edge's position refused", {{"PunchHoleInMenu", "2Hole"}, {"EnableMixSizePrint", "False"}}, {"2Staple"},
+         257, E_FAIL, {{"PunchHoleInMenu", "2Hole"}}, "the settings do not keep \"P_T_L_R\" for 2Staple"},
+        {"the mixed sizes' end refused", {{"PunchHoleInMenu", "2Hole"}, {"EnableMixSizePrint", "True"}},
+         {"EnableMixSizePrint"}, 514, E_FAIL, {{"EnableMixSizePrint", "True"}},
+         "the settings do not keep \"False\" for EnableMixSizePrint"},
+        {"mixed-size punching refused", {{"PunchHoleInMenu", "2Hole"}, {"EnableMixSizePrint", "False"}},
+         {"EnableMixSizePrint"}, 1542, E_FAIL, {{"EnableMixSizePrint", "False"}},
+         "the settings do not keep \"True\" for EnableMixSizePrint"},
+        {"punching off refused", {{"PunchHoleInMenu", "2Hole"}, {"EnableMixSizePrint", "False"}},
+         {"PunchHoleInMenu"}, 0, E_FAIL, {{"PunchHoleInMenu", "2Hole"}},
+         "the settings do not keep \"None\" for PunchHoleInMenu"},
+        {"an edge without punching", {{"PunchHoleInMenu", "None"}, {"2Staple", "P_L_L_T"}}, {}, 1028, E_FAIL,
+         {{"2Staple", "P_L_L_T"}, {"PunchHoleInMenu", "None"}},
+         "PunchHoleInMenu is None: there is no punching to place until item 445 chooses its holes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DdmItemModel model("PS");
+        AddSettingItems(model);
+        model.optionLists["PunchHoleInMenu"] = {"None", "2Hole", "4Hole"};
+        for (const auto& [feature, option] : c.given) model.options[feature] = option;
+        model.refusedWrites.insert(c.refused.begin(), c.refused.end());
+        model.Build();
+        EXPECT_EQ(model.Write(344, c.value), c.result);
+        for (const auto& [feature, option] : c.after) EXPECT_EQ(model.options[feature], option) << feature;
+        const std::string said = model.FindAdapter(344)->Refusal();
+        if (*c.why == '\0')
+            EXPECT_EQ(said, "");
+        else
+            EXPECT_NE(said.find(c.why), std::string::npos) << said;
+    }
+}
+
 TEST(DdmItemAdapters, MixedPunchingOffNeverWritesAnOptionTheFeatureLacks)
 {
     const std::vector<ItemCase> cases = {
@@ -473,6 +525,8 @@ TEST(DdmItemAdapters, FoldingOffsetMarginEdgeAndPageLayout)
         {"margin edge read", "PS", {{"#267", "6"}}, 325, false, 1, S_OK, {}},
         {"margin edge of no sheet class", "PS", {{"#7", "2"}, {"#295", "6"}, {"#267", "0"}}, 325, true, 1, E_FAIL,
          {{"#267", "0"}}},
+        {"margin edge of an orientation of no code", "PS", {{"#7", "3"}, {"#295", "1"}, {"#267", "0"}}, 325, true, 1,
+         E_FAIL, {{"#267", "0"}}},
         {"binding code of no edge", "PS", {{"#267", "9"}}, 325, false, 0, E_FAIL, {}},
         {"no poster for PostScript", "PS", {{"PageLayout", "None"}}, 321, true, 1, E_FAIL, {{"PageLayout", "None"}}},
         {"poster", "PCL", {{"PageLayout", "None"}}, 321, true, 1, S_OK, {{"PageLayout", "Poster"}, {"BookletLayout", "Off"}}},
