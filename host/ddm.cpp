@@ -304,7 +304,7 @@ constexpr WORD kDelayMinuteItem = 4101;
 // When the session's settings, after the sets, make a delayed job: the
 // line that says when the printer starts it, as `set` says it; empty
 // otherwise (or when the printer serves no job type item).
-std::string DelayedStartAfterSets(Application& application)
+std::string DelayedStartAfterSets(Application& application, const std::string& printer)
 {
     Packet size(1, 1, 0, 0);
     if (application.Exchange(size) != 1 || size.Size() == 0) return {};
@@ -316,8 +316,12 @@ std::string DelayedStartAfterSets(Application& application)
     const auto minute = items.find(kDelayMinuteItem);
     if (type == items.end() || type->second != kDelayedPrintJobType || hour == items.end() || minute == items.end())
         return {};
+    // The time's name is the description's: a session at the defaults
+    // names it.
+    SettingsSession wording(printer, std::string(), nullptr, SettingsSession::Start::Defaults,
+                            SettingsSession::NotesTold::Kept);
     return DelayedStartNotice("DelayedPrint", std::to_string(Kvpf::TimeOfDayValue(hour->second, minute->second)),
-                              false, false);
+                              false, false, DelayedTimeName(wording.Manager()));
 }
 
 // Why the session did not store a watermark, where the host can tell, as
@@ -485,7 +489,7 @@ int RunDdm(const Arguments& args, std::ostream& out)
         if (std::any_of(options.sets.begin(), options.sets.end(), [](const auto& item) {
                 return item.first == kJobTypeItem || item.first == kDelayHourItem || item.first == kDelayMinuteItem;
             }))
-            if (const std::string notice = DelayedStartAfterSets(application); !notice.empty()) out << notice << "\n";
+            if (const std::string notice = DelayedStartAfterSets(application, options.printer); !notice.empty()) out << notice << "\n";
     }
     for (const WatermarkRequest& request : options.watermarkRequests) {
         // The data is the ANSI name with its NUL.

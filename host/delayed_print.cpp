@@ -3,6 +3,7 @@
 #include "host/utf8_text.h"
 #include "pjlattrs.h"
 #include "routines/customization.h"
+#include "support/convert.h"
 #include "support/timeofday.h"
 #include "win/sysinfo.h"
 
@@ -36,10 +37,11 @@ std::string TimeValuesText(const std::string& feature)
     return "a time of day from 00:00 to 23:59, given as HH:MM or kept as the hour * 256 + the minute";
 }
 
-std::string DelayedStartNotice(const std::string& jobType, const std::string& time, bool isDefault, bool forJobNow)
+std::string DelayedStartNotice(const std::string& jobType, const std::string& time, bool isDefault, bool forJobNow,
+                               const std::string& timeName)
 {
     if (jobType != "DelayedPrint") return {};
-    const std::string feature = Kvpf::kDelayedPrintTimeFeature;
+    const std::string& feature = timeName;
     std::int32_t value = 0;
     const bool number = Kvpf::ParseWholeNumber(time, value);
     if (!number || !Kvpf::IsTimeOfDay(value))
@@ -71,7 +73,15 @@ std::string DelayedStartNotice(Kvpf::IDeviceModelMgr& manager, bool forJobNow)
     std::string fallback;
     manager.GetOptionA(Kvpf::kDelayedPrintTimeFeature, time);
     const bool isDefault = Kvpf::GetDefaultOption(manager, Kvpf::kDelayedPrintTimeFeature, fallback) && fallback == time;
-    return DelayedStartNotice(jobType, time, isDefault, forJobNow);
+    return DelayedStartNotice(jobType, time, isDefault, forJobNow, DelayedTimeName(manager));
+}
+
+std::string DelayedTimeName(Kvpf::IDeviceModelMgr& manager)
+{
+    std::u16string name;
+    if (!manager.GetFeatureDisplayNameW(Kvpf::kDelayedPrintTimeFeature, name)) name.clear();
+    name = Kvpf::PlainDisplayName(name.substr(0, name.find(u'\n')));
+    return name.empty() ? std::string(Kvpf::kDelayedPrintTimeFeature) : Kvpf::WideToUtf8(name);
 }
 
 }  // namespace host

@@ -398,7 +398,7 @@ TEST_F(DdmCommandTest, TheDelayedPrintTimeSetThroughItsItemsIsTheJobsAndItsStart
     const ProcessResult chosen = Run({"ddm", kSamplePrinter, "set", "334=4", "4101=0"});
     ASSERT_EQ(chosen.exitCode, 0) << chosen.out << chosen.err;
     EXPECT_NE(chosen.out.find("set items -> 1\nDelayed Print: the printer holds each job until the next 23:00 after "
-                              "it is sent (DelayedPrintTime 23:00)\n"),
+                              "it is sent (Print At 23:00)\n"),
               std::string::npos)
         << chosen.out;
 }

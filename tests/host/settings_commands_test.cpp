@@ -240,7 +240,7 @@ TEST_F(SettingsCommandsTest, ChoosingDelayedPrintSaysWhenTheJobStarts)
     ASSERT_EQ(Run({"setting", "clock", "2026-12-31 09:00:00"}).exitCode, 0);
     const std::string letter = std::string(KVPF_SOURCE_DIR) + "/samples/printer/jobs/letter.ps";
     const std::string later = "Delayed Print: the printer holds each job until the next 00:00 after it is sent "
-                              "(DelayedPrintTime 00:00, its default)\n";
+                              "(Print At 00:00, its default)\n";
     Output({"set", kSamplePrinter, "JobType", "DelayedPrint", "--devmode", io_ + "/saved.dm"});
     Output({"favorite", kSamplePrinter, "save", "Late", "--devmode", io_ + "/saved.dm"});
     const std::string job = io_ + "/job.prn";
@@ -253,14 +253,14 @@ TEST_F(SettingsCommandsTest, ChoosingDelayedPrintSaysWhenTheJobStarts)
         {{"set-value", kSamplePrinter, "JobType", "DelayedPrint"}, later, nullptr},
         {{"favorite", kSamplePrinter, "load", "Late"}, later, nullptr},
         {{"print", kSamplePrinter, letter, job, "--set", "JobType=DelayedPrint"},
-         "Delayed Print: the printer holds the job until 2027-01-01 00:00 (DelayedPrintTime 00:00, its default)\n"
+         "Delayed Print: the printer holds the job until 2027-01-01 00:00 (Print At 00:00, its default)\n"
          "Printed ",
          "@PRTM=2027:01:01:00:00\""},
         {{"print", kSamplePrinter, letter, job, "--set", "JobType=DelayedPrint", "--set", "DelayedPrintTime=13:05"},
-         "Delayed Print: the printer holds the job until 2026-12-31 13:05 (DelayedPrintTime 13:05)\n",
+         "Delayed Print: the printer holds the job until 2026-12-31 13:05 (Print At 13:05)\n",
          "@PRTM=2026:12:31:13:05\""},
         {{"set", kSamplePrinter, "DelayedPrintTime", "13:05"},
-         "Delayed Print: the printer holds each job until the next 13:05 after it is sent (DelayedPrintTime 13:05)\n",
+         "Delayed Print: the printer holds each job until the next 13:05 after it is sent (Print At 13:05)\n",
          nullptr},
         {{"set", kSamplePrinter, "JobType", "NormalPrint"}, "", nullptr},
         {{"print", kSamplePrinter, letter, job}, "", ""},

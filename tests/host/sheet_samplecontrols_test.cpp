@@ -96,10 +96,10 @@ TEST_F(SheetSampleControlsTest, TheDelayedPrintTimeIsATimeOfDayAndOkSaysWhenTheJ
         {choose + "time DTP_D006_DelayedPrintTime 23:59\nok\nok\n", 0,
          "result ok\nkept in devmode file \"" + devmode_ +
              "\"\nDelayed Print: the printer holds each job until the next 23:59 after it is sent "
-             "(DelayedPrintTime 23:59)\n",
+             "(Print At 23:59)\n",
          "5947"},
         {choose + "cancel\nok\n", 0,
-         "Delayed Print: the printer holds each job until the next 00:00 after it is sent (DelayedPrintTime 00:00, "
+         "Delayed Print: the printer holds each job until the next 00:00 after it is sent (Print At 00:00, "
          "its default)\n",
          "0"},
         {choose + "time DTP_D006_DelayedPrintTime 24:00\nok\nok\n", 1,
