@@ -39,6 +39,7 @@
 #include "bench_host.h"
 #include "host/coredriver/printjob.h"
 #include "host/settings_session.h"
+#include "host/settings_store.h"
 #include "machine/machine.h"
 #include "support/driver_install.h"
 #include "support/machine_root.h"

@@ -9,7 +9,9 @@
 
 #include "host/commands.h"
 #include "host/host_error.h"
+#include "host/joined_text.h"
 #include "host/secret_values.h"
+#include "host/setting_refusals.h"
 #include "host/settings_session.h"
 #include "host/utf8_text.h"
 #include "support/convert.h"

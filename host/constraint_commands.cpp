@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "host/commands.h"
+#include "host/constraint_messages.h"
 #include "host/delayed_print.h"
 #include "host/host_error.h"
 #include "host/secret_values.h"
+#include "host/setting_refusals.h"
 #include "host/settings_session.h"
+#include "host/settings_store.h"
 #include "host/utf8_text.h"
 #include "icsthandler.h"
 

@@ -21,6 +21,7 @@
 #include "host/devmode_file.h"
 #include "host/given_devmode.h"
 #include "host/host_error.h"
+#include "host/joined_text.h"
 #include "host/printer_handle.h"
 #include "host/settings_session.h"
 #include "host/utf8_text.h"

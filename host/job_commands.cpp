@@ -12,6 +12,7 @@
 #include "dhdllproxy.h"
 #include "host/commands.h"
 #include "host/host_error.h"
+#include "host/settings_store.h"
 #include "host/utf8_text.h"
 #include "host/printer_handle.h"
 #include "host/settings_session.h"

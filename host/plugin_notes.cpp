@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "host/rule_reports.h"
 #include "host/settings_session.h"
 #include "host/utf8_text.h"
 #include "machine/machine.h"

@@ -18,6 +18,10 @@
 #include "favorites/favoritecmd.h"
 #include "host/delayed_print.h"
 #include "host/favorite_checks.h"
+#include "host/joined_text.h"
+#include "host/rule_reports.h"
+#include "host/setting_refusals.h"
+#include "host/settings_store.h"
 #include "host/test_points.h"
 #include "feature.h"
 #include "host/commands.h"
@@ -26,12 +30,11 @@
 #include "host/secret_values.h"
 #include "host/settings_session.h"
 #include "host/utf8_text.h"
+#include "host/watermark_by_name.h"
 #include "machine/printcore.h"
 #include "spooler/printercontext.h"
 #include "support/convert.h"
 #include "support/timeofday.h"
-#include "layout/layouthandler.h"
-#include "watermark/wmlist.h"
 
 namespace host {
 namespace {
@@ -227,45 +230,6 @@ int SetCoreMemory(SettingsSession& session, const std::string& value, std::ostre
 
 }  // namespace
 
-// The name of a watermark chooses it as the Watermark tab's list does: the
-// stored watermark's text, font, colour, angle and the rest are copied into
-// the settings with the name, so that the job prints that watermark and not
-// the values the last one left. A name no store holds is refused, naming
-// the watermarks there are; an empty name chooses none.
-std::string NoWatermarkText(const std::string& name, const std::vector<std::string>& stored, const char* whose)
-{
-    std::string listed;
-    for (const std::string& one : stored) listed += (listed.empty() ? "" : ", ") + ShownText(one);
-    return "no watermark is stored under the name " + ShownText(name) + " (" + whose + ": " +
-           (listed.empty() ? std::string("none") : listed) +
-           "); a watermark is made on the Watermark tab of the printing preferences";
-}
-
-void SelectWatermarkByName(SettingsSession& session, const std::string& name)
-{
-    Kvpf::CDataMgr& data = session.Data();
-    Kvpf::CWaterMarkList* list = Kvpf::CWaterMarkList::GetInstance(&data);
-    const std::u16string wide = Kvpf::Utf8ToWide(name);
-    if (list == nullptr)
-        throw HostError("the watermark stores cannot be read; " + SettingText("wmName", name) + " is not set");
-    if (!name.empty() && !list->Exists(wide)) {
-        std::vector<std::u16string> names;
-        list->GetAllNames(names);
-        std::vector<std::string> stored;
-        for (const std::u16string& one : names) stored.push_back(Kvpf::WideToUtf8(one));
-        throw HostError(NoWatermarkText(name, stored));
-    }
-    // Choosing returns every setting of the edit dialog's layout to its
-    // default first: the layout is read for that while the choice runs.
-    Kvpf::CLayoutHandler layout;
-    layout.Initialize(session.Manager().GetDeviceDescription(), &session.Manager());
-    data.SetLayoutHandler(&layout);
-    const HRESULT chosen = list->Select(&data, wide);
-    data.SetLayoutHandler(nullptr);
-    if (FAILED(chosen))
-        throw HostError("the watermark " + ShownText(name) + " could not be read from its store");
-}
-
 int RunSet(const Arguments& args, std::ostream& out)
 {
     const std::string& feature = args[1];
@@ -333,37 +297,6 @@ int RunSet(const Arguments& args, std::ostream& out)
     // settings kept (the session is not kept again).
     WarnIfDimmed(session, args[0], feature, "set", ApplyRules(session, Kvpf::kRulesOfJobStart), false);
     return kExitOk;
-}
-
-void SaveChangedSettings(SettingsSession& session, const Arguments& args, const std::string& feature)
-{
-    // The settings kind of the user's printing preferences.
-    constexpr DWORD kPrintingPreferencesKind = 2;
-    Kvpf::CDeviceModelMgr& manager = session.Manager();
-    // Without --kind: a printer property, or a feature the description keeps
-    // in the printer's data, goes to the printer's settings, any other
-    // feature to the document's (a devmode has no room for the former).
-    const Kvpf::FeatureStorage storage = manager.Context().Storage(feature);
-    const bool printerData = storage.InPrinterData();
-    // A per-user document setting (the e-mail address, the secure print's
-    // user id) goes to the user's own store, as the printing preferences'
-    // OK keeps it: that store is what every later command and job reads
-    // first, so a value kept elsewhere would be hidden by the one there.
-    const bool perUserDocument = storage.PerUser() && storage.IsDocumentProperty();
-    // A document setting kept beside the devmode is read from the user's
-    // store once the printing preferences were applied (they mark the
-    // devmode), else from the printer's: it goes where the next read looks.
-    std::string preference;
-    const bool besideMarkedDevmode = storage.BesideDevmode() &&
-                                     manager.GetOptionA("PrinterPreference", preference) == S_OK &&
-                                     preference == "True";
-    const DWORD kind = args.kind                                            ? static_cast<DWORD>(*args.kind)
-                       : manager.IsPrinterPropertyA(feature) || printerData ? 0
-                       : perUserDocument || besideMarkedDevmode             ? kPrintingPreferencesKind
-                                                                            : 1;
-    if (FAILED(manager.SaveSettings(session.Printer(), kind)))
-        throw HostError("the settings of kind " + std::to_string(kind) + " could not all be saved");
-    session.Keep();
 }
 
 namespace {

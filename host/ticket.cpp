@@ -9,6 +9,7 @@
 #include "host/commands.h"
 #include "host/host_error.h"
 #include "host/settings_session.h"
+#include "host/settings_store.h"
 #include "host/utf8_text.h"
 #include "qpifmaker.h"
 #include "spooler/spoolerblock.h"

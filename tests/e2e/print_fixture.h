@@ -12,6 +12,7 @@
 
 #include "host/coredriver/printjob.h"
 #include "host/settings_session.h"
+#include "host/settings_store.h"
 #include "sample_host_fixture.h"
 #include "win/spooler.h"
 
