@@ -325,6 +325,7 @@ int RunInstall(const Arguments& args, std::ostream& out)
     if (!added)
         throw HostError("cannot add the printer " + ShownText(printerName) + ": " + WinErrorText(GetLastError()));
     undo.Commit();
+    lock.Done();
     SendPrinterInitialization(added.get(), printerName);
 
     out << "Installed printer \"" << printerName << "\" with driver " << ShownText(manifest.name) << " on port "

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <exception>
 #include <sstream>
 #include <thread>
 
@@ -83,10 +82,9 @@ InstallLock::~InstallLock()
     // what it replaced and removed what it made: what was left before is
     // left as it was.
     if (!file_) return;
-    const bool done = std::uncaught_exceptions() == exceptionsAtStart_;
     std::vector<std::string> still;
     for (const std::string& name : left_)
-        if (!done || std::find(placing_.begin(), placing_.end(), name) == placing_.end()) still.push_back(name);
+        if (!done_ || std::find(placing_.begin(), placing_.end(), name) == placing_.end()) still.push_back(name);
     WriteNames(file_.get(), still);
 }
 

@@ -13,7 +13,6 @@
 // left stays told apart.
 #pragma once
 
-#include <exception>
 #include <string>
 #include <vector>
 
@@ -38,12 +37,15 @@ public:
     // Names the files about to be placed, by their paths below the driver
     // directory ("3/NAME"); raises HostError when they cannot be recorded.
     void Placing(const std::vector<std::string>& files);
+    // The install is done: the files it placed are its driver's. An install
+    // that ends without saying so failed, and put back what it replaced.
+    void Done() { done_ = true; }
 
 private:
     win::ScopedFile file_;
     std::vector<std::string> left_;     // named by installs killed before this one
     std::vector<std::string> placing_;  // this install's files
-    int exceptionsAtStart_ = std::uncaught_exceptions();  // an install that fails ends by one
+    bool done_ = false;
 };
 
 // What the lock file says of the driver directory's files: whether an

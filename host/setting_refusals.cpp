@@ -13,6 +13,7 @@
 #include "host/constraint_messages.h"
 #include "host/delayed_print.h"
 #include "host/host_error.h"
+#include "host/joined_text.h"
 #include "host/secret_values.h"
 #include "host/settings_session.h"
 #include "host/utf8_text.h"
@@ -22,13 +23,6 @@
 #include "textlimit.h"
 
 namespace host {
-
-static std::string JoinedOptions(const std::vector<std::string>& options)
-{
-    std::string text;
-    for (const std::string& option : options) text += (text.empty() ? "" : " ") + option;
-    return text;
-}
 
 std::string RefusedTextReason(Kvpf::IDeviceModelMgr& manager, const std::string& feature, const std::string& text,
                               const std::string* option)
@@ -68,7 +62,7 @@ void RequireSettableOption(SettingsSession& session, const std::string& printer,
             const std::vector<std::string> listed(options, options + count);
             if (std::find(listed.begin(), listed.end(), option) == listed.end())
                 throw HostError(feature + " has no option " + ShownText(option) +
-                                " (options: " + JoinedOptions(listed) + ")");
+                                " (options: " + Join(listed) + ")");
         }
         return;
     }
@@ -95,7 +89,7 @@ void RequireSettableOption(SettingsSession& session, const std::string& printer,
         if (std::find(options.begin(), options.end(), option) == options.end() &&
             !(offer == OptionOffer::Described && IsDescribedOption(manager, *found, option)))
             throw HostError(feature + " has no option " + ShownText(option) + " now (options: " +
-                            JoinedOptions(options) + ")");
+                            Join(options) + ")");
     }
     // A text keeps to the characters and the length the description allows,
     // as its edit box keeps the person to them: a longer one is refused

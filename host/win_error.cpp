@@ -397,13 +397,10 @@ std::string OutputKind(const std::string& file, const std::string& named, bool& 
     return KindOf(followed.st_mode);
 }
 
-// The regular file the output path names (a link followed to its file), or
-// the path itself when it names nothing yet.
-std::string OutputTarget(const std::string& file, const std::string& named)
+// The regular file a path that names one stands for (a link followed to
+// its file); the path itself where it cannot be resolved.
+std::string ResolvedPath(const std::string& file)
 {
-    bool absent = false;
-    OutputKind(file, named, absent);
-    if (absent) return file;
     char* resolved = ::realpath(file.c_str(), nullptr);
     if (resolved == nullptr) return file;
     std::string target(resolved);
@@ -411,12 +408,14 @@ std::string OutputTarget(const std::string& file, const std::string& named)
     return target;
 }
 
-// The output rule on the host path `file`, which messages name as `named`.
-void CheckOutputFile(const std::string& file, const std::string& named)
+// The output rule on the host path `file`, which messages name as `named`;
+// true when the path names nothing yet.
+bool CheckOutputFile(const std::string& file, const std::string& named)
 {
     bool absent = false;
     const std::string kind = OutputKind(file, named, absent);
     if (!kind.empty()) throw HostError(named + " is " + kind + ", not a regular file: nothing is written");
+    return absent;
 }
 
 int (*outputWriteCheck)(const std::string& file) = nullptr;
@@ -426,8 +425,9 @@ int (*outputWriteCheck)(const std::string& file) = nullptr;
 // output as it was. A file replaced keeps its permissions.
 void ReplaceOutputFile(const std::string& file, const std::string& named, const std::function<void(int fd)>& fill)
 {
-    CheckOutputFile(file, named);
-    const std::string target = OutputTarget(file, named);
+    // The regular file the output path names, or the path itself when it
+    // names nothing yet.
+    const std::string target = CheckOutputFile(file, named) ? file : ResolvedPath(file);
     struct stat was {};
     const bool replaces = ::stat(target.c_str(), &was) == 0;
     // A short name of its own in the file's folder, whatever the file's

@@ -32,20 +32,6 @@ std::string OptionText(IPrintCoreHelperPS* core, const char* feature, const char
     return WideAnswer(data, size);
 }
 
-bool Dimension(IPrintCoreHelperPS* core, const std::string& option, LONG& width, LONG& length)
-{
-    DWORD type = 0, size = 0;
-    const BYTE* data = nullptr;
-    if (core->GetOptionAttribute(kCorePaperFeature, option.c_str(), "PaperDimension", &type, &data, &size) != S_OK ||
-        data == nullptr || size < 2 * sizeof(LONG))
-        return false;
-    LONG dimension[2];
-    std::memcpy(dimension, data, sizeof dimension);
-    width = dimension[0];
-    length = dimension[1];
-    return true;
-}
-
 bool SameSize(LONG width, LONG length, LONG otherWidth, LONG otherLength)
 {
     return std::labs(width - otherWidth) < kPaperTolerance && std::labs(length - otherLength) < kPaperTolerance;
@@ -68,6 +54,20 @@ std::string FormText(const CoreForm& form) { return "the form " + ShownText(mach
 std::string SizeText(LONG width, LONG length) { return MillimetreText(width) + " x " + MillimetreText(length) + " mm"; }
 
 }  // namespace
+
+bool Dimension(IPrintCoreHelperPS* core, const std::string& option, LONG& width, LONG& length)
+{
+    DWORD type = 0, size = 0;
+    const BYTE* data = nullptr;
+    if (core->GetOptionAttribute(kCorePaperFeature, option.c_str(), "PaperDimension", &type, &data, &size) != S_OK ||
+        data == nullptr || size < 2 * sizeof(LONG))
+        return false;
+    LONG dimension[2];
+    std::memcpy(dimension, data, sizeof dimension);
+    width = dimension[0];
+    length = dimension[1];
+    return true;
+}
 
 std::vector<std::string> CoreFeatureOptions(IPrintCoreHelper* core, const char* feature)
 {
@@ -127,12 +127,14 @@ std::vector<CoreForm> SpoolerForms(HANDLE printer)
 
 CorePapers::CorePapers(HANDLE printer, IPrintCoreHelperPS* core) : core_(core), forms_(SpoolerForms(printer))
 {
-    for (std::string& option : CoreFeatureOptions(core, kCorePaperFeature))
-        if (option != kCoreCustomPaper) pageSizes_.push_back(std::move(option));
+    for (std::string& option : CoreFeatureOptions(core, kCorePaperFeature)) {
+        if (option == kCoreCustomPaper) hasCustomSize_ = true;
+        else pageSizes_.push_back(std::move(option));
+    }
     DWORD type = 0, size = 0;
     const BYTE* data = nullptr;
     // Order, least and greatest value of the width, then of the length.
-    if (HasCustomSize() &&
+    if (hasCustomSize_ &&
         core->GetOptionAttribute(kCorePaperFeature, kCoreCustomPaper, "ParamCustomPageSize", &type, &data, &size) ==
             S_OK &&
         data != nullptr && size >= 6 * sizeof(LONG)) {
@@ -144,12 +146,6 @@ CorePapers::CorePapers(HANDLE printer, IPrintCoreHelperPS* core) : core_(core), 
         customRange_[3] = params[5];
         customRangeKnown_ = true;
     }
-}
-
-bool CorePapers::HasCustomSize() const
-{
-    const std::vector<std::string> options = CoreFeatureOptions(core_, kCorePaperFeature);
-    return std::find(options.begin(), options.end(), kCoreCustomPaper) != options.end();
 }
 
 const CoreForm* CorePapers::FormOfPageSize(const std::string& option) const
@@ -177,7 +173,7 @@ std::string CorePapers::PageSizeOfSize(LONG width, LONG length) const
 
 bool CorePapers::CustomTakes(LONG& width, LONG& length) const
 {
-    if (!HasCustomSize()) return false;
+    if (!hasCustomSize_) return false;
     if (!customRangeKnown_) return true;
     if (width < customRange_[0] - kPaperTolerance || width > customRange_[1] + kPaperTolerance ||
         length < customRange_[2] - kPaperTolerance || length > customRange_[3] + kPaperTolerance)
@@ -226,7 +222,7 @@ std::optional<CorePaper> CorePapers::OfForm(const CoreForm& form, std::string* w
         return paper;
     }
     if (why != nullptr)
-        *why = !HasCustomSize() ? "the printer takes no size of the user's own"
+        *why = !hasCustomSize_ ? "the printer takes no size of the user's own"
                                 : "it is " + SizeText(form.width, form.length) + ", and " + CustomRangeText();
     return std::nullopt;
 }
@@ -238,7 +234,7 @@ std::optional<CorePaper> CorePapers::OfSize(LONG width, LONG length) const
     CorePaper paper;
     paper.width = width;
     paper.length = length;
-    if (!HasCustomSize()) return std::nullopt;
+    if (!hasCustomSize_) return std::nullopt;
     // The size a person asked is printed as asked; the plug-in brings it
     // into the custom size's range and says so.
     paper.pageSize = kCoreCustomPaper;
@@ -287,7 +283,7 @@ PaperAsked CorePapers::Asked(const DEVMODEW* devmode, const std::string& ownPape
             return asked;
         }
         if (userSize) {
-            if (!HasCustomSize()) {
+            if (!hasCustomSize_) {
                 asked.numberRefused = true;
                 asked.notes.push_back("dmPaperSize 256 asks a size of the user's own, and the printer takes none" +
                                       stays);

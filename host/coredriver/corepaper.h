@@ -92,7 +92,6 @@ private:
     std::optional<CorePaper> OfSize(LONG width, LONG length) const;
     const CoreForm* FormNamed(const std::u16string& name) const;
     std::string PageSizeNamed(const std::string& name) const;
-    bool HasCustomSize() const;
     std::string CustomRangeText() const;
 
     IPrintCoreHelperPS* core_;
@@ -100,6 +99,7 @@ private:
     std::vector<std::string> pageSizes_;  // without the custom page size
     LONG customRange_[4] = {0, 0, 0, 0};  // least and greatest width, least and greatest length
     bool customRangeKnown_ = false;
+    bool hasCustomSize_ = false;  // the data file has the custom page size
 };
 
 // The public paper fields name the paper as the core writes them: a form by
@@ -115,6 +115,10 @@ std::vector<std::string> CoreFeatureOptions(IPrintCoreHelper* core, const char* 
 // The display name the data file gives the feature (option null) or its
 // option; the keyword where it gives none.
 std::string CoreDisplayName(IPrintCoreHelperPS* core, const char* feature, const char* option = nullptr);
+
+// The page size's width and length (micrometres) as the data file gives
+// them; false when it gives none.
+bool Dimension(IPrintCoreHelperPS* core, const std::string& option, LONG& width, LONG& length);
 
 // Micrometres as millimetres with at most one decimal ("215.9").
 std::string MillimetreText(LONG micrometres);

@@ -11,6 +11,7 @@
 #include "host/coredriver/devicecaps.h"
 #include "host/coredriver/corepaper.h"
 #include "host/host_error.h"
+#include "host/joined_text.h"
 #include "host/utf8_text.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"
@@ -78,9 +79,8 @@ void SetPublicDuplex(DEVMODEW* devmode, const std::string& option)
 
 // The paper the core takes for its page size: its form, or for the custom
 // page size a size of the user's own at the devmode's width and length.
-void FollowPaper(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode, const std::string& option)
+void FollowPaper(const CorePapers& papers, DEVMODEW* devmode, const std::string& option)
 {
-    const CorePapers papers(printer, core);
     // Fields that name a paper of that page size (a form of its size, a
     // form on the custom size's road) keep naming it.
     const PaperAsked named = papers.Asked(devmode, option);
@@ -97,6 +97,11 @@ void FollowPaper(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode, co
         return;
     }
     WritePaperFields(devmode, papers.OfPageSize(option));
+}
+
+void FollowPaper(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* devmode, const std::string& option)
+{
+    FollowPaper(CorePapers(printer, core), devmode, option);
 }
 
 bool HasOption(IPrintCoreHelper* core, const char* feature, const std::string& option)
@@ -242,13 +247,6 @@ bool IsMeaningful(const FieldMeaning (&meanings)[N], short value)
                        [value](const FieldMeaning& m) { return m.value == value; });
 }
 
-std::string Joined(const std::vector<std::string>& items, const char* separator)
-{
-    std::string text;
-    for (const std::string& item : items) text += (text.empty() ? "" : separator) + item;
-    return text;
-}
-
 // "FIELD VALUE is no value of WHAT (1 portrait, 2 landscape)".
 template <std::size_t N>
 std::string NoValueOf(const char* field, short value, const char* what, const FieldMeaning (&meanings)[N])
@@ -357,16 +355,21 @@ AskedOptions OptionsAsked(HANDLE printer, IPrintCoreHelperPS* core, const DEVMOD
         const int index = devmode->dmDefaultSource - kFirstSourceNumber;
         if (index >= 0 && static_cast<std::size_t>(index) < sources.size())
             asked.wanted.emplace_back(kSourceFeature, sources[static_cast<std::size_t>(index)]);
-        else if (const std::vector<std::string> offered = OfferedSources(printer, core, sources); !offered.empty())
-            // The sources the application was offered, by their numbers and names.
-            said.push_back("dmDefaultSource " + std::to_string(devmode->dmDefaultSource) +
-                           " is no paper source of the printer (" + Joined(offered, ", ") + "): " +
-                           Stays(core, kSourceFeature, *source));
-        else
-            said.push_back("dmDefaultSource " + std::to_string(devmode->dmDefaultSource) +
-                           " is no paper source of the printer (" + std::to_string(kFirstSourceNumber) + " to " +
-                           std::to_string(kFirstSourceNumber + static_cast<int>(sources.size()) - 1) + ": " +
-                           ListedNames(core, kSourceFeature, sources) + "): " + Stays(core, kSourceFeature, *source));
+        else if (notes != nullptr) {
+            // The sentence is built only where it is said: asking the
+            // offered sources loads the plug-in.
+            const std::vector<std::string> offered = OfferedSources(printer, core, sources);
+            // The sources the application was offered, by their numbers and
+            // names, else the core's.
+            const std::string listed =
+                !offered.empty() ? Join(offered, ", ")
+                                 : std::to_string(kFirstSourceNumber) + " to " +
+                                       std::to_string(kFirstSourceNumber + static_cast<int>(sources.size()) - 1) +
+                                       ": " + ListedNames(core, kSourceFeature, sources);
+            notes->push_back("dmDefaultSource " + std::to_string(devmode->dmDefaultSource) +
+                             " is no paper source of the printer (" + listed + "): " +
+                             Stays(core, kSourceFeature, *source));
+        }
     }
     if (const std::string* resolution = kept(kResolutionFeature); resolution != nullptr && marked(DM_PRINTQUALITY)) {
         const std::vector<std::string> resolutions = CoreFeatureOptions(core, kResolutionFeature);
@@ -463,13 +466,14 @@ bool CoreFollowsPublicPaper(HANDLE printer, IPrintCoreHelperPS* core, DEVMODEW* 
     const CoreOptions now = ReadCoreOptions(core, nullptr, 0);
     const auto own = now.find(kPaperFeature);
     if (own == now.end()) return false;
-    const PaperAsked asked = CorePapers(printer, core).Asked(devmode, own->second);
+    const CorePapers papers(printer, core);
+    const PaperAsked asked = papers.Asked(devmode, own->second);
     if (!asked.paper) {
         // Fields that name no paper any more (a form name the plug-in did
         // not take left them) name the core's.
         constexpr DWORD kPaperFields = DM_PAPERSIZE | DM_FORMNAME | DM_PAPERWIDTH | DM_PAPERLENGTH;
         if ((devmode->dmFields & kPaperFields) != 0) return false;
-        FollowPaper(printer, core, devmode, own->second);
+        FollowPaper(papers, devmode, own->second);
         return true;
     }
     const bool taken = TakeOption(core, now, kPaperFeature, asked.paper->pageSize);

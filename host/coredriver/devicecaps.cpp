@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/coredriver/corepaper.h"
 #include "host/coredriver/corepublicdevmode.h"
 #include "machine/machine.h"
 #include "machine/printcore.h"
@@ -26,15 +27,6 @@ constexpr CapsElement kCapsElements[] = {
 
 constexpr DWORD kCapsUnsupported = 0xFFFFFFFFu;
 
-// The options of the core's feature; empty when it has none.
-std::vector<std::string> CoreOptions(IPrintCoreHelper* core, const char* feature)
-{
-    const char** options = nullptr;
-    DWORD count = 0;
-    if (core == nullptr || FAILED(core->EnumOptions(feature, &options, &count)) || options == nullptr) return {};
-    return std::vector<std::string>(options, options + count);
-}
-
 void PutWide(const std::string& text, BYTE* slot, std::size_t characters)
 {
     const std::u16string wide = machine::FromUtf8(text);
@@ -49,12 +41,16 @@ void PutWide(const std::string& text, BYTE* slot, std::size_t characters)
 DWORD CoreAnswer(IPrintCoreHelper* core, CoreKind kind, WORD capability, BYTE* output)
 {
     const bool ps = kind == CoreKind::PostScript;
+    // The options of the core's feature; empty when it has none.
+    const auto options = [core](const char* feature) {
+        return core != nullptr ? CoreFeatureOptions(core, feature) : std::vector<std::string>{};
+    };
     switch (capability) {
     case DC_PAPERS:
     case DC_PAPERSIZE:
     case DC_PAPERNAMES: {
-        const char* feature = ps ? "PageSize" : "PaperSize";
-        const std::vector<std::string> papers = CoreOptions(core, feature);
+        const char* feature = ps ? kCorePaperFeature : "PaperSize";
+        const std::vector<std::string> papers = options(feature);
         for (std::size_t i = 0; output != nullptr && i < papers.size(); ++i) {
             if (capability == DC_PAPERS) {
                 const WORD id = static_cast<WORD>(i + 1);
@@ -63,12 +59,7 @@ DWORD CoreAnswer(IPrintCoreHelper* core, CoreKind kind, WORD capability, BYTE* o
                 PutWide(papers[i], output + 128 * i, 64);
             } else {
                 LONG size[2] = {0, 0};
-                DWORD type = 0, bytes = 0;
-                const BYTE* data = nullptr;
-                if (ps && SUCCEEDED(static_cast<IPrintCoreHelperPS*>(core)->GetOptionAttribute(
-                              feature, papers[i].c_str(), "PaperDimension", &type, &data, &bytes)) &&
-                    data != nullptr && bytes >= 8) {
-                    std::memcpy(size, data, 8);
+                if (ps && Dimension(static_cast<IPrintCoreHelperPS*>(core), papers[i], size[0], size[1])) {
                     size[0] = Kvpf::TenthsOfMillimetre(size[0]);
                     size[1] = Kvpf::TenthsOfMillimetre(size[1]);
                 }
@@ -79,7 +70,7 @@ DWORD CoreAnswer(IPrintCoreHelper* core, CoreKind kind, WORD capability, BYTE* o
     }
     case DC_BINS:
     case DC_BINNAMES: {
-        const std::vector<std::string> bins = CoreOptions(core, ps ? "InputSlot" : "InputBin");
+        const std::vector<std::string> bins = options(ps ? "InputSlot" : "InputBin");
         for (std::size_t i = 0; output != nullptr && i < bins.size(); ++i) {
             if (capability == DC_BINS) {
                 const WORD id = static_cast<WORD>(256 + i);  // DMBIN_USER onwards
@@ -90,7 +81,7 @@ DWORD CoreAnswer(IPrintCoreHelper* core, CoreKind kind, WORD capability, BYTE* o
         }
         return static_cast<DWORD>(bins.size());
     }
-    case DC_DUPLEX: return CoreOptions(core, "Duplex").empty() ? 0 : 1;
+    case DC_DUPLEX: return options("Duplex").empty() ? 0 : 1;
     case DC_COLLATE: return 1;
     case DC_ORIENTATION: return 90;
     case DC_COPIES: return 999;

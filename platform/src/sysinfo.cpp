@@ -201,14 +201,20 @@ void ClearClockOverride()
 
 // ---- Names ------------------------------------------------------------------
 
-// Copies a setting into a caller's buffer of *size characters. On success
-// *size is the length with the terminator when `countTerminator`, else
-// without; a small buffer gets `tooSmall` and the size needed (terminator
-// counted).
+// Copies a name setting into a caller's buffer of *size characters. A value
+// another program stored that is no such name fails the call, whatever the
+// buffer. On success *size is the length with the terminator when
+// `countTerminator`, else without; a small buffer gets `tooSmall` and the
+// size needed (terminator counted).
 BOOL CopyName(const char* setting, LPWSTR buffer, LPDWORD size, DWORD tooSmall, bool countTerminator)
 {
+    const std::string value = machine::Setting(setting);
+    if (const std::string refusal = machine::SettingRefusal(setting, value); !refusal.empty()) {
+        machine::SetErrorDetail(ERROR_INVALID_NAME, refusal);
+        return Fail(ERROR_INVALID_NAME);
+    }
     if (!size) return Fail(ERROR_INVALID_PARAMETER);
-    std::u16string name = machine::FromUtf8(machine::Setting(setting));
+    const std::u16string name = machine::FromUtf8(value);
     DWORD needed = static_cast<DWORD>(name.size() + 1);
     if (!buffer || *size < needed) {
         *size = needed;
@@ -297,11 +303,6 @@ BOOL WINAPI GetUserNameW(LPWSTR lpBuffer, LPDWORD pcbBuffer)
         // A name another program stored that is no user name (a device's
         // name, a control character, too long for the user's folder) is no
         // name the process runs as: the call fails, as for the computer.
-        if (const std::string refusal = machine::SettingRefusal("user", machine::Setting("user"));
-            !refusal.empty()) {
-            machine::SetErrorDetail(ERROR_INVALID_NAME, refusal);
-            return Fail(ERROR_INVALID_NAME);
-        }
         return CopyName("user", lpBuffer, pcbBuffer, ERROR_INSUFFICIENT_BUFFER, true);
     });
 }
@@ -311,11 +312,6 @@ BOOL WINAPI GetComputerNameW(LPWSTR lpBuffer, LPDWORD nSize)
     return platform::LastErrorCall("GetComputerNameW", 0, [&]() -> BOOL {
         // A name another program stored that is no computer name is no name
         // the machine goes by: the call fails, as reading it would.
-        if (const std::string refusal = machine::SettingRefusal("computer", machine::Setting("computer"));
-            !refusal.empty()) {
-            machine::SetErrorDetail(ERROR_INVALID_NAME, refusal);
-            return Fail(ERROR_INVALID_NAME);
-        }
         return CopyName("computer", lpBuffer, nSize, ERROR_BUFFER_OVERFLOW, false);
     });
 }
