@@ -265,6 +265,43 @@ TEST_F(SettingsRulesTest, AValueAJobStartRuleHidesIsLeftOutToo)
     EXPECT_EQ(manager_.options["BookletFinishing"], "Off");
 }
 
+// A value a job-start rule sets that the settings hide is put back to its
+// default, and the job-start list handed on to the core's features holds
+// that default, so that setting the list again keeps it.
+TEST_F(SettingsRulesTest, AJobStartValueTheSettingsHideIsHandedOnAsItsDefault)
+{
+    Describe(std::string(kRules) + R"dxd(*ConstraintsArray: Printing_NoFinisher_Fold
+{
+    *Constraint: (Printing.START,SILENTCHANGE,LIST(BookletFinishing.Fold),)
+    *Constraint: (Finisher.None,NORMAL,NONE,)
+    *Constraint: (BookletFinishing.Off,NORMAL,NONE,)
+}
+)dxd");
+    handler_ = CCstHandler::Create(description_.get(), &manager_);
+    ASSERT_NE(handler_, nullptr);
+    data_.handler = handler_.get();
+    const struct {
+        const char* name;
+        const char* layout;
+        const char* handedOn;
+    } cases[] = {
+        {"hidden: its default", "None", "Off"},
+        {"shown: the job-start value", "Booklet", "Fold"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager_.options["PageLayout"] = c.layout;
+        manager_.options["BookletFinishing"] = "Off";
+        manager_.featureAttributes[{"BookletFinishing", "DefaultOption"}] = {"Off"};
+        manager_.featureAttributes[{"BookletFinishing", "*OEMDataType:"}] = {"OEMDM_MUST"};
+        CSettingsRules rules(data_);
+        ASSERT_TRUE(rules.Apply(kRulesOfJobStart));
+        EXPECT_TRUE(rules.JobStartSolutions().ContainsSolution("BookletFinishing", c.handedOn));
+        for (const CstEntry& item : rules.JobStartSolutions().GetItems()) data_.SetOptionA(item.feature, item.option);
+        EXPECT_EQ(manager_.options["BookletFinishing"], c.handedOn);
+    }
+}
+
 TEST_F(SettingsRulesTest, EachChangeIsOneSentenceOfItsRulesText)
 {
     const std::pair<RuleChange, std::u16string> cases[] = {
