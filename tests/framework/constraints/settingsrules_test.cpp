@@ -134,6 +134,18 @@ protected:
         return changes;
     }
 
+    // The rules with one array more, over a booklet finishing whose default
+    // is "Off" and which a job carries.
+    void DescribeWithArray(const char* array)
+    {
+        Describe(std::string(kRules) + array);
+        handler_ = CCstHandler::Create(description_.get(), &manager_);
+        ASSERT_NE(handler_, nullptr);
+        data_.handler = handler_.get();
+        manager_.featureAttributes[{"BookletFinishing", "DefaultOption"}] = {"Off"};
+        manager_.featureAttributes[{"BookletFinishing", "*OEMDataType:"}] = {"OEMDM_MUST"};
+    }
+
     std::unique_ptr<CCstHandler> handler_;
     RulesDataMgr data_{&manager_};
 };
@@ -241,20 +253,15 @@ TEST_F(SettingsRulesTest, AJobStartLeavesAHiddenValueOutWhereTheSheetKeepsIt)
 // again after it: what the job then hides is not used either.
 TEST_F(SettingsRulesTest, AValueAJobStartRuleHidesIsLeftOutToo)
 {
-    Describe(std::string(kRules) + R"dxd(*ConstraintsArray: Printing_NoFinisher_Layout
+    ASSERT_NO_FATAL_FAILURE(DescribeWithArray(R"dxd(*ConstraintsArray: Printing_NoFinisher_Layout
 {
     *Constraint: (Printing.START,SILENTCHANGE,LIST(PageLayout.None),)
     *Constraint: (Finisher.None,NORMAL,NONE,)
     *Constraint: (PageLayout.Booklet,NORMAL,NONE,)
 }
-)dxd");
-    handler_ = CCstHandler::Create(description_.get(), &manager_);
-    ASSERT_NE(handler_, nullptr);
-    data_.handler = handler_.get();
+)dxd"));
     manager_.options["PageLayout"] = "Booklet";
     manager_.options["BookletFinishing"] = "Fold";
-    manager_.featureAttributes[{"BookletFinishing", "DefaultOption"}] = {"Off"};
-    manager_.featureAttributes[{"BookletFinishing", "*OEMDataType:"}] = {"OEMDM_MUST"};
     RuleChanges changes;
     ASSERT_TRUE(ApplySettingsRules(data_, kRulesOfJobStart, &changes));
     std::erase_if(changes, [](const RuleChange& change) {
@@ -270,16 +277,13 @@ TEST_F(SettingsRulesTest, AValueAJobStartRuleHidesIsLeftOutToo)
 // that default, so that setting the list again keeps it.
 TEST_F(SettingsRulesTest, AJobStartValueTheSettingsHideIsHandedOnAsItsDefault)
 {
-    Describe(std::string(kRules) + R"dxd(*ConstraintsArray: Printing_NoFinisher_Fold
+    ASSERT_NO_FATAL_FAILURE(DescribeWithArray(R"dxd(*ConstraintsArray: Printing_NoFinisher_Fold
 {
     *Constraint: (Printing.START,SILENTCHANGE,LIST(BookletFinishing.Fold),)
     *Constraint: (Finisher.None,NORMAL,NONE,)
     *Constraint: (BookletFinishing.Off,NORMAL,NONE,)
 }
-)dxd");
-    handler_ = CCstHandler::Create(description_.get(), &manager_);
-    ASSERT_NE(handler_, nullptr);
-    data_.handler = handler_.get();
+)dxd"));
     const struct {
         const char* name;
         const char* layout;
@@ -292,8 +296,6 @@ TEST_F(SettingsRulesTest, AJobStartValueTheSettingsHideIsHandedOnAsItsDefault)
         SCOPED_TRACE(c.name);
         manager_.options["PageLayout"] = c.layout;
         manager_.options["BookletFinishing"] = "Off";
-        manager_.featureAttributes[{"BookletFinishing", "DefaultOption"}] = {"Off"};
-        manager_.featureAttributes[{"BookletFinishing", "*OEMDataType:"}] = {"OEMDM_MUST"};
         CSettingsRules rules(data_);
         ASSERT_TRUE(rules.Apply(kRulesOfJobStart));
         EXPECT_TRUE(rules.JobStartSolutions().ContainsSolution("BookletFinishing", c.handedOn));
