@@ -107,13 +107,6 @@ bool CConstraintsArray::ConstrainsFeature(const std::string& feature, std::int32
     return found;
 }
 
-bool CConstraintsArray::HasWholeFeatureLine(const std::string& feature) const
-{
-    for (const auto& line : lines_)
-        if (line->GetTargetKind() == kTargetNone && line->GetFeature() == feature) return true;
-    return false;
-}
-
 bool CConstraintsArray::ExplainFeatureConstraint(const std::string& feature, CWhyCstInfo& result)
 {
     bool explained = false;

@@ -31,8 +31,6 @@ public:
     // The same for one feature: the highest code of its lines without a
     // target whose array holds; false when none holds.
     bool ConstrainsFeature(const std::string& feature, std::int32_t& code);
-    // Whether a line without a target speaks of the feature.
-    bool HasWholeFeatureLine(const std::string& feature) const;
     // Records each of the feature's lines without a target whose array
     // holds, with the other lines as causes; true when one did.
     bool ExplainFeatureConstraint(const std::string& feature, CWhyCstInfo& result);

@@ -46,7 +46,7 @@ void CCstHandler::LoadArrays(const char* key, std::vector<std::unique_ptr<CConst
             if ((listed.empty() || listed.back() != array) && array->CanFireFor(line->GetFeature()))
                 listed.push_back(array);
             std::vector<CConstraintsArray*>& whole = wholeIndex[line->GetFeature()];
-            if ((whole.empty() || whole.back() != array) && array->HasWholeFeatureLine(line->GetFeature()))
+            if (line->GetTargetKind() == kTargetNone && (whole.empty() || whole.back() != array))
                 whole.push_back(array);
         }
     }

@@ -187,7 +187,14 @@ void CSettingsRules::ApplyHidden()
             changed.insert(feature);
             dataMgr_.SetOptionA(feature, defaults.front());
             std::string after;
-            if (dataMgr_.GetOptionA(feature, after) != S_OK || after == before) continue;
+            if (dataMgr_.GetOptionA(feature, after) != S_OK) continue;
+            // A job-start value the settings hide goes on as the value set
+            // in its place, so that the list handed on holds what was applied.
+            const CstEntryList& started = jobStartSolutions_.GetItems();
+            if (std::any_of(started.begin(), started.end(),
+                            [&](const CstEntry& item) { return item.feature == feature; }))
+                jobStartSolutions_.AddSolution(feature, after);
+            if (after == before) continue;
             CstEntryList causes = why.GetCauses();
             std::erase_if(causes, [&](const CstEntry& cause) { return cause.feature == feature; });
             changes_.push_back({kRuleHidden, feature, before, after, std::move(causes)});

@@ -228,12 +228,7 @@ std::unique_ptr<CCstHandler_OutputBin> CDeviceModelMgr::CreateOutputBinCheck()
 
 bool CDeviceModelMgr::BeginJob(CFinalSolutionsInfo& solutions)
 {
-    CDeviceDescription_PlugIn* description = PrinterDescription();
-    if (description == nullptr) return false;
-    if (!cstHandler_) {
-        cstHandler_ = CCstHandler::Create(description, this);
-        if (!cstHandler_) return false;
-    }
+    if (!MakeCstHandler()) return false;
     // A setting the installed options (or the other settings) no longer
     // allow is brought to what the printer can do, as the document sheet
     // would when it opens over these settings, a value the settings hide is

@@ -289,8 +289,7 @@ std::u16string CFeature_PaperSize::GetSelectedFormName(const DEVMODEW* devmode, 
 
 bool CFeature_PaperSize::IsSelectedFormLocal()
 {
-    std::string kind;
-    return SUCCEEDED(Manager()->GetOptionA("SelectedFormType", kind)) && kind == "Local";
+    return GetSelectedFormKind(nullptr, 0) == KindName(kFormLocal);
 }
 
 FormRecord* CFeature_PaperSize::FindEntryBySelectedForm(const DEVMODEW* devmode, DWORD size)
@@ -308,9 +307,8 @@ std::string CFeature_PaperSize::GetSelectedFormKind(const DEVMODEW* devmode, DWO
     return SUCCEEDED(hr) && kind != nullptr ? kind : "";
 }
 
-FormRecord* CFeature_PaperSize::FindFormSelection(const DEVMODEW* devmode, DWORD size)
+FormRecord* CFeature_PaperSize::FindFormSelection(const DEVMODEW* devmode, DWORD size, const std::string& kind)
 {
-    const std::string kind = GetSelectedFormKind(devmode, size);
     const bool local = kind == KindName(kFormLocal);
     if (!local && kind != KindName(kFormCommon)) return nullptr;
     const std::u16string name = GetSelectedFormName(devmode, size);
@@ -324,7 +322,8 @@ FormRecord* CFeature_PaperSize::FindFormSelection(const DEVMODEW* devmode, DWORD
 
 FormRecord* CFeature_PaperSize::FindFormOfDevmode(const DEVMODEW* devmode, DWORD size)
 {
-    FormRecord* selected = FindFormSelection(devmode, size);
+    const std::string kind = GetSelectedFormKind(devmode, size);
+    FormRecord* selected = FindFormSelection(devmode, size, kind);
     if (selected != nullptr) return selected;
     // A common form the devmode names by its number, which no paper size
     // of the core has as its own; a size of the user's own that is a local
@@ -334,7 +333,7 @@ FormRecord* CFeature_PaperSize::FindFormOfDevmode(const DEVMODEW* devmode, DWORD
     BuildFixedEntries();
     for (const FormRecord& entry : fixed_)
         if (entry.kind == kFormFixed && MatchesDevmodePaper(devmode, size, entry)) return nullptr;
-    const bool customChosen = GetSelectedFormKind(devmode, size) == KindName(kFormCustom);
+    const bool customChosen = kind == KindName(kFormCustom);
     LoadCustomEntries(false);
     for (FormRecord& entry : custom_)
         if ((entry.kind == kFormCommon || (entry.kind == kFormLocal && !customChosen)) &&

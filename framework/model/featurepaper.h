@@ -149,9 +149,9 @@ public:
     FormRecord* FindEntry(const char* keyword);
     FormRecord* FindEntryByFormName(const std::u16string& name, bool local);
     // The local or common form the devmode's "SelectedFormName" names, when
-    // "SelectedFormType" is "Local" or "Common" and the devmode's paper is
-    // that form's.
-    FormRecord* FindFormSelection(const DEVMODEW* devmode, DWORD size);
+    // its "SelectedFormType" (kind) is "Local" or "Common" and the devmode's
+    // paper is that form's.
+    FormRecord* FindFormSelection(const DEVMODEW* devmode, DWORD size, const std::string& kind);
     // That selection, else the common form whose number the devmode's
     // paper is, where no paper size of the core has that number, else the
     // local form whose size the devmode's user size is, unless the custom

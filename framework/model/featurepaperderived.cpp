@@ -19,13 +19,13 @@ namespace {
 constexpr const char* kSameAsPaperSize = "SameAsPaperSize";
 constexpr const char* kNotDefined = "NotDefined";
 
-// The checksum of a form's name over its UTF-16 characters, low byte first,
-// as the name's attribute answer holds them.
-std::uint16_t FormNameCrc16(const std::u16string& name)
+// The checksum of a text (a form's name among them) over its UTF-16
+// characters, low byte first, as the name's attribute answer holds them.
+std::uint16_t Crc16OfWide(const std::u16string& text)
 {
     std::vector<BYTE> bytes;
-    bytes.reserve(2 * name.size());
-    for (const char16_t c : name) win::AppendLe16(bytes, c);
+    bytes.reserve(2 * text.size());
+    for (const char16_t c : text) win::AppendLe16(bytes, c);
     return ComputeCrc16(bytes.data(), bytes.size());
 }
 constexpr DWORD kIdsSameAsPaperSize = 23052;
@@ -99,13 +99,6 @@ HRESULT AppendFixedSizes(IDeviceModelMgr* manager, std::vector<const char*>& opt
     return S_OK;
 }
 
-std::uint16_t Crc16OfWide(const std::u16string& text)
-{
-    std::vector<BYTE> bytes;
-    for (char16_t c : text) win::AppendLe16(bytes, c);
-    return ComputeCrc16(bytes.data(), bytes.size());
-}
-
 }  // namespace
 
 // --- Output paper size.
@@ -149,7 +142,7 @@ std::uint16_t CFeature_OutputPaperSize::FormNameCrc(const char* option)
     const std::optional<std::u16string> name = option != nullptr ? PaperFormName(*Manager(), option, GetKeyword())
                                                                   : std::nullopt;
     if (!name) return 0;
-    return FormNameCrc16(*name);
+    return Crc16OfWide(*name);
 }
 
 HRESULT CFeature_OutputPaperSize::QueryOption(const char** option)
@@ -190,7 +183,7 @@ void CFeature_OutputPaperSize::RememberStoredForm(const char* option)
 {
     if (option != nullptr) {
         if (const std::optional<std::u16string> name = PaperFormName(*Manager(), option, GetKeyword()))
-            Manager()->SetOptionInt("SelectedOutputFormCRC", static_cast<std::int16_t>(FormNameCrc16(*name)));
+            Manager()->SetOptionInt("SelectedOutputFormCRC", static_cast<std::int16_t>(Crc16OfWide(*name)));
     }
     DWORD type = 0, size = 0;
     const BYTE* data = nullptr;

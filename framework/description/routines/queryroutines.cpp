@@ -194,7 +194,6 @@ std::string PaperSizeOfDimensions(IDataMgr& data, std::int32_t width, std::int32
 {
     // A side within this many micrometres of an option's is that option's.
     constexpr std::int64_t kTolerance = 1000;
-    constexpr std::int32_t kHidden = 9;
     if (width <= 0 || length <= 0) return {};
     std::vector<std::string> options;
     if (FAILED(data.EnumOptionsToVector("PaperSize", options, 0))) return {};
@@ -214,7 +213,7 @@ std::string PaperSizeOfDimensions(IDataMgr& data, std::int32_t width, std::int32
             continue;
         const auto& items = constrained.GetItems();
         if (std::none_of(items.begin(), items.end(), [&](const CCstOptionsInfo::Item& item) {
-                return item.option == option && item.code == kHidden;
+                return item.option == option && item.code == kCstActionHide;
             }))
             return option;
     }

@@ -134,6 +134,18 @@ protected:
         return changes;
     }
 
+    // The rules with one array more, over a booklet finishing whose default
+    // is "Off" and which a job carries.
+    void DescribeWithArray(const char* array)
+    {
+        Describe(std::string(kRules) + array);
+        handler_ = CCstHandler::Create(description_.get(), &manager_);
+        ASSERT_NE(handler_, nullptr);
+        data_.handler = handler_.get();
+        manager_.featureAttributes[{"BookletFinishing", "DefaultOption"}] = {"Off"};
+        manager_.featureAttributes[{"BookletFinishing", "*OEMDataType:"}] = {"OEMDM_MUST"};
+    }
+
     std::unique_ptr<CCstHandler> handler_;
     RulesDataMgr data_{&manager_};
 };
@@ -241,20 +253,15 @@ TEST_F(SettingsRulesTest, AJobStartLeavesAHiddenValueOutWhereTheSheetKeepsIt)
 // again after it: what the job then hides is not used either.
 TEST_F(SettingsRulesTest, AValueAJobStartRuleHidesIsLeftOutToo)
 {
-    Describe(std::string(kRules) + R"dxd(*ConstraintsArray: Printing_NoFinisher_Layout
+    ASSERT_NO_FATAL_FAILURE(DescribeWithArray(R"dxd(*ConstraintsArray: Printing_NoFinisher_Layout
 {
     *Constraint: (Printing.START,SILENTCHANGE,LIST(PageLayout.None),)
     *Constraint: (Finisher.None,NORMAL,NONE,)
     *Constraint: (PageLayout.Booklet,NORMAL,NONE,)
 }
-)dxd");
-    handler_ = CCstHandler::Create(description_.get(), &manager_);
-    ASSERT_NE(handler_, nullptr);
-    data_.handler = handler_.get();
+)dxd"));
     manager_.options["PageLayout"] = "Booklet";
     manager_.options["BookletFinishing"] = "Fold";
-    manager_.featureAttributes[{"BookletFinishing", "DefaultOption"}] = {"Off"};
-    manager_.featureAttributes[{"BookletFinishing", "*OEMDataType:"}] = {"OEMDM_MUST"};
     RuleChanges changes;
     ASSERT_TRUE(ApplySettingsRules(data_, kRulesOfJobStart, &changes));
     std::erase_if(changes, [](const RuleChange& change) {
@@ -263,6 +270,38 @@ TEST_F(SettingsRulesTest, AValueAJobStartRuleHidesIsLeftOutToo)
     EXPECT_EQ(changes, (RuleChanges{{kRulePrintingStart, "PageLayout", "Booklet", "None", {{"Finisher", "None", 0}}},
                                     {kRuleHidden, "BookletFinishing", "Fold", "Off", {{"PageLayout", "None", 0}}}}));
     EXPECT_EQ(manager_.options["BookletFinishing"], "Off");
+}
+
+// A value a job-start rule sets that the settings hide is put back to its
+// default, and the job-start list handed on to the core's features holds
+// that default, so that setting the list again keeps it.
+TEST_F(SettingsRulesTest, AJobStartValueTheSettingsHideIsHandedOnAsItsDefault)
+{
+    ASSERT_NO_FATAL_FAILURE(DescribeWithArray(R"dxd(*ConstraintsArray: Printing_NoFinisher_Fold
+{
+    *Constraint: (Printing.START,SILENTCHANGE,LIST(BookletFinishing.Fold),)
+    *Constraint: (Finisher.None,NORMAL,NONE,)
+    *Constraint: (BookletFinishing.Off,NORMAL,NONE,)
+}
+)dxd"));
+    const struct {
+        const char* name;
+        const char* layout;
+        const char* handedOn;
+    } cases[] = {
+        {"hidden: its default", "None", "Off"},
+        {"shown: the job-start value", "Booklet", "Fold"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager_.options["PageLayout"] = c.layout;
+        manager_.options["BookletFinishing"] = "Off";
+        CSettingsRules rules(data_);
+        ASSERT_TRUE(rules.Apply(kRulesOfJobStart));
+        EXPECT_TRUE(rules.JobStartSolutions().ContainsSolution("BookletFinishing", c.handedOn));
+        for (const CstEntry& item : rules.JobStartSolutions().GetItems()) data_.SetOptionA(item.feature, item.option);
+        EXPECT_EQ(manager_.options["BookletFinishing"], c.handedOn);
+    }
 }
 
 TEST_F(SettingsRulesTest, EachChangeIsOneSentenceOfItsRulesText)
