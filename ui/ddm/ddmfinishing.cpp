@@ -197,13 +197,10 @@ HRESULT CDdmAdpt_MixStaple::GetInteger(DEVMODEW* devmode, DWORD size, WORD, std:
 
 HRESULT CDdmAdpt_MixStaple::SetInteger(DEVMODEW* devmode, DWORD size, WORD, std::int32_t value)
 {
-    if (value == 1 || value == 2) {
-        WriteFeature(devmode, size, kMixSize, "True");
-        WriteFeature(devmode, size, kStapleMenu, value == 1 ? "Staple1" : "Staple2");
-    } else {
-        WriteFeature(devmode, size, kStapleMenu, "Off");
-    }
-    return S_OK;
+    if (value == 0) return WriteFeature(devmode, size, kStapleMenu, "Off");
+    if (value != 1 && value != 2) return RefuseValue(kMixStapleItem, value, kMixSize);
+    if (FAILED(WriteFeature(devmode, size, kMixSize, "True"))) return E_FAIL;
+    return WriteFeature(devmode, size, kStapleMenu, value == 1 ? "Staple1" : "Staple2");
 }
 
 bool CDdmAdpt_MixStaple::GetValueList(WORD, std::vector<std::int32_t>& values)
@@ -297,8 +294,7 @@ HRESULT CDdmAdpt_PunchHoleSetting::SetInteger(DEVMODEW* devmode, DWORD size, WOR
         return RefuseChoice(value, kPunchMenu, choices);
     }
     }
-    WriteFeature(devmode, size, kPunchMenu, option);
-    return S_OK;
+    return WriteFeature(devmode, size, kPunchMenu, option);
 }
 
 bool CDdmAdpt_PunchHoleSetting::GetValueList(WORD, std::vector<std::int32_t>& values)

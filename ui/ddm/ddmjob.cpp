@@ -186,12 +186,11 @@ HRESULT CDdmAdpt_PrintType::SetInteger(DEVMODEW* devmode, DWORD size, WORD id, s
         if (SUCCEEDED(ReadFeature(devmode, size, kCopiesFeature, copies)) &&
             JobTypeRefusesCopies(kJobTypes[value], copies))
             return Refuse(CopiesRuleReason() + ", and " + SettingName(kCopiesFeature) + " is " + copies);
-        WriteFeature(devmode, size, kJobTypeFeature, kJobTypes[value]);
-        return S_OK;
+        return WriteFeature(devmode, size, kJobTypeFeature, kJobTypes[value]);
     }
     if (id == kFormJobItem) {
-        if (value == 1) WriteFeature(devmode, size, "JobType", kFormJob);
-        return value == 0 || value == 1 ? S_OK : RefuseChoice(value, kJobTypeFeature, {{0, ""}, {1, kFormJob}});
+        if (value == 1) return WriteFeature(devmode, size, "JobType", kFormJob);
+        return value == 0 ? S_OK : RefuseChoice(value, kJobTypeFeature, {{0, ""}, {1, kFormJob}});
     }
     return Refuse("the item is none of " + SettingName(kJobTypeFeature));
 }

@@ -211,7 +211,7 @@ HRESULT CDdmAdpt_NupType::SetInteger(DEVMODEW* devmode, DWORD size, WORD, std::i
                         : value == 4             ? "Regular_Vert"
                         : value == 6             ? "Converse_Vert"
                                                  : "Regular_Horz";
-    WriteFeature(devmode, size, "ImageOrder", order);
+    if (FAILED(WriteFeature(devmode, size, "ImageOrder", order))) return E_FAIL;
     // 0 reads back as no arrangement only when the pages per sheet say so.
     if (value == 0) return WriteFeature(devmode, size, "MultipleUp", "None");
     return S_OK;

@@ -83,12 +83,15 @@ HRESULT CDdmAdpt_OutputPaperSize::SetInteger(DEVMODEW* devmode, DWORD size, WORD
         RefuseUnreadFeature("PaperSize");
         return hr;
     }
-    for (const std::string& paper : papers)
-        if (PaperNumber(manager_, paper) == value) {
-            WriteFeature(devmode, size, kFitToPage, "On");
-            return WriteFeature(devmode, size, kOutputSize, paper);
-        }
-    return S_OK;
+    std::vector<Choice> choices{{kSameAsPaper, std::string()}};
+    for (const std::string& paper : papers) {
+        const std::int32_t number = PaperNumber(manager_, paper);
+        choices.push_back({number, paper});
+        if (number != value) continue;
+        if (FAILED(WriteFeature(devmode, size, kFitToPage, "On"))) return E_FAIL;
+        return WriteFeature(devmode, size, kOutputSize, paper);
+    }
+    return RefuseChoice(value, kOutputSize, choices);
 }
 
 bool CDdmAdpt_OutputPaperSize::GetValueList(WORD id, std::vector<std::int32_t>& values)
@@ -144,11 +147,10 @@ HRESULT CDdmAdpt_OutputPaperSize_PS::SetInteger(DEVMODEW* devmode, DWORD size, W
         hr = OptionMapNumber(feature, option, number);
         if (SUCCEEDED(hr)) choices.push_back({number, option});
         if (FAILED(hr) || number != value) continue;
-        if (!bookletFit) WriteFeature(devmode, size, kFitToPage, "On");
+        if (!bookletFit && FAILED(WriteFeature(devmode, size, kFitToPage, "On"))) return E_FAIL;
         return WriteFeature(devmode, size, feature, option);
     }
-    if (FAILED(hr)) RefuseChoice(value, feature, choices);
-    return hr;
+    return RefuseChoice(value, feature, choices);
 }
 
 bool CDdmAdpt_OutputPaperSize_PS::GetValueList(WORD, std::vector<std::int32_t>& values)

@@ -160,15 +160,12 @@ HRESULT CDdmAdpt_TonerSave::SetInteger(DEVMODEW* devmode, DWORD size, WORD id, s
     std::int32_t saving = 0;
     if (FAILED(GetItem(devmode, size, kTonerSaveItem, saving))) saving = 0;
     if (id == kTonerSaveItem) {
-        if (value == 0)
-            WriteFeature(devmode, size, kTonerSave, "Off");
-        else if (kind == "Off")
-            WriteFeature(devmode, size, kTonerSave, "On");
-        else if (saving == 0)
-            WriteFeature(devmode, size, kTonerSave, "Lighter");
+        if (value == 0) return WriteFeature(devmode, size, kTonerSave, "Off");
+        if (kind == "Off") return WriteFeature(devmode, size, kTonerSave, "On");
+        if (saving == 0) return WriteFeature(devmode, size, kTonerSave, "Lighter");
     } else if (kind == "On") {
-        WriteFeature(devmode, size, kTonerSave,
-                     value == 1 ? "Light" : value == 2 ? "Lighter" : value == 3 ? "Lightest" : "Off");
+        return WriteFeature(devmode, size, kTonerSave,
+                            value == 1 ? "Light" : value == 2 ? "Lighter" : value == 3 ? "Lightest" : "Off");
     }
     return S_OK;
 }

@@ -105,6 +105,24 @@ CDevCapsCache::CDevCapsCache(HANDLE printer, bool printerTime) : printer_(printe
     GetSystemTimeAsFileTime(&creationTime_);
 }
 
+CDevCapsCache::Request::Request(CDevCapsCache* cache) : cache_(cache)
+{
+    // A request within a request keeps the outer one's state.
+    if (cache_ == nullptr || cache_->requestState_) return;
+    cache_->requestState_ = PrinterSettingsState(cache_->printer_);
+    began_ = true;
+}
+
+CDevCapsCache::Request::~Request()
+{
+    if (began_) cache_->requestState_.reset();
+}
+
+std::uint64_t CDevCapsCache::SettingsState() const
+{
+    return requestState_ ? *requestState_ : PrinterSettingsState(printer_);
+}
+
 std::u16string CDevCapsCache::UserCapabilitiesKey(const std::u16string& userRoot)
 {
     return userRoot + u"\\" + kCapsCacheKey;
@@ -136,7 +154,7 @@ bool CDevCapsCache::WriteUserEntry(const std::u16string& key, const void* data, 
     CCurrentUserRegAccess entry(GetEntryKey(root, key));
     if (data != nullptr && !entry.WriteBinary(kCapsData, data, size)) return false;
     if (!entry.WriteDword(kCapsResult, value)) return false;
-    const std::array<BYTE, 8> state = StateBytes(PrinterSettingsState(printer_));
+    const std::array<BYTE, 8> state = StateBytes(SettingsState());
     if (!entry.WriteBinary(kCapsSettingsState, state.data(), static_cast<DWORD>(state.size()))) return false;
     if (stamp) WriteUserUpdateTime(key);
     return true;
@@ -146,7 +164,7 @@ bool CDevCapsCache::IsWrittenUnderCurrentSettings(const std::function<bool(void*
 {
     std::array<BYTE, 8> stored{};
     return read(stored.data(), static_cast<DWORD>(stored.size())) &&
-           stored == StateBytes(PrinterSettingsState(printer_));
+           stored == StateBytes(SettingsState());
 }
 
 bool CDevCapsCache::ReadUserEntry(const std::u16string& key, void* data, const CapsSizeOfCount& sizeOf,
@@ -179,7 +197,7 @@ bool CDevCapsCache::WritePrinterEntry(const std::u16string& key, const void* dat
     const std::u16string subkey = GetPrinterEntryKey(key);
     if (data != nullptr && !SetPrinterDataBuffer(printer_, subkey, kCapsData, data, size)) return false;
     if (!SetPrinterDataDword(printer_, subkey, kCapsResult, value)) return false;
-    const std::array<BYTE, 8> state = StateBytes(PrinterSettingsState(printer_));
+    const std::array<BYTE, 8> state = StateBytes(SettingsState());
     if (!SetPrinterDataBuffer(printer_, subkey, kCapsSettingsState, state.data(), static_cast<DWORD>(state.size())))
         return false;
     if (stamp) WritePrinterUpdateTime(key);

@@ -34,6 +34,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "win/types.h"
@@ -91,7 +92,25 @@ public:
 
     HANDLE Printer() const { return printer_; }
 
+    // For the length of one request (a capability asked, a refresh), the
+    // printer's settings' state is read once, when the request begins, and
+    // every entry read or written compares or stamps that; it is not kept
+    // for the next request. A null cache is no request.
+    class Request {
+    public:
+        explicit Request(CDevCapsCache* cache);
+        Request(const Request&) = delete;
+        Request& operator=(const Request&) = delete;
+        ~Request();
+
+    private:
+        CDevCapsCache* cache_;
+        bool began_ = false;
+    };
+
 private:
+    // The printer's settings' state: the request's, else read now.
+    std::uint64_t SettingsState() const;
     // Whether the entry's "SettingsState" is the printer's settings' state
     // now; `read` reads its 8 bytes.
     bool IsWrittenUnderCurrentSettings(const std::function<bool(void* buffer, DWORD size)>& read);
@@ -107,6 +126,7 @@ private:
     FILETIME printerUpdateTime_{};
     FILETIME formsTimeSeen_{};
     FILETIME creationTime_{};
+    std::optional<std::uint64_t> requestState_;
 };
 
 // The last-write time of the spooler's forms key; false when the key cannot

@@ -91,6 +91,7 @@ CDevCaps_Handler::~CDevCaps_Handler()
 
 bool CDevCaps_Handler::DeviceCapabilities(bool compute, WORD index, void* output, DWORD oldResult, DWORD* result)
 {
+    const CDevCapsCache::Request request(cache_.get());
     CDevCaps* caps = FindOrCreateCap(index);
     return caps != nullptr && caps->GetCapability(index, compute, output, oldResult, result);
 }
@@ -115,6 +116,7 @@ std::unique_ptr<CDevCaps> CDevCaps_Handler::CreateCap(WORD index)
 
 void CDevCaps_Handler::Invalidate(const WORD* indexes, std::size_t count, int store, bool onlyChanged)
 {
+    const CDevCapsCache::Request request(cache_.get());
     std::vector<const char*> failed;
     for (std::size_t i = 0; indexes != nullptr && i < count; ++i) {
         if (!IsHandledDeviceCapability(indexes[i], postScript_)) continue;

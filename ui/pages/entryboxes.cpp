@@ -24,13 +24,14 @@ bool EntryOnChange(CEditBox& box, IDataMgr* dataMgr, HWND dialog, const EntryDia
     return changed;
 }
 
-// Set-up of an OK button whose state comes from its own handler.
+// Set-up of an OK button whose state comes from its own handler, which
+// reads the text of the button's dialog.
 template <class Handler, class Button>
-bool InitializeEntryOk(Button& button, IDataMgr* dataMgr, CToolTip* toolTip)
+bool InitializeEntryOk(Button& button, IDataMgr* dataMgr, HWND dialog, CToolTip* toolTip)
 {
     if (button.GetDspInfo() != nullptr) return true;
     ICstHandler* wrapped = dataMgr != nullptr ? dataMgr->GetCstHandler() : nullptr;
-    return InitializeWithOwnedHandler(button, dataMgr, std::make_unique<Handler>(wrapped, dataMgr), toolTip);
+    return InitializeWithOwnedHandler(button, dataMgr, std::make_unique<Handler>(wrapped, dataMgr, dialog), toolTip);
 }
 
 // The dialog item of a layout entry; null without one.
@@ -42,14 +43,21 @@ HWND EntryItem(IDataMgr* dataMgr, HWND dialog, const char* entry)
     return GetDlgItem(dialog, static_cast<int>(id));
 }
 
-// The OK's own reason to be dimmed, from the text the field shows.
+// The OK's own reason to be dimmed, from the text the field shows (the
+// setting is written only when the field loses the focus); without the
+// field, from the setting. A setting that cannot be read holds no address
+// (it is not stored before the first one is typed).
 DWORD EntryOkDimming(IDataMgr* dataMgr, HWND dialog, const EntryDialogNames& names)
 {
-    HWND field = EntryItem(dataMgr, dialog, names.fieldEntry);
-    if (field == nullptr) return 0;
-    std::u16string text(static_cast<std::size_t>(std::max(GetWindowTextLengthW(field), 0)) + 1, u'\0');
-    const int read = GetWindowTextW(field, text.data(), static_cast<int>(text.size()));
-    text.resize(static_cast<std::size_t>(std::max(read, 0)));
+    if (dataMgr == nullptr) return 0;
+    std::u16string text;
+    if (HWND field = EntryItem(dataMgr, dialog, names.fieldEntry)) {
+        text.assign(static_cast<std::size_t>(std::max(GetWindowTextLengthW(field), 0)) + 1, u'\0');
+        const int read = GetWindowTextW(field, text.data(), static_cast<int>(text.size()));
+        text.resize(static_cast<std::size_t>(std::max(read, 0)));
+    } else if (dataMgr->GetOptionW(names.setting, text) != S_OK) {
+        text.clear();
+    }
     return EntryOkDimming(names, text);
 }
 
@@ -69,12 +77,7 @@ void UpdateEntryOkButton(IDataMgr* dataMgr, HWND dialog, const EntryDialogNames&
 std::int32_t CCstHandler_EntryOk::GetFeatureConstraint(const std::string& feature)
 {
     const std::int32_t code = CCstHandler_Override::GetFeatureConstraint(feature);
-    std::u16string value;
-    // A setting that cannot be read holds no address either (it is not
-    // stored before the first one is typed).
-    if (dataMgr_ != nullptr && (dataMgr_->GetOptionW(names_.setting, value) != S_OK || value.empty()))
-        return kDimmedAction;
-    return code;
+    return EntryOkDimming(dataMgr_, dialog_, names_) != 0 ? kDimmedAction : code;
 }
 
 bool CEditBox_EmailAddress::OnChange(CMsgInfo& msg)
@@ -89,12 +92,12 @@ bool CEditBox_URL::OnChange(CMsgInfo& msg)
 
 bool CButton_EmailAddressOk::Initialize(CToolTip* toolTip)
 {
-    return InitializeEntryOk<CCstHandler_EmailAddressOk>(*this, dataMgr_, toolTip);
+    return InitializeEntryOk<CCstHandler_EmailAddressOk>(*this, dataMgr_, dialog_, toolTip);
 }
 
 bool CButton_URLOk::Initialize(CToolTip* toolTip)
 {
-    return InitializeEntryOk<CCstHandler_URLOk>(*this, dataMgr_, toolTip);
+    return InitializeEntryOk<CCstHandler_URLOk>(*this, dataMgr_, dialog_, toolTip);
 }
 
 DWORD CButton_EmailAddressOk::OwnDimming() { return EntryOkDimming(dataMgr_, dialog_, kEmailEntryDialog); }

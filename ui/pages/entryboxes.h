@@ -36,11 +36,14 @@ DWORD EntryOkDimming(const EntryDialogNames& names, const std::u16string& text);
 // a layout without the OK item changes nothing.
 void UpdateEntryOkButton(IDataMgr* dataMgr, HWND dialog, const EntryDialogNames& names, const std::u16string& text);
 
-// Dimmed (8) while the dialog's setting is empty, else the wrapped answer.
+// Dimmed (8) while the dialog's field shows no text (its setting, where the
+// dialog has no field), else the wrapped answer: the OK button's own
+// dimming (OwnDimming) says the same.
 class CCstHandler_EntryOk : public CCstHandler_Override {
 public:
-    CCstHandler_EntryOk(ICstHandler* wrapped, IDataMgr* dataMgr, const EntryDialogNames& names)
-        : CCstHandler_Override(wrapped), dataMgr_(dataMgr), names_(names)
+    CCstHandler_EntryOk(ICstHandler* wrapped, IDataMgr* dataMgr, const EntryDialogNames& names,
+                        HWND dialog = nullptr)
+        : CCstHandler_Override(wrapped), dataMgr_(dataMgr), names_(names), dialog_(dialog)
     {
     }
     std::int32_t GetFeatureConstraint(const std::string& feature) override;
@@ -48,19 +51,21 @@ public:
 private:
     IDataMgr* dataMgr_;
     EntryDialogNames names_;
+    HWND dialog_;
 };
 
 class CCstHandler_EmailAddressOk : public CCstHandler_EntryOk {
 public:
-    CCstHandler_EmailAddressOk(ICstHandler* wrapped, IDataMgr* dataMgr)
-        : CCstHandler_EntryOk(wrapped, dataMgr, kEmailEntryDialog)
+    CCstHandler_EmailAddressOk(ICstHandler* wrapped, IDataMgr* dataMgr, HWND dialog = nullptr)
+        : CCstHandler_EntryOk(wrapped, dataMgr, kEmailEntryDialog, dialog)
     {
     }
 };
 
 class CCstHandler_URLOk : public CCstHandler_EntryOk {
 public:
-    CCstHandler_URLOk(ICstHandler* wrapped, IDataMgr* dataMgr) : CCstHandler_EntryOk(wrapped, dataMgr, kUrlEntryDialog)
+    CCstHandler_URLOk(ICstHandler* wrapped, IDataMgr* dataMgr, HWND dialog = nullptr)
+        : CCstHandler_EntryOk(wrapped, dataMgr, kUrlEntryDialog, dialog)
     {
     }
 };

@@ -85,12 +85,6 @@ DWORD EditWatermarkDimming(IDataMgr* dataMgr)
     return CurrentWatermarkName(dataMgr).empty() ? kNoWatermarkChosenTip : 0;
 }
 
-// A menu entry's state, disabled for the entry's own reason.
-DWORD WithDimming(DWORD state, DWORD dimming)
-{
-    return state != kCtrlStateDisabled && state != kCtrlStateHidden && dimming != 0 ? kCtrlStateDisabled : state;
-}
-
 bool OwnerMayChange(CSystemUIInfo* owner) { return owner != nullptr && owner->GetPermission() != 0; }
 
 }  // namespace
@@ -286,10 +280,9 @@ bool CMenuAction_EditWM::OnSelect(UINT id)
     return CMenuAction::OnSelect(id);
 }
 
-UINT CMenuAction_EditWM::GetMenuState()
-{
-    return StateToMenuState(WithDimming(EntryState(), EditWatermarkDimming(dataMgr_)));
-}
+UINT CMenuAction_EditWM::GetMenuState() { return StateToMenuState(WithOwnDimming(EntryState())); }
+
+DWORD CMenuAction_EditWM::OwnDimming() { return EditWatermarkDimming(dataMgr_); }
 
 CMenuAction_DelWM::CMenuAction_DelWM(CSystemUIInfo* owner, IDataMgr* dataMgr, HWND dialog, const std::string& name,
                                      WORD firstId)
@@ -305,9 +298,11 @@ bool CMenuAction_DelWM::OnSelect(UINT id)
 
 UINT CMenuAction_DelWM::GetMenuState()
 {
-    const DWORD state = WithDimming(EntryState(), DeleteWatermarkDimming(dataMgr_, list_));
+    const DWORD state = WithOwnDimming(EntryState());
     return StateToMenuState(OwnerMayChange(owner_) ? state : kCtrlStateDisabled);
 }
+
+DWORD CMenuAction_DelWM::OwnDimming() { return DeleteWatermarkDimming(dataMgr_, list_); }
 
 // --- Buttons
 

@@ -92,6 +92,7 @@ public:
 
     bool OnSelect(UINT id) override;
     UINT GetMenuState() override;
+    DWORD OwnDimming() override;
 };
 
 class CMenuAction_DelWM : public CMenuAction {
@@ -100,6 +101,8 @@ public:
 
     bool OnSelect(UINT id) override;
     UINT GetMenuState() override;
+    // Dimmed for a watermark that comes with the printer, as the button.
+    DWORD OwnDimming() override;
 
 private:
     CWaterMarkList* list_;

@@ -196,6 +196,15 @@ TEST_F(DevCapsTest, AnEntryWrittenUnderOtherPrinterSettingsIsAMiss)
     EXPECT_EQ(Kvpf::PrinterSettingsState(printer_.get()), before);
     EXPECT_EQ(answered(reads[1]), 1);
     EXPECT_EQ(answered(reads[0]), -1);
+
+    // A request reads the settings' state once, when it begins; the next
+    // request reads it again.
+    {
+        const CDevCapsCache::Request request(&cache);
+        store(0);
+        EXPECT_EQ(answered(reads[1]), 1) << "the state the request began under";
+    }
+    EXPECT_EQ(answered(reads[1]), -1) << "the next request reads the settings again";
 }
 
 TEST_F(DevCapsTest, WithoutTheUsersPrinterKeyOnlyThePrinterStoreWorks)

@@ -55,6 +55,35 @@ TEST_F(EntryBoxesTest, OkIsDimmedExactlyWhileTheDialogsSettingIsEmpty)
     }
 }
 
+// The setting is written only when the field loses the focus: while an
+// address is typed the handler goes by the field's text, as the OK's own
+// dimming does.
+TEST_F(EntryBoxesTest, OkHandlerFollowsTheFieldsTextBeforeTheSettingIsWritten)
+{
+    struct Case {
+        const Kvpf::EntryDialogNames* names;
+        const char* setting;
+        const char16_t* field;
+        bool dimmed;
+    };
+    const Case cases[] = {
+        {&Kvpf::kEmailEntryDialog, "", u"a@example.com", false},
+        {&Kvpf::kEmailEntryDialog, "a@example.com", u"", true},
+        {&Kvpf::kUrlEntryDialog, "", u"https://example.com/", false},
+        {&Kvpf::kUrlEntryDialog, "https://example.com/", u"", true},
+    };
+    HWND field = CreateWindowExW(0, u"Edit", u"", WS_CHILD | WS_VISIBLE, 10, 40, 200, 20, dialog_,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(2)), nullptr, nullptr);
+    for (const Case& c : cases) {
+        dataMgr_.layout[c.names->fieldEntry] = controlstest::LayoutNode(c.names->setting, 4, 2);
+        model_.options.clear();
+        model_.options[c.names->setting] = c.setting;
+        SetWindowTextW(field, c.field);
+        Kvpf::CCstHandler_EntryOk handler(nullptr, &dataMgr_, *c.names, dialog_);
+        EXPECT_EQ(handler.GetFeatureConstraint("OK") == 8, c.dimmed) << c.names->setting << " \"" << c.setting << "\"";
+    }
+}
+
 TEST_F(EntryBoxesTest, TypingEnablesAndEmptyingDisablesTheDialogsOk)
 {
     Kvpf::UpdateEntryOkButton(&dataMgr_, dialog_, Kvpf::kEmailEntryDialog, u"");
