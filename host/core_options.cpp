@@ -165,11 +165,15 @@ int RunCoreOptions(const Arguments& args, std::ostream& out)
 
     std::vector<BYTE> buffer;
     bool changed = false;
+    // Whether the settings are the user's default devmode (nothing here
+    // writes it: changes go to a devmode file).
+    bool userDevmode = false;
     if (parsed.devmodeFile.empty()) {
         // The user's default devmode, where set, the sheet's OK and a loaded
         // favorite keep the core's features as they keep the plug-in's.
         buffer = ReadUserDevmode(printer.get());
-        if (!buffer.empty()) out << "Settings: the user's default devmode\n";
+        userDevmode = !buffer.empty();
+        if (userDevmode) out << "Settings: the user's default devmode\n";
     } else if (HostFileIsThere(parsed.devmodeFile)) {
         buffer = ReadDevmodeFile(parsed.devmodeFile);
         out << "Settings: devmode file " << ShownPath(parsed.devmodeFile) << "\n";
@@ -211,7 +215,7 @@ int RunCoreOptions(const Arguments& args, std::ostream& out)
     // not taken as it was said as every road says it. The core's own
     // defaults, with no devmode at all, are shown as the core made them.
     std::vector<BYTE> shown;
-    if (!parsed.devmodeFile.empty() || !ReadUserDevmode(printer.get()).empty())
+    if (!parsed.devmodeFile.empty() || userDevmode)
         shown = SettingsSession(parsed.printer, parsed.devmodeFile).Devmode();
     else
         shown = TakeGivenDevmode(printer.get(), core.get(), buffer).bytes;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "ddm/ddmpacket.h"
 #include "ddm/ddmsession.h"
 #include "host/commands.h"
 #include "host/coredriver/coredriver.h"
@@ -28,6 +29,7 @@
 #include "host/setting_refusals.h"
 #include "host/utf8_text.h"
 #include "host/printer_handle.h"
+#include "host/secret_values.h"
 #include "host/settings_session.h"
 #include "host/watermark_by_name.h"
 #include "support/convert.h"
@@ -59,11 +61,6 @@ constexpr struct {
     DWORD flag;
 } kWatermarkRequests[] = {
     {"select-watermark", kSelectWatermark}, {"store-watermark", kStoreWatermark}, {"delete-watermark", kDeleteWatermark}};
-// The functions of the watermark names and the margins list, and the
-// result of a request naming no watermark there is.
-constexpr WORD kWatermarkNames = 5;
-constexpr WORD kMarginsList = 9;
-constexpr std::int32_t kNoWatermark = -22;
 
 struct Options {
     std::string printer;
@@ -305,8 +302,10 @@ constexpr WORD kDelayMinuteItem = 4101;
 
 // When the session's settings, after the sets, make a delayed job: the
 // line that says when the printer starts it, as `set` says it; empty
-// otherwise (or when the printer serves no job type item).
-std::string DelayedStartAfterSets(Application& application, const std::string& printer)
+// otherwise (or when the printer serves no job type item). The time's name
+// is the description's: the command's session names it where there is one
+// (`settings`, or null), else a quiet session of the printer.
+std::string DelayedStartAfterSets(Application& application, SettingsSession* settings, const std::string& printer)
 {
     Packet size(1, 1, 0, 0);
     if (application.Exchange(size) != 1 || size.Size() == 0) return {};
@@ -318,12 +317,10 @@ std::string DelayedStartAfterSets(Application& application, const std::string& p
     const auto minute = items.find(kDelayMinuteItem);
     if (type == items.end() || type->second != kDelayedPrintJobType || hour == items.end() || minute == items.end())
         return {};
-    // The time's name is the description's: a session at the defaults
-    // names it.
-    SettingsSession wording(printer, std::string(), nullptr, SettingsSession::Start::Defaults,
-                            SettingsSession::NotesTold::Kept);
+    std::unique_ptr<SettingsSession> quiet;
+    SettingsSession& wording = settings != nullptr ? *settings : *(quiet = WordingSession(printer));
     return DelayedStartNotice("DelayedPrint", std::to_string(Kvpf::TimeOfDayValue(hour->second, minute->second)),
-                              false, false, DelayedTimeName(wording.Manager()));
+                              false, false, SettingName(wording.Manager(), Kvpf::kDelayedPrintTimeFeature));
 }
 
 // Why the session did not store a watermark, where the host can tell, as
@@ -354,7 +351,7 @@ void SayWhyNoWatermark(Application& application, SettingsSession& settings, cons
         return;
     }
     std::vector<std::string> names;
-    for (const std::string& name : application.Texts(kWatermarkNames, "watermark", true))
+    for (const std::string& name : application.Texts(Kvpf::kDdmWatermarkNames, "watermark", true))
         if (!deleting || !predefined(name)) names.push_back(shown(name));
     out << NoWatermarkText(shown(request.name), names, deleting ? "the user's watermarks" : "the watermarks")
         << "\n";
@@ -491,7 +488,9 @@ int RunDdm(const Arguments& args, std::ostream& out)
         if (std::any_of(options.sets.begin(), options.sets.end(), [](const auto& item) {
                 return item.first == kJobTypeItem || item.first == kDelayHourItem || item.first == kDelayMinuteItem;
             }))
-            if (const std::string notice = DelayedStartAfterSets(application, options.printer); !notice.empty()) out << notice << "\n";
+            if (const std::string notice = DelayedStartAfterSets(application, settings.get(), options.printer);
+                !notice.empty())
+                out << notice << "\n";
     }
     for (const WatermarkRequest& request : options.watermarkRequests) {
         // The data is the ANSI name with its NUL.
@@ -500,7 +499,7 @@ int RunDdm(const Arguments& args, std::ostream& out)
         if (application.Send(std::string(request.word) + " " + ShownText(request.name), packet) != 1) {
             exit = kExitFailed;
             if (request.flag == kStoreWatermark) SayWhyNotStored(settingsView(), request.name, out);
-            if (request.flag != kStoreWatermark && packet.Result() == kNoWatermark)
+            if (request.flag != kStoreWatermark && packet.Result() == Kvpf::kDdmNoWatermark)
                 SayWhyNoWatermark(application, settingsView(), request, out);
         }
     }
@@ -512,8 +511,8 @@ int RunDdm(const Arguments& args, std::ostream& out)
         else
             PrintItems(get, options.getIds, out);
     }
-    if (options.watermarks) application.Texts(kWatermarkNames, "watermark");
-    if (options.margins) application.Texts(kMarginsList, "margins");
+    if (options.watermarks) application.Texts(Kvpf::kDdmWatermarkNames, "watermark");
+    if (options.margins) application.Texts(Kvpf::kDdmMarginsList, "margins");
     if (options.commit) {
         Packet commit(0, 1002, 0, 0);
         if (application.Send("commit", commit) != 1) exit = kExitFailed;

@@ -1,5 +1,6 @@
 #include "host/delayed_print.h"
 
+#include "host/secret_values.h"
 #include "host/utf8_text.h"
 #include "pjlattrs.h"
 #include "routines/customization.h"
@@ -73,15 +74,8 @@ std::string DelayedStartNotice(Kvpf::IDeviceModelMgr& manager, bool forJobNow)
     std::string fallback;
     manager.GetOptionA(Kvpf::kDelayedPrintTimeFeature, time);
     const bool isDefault = Kvpf::GetDefaultOption(manager, Kvpf::kDelayedPrintTimeFeature, fallback) && fallback == time;
-    return DelayedStartNotice(jobType, time, isDefault, forJobNow, DelayedTimeName(manager));
-}
-
-std::string DelayedTimeName(Kvpf::IDeviceModelMgr& manager)
-{
-    std::u16string name;
-    if (!manager.GetFeatureDisplayNameW(Kvpf::kDelayedPrintTimeFeature, name)) name.clear();
-    name = Kvpf::PlainDisplayName(name.substr(0, name.find(u'\n')));
-    return name.empty() ? std::string(Kvpf::kDelayedPrintTimeFeature) : Kvpf::WideToUtf8(name);
+    return DelayedStartNotice(jobType, time, isDefault, forJobNow,
+                              SettingName(manager, Kvpf::kDelayedPrintTimeFeature));
 }
 
 }  // namespace host

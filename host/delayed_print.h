@@ -38,12 +38,8 @@ std::string TimeValuesText(const std::string& feature);
 std::string DelayedStartNotice(Kvpf::IDeviceModelMgr& manager, bool forJobNow);
 
 // The same from the job type's and the time's texts as a store keeps them;
-// `timeName` is DelayedPrintTime as the sheet names it.
+// `timeName` is DelayedPrintTime as the sheet names it (SettingName).
 std::string DelayedStartNotice(const std::string& jobType, const std::string& time, bool isDefault, bool forJobNow,
                                const std::string& timeName);
-
-// DelayedPrintTime as the sheet names it (its keyword where the description
-// gives it no name).
-std::string DelayedTimeName(Kvpf::IDeviceModelMgr& manager);
 
 }  // namespace host

@@ -136,16 +136,22 @@ int MoveFavorite(Kvpf::CUICmd_Favorite& command, const std::u16string& name, con
     return kExitOk;
 }
 
-// A file of the machine's temporary folder holding the bytes; its machine
-// path.
-std::u16string TemporaryCopy(const std::string& bytes)
+// A new empty file of the machine's temporary folder; its machine path.
+std::u16string TemporaryFile()
 {
     WCHAR folder[MAX_PATH + 1] = {};
     WCHAR name[MAX_PATH + 1] = {};
     const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
     if (length == 0 || length > MAX_PATH || GetTempFileNameW(folder, u"fav", 0, name) == 0)
         throw HostError("no temporary file for the favorite file's copy: " + WinErrorText(GetLastError()));
-    win::ScopedTempFile made(name);
+    return name;
+}
+
+// A file of the machine's temporary folder holding the bytes; its machine
+// path.
+std::u16string TemporaryCopy(const std::string& bytes)
+{
+    win::ScopedTempFile made(TemporaryFile());
     WriteOutputMachineFile(machine::ToUtf8(made.path()), "the favorite's temporary file", bytes);
     return made.release();
 }
@@ -167,7 +173,7 @@ int ExportFavorite(Kvpf::CUICmd_Favorite& command, SettingsSession& session, con
     // The file is made in the temporary folder and written to FILE by the
     // rule of every output: never over a FIFO, a device or a link to one.
     RequireOutputMachineFile(file, "the favorite file");
-    const win::ScopedTempFile made(TemporaryCopy(std::string()));
+    const win::ScopedTempFile made(TemporaryFile());
     Kvpf::CFavoriteINIFileInfo info(made.path(), &session.Data());
     if (!Kvpf::WriteFavoriteFile(info, entry))
         throw HostError("the favorite could not be written to " + ShownPath(file));

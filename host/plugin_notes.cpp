@@ -42,6 +42,12 @@ void ShowPluginNotes(PluginNotes& notes, std::ostream& out)
 
 namespace host {
 
+std::unique_ptr<SettingsSession> WordingSession(const std::string& printer)
+{
+    return std::make_unique<SettingsSession>(printer, std::string(), nullptr, SettingsSession::Start::Defaults,
+                                             SettingsSession::NotesTold::Kept);
+}
+
 PluginRuleChanges::PluginRuleChanges(std::string printer, std::string lead)
     : printer_(std::move(printer)), lead_(std::move(lead)), notes_(Kvpf::kRuleChangeNotePrefix)
 {
@@ -56,10 +62,7 @@ void PluginRuleChanges::Say(std::ostream& out)
         if (!change) continue;
         // The display names are the description's: a session at the
         // defaults, whose devmode says nothing, words them.
-        if (!wording_)
-            wording_ = std::make_unique<SettingsSession>(printer_, std::string(), nullptr,
-                                                         SettingsSession::Start::Defaults,
-                                                         SettingsSession::NotesTold::Kept);
+        if (!wording_) wording_ = WordingSession(printer_);
         out << lead_ << SaidChange(*wording_, *change) << "\n";
     }
 }

@@ -37,6 +37,11 @@ private:
 // its own, a control byte in it written out.
 void ShowPluginNotes(PluginNotes& notes, std::ostream& out);
 
+// A session of the printer for the description's wording alone (display
+// names, the sentences of a change): at the defaults, its devmode saying
+// nothing, its notes kept.
+std::unique_ptr<SettingsSession> WordingSession(const std::string& printer);
+
 // What the plug-in's rules changed of the settings kept (the notes
 // Kvpf::GiveOutRuleChanges writes as a sheet opens and at its OK), said as
 // every road says a rule's change: SaidChange, over a session of the

@@ -10,6 +10,7 @@
 #include "host/constraint_messages.h"
 #include "host/delayed_print.h"
 #include "host/host_error.h"
+#include "host/joined_text.h"
 #include "host/secret_values.h"
 #include "host/setting_refusals.h"
 #include "host/settings_session.h"
@@ -87,18 +88,22 @@ void WarnIfDimmed(SettingsSession& session, const std::string& printer, const st
     if (!manager.EnsureCstHandler() || manager.IsOptionSelectable(feature)) return;
     Kvpf::ICstHandler* handler = manager.GetCstHandler();
     const bool hidden = handler != nullptr && handler->GetFeatureConstraint(feature) == Kvpf::kCstActionHide;
+    // What a job takes of the feature (the last value the job's start gives
+    // it), and why, unless the road said it.
+    std::optional<std::string> taken;
+    std::vector<std::string> sentences;
+    for (const Kvpf::RuleChange& change : jobStart) {
+        if (change.feature != feature) continue;
+        taken = change.after;
+        if (!saidAlready) sentences.push_back(SaidChange(session, change));
+    }
     // The setting as the sheet names it; the command that shows its state
     // takes its keyword.
-    std::u16string name;
-    if (!session.Data().GetFeatureDisplayNameW(feature, name)) name.clear();
-    name = Kvpf::PlainDisplayName(name.substr(0, name.find(u'\n')));
-    const std::map<std::string, JobTake> taken = JobTakes(session, jobStart);
-    const auto take = taken.find(feature);
-    std::cerr << "drvhost " << command << ": " << (name.empty() ? feature : Kvpf::WideToUtf8(name)) << " is "
+    std::cerr << "drvhost " << command << ": " << SettingName(manager, feature) << " is "
               << (hidden ? "hidden" : "dimmed") << " by the settings it depends on: it is kept, "
-              << (take == taken.end() ? "and a job takes it as it is"
-                                      : "but a job takes " + ShownOption(feature, take->second.option) +
-                                            (saidAlready ? std::string() : " (" + take->second.sentences + ")"))
+              << (!taken ? "and a job takes it as it is"
+                         : "but a job takes " + ShownOption(feature, *taken) +
+                               (saidAlready ? std::string() : " (" + Join(sentences) + ")"))
               << "; its state: drvhost options \"" << printer << "\" " << feature << "\n";
 }
 

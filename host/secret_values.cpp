@@ -3,6 +3,7 @@
 #include "devmodehandler.h"
 #include "host/delayed_print.h"
 #include "host/utf8_text.h"
+#include "support/convert.h"
 
 namespace host {
 
@@ -15,6 +16,19 @@ bool Hidden(Kvpf::IDeviceModelMgr& manager, const std::string& feature, const st
 }
 
 }  // namespace
+
+std::string PlainName(const std::u16string& displayName)
+{
+    return Kvpf::WideToUtf8(Kvpf::PlainDisplayName(displayName.substr(0, displayName.find(u'\n'))));
+}
+
+std::string SettingName(Kvpf::IDeviceModelMgr& manager, const std::string& feature)
+{
+    std::u16string name;
+    if (!manager.GetFeatureDisplayNameW(feature, name)) name.clear();
+    const std::string plain = PlainName(name);
+    return plain.empty() ? feature : plain;
+}
 
 std::string GivenText(bool secret, const std::string& text) { return secret ? "the text given" : ShownText(text); }
 

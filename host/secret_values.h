@@ -1,5 +1,5 @@
-// The texts of the settings that hold a password or a passcode, as every
-// command shows them. Such a setting is the one the description marks
+// The settings as every command names them, and the texts of those that
+// hold a password or a passcode as every command shows them. Such a setting is the one the description marks
 // "*Security:" "Encrypt" (Kvpf::IsProtectedFeature, the one test the logs,
 // the stores and the device data model keep to as well): its text never
 // goes out as it is, neither one kept nor one given, refused or taken. A
@@ -13,6 +13,13 @@
 #include "idevicemodelmgr.h"
 
 namespace host {
+
+// A display name as a person reads it (the first line, no access-key marks,
+// no insert the sheet's control fills in), in UTF-8; empty for none.
+std::string PlainName(const std::u16string& displayName);
+
+// A setting as the sheet names it (PlainName), else its keyword.
+std::string SettingName(Kvpf::IDeviceModelMgr& manager, const std::string& feature);
 
 // What stands for a password's text in a message or a listing.
 inline constexpr char kSecretShown[] = "****";

@@ -56,8 +56,8 @@ const char* InputTypeName(int type)
 // description names nowhere or only by a format.
 std::string NamePart(const std::u16string& name)
 {
-    const std::u16string plain = Kvpf::PlainDisplayName(name.substr(0, name.find(u'\n')));
-    return plain.empty() ? std::string() : " \"" + Kvpf::WideToUtf8(plain) + "\"";
+    const std::string plain = PlainName(name);
+    return plain.empty() ? std::string() : " \"" + plain + "\"";
 }
 
 // What `options` shows for a value: "" for an empty text, "(no value)" for

@@ -163,7 +163,6 @@ public:
     }
 
     Kvpf::CDeviceModel_PlugIn& Model() { return *model_; }
-    Kvpf::CDeviceDescription_PlugIn& Description() { return *context_->Description(); }
     Kvpf::CPrinterDriverSettings& Settings() { return model_->Settings(); }
     HANDLE Printer() const { return printer_.get(); }
 
@@ -315,7 +314,7 @@ int RunSetValue(const Arguments& args, std::ostream& out)
     // A password's text is not repeated.
     const std::string refusal =
         number ? RangeRefusal(feature, value, lowest, highest)
-               : GivenText(Kvpf::IsProtectedFeature(session.Description(), feature), value) + " is no value of " +
+               : GivenText(read.Manager(), feature, value) + " is no value of " +
                      feature + " (" + TypeText(entry) + ")";
     std::int32_t signedNumber = 0;
     std::uint32_t unsignedNumber = 0;
